@@ -1,0 +1,158 @@
+#pragma once
+
+// The SCADA runtime client calls Morlec makes: the message configuration client, the
+// message runtime client and the data-manager client (whose calls are reached by ordinal).
+// Records are plain byte layouts with fixed offsets, identical on every platform. Every
+// call fills the error record; callers zero it first.
+
+#include <cstddef>
+#include <cstdint>
+
+using BOOL = int;
+using DWORD = uint32_t;
+using WORD = uint16_t;
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+// ---- Error record: five 32-bit codes, then a 512-byte text ------------------------------
+
+struct CMN_ERROR {
+    DWORD dwError1;
+    DWORD dwError2;
+    DWORD dwError3;
+    DWORD dwError4;
+    DWORD dwError5;
+    char szErrorText[512];
+};
+static_assert(sizeof(CMN_ERROR) == 532);
+
+// ---- Message configuration record (1032 bytes), one per message of MSCSEnumMessage -----
+
+constexpr size_t kOdkMessageRecordSize = 1032;
+constexpr size_t kOdkMsgOffNumber = 4;        // 32-bit message number
+constexpr size_t kOdkMsgOffClass = 12;        // 16-bit class number
+constexpr size_t kOdkMsgOffType = 14;         // 16-bit type number
+constexpr size_t kOdkMsgOffTextBlocks = 56;   // 10 text blocks of 65 bytes, zero-terminated
+constexpr size_t kOdkMsgTextBlockSize = 65;
+constexpr size_t kOdkMsgTextBlockCount = 10;
+constexpr size_t kOdkMsgOffParam1 = 746;      // 32-bit
+constexpr size_t kOdkMsgOffWParam1 = 750;     // 16-bit
+constexpr size_t kOdkMsgOffParam2 = 752;      // 32-bit
+constexpr size_t kOdkMsgOffWParam2 = 756;     // 16-bit
+constexpr size_t kOdkMsgOffInfo = 766;        // info text, zero-terminated, to the record end
+constexpr size_t kOdkMsgInfoSize = kOdkMessageRecordSize - kOdkMsgOffInfo;
+
+// ---- Message class record (3448 bytes), one per class of MSCSEnumClass ------------------
+
+constexpr size_t kOdkClassRecordSize = 3448;
+constexpr size_t kOdkClassOffName = 0;        // UTF-16 (little-endian) name, zero-terminated
+constexpr size_t kOdkClassNameChars = 64;     // characters that the link converts at most
+constexpr size_t kOdkClassOffNumber = 134;    // 32-bit class number
+
+// ---- Notification item (450 bytes) of the message service --------------------------------
+
+constexpr size_t kOdkNotifyItemSize = 450;
+constexpr size_t kOdkItemOffState = 0;        // 32-bit message state
+constexpr size_t kOdkItemOffNumber = 4;       // 32-bit message number
+
+// Notification codes of the message service.
+constexpr DWORD kOdkNotifyShutdown = 4;
+constexpr DWORD kOdkNotifyMsgAdd = 0x10001;
+constexpr DWORD kOdkNotifyMsgDelete = 0x10002;
+constexpr DWORD kOdkNotifyMsgModify = 0x10003;
+constexpr DWORD kOdkNotifyArchivAdd = 0x40001;
+// Data-manager notification code: the project is being deactivated.
+constexpr DWORD kOdkDmNotifyDeactivate = 0x17;
+
+// ---- Tag key (141 bytes) and value record (298 bytes) of the tag read --------------------
+
+constexpr size_t kOdkVarKeySize = 141;
+constexpr size_t kOdkVarKeyOffType = 0;       // 32-bit key type
+constexpr size_t kOdkVarKeyOffName = 8;       // tag name, at most 128 characters
+constexpr size_t kOdkVarKeyNameMax = 128;
+constexpr DWORD kOdkVarKeyByName = 2;
+constexpr size_t kOdkVarValueSize = 298;
+constexpr size_t kOdkVarValueOffVariant = 278;  // a VARIANT (16 bytes) below
+
+// A VARIANT as it lies in the value record: the type word at 0, the value at 8.
+// VT_BSTR points to a zero-terminated UTF-16 text that the client keeps until the next
+// tag read on the same thread.
+constexpr WORD VT_EMPTY = 0;
+constexpr WORD VT_I2 = 2;
+constexpr WORD VT_I4 = 3;
+constexpr WORD VT_R8 = 5;
+constexpr WORD VT_BSTR = 8;
+constexpr WORD VT_BOOL = 11;
+constexpr WORD VT_UI4 = 19;
+struct OdkVariant {
+    WORD vt;
+    WORD reserved[3];
+    union {
+        int16_t iVal;
+        int32_t lVal;
+        uint32_t ulVal;
+        double dblVal;
+        int16_t boolVal;
+        const char16_t* bstrVal;
+    };
+};
+static_assert(sizeof(OdkVariant) == 16);
+static_assert(kOdkVarValueOffVariant + sizeof(OdkVariant) <= kOdkVarValueSize);
+
+// Converts a VARIANT to a 32-bit integer as the platform's conversion does (integer types
+// unchanged, a number in a text read as a number). False when it cannot be converted.
+bool OdkVariantToInt32(const OdkVariant& value, int32_t* result);
+
+// ---- Callbacks: each returns TRUE --------------------------------------------------------
+
+// Data manager: (notification class, code, data, item count, user value).
+using DM_NOTIFY_PROC = BOOL (*)(DWORD dwNotifyClass, DWORD dwNotifyCode, const void* lpvData,
+                                DWORD dwItems, void* lpvUser);
+// Enumerations: (record array, record count, user value), called inside the enumeration.
+using MSG_ENUMCLASSES_PROC = BOOL (*)(const void* lpRecords, DWORD dwCount, void* lpvUser);
+using MSG_ENUMMESSAGES_PROC = BOOL (*)(const void* lpRecords, DWORD dwCount, void* lpvUser);
+// Message service: (notification code, item array, item count, user value).
+using MSG_SERVICE_NOTIFY_PROC = BOOL (*)(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,
+                                         void* lpvUser);
+
+// ---- Data-manager client, reached by ordinal ---------------------------------------------
+
+constexpr unsigned kDmOrdRuntimeProject = 4;   // (char* buffer, DWORD size, CMN_ERROR*)
+constexpr unsigned kDmOrdConnect = 9;          // DMConnect
+constexpr unsigned kDmOrdDisconnect = 10;      // (CMN_ERROR*)
+constexpr unsigned kDmOrdIsConnected = 11;     // (CMN_ERROR*) 1: connected
+constexpr unsigned kDmOrdReadTags = 23;        // (keys, count, values, CMN_ERROR*)
+
+using DM_IS_CONNECTED_PROC = BOOL (*)(CMN_ERROR* pError);
+using DM_CONNECT_PROC = BOOL (*)(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
+                                 CMN_ERROR* pError);
+using DM_RUNTIME_PROJECT_PROC = BOOL (*)(char* lpszPath, DWORD dwSize, CMN_ERROR* pError);
+using DM_READ_TAGS_PROC = BOOL (*)(const void* lpKeys, DWORD dwCount, void* lpValues,
+                                   CMN_ERROR* pError);
+using DM_DISCONNECT_PROC = BOOL (*)(CMN_ERROR* pError);
+
+// The data-manager client's function of that ordinal (cast to the types above), or nullptr.
+void* DmClientProc(unsigned ordinal);
+
+// DMConnect is also exported by name.
+BOOL DMConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser, CMN_ERROR* pError);
+
+// ---- Message configuration client ----------------------------------------------------------
+
+BOOL MSCSOpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError);
+BOOL MSCSCloseProject(DWORD* phProject, CMN_ERROR* pError);
+BOOL MSCSEnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser, CMN_ERROR* pError);
+BOOL MSCSEnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
+                     CMN_ERROR* pError);
+
+// ---- Message runtime client ------------------------------------------------------------------
+
+BOOL MSRTStartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved,
+                         DWORD dwNotifyMask, void* lpvUser, CMN_ERROR* pError);
+BOOL MSRTStartMsgServiceMC(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify,
+                           DWORD dwReserved, DWORD dwNotifyMask, void* lpvUser,
+                           const char* lpszServer, CMN_ERROR* pError);
+BOOL MSRTStopMsgService(DWORD dwServiceID, CMN_ERROR* pError);
+BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Morlec needs to build and test, when they are missing.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config clang llvm libclang-rt-14-dev
+          qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
