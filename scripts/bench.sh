@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds a release tree without sanitizers in build/release and runs every benchmark.
+#   scripts/bench.sh [benchmark-name-filter]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh
+export CC=clang CXX=clang++
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORLEC_GUI=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target morlec_benchmarks
+cmake --build build/release -j "$(nproc)" --target wincc-sim tavrix-sim 2>/dev/null || true
+export MORLEC_BIN_DIR="$root/build/release/bin" MORLEC_SOURCE_DIR="$root"
+shopt -s nullglob
+for b in build/release/bench/*; do
+    name=$(basename "$b")
+    [ -n "${1:-}" ] && [[ "$name" != *"$1"* ]] && continue
+    echo "== $name"
+    "$b"
+done
