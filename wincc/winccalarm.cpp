@@ -1,0 +1,3 @@
+#include "wincc/winccalarm.h"
+
+void CWinCCAlarm::Load(const void*, uint16_t, int, bool) {}

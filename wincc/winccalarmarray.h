@@ -1,0 +1,55 @@
+#pragma once
+
+// The alarm catalogue: every configured message with the operator's forwarding choices,
+// and the tab-separated catalogue file beside the program that keeps those choices.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "wincc/winccalarm.h"
+
+// Takes no lock: its owner serialises every use.
+class CWinCCAlarmArray {
+public:
+    CWinCCAlarmArray() = default;
+    CWinCCAlarmArray(const CWinCCAlarmArray& other);
+    // Assigning an array to itself leaves it unchanged.
+    CWinCCAlarmArray& operator=(const CWinCCAlarmArray& other);
+
+    int GetSize() const;
+    bool IsEmpty() const;
+    CWinCCAlarm& operator[](int i);
+    const CWinCCAlarm& operator[](int i) const;
+    int Add(const CWinCCAlarm& alarm);  // returns the new element's index
+    void RemoveAll();
+
+    // The first record with that number, or nullptr; constant time on average, and right
+    // even after a caller changed a record's number through operator[]. The pointer stays
+    // valid only until the array is emptied, refilled, assigned or added to (adding may
+    // move every record).
+    CWinCCAlarm* Find(int32_t number);
+    const CWinCCAlarm* Find(int32_t number) const;
+
+    // The catalogue file of a project: the program's folder, the project's file title,
+    // the extension "MLX".
+    static std::string GetFileName(const std::string& project);
+    // Appends one record per line of the project's catalogue file (nothing when there is
+    // no file).
+    void LoadFile(const std::string& project);
+    // Applies the catalogue file to the records already present: the active flag and the
+    // send text, and the recipients when keepTargets is set.
+    void MergeFile(const std::string& project, bool keepTargets);
+    // Writes every record to the catalogue file. The previous file stays whole when the
+    // new one cannot be written completely.
+    void SaveFile(const std::string& project) const;
+
+private:
+    int FindIndex(int32_t number) const;
+    void RebuildIndex() const;
+
+    std::vector<CWinCCAlarm> m_alarms;
+    // number -> index of the first record with that number; rebuilt when found stale.
+    mutable std::unordered_map<int32_t, int> m_index;
+};
