@@ -1,6 +1,156 @@
 #include "wincc/winccalarmarray.h"
 
-std::string CWinCCAlarmArray::GetFileName(const std::string&) { return {}; }
-void CWinCCAlarmArray::LoadFile(const std::string&) {}
-void CWinCCAlarmArray::MergeFile(const std::string&, bool) {}
-void CWinCCAlarmArray::SaveFile(const std::string&) const {}
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "lib/utils/utils.h"
+#include "platform/process/programpath.h"
+#include "wincc/cataloglinereader.h"
+
+namespace {
+
+// Fields of a catalogue line.
+enum : size_t { kFieldNumber, kFieldActive, kFieldTarget, kFieldClass, kFieldText, kFieldSendText, kFieldPrio };
+constexpr int kMinFields = 6;
+
+// Calls fn(fields) for every line of the file that has enough fields. False when the file
+// cannot be opened.
+template <typename Fn>
+bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (file == nullptr) return false;
+    CCatalogLineReader reader(file);
+    std::string line;
+    CStringArray fields;
+    while (reader.ReadLine(line)) {
+        fields.clear();
+        if (UtilsSplit(line, fields, '\t', true) < kMinFields) continue;
+        fn(fields);
+    }
+    std::fclose(file);
+    return true;
+}
+
+int32_t ReadNumber(const std::string& field) { return UtilsTextToLong(field, 0); }
+
+// One written text: as "%s" writes it, up to an embedded zero byte.
+void AppendText(std::string& out, const std::string& text) {
+    out.append(text.c_str(), ::strnlen(text.c_str(), text.size()));
+}
+
+void AppendNumber(std::string& out, long value) {
+    char digits[24];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A name beside the target that no other writer of this process or another one uses.
+std::string TemporaryName(const std::string& fileName) {
+    static std::atomic<unsigned> counter{0};
+    return fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+// Makes the rename of a file in that file's folder durable.
+void SyncFolderOf(const std::string& fileName) {
+    size_t slash = fileName.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
+    return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project), "MLX");
+}
+
+void CWinCCAlarmArray::LoadFile(const std::string& project) {
+    RemoveAll();
+    ForEachCatalogLine(GetFileName(project), [this](CStringArray& fields) {
+        CWinCCAlarm alarm;
+        alarm.m_nNumber = ReadNumber(fields[kFieldNumber]);
+        alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
+        alarm.m_strTarget = std::move(fields[kFieldTarget]);
+        alarm.m_wClass = static_cast<uint16_t>(ReadNumber(fields[kFieldClass]));
+        alarm.m_strText = std::move(fields[kFieldText]);
+        alarm.m_strSendText = std::move(fields[kFieldSendText]);
+        if (fields.size() > kFieldPrio) alarm.m_nPrio = ReadNumber(fields[kFieldPrio]);
+        AddMoved(std::move(alarm));
+    });
+}
+
+void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
+    ForEachCatalogLine(GetFileName(project), [this, keepTargets](CStringArray& fields) {
+        int i = FindIndex(ReadNumber(fields[kFieldNumber]));
+        if (i < 0) return;
+        CWinCCAlarm& alarm = m_alarms[static_cast<size_t>(i)];
+        alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
+        if (keepTargets) alarm.m_strTarget = std::move(fields[kFieldTarget]);
+        alarm.m_strSendText = std::move(fields[kFieldSendText]);
+    });
+}
+
+void CWinCCAlarmArray::SaveFile(const std::string& project) const {
+    // The new catalogue is written beside the old one and only renamed over it once it is
+    // complete on disk, so a write error, a full disk or a crash leaves the old file whole.
+    const std::string fileName = GetFileName(project);
+    const std::string tempName = TemporaryName(fileName);
+    int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    struct stat old;
+    if (::stat(fileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+
+    constexpr size_t kFlushSize = 1 << 20;
+    std::string out;
+    out.reserve(kFlushSize + 4096);
+    bool ok = true;
+    for (const CWinCCAlarm& alarm : m_alarms) {
+        AppendNumber(out, alarm.m_nNumber);
+        out += '\t';
+        AppendNumber(out, alarm.m_bActive);
+        out += '\t';
+        AppendText(out, alarm.m_strTarget);
+        out += '\t';
+        AppendNumber(out, alarm.m_wClass);
+        out += '\t';
+        AppendText(out, alarm.m_strText);
+        out += '\t';
+        AppendText(out, alarm.m_strSendText);
+        out += '\t';
+        AppendNumber(out, alarm.m_nPrio);
+        out += "\r\n";
+        if (out.size() >= kFlushSize) {
+            if (!(ok = WriteAll(fd, out))) break;
+            out.clear();
+        }
+    }
+    ok = ok && WriteAll(fd, out) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tempName.c_str(), fileName.c_str()) != 0) {
+        ::unlink(tempName.c_str());
+        return;
+    }
+    SyncFolderOf(fileName);
+}

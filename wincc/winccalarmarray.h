@@ -46,10 +46,18 @@ public:
     void SaveFile(const std::string& project) const;
 
 private:
+    int AddMoved(CWinCCAlarm&& alarm);
+    void Touch(size_t i);
     int FindIndex(int32_t number) const;
+    void CheckTouched() const;
     void RebuildIndex() const;
 
     std::vector<CWinCCAlarm> m_alarms;
-    // number -> index of the first record with that number; rebuilt when found stale.
+    // number -> index of the first record with that number.
     mutable std::unordered_map<int32_t, int> m_index;
+    // Each record's number as the index last saw it.
+    mutable std::vector<int32_t> m_keys;
+    // Records handed out for change since the last look-up; checked against m_keys then.
+    mutable std::vector<size_t> m_touched;
+    mutable bool m_bCheckAll = false;
 };

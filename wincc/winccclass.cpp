@@ -1,12 +1,63 @@
 #include "wincc/winccclass.h"
 
-CWinCCClass::CWinCCClass(const void*) {}
+#include <string>
+
+#include "lib/utils/utils.h"
+#include "platform/odk/odk.h"
+#include "platform/trace/devtrace.h"
+#include "wincc/recordfields.h"
+
+namespace {
+
+// The UTF-16 name of a class record in Latin-1; a character beyond U+00FF has no Latin-1
+// form, and then the whole name is given up rather than shown garbled.
+std::string ClassName(const void* record) {
+    std::string name;
+    for (size_t i = 0; i < kOdkClassNameChars; ++i) {
+        uint16_t c = RecordWord(record, kOdkClassOffName + 2 * i);
+        if (c == 0) break;
+        if (c > 0xFF) return {};
+        name += static_cast<char>(c);
+    }
+    return name;
+}
+
+}  // namespace
+
+CWinCCClass::CWinCCClass(const void* classRecord)
+    : m_nNumber(RecordDword(classRecord, kOdkClassOffNumber)), m_strName(ClassName(classRecord)) {
+    DevTrace("CWinCCClass::CWinCCClass( MSG_CLASS_STRUCTW * ): Klasse #%d - %s\n",
+             static_cast<int>(m_nNumber), m_strName.c_str());
+}
 
 int CWinCCClassArray::GetSize() const { return static_cast<int>(m_classes.size()); }
+
 CWinCCClass& CWinCCClassArray::operator[](int i) { return m_classes[static_cast<size_t>(i)]; }
-const CWinCCClass& CWinCCClassArray::operator[](int i) const { return m_classes[static_cast<size_t>(i)]; }
-int CWinCCClassArray::Add(const CWinCCClass& cls) { m_classes.push_back(cls); return GetSize() - 1; }
+
+const CWinCCClass& CWinCCClassArray::operator[](int i) const {
+    return m_classes[static_cast<size_t>(i)];
+}
+
+int CWinCCClassArray::Add(const CWinCCClass& cls) {
+    m_classes.push_back(cls);
+    return GetSize() - 1;
+}
+
 void CWinCCClassArray::RemoveAll() { m_classes.clear(); }
-CWinCCClass* CWinCCClassArray::Find(uint32_t) { return nullptr; }
-const CWinCCClass* CWinCCClassArray::Find(uint32_t) const { return nullptr; }
-std::string CWinCCClassArray::GetName(uint32_t) const { return {}; }
+
+CWinCCClass* CWinCCClassArray::Find(uint32_t number) {
+    for (CWinCCClass& cls : m_classes) {
+        if (cls.m_nNumber == number) return &cls;
+    }
+    return nullptr;
+}
+
+const CWinCCClass* CWinCCClassArray::Find(uint32_t number) const {
+    return const_cast<CWinCCClassArray*>(this)->Find(number);
+}
+
+std::string CWinCCClassArray::GetName(uint32_t number) const {
+    if (const CWinCCClass* cls = Find(number)) return cls->m_strName;
+    // The number is shown as the 32-bit long of the original format.
+    return UtilsFormatText("Class#%ld", static_cast<long>(static_cast<int32_t>(number)));
+}

@@ -1,0 +1,57 @@
+#include "wincc/cataloglinereader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The line reader of the utility library looks at this many bytes per call.
+constexpr size_t kChunk = 4096;
+constexpr size_t kBufferSize = 1 << 20;
+
+}  // namespace
+
+CCatalogLineReader::CCatalogLineReader(std::FILE* file) : m_file(file), m_buffer(kBufferSize) {}
+
+void CCatalogLineReader::Fill() {
+    if (m_bEof || m_end - m_begin >= kChunk) return;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    while (m_end < m_buffer.size()) {
+        size_t n = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+        if (n == 0) {
+            // A read error ends the file as the end of the data does.
+            m_bEof = true;
+            break;
+        }
+        m_end += n;
+    }
+}
+
+bool CCatalogLineReader::ReadLine(std::string& line) {
+    line.clear();
+    Fill();
+    const size_t count = std::min(kChunk, m_end - m_begin);
+    if (count == 0) return false;
+    const char* chunk = m_buffer.data() + m_begin;
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char c = chunk[i];
+        if (c == '\n') {
+            start = i + 1;
+        } else if (c == '\r' || c == '\f' || c == '\0') {
+            line.assign(chunk + start, i - start);
+            m_begin += i + 1;
+            return true;
+        }
+    }
+    // Only the line feed of the last CR LF is left: that is the end, not an empty line.
+    if (count == 1 && chunk[0] == '\n') {
+        m_begin += 1;
+        return false;
+    }
+    line.assign(chunk + start, count - start);
+    m_begin += count;
+    return true;
+}
