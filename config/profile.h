@@ -1,0 +1,36 @@
+#pragma once
+
+// One profile file, known by its name only: every read and write goes straight to the file,
+// so a change made by hand or a copy laid over the file is seen by the next read.
+
+#include <cstdint>
+#include <string>
+
+class CProfile {
+public:
+    // The configuration file: the program file's path with the extension "cfg".
+    CProfile();
+    explicit CProfile(std::string fileName);
+    virtual ~CProfile();
+
+    const std::string& GetFileName() const { return m_strFileName; }
+
+    // The value, or the default when the file, section or key is missing; at most 59,999
+    // characters.
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultText) const;
+    // The number the value begins with (0 when none), or the default when the key is missing.
+    int32_t ReadInt(const std::string& section, const std::string& key,
+                    int32_t defaultValue) const;
+    // A value equal to the default (nullptr: none) is not stored; nullptr as value removes
+    // the entry. CR and LF in the value are written as blanks. False when the file could not
+    // be written; it is then unchanged.
+    bool WriteString(const std::string& section, const std::string& key, const char* value,
+                     const char* defaultValue = nullptr) const;
+
+private:
+    std::string Fetch(const std::string& section, const std::string& key,
+                      const std::string& defaultText, size_t bufferSize) const;
+
+    std::string m_strFileName;
+};

@@ -1,0 +1,175 @@
+#include "config/settings.h"
+
+#include <sys/stat.h>
+
+#include <string_view>
+
+#include "config/profile.h"
+#include "config/section.h"
+#include "lib/utils/utils.h"
+#include "platform/process/programpath.h"
+
+namespace {
+
+constexpr const char* kSettings = "Settings";
+constexpr const char* kPreselect = "Preselect";
+constexpr const char* kRedundancy = "Redundancy";
+constexpr const char* kAllFilter = "*";
+constexpr unsigned kValueFieldText = 113;
+
+std::string TrimWhiteSpace(const std::string& text) {
+    constexpr std::string_view kWhite = " \t\r\n\v\f";
+    size_t first = text.find_first_not_of(kWhite);
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(kWhite);
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+CMorlecSettings::CMorlecSettings()
+    : CMorlecSettings(UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
+
+CMorlecSettings::CMorlecSettings(std::string configFile)
+    : m_strValueField(UtilsLoadText(kValueFieldText)),
+      m_strConfigFile(std::move(configFile)),
+      m_strRedundancyFile(UtilsChangeExtension(m_strConfigFile, "cfg2")) {}
+
+void CMorlecSettings::LoadSettings(bool hasMsgPriority) {
+    CProfile profile(m_strConfigFile);
+    CSection section(profile, kSettings);
+    section.GetInt("HandleSigning", m_nHandleSigning, 0);
+    section.GetInt("HandleGoing", m_nHandleGoing, 0);
+    section.GetInt("SignTavrixToCC", m_bSignTavrixToCC, 1);
+    section.GetInt("UseMessagePriority", m_bUseMessagePriority, 1);
+    section.GetString("TxtComming", m_strTxtComming, "");
+    section.GetString("TxtSigned", m_strTxtSigned, "");
+    section.GetString("TxtGoing", m_strTxtGoing, "");
+    section.GetString("DefaultTarget", m_strDefaultTarget, "");
+    section.GetString("Project", m_strProject, "");
+    section.GetInt("OnCloseAction", m_nOnCloseAction, 0);
+    section.GetBool("SendAllMessages", m_bSendAllMessages, true);
+    section.GetString("TextBlock", m_strTextBlock, "");
+    section.GetInt("TargetBlock", m_nTargetBlock, 0);
+    // These three have no fixed default: a key deleted while the program runs leaves the
+    // value it had.
+    section.GetString("ValueField", m_strValueField, m_strValueField);
+    section.GetBool("TerminateOnShutdown", m_bTerminateOnShutdown, m_bTerminateOnShutdown);
+    section.GetBool("ExitTavrixOnClose", m_bExitTavrixOnClose, m_bExitTavrixOnClose);
+    // Only the memory is changed, so the choice comes back with a link that has priorities.
+    if (!hasMsgPriority) m_bUseMessagePriority = 0;
+    RecordConfigTime();
+}
+
+std::string CMorlecSettings::ReadProject(const std::string& configFile) {
+    CProfile profile(configFile);
+    return profile.ReadString(kSettings, "Project", "");
+}
+
+void CMorlecSettings::LoadPreselect() {
+    CProfile profile(m_strConfigFile);
+    CSection section(profile, kPreselect);
+    section.GetString("FilterNumber", m_strFilterNumber, kAllFilter);
+    section.GetString("FilterText", m_strFilterText, kAllFilter);
+    section.GetString("FilterClass", m_strFilterClass, kAllFilter);
+}
+
+void CMorlecSettings::LoadRedundancy() {
+    CProfile profile(m_strRedundancyFile);
+    CSection section(profile, kRedundancy);
+    section.GetString("CfgPath2", m_strCfgPath2, "");
+}
+
+void CMorlecSettings::RecordConfigTime() {
+    struct stat status {};
+    if (::stat(m_strConfigFile.c_str(), &status) == 0) m_tmConfigFile = status.st_mtime;
+}
+
+bool CMorlecSettings::Finish(bool written) {
+    RecordConfigTime();
+    return written;
+}
+
+bool CMorlecSettings::WriteText(const char* key, std::string& field, const std::string& text) {
+    field = text;
+    CProfile profile(m_strConfigFile);
+    return Finish(CSection(profile, kSettings).WriteString(key, field));
+}
+
+bool CMorlecSettings::WriteFlag(const char* key, bool& field, bool flag) {
+    field = flag;
+    CProfile profile(m_strConfigFile);
+    return Finish(CSection(profile, kSettings).WriteInt(key, flag ? 1 : 0));
+}
+
+bool CMorlecSettings::WriteHandling() {
+    CProfile profile(m_strConfigFile);
+    CSection section(profile, kSettings);
+    // Every key is written even when an earlier one failed, as five separate writes would.
+    bool written = section.WriteInt("HandleSigning", m_nHandleSigning);
+    written = section.WriteInt("HandleGoing", m_nHandleGoing) && written;
+    written = section.WriteInt("SignTavrixToCC", m_bSignTavrixToCC) && written;
+    written = section.WriteInt("UseMessagePriority", m_bUseMessagePriority) && written;
+    written = section.WriteInt("OnCloseAction", m_nOnCloseAction) && written;
+    return Finish(written);
+}
+
+bool CMorlecSettings::WriteTxtComming(const std::string& text) {
+    return WriteText("TxtComming", m_strTxtComming, TrimWhiteSpace(text));
+}
+
+bool CMorlecSettings::WriteTxtSigned(const std::string& text) {
+    return WriteText("TxtSigned", m_strTxtSigned, TrimWhiteSpace(text));
+}
+
+bool CMorlecSettings::WriteTxtGoing(const std::string& text) {
+    return WriteText("TxtGoing", m_strTxtGoing, TrimWhiteSpace(text));
+}
+
+bool CMorlecSettings::WriteDefaultTarget(const std::string& text) {
+    return WriteText("DefaultTarget", m_strDefaultTarget, TrimWhiteSpace(text));
+}
+
+bool CMorlecSettings::WriteSendAllMessages(bool flag) {
+    return WriteFlag("SendAllMessages", m_bSendAllMessages, flag);
+}
+
+bool CMorlecSettings::WriteTerminateOnShutdown(bool flag) {
+    return WriteFlag("TerminateOnShutdown", m_bTerminateOnShutdown, flag);
+}
+
+bool CMorlecSettings::WriteExitTavrixOnClose(bool flag) {
+    return WriteFlag("ExitTavrixOnClose", m_bExitTavrixOnClose, flag);
+}
+
+bool CMorlecSettings::WriteProject(const std::string& project) {
+    return WriteText("Project", m_strProject, project);
+}
+
+bool CMorlecSettings::WriteImportBlocks(const std::string& textBlock, int32_t targetBlock) {
+    m_strTextBlock = textBlock;
+    m_nTargetBlock = targetBlock;
+    CProfile profile(m_strConfigFile);
+    CSection section(profile, kSettings);
+    bool written = section.WriteString("TextBlock", m_strTextBlock);
+    written = section.WriteInt("TargetBlock", m_nTargetBlock) && written;
+    return Finish(written);
+}
+
+bool CMorlecSettings::WriteFilters(const std::string& filterNumber,
+                                   const std::string& filterText) {
+    m_strFilterNumber = filterNumber;
+    m_strFilterText = filterText;
+    CProfile profile(m_strConfigFile);
+    CSection section(profile, kPreselect);
+    bool written = section.WriteString("FilterNumber", m_strFilterNumber, kAllFilter);
+    written = section.WriteString("FilterText", m_strFilterText, kAllFilter) && written;
+    return Finish(written);
+}
+
+bool CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
+    m_strFilterClass = filterClass;
+    CProfile profile(m_strConfigFile);
+    return Finish(CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass,
+                                                            kAllFilter));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// The settings record: every key of the configuration file's sections "Settings" and
+// "Preselect" and of the redundancy file's section "Redundancy", held in memory. Loading reads
+// all keys of "Settings"; each change is written at once, one key (or one group) per call.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+class CMorlecSettings {
+public:
+    // The configuration file beside the program: its path with the extension "cfg".
+    CMorlecSettings();
+    explicit CMorlecSettings(std::string configFile);
+
+    const std::string& GetConfigFile() const { return m_strConfigFile; }
+    // The configuration file's path with the extension "cfg2".
+    const std::string& GetRedundancyFile() const { return m_strRedundancyFile; }
+
+    // Reads every key of "Settings"; a missing "ValueField", "TerminateOnShutdown" or
+    // "ExitTavrixOnClose" keeps the value in memory. Without message priorities
+    // "UseMessagePriority" is cleared in memory only. Ends with RecordConfigTime.
+    void LoadSettings(bool hasMsgPriority);
+    // "Project" alone, for the start before any window exists.
+    static std::string ReadProject(const std::string& configFile);
+    // "FilterNumber", "FilterText" and "FilterClass", each "*" when missing.
+    void LoadPreselect();
+    // "CfgPath2" of the redundancy file; read once when the main window opens.
+    void LoadRedundancy();
+
+    // Stores the configuration file's modification time in whole seconds; keeps the old value
+    // when the file's status cannot be read.
+    void RecordConfigTime();
+
+    // Each write stores the field and its key without a default and ends with
+    // RecordConfigTime. The result is false when the file could not be written.
+    // HandleSigning, HandleGoing, SignTavrixToCC, UseMessagePriority and OnCloseAction from
+    // the fields, as the window takes them from its controls together.
+    bool WriteHandling();
+    bool WriteTxtComming(const std::string& text);  // trimmed of white space
+    bool WriteTxtSigned(const std::string& text);   // trimmed of white space
+    bool WriteTxtGoing(const std::string& text);    // trimmed of white space
+    bool WriteDefaultTarget(const std::string& text);  // trimmed of white space
+    bool WriteSendAllMessages(bool flag);
+    bool WriteTerminateOnShutdown(bool flag);
+    bool WriteExitTavrixOnClose(bool flag);
+    bool WriteProject(const std::string& project);
+    bool WriteImportBlocks(const std::string& textBlock, int32_t targetBlock);
+    // The filters are written with the default "*", so "*" removes the key.
+    bool WriteFilters(const std::string& filterNumber, const std::string& filterText);
+    bool WriteFilterClass(const std::string& filterClass);
+
+    // Section "Settings".
+    std::string m_strProject;
+    int32_t m_nHandleSigning = 0;
+    int32_t m_nHandleGoing = 0;
+    int32_t m_bSignTavrixToCC = 1;
+    int32_t m_bUseMessagePriority = 1;
+    int32_t m_nOnCloseAction = 0;
+    std::string m_strTxtComming;
+    std::string m_strTxtSigned;
+    std::string m_strTxtGoing;
+    std::string m_strDefaultTarget;
+    bool m_bSendAllMessages = true;
+    std::string m_strTextBlock;
+    int32_t m_nTargetBlock = 0;
+    std::string m_strValueField;  // string 113 until the file names another
+    bool m_bTerminateOnShutdown = false;
+    bool m_bExitTavrixOnClose = false;
+
+    // Section "Preselect".
+    std::string m_strFilterNumber = "*";
+    std::string m_strFilterText = "*";
+    std::string m_strFilterClass = "*";
+
+    // Section "Redundancy" of the redundancy file: the partner's folder, empty for none.
+    std::string m_strCfgPath2;
+
+    // Modification time of the configuration file after the program's own last access.
+    std::time_t m_tmConfigFile = 0;
+
+private:
+    bool WriteText(const char* key, std::string& field, const std::string& text);
+    bool WriteFlag(const char* key, bool& field, bool flag);
+    bool Finish(bool written);
+
+    std::string m_strConfigFile;
+    std::string m_strRedundancyFile;
+};
