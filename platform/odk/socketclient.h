@@ -1,0 +1,45 @@
+#pragma once
+
+// The default backend: a client of wincc-sim over the runtime folder's endpoint "wincc-sim".
+// It connects on demand and again after the simulator went away; calls from several threads
+// share one connection. Notifications run on the client's callback thread, never on the
+// thread that reads the socket.
+
+#include <memory>
+#include <string>
+
+#include "platform/odk/odkbackend.h"
+
+class OdkSocketClient : public OdkBackend {
+public:
+    // endpoint: socket path; empty means the runtime folder's "wincc-sim" at each connect.
+    explicit OdkSocketClient(std::string endpoint = {});
+    ~OdkSocketClient() override;
+    OdkSocketClient(const OdkSocketClient&) = delete;
+    OdkSocketClient& operator=(const OdkSocketClient&) = delete;
+
+    // Waits until every notification received so far has run; false after the deadline.
+    bool WaitIdle(int timeoutMs = 10000);
+
+    BOOL DmIsConnected(CMN_ERROR* pError) override;
+    BOOL DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
+                   CMN_ERROR* pError) override;
+    BOOL DmDisconnect(CMN_ERROR* pError) override;
+    BOOL DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* pError) override;
+    BOOL DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR* pError) override;
+    BOOL OpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) override;
+    BOOL CloseProject(DWORD* phProject, CMN_ERROR* pError) override;
+    BOOL EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser,
+                   CMN_ERROR* pError) override;
+    BOOL EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
+                     CMN_ERROR* pError) override;
+    BOOL StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved,
+                         DWORD dwNotifyMask, void* lpvUser, const char* lpszServer,
+                         CMN_ERROR* pError) override;
+    BOOL StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) override;
+    BOOL ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
