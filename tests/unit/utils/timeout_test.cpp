@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "lib/utils/utils.h"
+#include "platform/clock/tickcount.h"
+
+namespace {
+
+class UtilsTimeout : public ::testing::Test {
+protected:
+    void TearDown() override { PlatformClearTickCountForTest(); }
+};
+
+TEST_F(UtilsTimeout, DeadlineDistance) {
+    struct Case {
+        uint32_t interval;
+        uint32_t ahead;
+    };
+    const Case cases[] = {
+        {0, 110},
+        {54, 110},
+        {55, 110},
+        {56, 111},
+        {1000, 1055},
+        {30000, 30055},
+        {0x7FFFFFC7, 0x7FFFFFFE},
+        {0x7FFFFFC9, 0x7FFFFFFF},
+        {0xFFFFFFFF, 0x7FFFFFFF},
+        {0xFFFFFFD0, 0x7FFFFFFF},  // must not wrap round to a short interval
+    };
+    PlatformSetTickCountForTest(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        EXPECT_EQ(UtilsTimeoutFromNow(c.interval) - 1000u, c.ahead);
+    }
+}
+
+TEST_F(UtilsTimeout, ReachedAcrossTheCounterWrap) {
+    PlatformSetTickCountForTest(0xFFFFFF00u);
+    uint32_t deadline = UtilsTimeoutFromNow(1000);  // lies behind the wrap
+    EXPECT_EQ(deadline, 0xFFFFFF00u + 1055u);
+    EXPECT_FALSE(UtilsTimeoutReached(deadline));
+    PlatformSetTickCountForTest(0xFFFFFFFFu);
+    EXPECT_FALSE(UtilsTimeoutReached(deadline));
+    PlatformSetTickCountForTest(deadline - 1);
+    EXPECT_FALSE(UtilsTimeoutReached(deadline));
+    PlatformSetTickCountForTest(deadline);
+    EXPECT_TRUE(UtilsTimeoutReached(deadline));
+    PlatformSetTickCountForTest(deadline + 0x7FFFFFFFu);
+    EXPECT_TRUE(UtilsTimeoutReached(deadline));
+}
+
+TEST_F(UtilsTimeout, CTimeoutArmsAndExpires) {
+    CTimeout timeout;
+    EXPECT_EQ(timeout.Deadline(), 0u);
+    PlatformSetTickCountForTest(5000);
+    EXPECT_FALSE(timeout.Expired());  // never armed
+    timeout.Set(30000);
+    EXPECT_FALSE(timeout.Expired());
+    PlatformSetTickCountForTest(5000 + 30054);
+    EXPECT_FALSE(timeout.Expired());
+    PlatformSetTickCountForTest(5000 + 30055);
+    EXPECT_TRUE(timeout.Expired());
+}
+
+TEST_F(UtilsTimeout, DeadlineFallingOnZeroStillExpires) {
+    PlatformSetTickCountForTest(0u - 110u);
+    CTimeout timeout;
+    timeout.Set(0);
+    EXPECT_NE(timeout.Deadline(), 0u);
+    EXPECT_FALSE(timeout.Expired());
+    PlatformSetTickCountForTest(5);
+    EXPECT_TRUE(timeout.Expired());
+}
+
+}  // namespace
