@@ -1,0 +1,156 @@
+// The catalogue import from the open message configuration, and the catalogue operations
+// that the window thread runs against the notification thread.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/trace/devtrace.h"
+#include "wincc/winccif.h"
+
+namespace {
+
+std::string ErrorText(const CMN_ERROR& error) {
+    return std::string(error.szErrorText, strnlen(error.szErrorText, sizeof(error.szErrorText)));
+}
+
+// Keeps the live notification fields of the records that are still the same message at
+// the same position; merging and the dialogs' hand-back change neither order nor numbers.
+void CarryLiveState(const CWinCCAlarmArray& live, CWinCCAlarmArray& target) {
+    const int count = std::min(live.GetSize(), target.GetSize());
+    for (int i = 0; i < count; ++i) {
+        if (live[i].m_nNumber == target[i].m_nNumber) {
+            target[i].m_wNotifyGroup = live[i].m_wNotifyGroup;
+            target[i].m_dwState = live[i].m_dwState;
+        }
+    }
+}
+
+}  // namespace
+
+// The new arrays are built aside and swapped in under the lock, so a notification always
+// sees either the old catalogue or the complete new one.
+bool CWinCCInterface::GetClassList() {
+    m_ImportClasses.RemoveAll();
+    const DWORD project = GetProjectHandle();
+    bool ok = false;
+    if (project != 0) {
+        CMN_ERROR error{};
+        BOOL result = MSCSEnumClass(project, &CWinCCInterface::csEnumClasses_CB, this, &error);
+        SetError(error);
+        if (result == FALSE) {
+            DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumClass(), %s\n",
+                     error.dwError1, ErrorText(error).c_str());
+            DevTrace("CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Klassen\n");
+            m_ImportClasses.RemoveAll();
+        } else {
+            ok = true;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_csCatalog);
+        m_Classes = m_ImportClasses;
+    }
+    m_ImportClasses.RemoveAll();
+    return ok;
+}
+
+BOOL CWinCCInterface::csEnumClasses_CB(const void* lpRecords, DWORD dwCount, void* lpvUser) {
+    auto* link = static_cast<CWinCCInterface*>(lpvUser);
+    if (!link || !lpRecords)
+        return TRUE;
+    const auto* records = static_cast<const unsigned char*>(lpRecords);
+    for (DWORD i = 0; i < dwCount; ++i)
+        link->m_ImportClasses.Add(CWinCCClass(records + size_t{i} * kOdkClassRecordSize));
+    return TRUE;
+}
+
+bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
+    m_ImportAlarms.RemoveAll();
+    m_wTextBlocks = mask;
+    m_nTargetBlock = targetBlock;
+    const DWORD project = GetProjectHandle();
+    bool ok = false;
+    if (project != 0) {
+        CMN_ERROR error{};
+        BOOL result = MSCSEnumMessage(project, &CWinCCInterface::csEnumMessages_CB, this, &error);
+        SetError(error);
+        if (result == FALSE) {
+            DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumMessage(), %s\n",
+                     error.dwError1, ErrorText(error).c_str());
+            DevTrace("CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n");
+            // A failed import leaves an empty catalogue, not a partial one.
+            m_ImportAlarms.RemoveAll();
+        } else {
+            ok = true;
+        }
+    }
+    StoreAlarms(m_ImportAlarms);
+    m_ImportAlarms.RemoveAll();
+    return ok;
+}
+
+BOOL CWinCCInterface::csEnumMessages_CB(const void* lpRecords, DWORD dwCount, void* lpvUser) {
+    auto* link = static_cast<CWinCCInterface*>(lpvUser);
+    if (!link || !lpRecords)
+        return TRUE;
+    const auto* records = static_cast<const unsigned char*>(lpRecords);
+    for (DWORD i = 0; i < dwCount; ++i) {
+        const unsigned char* record = records + size_t{i} * kOdkMessageRecordSize;
+        int32_t number;
+        std::memcpy(&number, record + kOdkMsgOffNumber, sizeof(number));
+        const auto* firstBlock = reinterpret_cast<const char*>(record + kOdkMsgOffTextBlocks);
+        const std::string block(firstBlock, strnlen(firstBlock, kOdkMsgTextBlockSize));
+        DevTrace("CWinCCInterface::csEnumMessages_CB(): Meldung #%d - %s\n", number, block.c_str());
+
+        CWinCCAlarm alarm;
+        alarm.Load(record, link->m_wTextBlocks, link->m_nTargetBlock, true);
+        link->ReplaceValues(alarm);
+        link->m_ImportAlarms.Add(alarm);
+    }
+    return TRUE;
+}
+
+void CWinCCInterface::StoreAlarms(const CWinCCAlarmArray& alarms) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    m_Alarms = alarms;
+}
+
+void CWinCCInterface::LoadCatalogue(const std::string& project) {
+    CWinCCAlarmArray loaded;
+    loaded.LoadFile(project);
+    StoreAlarms(loaded);
+}
+
+void CWinCCInterface::MergeCatalogue(const std::string& project, bool keepTargets) {
+    CWinCCAlarmArray merged = GetAlarmsCopy();
+    merged.MergeFile(project, keepTargets);
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    CarryLiveState(m_Alarms, merged);
+    m_Alarms = merged;
+}
+
+void CWinCCInterface::SaveCatalogue(const std::string& project) const {
+    GetAlarmsCopy().SaveFile(project);
+}
+
+CWinCCAlarmArray CWinCCInterface::GetAlarmsCopy() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Alarms;
+}
+
+void CWinCCInterface::SetAlarms(const CWinCCAlarmArray& alarms) {
+    CWinCCAlarmArray handed = alarms;
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    CarryLiveState(m_Alarms, handed);
+    m_Alarms = handed;
+}
+
+CWinCCClassArray CWinCCInterface::GetClassesCopy() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Classes;
+}
+
+bool CWinCCInterface::IsCatalogueEmpty() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Alarms.IsEmpty();
+}

@@ -1,0 +1,26 @@
+// Replacement of the value placeholders (@...@ spans) in message texts.
+
+#include <string>
+
+#include "wincc/winccif.h"
+
+// Each span is replaced once and the search goes on behind the inserted value, so a value
+// field that itself holds "@" is never searched again and the replacement always ends.
+// For a value field without "@" this gives the same text as searching again from the
+// start after every replacement: everything before the insertion point is free of "@".
+void CWinCCInterface::ReplaceValues(CWinCCAlarm& alarm) const {
+    std::string& text = alarm.m_strText;
+    if (m_strValueField.empty() || text.find('@') == std::string::npos)
+        return;
+    size_t from = 0;
+    for (;;) {
+        const size_t first = text.find('@', from);
+        if (first == std::string::npos)
+            break;
+        const size_t second = text.find('@', first + 1);
+        if (second == std::string::npos)
+            break;
+        text.replace(first, second - first + 1, m_strValueField);
+        from = first + m_strValueField.size();
+    }
+}
