@@ -1,0 +1,31 @@
+#pragma once
+
+// Where vesk writes the lines: standard output and, when asked, a file it appends to.
+// Lines arrive from several connections at once; each is written whole under a lock.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class CLineOutput {
+public:
+    CLineOutput() = default;
+    ~CLineOutput();
+    CLineOutput(const CLineOutput&) = delete;
+    CLineOutput& operator=(const CLineOutput&) = delete;
+
+    // Opens the file for appending; false and *error when it cannot be opened.
+    bool OpenFile(const std::string& path, std::string* error);
+    // Writes one segment of Latin-1 bytes as UTF-8, after a time stamp "HH:MM:SS.mmm " when
+    // it starts a new line.
+    void Write(const std::string& segment, bool newLine);
+
+private:
+    std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+};
+
+// The Latin-1 bytes of text as UTF-8.
+std::string Latin1ToUtf8(const std::string& text);
+// The local time of now as "HH:MM:SS.mmm ".
+std::string TimeStamp();

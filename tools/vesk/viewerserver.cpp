@@ -1,0 +1,95 @@
+#include "tools/vesk/viewerserver.h"
+
+#include <string>
+
+#include "tools/vesk/linebuilder.h"
+#include "tools/vesk/lineoutput.h"
+
+CViewerServer::~CViewerServer() { Stop(); }
+
+void CViewerServer::Start() { m_acceptor = std::thread([this] { AcceptLoop(); }); }
+
+void CViewerServer::Stop() {
+    if (m_acceptor.joinable()) {
+        m_stopping = true;
+        // A connection of our own wakes the blocked accept; it then sees the stop flag.
+        IpcSocket wake = IpcConnect(m_listener.Path());
+        if (!wake.IsValid()) m_listener.Close();
+        m_acceptor.join();
+    }
+    std::list<std::unique_ptr<Client>> clients;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clients.swap(m_clients);
+    }
+    for (auto& client : clients) client->socket.Shutdown();
+    for (auto& client : clients) client->thread.join();
+}
+
+void CViewerServer::AcceptLoop() {
+    while (!m_stopping) {
+        IpcSocket socket = m_listener.Accept();
+        if (m_stopping || !socket.IsValid()) break;
+        ReapFinished();
+        auto client = std::make_unique<Client>();
+        client->socket = std::move(socket);
+        Client* raw = client.get();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clients.push_back(std::move(client));
+        raw->thread = std::thread([this, raw] { Serve(*raw); });
+    }
+}
+
+void CViewerServer::ReapFinished() {
+    std::list<std::unique_ptr<Client>> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_clients.begin(); it != m_clients.end();) {
+            if ((*it)->done) {
+                finished.push_back(std::move(*it));
+                it = m_clients.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& client : finished) client->thread.join();
+}
+
+void CViewerServer::Serve(Client& client) {
+    CLineBuilder lines([this](const std::string& segment, bool newLine) {
+        m_output.Write(segment, newLine);
+    });
+    std::string payload;
+    while (client.socket.RecvFrame(payload, kViewerMaxFrame)) {
+        ViewerRequest request;
+        // A peer that speaks something else is not a trace link: end the connection.
+        if (!ViewerDecodeRequest(payload, request)) break;
+        if (!client.socket.SendFrame(ViewerEncodeAnswer(Handle(request, lines)))) break;
+    }
+    lines.Finish();
+    client.done = true;
+}
+
+int64_t CViewerServer::Handle(const ViewerRequest& request, CLineBuilder& lines) const {
+    if (request.kind == ViewerRequestKind::CopyData) {
+        if (!m_takeCopyData || request.dataKind != kVeskCopyDataText) return 0;
+        lines.Add(request.data);
+        return 1;
+    }
+    if (request.message != kVeskTraceMessage) return 0;
+    const auto value = static_cast<uint32_t>(request.lparam);
+    switch (request.wparam) {
+    case kVeskCodeConnect:
+        return 1;
+    case kVeskCodeCommand:
+        if (value != kVeskCommandNewBlock) return 0;
+        lines.NewBlock();
+        return 1;
+    case kVeskCodeChar:
+        lines.AddChar(static_cast<char>(value & 0xFF));
+        return 1;
+    default:
+        return 0;
+    }
+}

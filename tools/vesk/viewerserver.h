@@ -1,0 +1,62 @@
+#pragma once
+
+// The viewer's endpoint: accepts trace links, one thread per connection, and answers
+// every message of the trace link.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/ipc/unixsocket.h"
+#include "platform/trace/viewerwire.h"
+
+class CLineBuilder;
+class CLineOutput;
+
+// The trace message and its codes, as the trace link sends them.
+constexpr uint64_t kVeskTraceMessage = 0x464;
+constexpr uint64_t kVeskCodeConnect = 2;
+constexpr uint64_t kVeskCodeChar = 6;
+constexpr uint64_t kVeskCodeCommand = 9;
+constexpr uint32_t kVeskCommandNewBlock = 0x80000000u;
+constexpr uint64_t kVeskCopyDataText = 4;
+
+class CViewerServer {
+public:
+    CViewerServer(IpcListener& listener, CLineOutput& output, bool takeCopyData)
+        : m_listener(listener), m_output(output), m_takeCopyData(takeCopyData) {}
+    ~CViewerServer();
+    CViewerServer(const CViewerServer&) = delete;
+    CViewerServer& operator=(const CViewerServer&) = delete;
+
+    // Accepts connections on a thread of its own.
+    void Start();
+    // Stops accepting, ends every connection (their unfinished lines are written) and waits
+    // for all threads.
+    void Stop();
+
+    // The answer to one request; the line builder is that of the request's connection.
+    int64_t Handle(const ViewerRequest& request, CLineBuilder& lines) const;
+
+private:
+    struct Client {
+        IpcSocket socket;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    void AcceptLoop();
+    void Serve(Client& client);
+    void ReapFinished();
+
+    IpcListener& m_listener;
+    CLineOutput& m_output;
+    const bool m_takeCopyData;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::list<std::unique_ptr<Client>> m_clients;
+};
