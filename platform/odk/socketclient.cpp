@@ -1,36 +1,545 @@
 #include "platform/odk/socketclient.h"
 
-struct OdkSocketClient::Impl {
-    std::string endpoint;
-};
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ipc/runtimedir.h"
+#include "platform/ipc/unixsocket.h"
+#include "platform/odk/callbackqueue.h"
+#include "platform/odk/odkwire.h"
 
 namespace {
-BOOL NoRuntime(CMN_ERROR* pError) {
-    OdkSetError(pError, kOdkErrNoRuntime, "no runtime: wincc-sim is not reachable");
-    return FALSE;
+
+// How long a call waits for the next frame of its answer before it gives up.
+constexpr auto kAnswerTimeout = std::chrono::seconds(30);
+
+// One request waiting for its answer: the reader thread hands it every frame with its
+// sequence number (chunks, then the reply).
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::string> frames;
+    bool lost = false;
+};
+
+struct Connection {
+    IpcSocket socket;
+    std::mutex sendMutex;
+    std::mutex mutex;  // pending and dead
+    std::map<uint32_t, std::shared_ptr<Pending>> pending;
+    bool dead = false;
+    std::thread reader;
+
+    void MarkDead() {
+        std::lock_guard lock(mutex);
+        dead = true;
+        for (auto& [seq, waiter] : pending) {
+            std::lock_guard waiterLock(waiter->mutex);
+            waiter->lost = true;
+            waiter->cv.notify_all();
+        }
+    }
+    bool IsDead() {
+        std::lock_guard lock(mutex);
+        return dead;
+    }
+};
+
+struct Answer {
+    int ret = 0;
+    uint32_t error1 = 0;
+    std::string text;
+    std::string data;  // what follows the common fields
+};
+
+BOOL Report(const Answer& answer, CMN_ERROR* pError) {
+    if (answer.error1 != 0 || answer.ret == 0 || !answer.text.empty())
+        OdkSetError(pError, answer.error1, answer.text);
+    return answer.ret;
 }
+
 }  // namespace
+
+struct OdkSocketClient::Impl {
+    struct ServiceProc {
+        MSG_SERVICE_NOTIFY_PROC proc = nullptr;
+        void* user = nullptr;
+    };
+
+    std::string endpoint;
+    std::mutex mutex;  // the connection and the sequence counter
+    std::shared_ptr<Connection> connection;
+    uint32_t nextSeq = 1;
+
+    std::mutex callbackMutex;  // what the reader thread looks up
+    DM_NOTIFY_PROC dmProc = nullptr;
+    void* dmUser = nullptr;
+    std::map<uint32_t, ServiceProc> services;  // by token
+    std::map<uint32_t, uint32_t> tokenOfService;
+    uint32_t nextToken = 1;
+
+    OdkCallbackQueue queue;
+
+    ~Impl() {
+        std::shared_ptr<Connection> last;
+        {
+            std::lock_guard lock(mutex);
+            last = std::move(connection);
+        }
+        if (last) {
+            last->socket.Shutdown();
+            if (last->reader.joinable()) last->reader.join();
+        }
+    }
+
+    // The live connection, made anew when there is none or the simulator went away.
+    std::shared_ptr<Connection> Connect(std::string* error) {
+        std::lock_guard lock(mutex);
+        if (connection && !connection->IsDead()) return connection;
+        if (connection) {
+            connection->socket.Shutdown();
+            if (connection->reader.joinable()) connection->reader.join();
+            connection.reset();
+        }
+        std::string path = endpoint.empty() ? IpcEndpointPath("wincc-sim", error) : endpoint;
+        if (path.empty()) return nullptr;
+        IpcSocket socket = IpcConnect(path, error);
+        if (!socket.IsValid()) return nullptr;
+        {
+            // A new simulator knows none of the earlier connections and services.
+            std::lock_guard callbackLock(callbackMutex);
+            dmProc = nullptr;
+            dmUser = nullptr;
+            services.clear();
+            tokenOfService.clear();
+        }
+        auto fresh = std::make_shared<Connection>();
+        fresh->socket = std::move(socket);
+        fresh->reader = std::thread([this, raw = fresh.get()] { Read(*raw); });
+        connection = fresh;
+        return fresh;
+    }
+
+    void Read(Connection& conn) {
+        std::string frame;
+        while (conn.socket.RecvFrame(frame)) {
+            OdkWireKind kind{};
+            uint32_t seq = 0;
+            if (!OdkWireHead(frame, &kind, &seq)) break;
+            if (kind == OdkWireKind::ServiceNotify || kind == OdkWireKind::DmNotify) {
+                if (!Dispatch(kind, std::string_view(frame).substr(8))) break;
+                continue;
+            }
+            std::shared_ptr<Pending> waiter;
+            {
+                std::lock_guard lock(conn.mutex);
+                auto it = conn.pending.find(seq);
+                if (it != conn.pending.end()) waiter = it->second;
+            }
+            if (!waiter) continue;  // an answer nobody waits for any more
+            std::lock_guard lock(waiter->mutex);
+            waiter->frames.push_back(std::move(frame));
+            waiter->cv.notify_all();
+        }
+        conn.MarkDead();
+    }
+
+    // Queues a notification for the callback thread; false on a malformed frame.
+    bool Dispatch(OdkWireKind kind, std::string_view body) {
+        OdkWireReader reader(body);
+        if (kind == OdkWireKind::ServiceNotify) {
+            uint32_t token = 0, code = 0, count = 0;
+            std::string items;
+            if (!reader.U32(&token) || !reader.U32(&code) || !reader.U32(&count) ||
+                reader.Remaining() / kOdkNotifyItemSize < count ||
+                !reader.Bytes(size_t(count) * kOdkNotifyItemSize, &items))
+                return false;
+            ServiceProc target;
+            {
+                std::lock_guard lock(callbackMutex);
+                auto it = services.find(token);
+                if (it == services.end()) return true;
+                target = it->second;
+            }
+            if (!target.proc) return true;
+            queue.Post([target, code, count, items = std::move(items)] {
+                target.proc(code, count ? items.data() : nullptr, count, target.user);
+            });
+            return true;
+        }
+        uint32_t cls = 0, code = 0, count = 0;
+        std::string data;
+        if (!reader.U32(&cls) || !reader.U32(&code) || !reader.U32(&count) || !reader.Str(&data)) return false;
+        DM_NOTIFY_PROC proc;
+        void* user;
+        {
+            std::lock_guard lock(callbackMutex);
+            proc = dmProc;
+            user = dmUser;
+        }
+        if (!proc) return true;
+        queue.Post([proc, user, cls, code, count, data = std::move(data)] {
+            proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
+        });
+        return true;
+    }
+
+    // Sends one request and waits for its reply; frames of other kinds before the reply
+    // (enumeration chunks) go to onChunk on this thread. False with *pError set when the
+    // simulator cannot be reached or does not answer.
+    bool Call(OdkWireKind kind, const std::string& body, Answer* answer, CMN_ERROR* pError,
+              const std::function<void(OdkWireKind, std::string_view)>& onChunk = {}) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string error;
+            std::shared_ptr<Connection> conn = Connect(&error);
+            if (!conn) {
+                OdkSetError(pError, kOdkErrNoRuntime, "no runtime: wincc-sim not reachable (" + error + ")");
+                return false;
+            }
+            uint32_t seq;
+            {
+                std::lock_guard lock(mutex);
+                seq = nextSeq++;
+                if (nextSeq == 0) nextSeq = 1;
+            }
+            auto waiter = std::make_shared<Pending>();
+            {
+                std::lock_guard lock(conn->mutex);
+                if (conn->dead) continue;
+                conn->pending[seq] = waiter;
+            }
+            std::string frame = OdkWireWriter(kind, seq).Bytes(body).Take();
+            bool sent;
+            {
+                std::lock_guard lock(conn->sendMutex);
+                sent = conn->socket.SendFrame(frame);
+            }
+            if (!sent) {
+                // The request never reached a simulator: a restarted one gets it again.
+                Forget(*conn, seq);
+                conn->socket.Shutdown();
+                continue;
+            }
+            const bool ok = Await(*conn, seq, *waiter, answer, pError, onChunk);
+            Forget(*conn, seq);
+            return ok;
+        }
+        OdkSetError(pError, kOdkErrNoRuntime, "no runtime: connection to wincc-sim lost");
+        return false;
+    }
+
+    static void Forget(Connection& conn, uint32_t seq) {
+        std::lock_guard lock(conn.mutex);
+        conn.pending.erase(seq);
+    }
+
+    static bool Await(Connection& conn, uint32_t, Pending& waiter, Answer* answer, CMN_ERROR* pError,
+                      const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
+        for (;;) {
+            std::string frame;
+            {
+                std::unique_lock lock(waiter.mutex);
+                if (!waiter.cv.wait_for(lock, kAnswerTimeout, [&] { return !waiter.frames.empty() || waiter.lost; })) {
+                    OdkSetError(pError, kOdkErrProtocol, "wincc-sim did not answer in time");
+                    conn.socket.Shutdown();
+                    return false;
+                }
+                if (waiter.frames.empty()) {
+                    OdkSetError(pError, kOdkErrNoRuntime, "no runtime: connection to wincc-sim lost");
+                    return false;
+                }
+                frame = std::move(waiter.frames.front());
+                waiter.frames.pop_front();
+            }
+            OdkWireKind kind{};
+            uint32_t seq = 0;
+            OdkWireHead(frame, &kind, &seq);
+            const std::string_view body = std::string_view(frame).substr(8);
+            if (kind != OdkWireKind::Reply) {
+                if (onChunk) onChunk(kind, body);
+                continue;
+            }
+            OdkWireReader reader(body);
+            uint32_t ret = 0;
+            if (!reader.U32(&ret) || !reader.U32(&answer->error1) || !reader.Str(&answer->text)) {
+                OdkSetError(pError, kOdkErrProtocol, "malformed answer of wincc-sim");
+                return false;
+            }
+            answer->ret = static_cast<int>(ret);
+            answer->data.assign(body.substr(body.size() - reader.Remaining()));
+            return true;
+        }
+    }
+};
 
 OdkSocketClient::OdkSocketClient(std::string endpoint) : m_impl(std::make_unique<Impl>()) {
     m_impl->endpoint = std::move(endpoint);
 }
+
 OdkSocketClient::~OdkSocketClient() = default;
-bool OdkSocketClient::WaitIdle(int) { return true; }
-BOOL OdkSocketClient::DmIsConnected(CMN_ERROR*) { return FALSE; }
-BOOL OdkSocketClient::DmConnect(const char*, DM_NOTIFY_PROC, void*, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::DmDisconnect(CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::DmRuntimeProject(char*, DWORD, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::DmReadTags(const void*, DWORD, void*, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::OpenProject(DWORD*, const char*, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::CloseProject(DWORD*, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::EnumClass(DWORD, MSG_ENUMCLASSES_PROC, void*, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::EnumMessage(DWORD, MSG_ENUMMESSAGES_PROC, void*, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::StartMsgService(DWORD*, MSG_SERVICE_NOTIFY_PROC, DWORD, DWORD, void*, const char*,
-                                      CMN_ERROR* e) {
-    return NoRuntime(e);
+
+bool OdkSocketClient::WaitIdle(int timeoutMs) { return m_impl->queue.WaitIdle(timeoutMs); }
+
+BOOL OdkSocketClient::DmIsConnected(CMN_ERROR* pError) {
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::DmIsConnected, {}, &answer, pError)) return FALSE;
+    return Report(answer, pError);
 }
-BOOL OdkSocketClient::StopMsgService(DWORD, CMN_ERROR* e) { return NoRuntime(e); }
-BOOL OdkSocketClient::ResetMsg(DWORD, DWORD, CMN_ERROR* e) { return NoRuntime(e); }
+
+BOOL OdkSocketClient::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
+                                CMN_ERROR* pError) {
+    {
+        std::lock_guard lock(m_impl->callbackMutex);
+        m_impl->dmProc = lpfnNotify;
+        m_impl->dmUser = lpvUser;
+    }
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::DmConnect, OdkWireWriter().Str(lpszClient ? lpszClient : "").Take(), &answer,
+                      pError))
+        return FALSE;
+    // A reconnect during the call has cleared the procedure; a connected client has it again.
+    if (answer.ret && answer.error1 == 0) {
+        std::lock_guard lock(m_impl->callbackMutex);
+        m_impl->dmProc = lpfnNotify;
+        m_impl->dmUser = lpvUser;
+    }
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::DmDisconnect(CMN_ERROR* pError) {
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::DmDisconnect, {}, &answer, pError)) return FALSE;
+    if (answer.ret && answer.error1 == 0) {
+        std::lock_guard lock(m_impl->callbackMutex);
+        m_impl->dmProc = nullptr;
+        m_impl->dmUser = nullptr;
+    }
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* pError) {
+    if (!lpszPath || dwSize == 0) {
+        OdkSetError(pError, kOdkErrBadArgument, "no buffer for the project path");
+        return FALSE;
+    }
+    lpszPath[0] = '\0';
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::DmRuntimeProject, {}, &answer, pError)) return FALSE;
+    std::string path;
+    OdkWireReader reader(answer.data);
+    if (!reader.Str(&path)) {
+        OdkSetError(pError, kOdkErrProtocol, "malformed answer of wincc-sim");
+        return FALSE;
+    }
+    const std::string latin1 = OdkUtf8ToLatin1(path);
+    if (latin1.size() >= dwSize) {
+        OdkSetError(pError, kOdkErrBufferSmall, "project path does not fit the buffer");
+        return FALSE;
+    }
+    std::memcpy(lpszPath, latin1.c_str(), latin1.size() + 1);
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR* pError) {
+    if (!lpKeys || !lpValues) {
+        OdkSetError(pError, kOdkErrBadArgument, "no tag keys or values");
+        return FALSE;
+    }
+    OdkWireWriter body;
+    body.U32(dwCount);
+    for (DWORD i = 0; i < dwCount; ++i) {
+        DWORD type = 0;
+        std::string name;
+        OdkReadTagKey(static_cast<const unsigned char*>(lpKeys) + i * kOdkVarKeySize, &type, &name);
+        body.U32(type).Str(OdkLatin1ToUtf8(name));
+    }
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::DmReadTags, body.Take(), &answer, pError)) return FALSE;
+    if (answer.ret && answer.error1 == 0) {
+        OdkWireReader reader(answer.data);
+        for (DWORD i = 0; i < dwCount; ++i) {
+            uint32_t isText = 0, number = 0;
+            std::string text;
+            if (!reader.U32(&isText) || !reader.U32(&number) || !reader.Str(&text)) {
+                OdkSetError(pError, kOdkErrProtocol, "malformed answer of wincc-sim");
+                return FALSE;
+            }
+            OdkBuildTagValue(isText != 0, static_cast<int32_t>(number), text,
+                             static_cast<unsigned char*>(lpValues) + i * kOdkVarValueSize);
+        }
+    }
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::OpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) {
+    if (!phProject || !lpszProjectFile) {
+        OdkSetError(pError, kOdkErrBadArgument, "no handle or project file");
+        return FALSE;
+    }
+    *phProject = 0;
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::OpenProject, OdkWireWriter().Str(OdkLatin1ToUtf8(lpszProjectFile)).Take(),
+                      &answer, pError))
+        return FALSE;
+    uint32_t handle = 0;
+    OdkWireReader(answer.data).U32(&handle);
+    *phProject = handle;
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::CloseProject(DWORD* phProject, CMN_ERROR* pError) {
+    if (!phProject) {
+        OdkSetError(pError, kOdkErrBadArgument, "no handle");
+        return FALSE;
+    }
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::CloseProject, OdkWireWriter().U32(*phProject).Take(), &answer, pError))
+        return FALSE;
+    if (answer.ret && answer.error1 == 0) *phProject = 0;
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser,
+                                CMN_ERROR* pError) {
+    if (!lpfnEnum) {
+        OdkSetError(pError, kOdkErrBadArgument, "no enumeration callback");
+        return FALSE;
+    }
+    std::vector<unsigned char> records;
+    bool malformed = false;
+    Answer answer;
+    const bool called = m_impl->Call(
+        OdkWireKind::EnumClass, OdkWireWriter().U32(hProject).Take(), &answer, pError,
+        [&](OdkWireKind kind, std::string_view body) {
+            OdkWireReader reader(body);
+            uint32_t count = 0;
+            if (malformed || kind != OdkWireKind::ClassChunk || !reader.U32(&count) || count > reader.Remaining() / 8) {
+                malformed = true;
+                return;
+            }
+            records.assign(size_t(count) * kOdkClassRecordSize, 0);
+            for (uint32_t i = 0; i < count; ++i) {
+                OdkClassDef def;
+                if (!reader.Class(&def)) {
+                    malformed = true;
+                    return;
+                }
+                OdkBuildClassRecord(def, records.data() + i * kOdkClassRecordSize);
+            }
+            if (count) lpfnEnum(records.data(), count, lpvUser);
+        });
+    if (!called) return FALSE;
+    if (malformed) {
+        OdkSetError(pError, kOdkErrProtocol, "malformed class list from wincc-sim");
+        return FALSE;
+    }
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
+                                  CMN_ERROR* pError) {
+    if (!lpfnEnum) {
+        OdkSetError(pError, kOdkErrBadArgument, "no enumeration callback");
+        return FALSE;
+    }
+    // Smallest message on the wire: seven numbers and eleven empty texts.
+    constexpr size_t kMinMessage = 18 * 4;
+    std::vector<unsigned char> records;
+    bool malformed = false;
+    Answer answer;
+    const bool called = m_impl->Call(
+        OdkWireKind::EnumMessage, OdkWireWriter().U32(hProject).Take(), &answer, pError,
+        [&](OdkWireKind kind, std::string_view body) {
+            OdkWireReader reader(body);
+            uint32_t count = 0;
+            if (malformed || kind != OdkWireKind::MessageChunk || !reader.U32(&count) ||
+                count > reader.Remaining() / kMinMessage) {
+                malformed = true;
+                return;
+            }
+            records.assign(size_t(count) * kOdkMessageRecordSize, 0);
+            OdkMessageDef def;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!reader.Message(&def)) {
+                    malformed = true;
+                    return;
+                }
+                OdkBuildMessageRecord(def, records.data() + i * kOdkMessageRecordSize);
+            }
+            if (count) lpfnEnum(records.data(), count, lpvUser);
+        });
+    if (!called) return FALSE;
+    if (malformed) {
+        OdkSetError(pError, kOdkErrProtocol, "malformed message list from wincc-sim");
+        return FALSE;
+    }
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD,
+                                      DWORD, void* lpvUser, const char* lpszServer, CMN_ERROR* pError) {
+    if (!pdwServiceID) {
+        OdkSetError(pError, kOdkErrBadArgument, "no service id");
+        return FALSE;
+    }
+    *pdwServiceID = 0;
+    uint32_t token;
+    {
+        // The procedure is known before the request goes out, so that no notification that
+        // follows the start can find it missing.
+        std::lock_guard lock(m_impl->callbackMutex);
+        token = m_impl->nextToken++;
+        m_impl->services[token] = Impl::ServiceProc{lpfnNotify, lpvUser};
+    }
+    OdkWireWriter body;
+    body.U32(lpszServer ? 1 : 0).Str(lpszServer ? OdkLatin1ToUtf8(lpszServer) : std::string()).U32(token);
+    Answer answer;
+    const bool called = m_impl->Call(OdkWireKind::StartMsgService, body.Take(), &answer, pError);
+    uint32_t id = 0;
+    if (called) OdkWireReader(answer.data).U32(&id);
+    {
+        std::lock_guard lock(m_impl->callbackMutex);
+        if (id == 0) {
+            m_impl->services.erase(token);
+        } else {
+            m_impl->services[token] = Impl::ServiceProc{lpfnNotify, lpvUser};
+            m_impl->tokenOfService[id] = token;
+        }
+    }
+    if (!called) return FALSE;
+    *pdwServiceID = id;
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) {
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::StopMsgService, OdkWireWriter().U32(dwServiceID).Take(), &answer, pError))
+        return FALSE;
+    if (answer.ret && answer.error1 == 0) {
+        std::lock_guard lock(m_impl->callbackMutex);
+        auto it = m_impl->tokenOfService.find(dwServiceID);
+        if (it != m_impl->tokenOfService.end()) {
+            m_impl->services.erase(it->second);
+            m_impl->tokenOfService.erase(it);
+        }
+    }
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::ResetMsg, OdkWireWriter().U32(dwServiceID).U32(dwMsgNumber).Take(), &answer,
+                      pError))
+        return FALSE;
+    return Report(answer, pError);
+}
 
 OdkBackend& OdkDefaultBackend() {
     static OdkSocketClient client;

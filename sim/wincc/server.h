@@ -1,0 +1,31 @@
+#pragma once
+
+// The wincc-sim server: answers the client layer's requests and the control commands on a
+// local endpoint, one reader and one writer thread per connection. Notifications of the
+// engine are queued on the connection's writer, which sends whatever is queued at once.
+
+#include <memory>
+#include <string>
+
+#include "sim/wincc/engine.h"
+
+namespace wsim {
+
+class Server {
+public:
+    explicit Server(Engine& engine);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Listens on path (a stale socket there is replaced) and starts accepting.
+    bool Start(const std::string& path, std::string* error);
+    // Stops accepting, ends every connection and removes the socket file.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace wsim
