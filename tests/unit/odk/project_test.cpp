@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "sim/wincc/engine.h"
+
+namespace {
+
+using wsim::ParseProject;
+using wsim::SimProject;
+
+TEST(SimProject, ReadsClassesMessagesTextsAndInfo) {
+    SimProject project;
+    std::string error;
+    ASSERT_TRUE(ParseProject("# plant\r\n"
+                             "class 1 Alarm\n"
+                             "class 9 Grenzwert \xCE\xA9\n"
+                             "\n"
+                             "message 1001 1 2 3 4 5 6\n"
+                             "text 1 Pumpe\n"
+                             "text 2   \n"
+                             "text 3 Meier;Schulz\n"
+                             "info Prüfen\n"
+                             "message 0x10 9 1\n",
+                             &project, &error))
+        << error;
+    ASSERT_EQ(project.classes.size(), 2u);
+    EXPECT_EQ(project.classes[1].name, "Grenzwert \xCE\xA9");
+    ASSERT_EQ(project.messages.size(), 2u);
+    const auto& m = project.messages[0];
+    EXPECT_EQ(m.number, 1001u);
+    EXPECT_EQ(m.param1, 3u);
+    EXPECT_EQ(m.wparam2, 6);
+    EXPECT_EQ(m.blocks[0], "Pumpe");
+    EXPECT_EQ(m.blocks[1], "  ");  // kept as written after the separating space
+    EXPECT_EQ(m.blocks[2], "Meier;Schulz");
+    EXPECT_EQ(m.info, "Prüfen");
+    EXPECT_EQ(project.messages[1].number, 16u);
+}
+
+TEST(SimProject, MalformedLinesAreRefusedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"class 1 A\nklass 2 B\n", "line 2: unknown statement"},
+        {"text 1 vorher\n", "line 1: text before the first message"},
+        {"message 1 1 1\ntext 11 x\n", "line 2: text: block number"},
+        {"message 1 1 1\ntext 0 x\n", "line 2: text: block number"},
+        {"message 1 70000 1\n", "line 1: message: bad or missing class"},
+        {"message 1 1\n", "line 1: message: bad or missing type"},
+        {"message 1 1 1 1 1 1 1 9\n", "line 1: message: too many fields"},
+        {"message 1 1 1\nmessage 1 1 1\n", "line 2: message 1 is defined twice"},
+        {"\n\nmessage 1 1 1\ntext 1 " "\xC3" "\n", "line 4: text block is not valid UTF-8"},
+        {"message 1 1 1\ntext 1 12345678901234567890123456789012345678901234567890123456789012345\n",
+         "line 2: text block is longer than 64"},
+        {"class x Name\n", "line 1: class: bad or missing class number"},
+        {"class 1 A\nclass 1 B\n", "line 2: class 1 is defined twice"},
+        {"info ohne Meldung\n", "line 1: info before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SimProject project;
+        std::string error;
+        EXPECT_FALSE(ParseProject(c.text, &project, &error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(SimProject, SixtyFourCharactersBeyondAsciiFitABlock) {
+    std::string block;
+    for (int i = 0; i < 64; ++i) block += "\xC3\xBC";  // ü, two bytes each
+    SimProject project;
+    std::string error;
+    EXPECT_TRUE(ParseProject("message 1 1 1\ntext 1 " + block + "\n", &project, &error)) << error;
+}
+
+TEST(SimProject, FormattedProjectReadsBackTheSame) {
+    const SimProject generated = wsim::GenerateProject(50);
+    SimProject read;
+    std::string error;
+    ASSERT_TRUE(ParseProject(wsim::FormatProject(generated), &read, &error)) << error;
+    ASSERT_EQ(read.messages.size(), 50u);
+    ASSERT_EQ(read.classes.size(), generated.classes.size());
+    for (size_t i = 0; i < read.messages.size(); ++i) {
+        EXPECT_EQ(read.messages[i].number, generated.messages[i].number);
+        EXPECT_EQ(read.messages[i].blocks, generated.messages[i].blocks);
+        EXPECT_EQ(read.messages[i].info, generated.messages[i].info);
+    }
+}
+
+TEST(SimProject, ExampleProjectLoads) {
+    const char* source = std::getenv("MORLEC_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    SimProject project;
+    std::string error;
+    ASSERT_TRUE(wsim::LoadProjectFile(std::string(source) + "/examples/wincc/klaeranlage.sim", &project, &error))
+        << error;
+    EXPECT_GE(project.messages.size(), 24u);
+}
+
+}  // namespace
