@@ -1,0 +1,81 @@
+#include "tests/unit/wincc-records/recordbuilders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/process/programpath.h"
+
+namespace {
+
+void PutDword(unsigned char* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}  // namespace
+
+MessageRecord::MessageRecord() = default;
+
+MessageRecord& MessageRecord::Number(uint32_t number) {
+    PutDword(&bytes[kOdkMsgOffNumber], number);
+    return *this;
+}
+
+MessageRecord& MessageRecord::Block(int n, const std::string& text) {
+    unsigned char* block = &bytes[kOdkMsgOffTextBlocks + static_cast<size_t>(n - 1) * kOdkMsgTextBlockSize];
+    std::memset(block, 0, kOdkMsgTextBlockSize);
+    std::memcpy(block, text.data(), std::min(text.size(), kOdkMsgTextBlockSize));
+    return *this;
+}
+
+MessageRecord& MessageRecord::Info(const std::string& text) {
+    std::memset(&bytes[kOdkMsgOffInfo], 0, kOdkMsgInfoSize);
+    std::memcpy(&bytes[kOdkMsgOffInfo], text.data(), std::min(text.size(), kOdkMsgInfoSize));
+    return *this;
+}
+
+std::vector<unsigned char> ClassRecord(uint32_t number, const std::u16string& name) {
+    std::vector<unsigned char> record(kOdkClassRecordSize);
+    // The name field ends where the number begins.
+    for (size_t i = 0; i < name.size() && 2 * i + 1 < kOdkClassOffNumber; ++i) {
+        record[kOdkClassOffName + 2 * i] = static_cast<unsigned char>(name[i] & 0xFF);
+        record[kOdkClassOffName + 2 * i + 1] = static_cast<unsigned char>(name[i] >> 8);
+    }
+    PutDword(&record[kOdkClassOffNumber], number);
+    return record;
+}
+
+ScratchProgramFolder::ScratchProgramFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "morlec-records-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+    PlatformSetProgramPathForTest(m_path + "/morlec");
+}
+
+ScratchProgramFolder::~ScratchProgramFolder() {
+    PlatformSetProgramPathForTest("");
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<std::string> ScratchProgramFolder::Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string ReadWholeFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const std::string& name, const std::string& content) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
