@@ -1,0 +1,48 @@
+#include "pager/targetlist.h"
+
+#include <algorithm>
+
+#include "pager/tavrixcommand.h"
+#include "pager/tavrixsend.h"
+#include "platform/regexp/regexp.h"
+
+CStringArray ParseTargetTable(const std::string& rawList) {
+    CStringArray rawTargets;
+    UtilsSplitByText(rawList, rawTargets, "\r\n", true);
+
+    CRegExp extractShift;
+    extractShift.Compile(R"(^(.*)\.([0-9]+)$)");
+
+    CStringArray targets;
+    for (const std::string& line : rawTargets) {
+        CStringArray targetInfo;
+        if (UtilsSplit(line, targetInfo, '\t', true) < 5 || targetInfo[0].empty()) continue;
+        std::string targetName = targetInfo[0];
+        if (extractShift.Search(targetName)) targetName = extractShift.GetGroup(1);
+        if (std::find(targets.begin(), targets.end(), targetName) == targets.end()) {
+            targets.push_back(targetName);
+        }
+    }
+    return targets;
+}
+
+bool UpdateTargetList(CPagerOwner& owner, CStringArray& m_arrTargets) {
+    try {
+        ComPtr<IUnknown> tavrix = owner.GetTavrix();
+        if (!tavrix) {
+            owner.WriteDiagnostics("Morlec: UpdateTargetList: keine Verbindung zu Tavrix\n");
+            return false;
+        }
+        std::string rawList = TavrixCommandResult(tavrix.Get(), kTavrixGetTargets);
+        m_arrTargets = ParseTargetTable(rawList);
+        return true;
+    } catch (const ComError& error) {
+        owner.WriteDiagnostics(
+            UtilsFormatText("Morlec: UpdateTargetList: COM error %08lX\n",
+                            static_cast<unsigned long>(static_cast<uint32_t>(error.Error()))));
+    } catch (const std::exception& error) {
+        owner.WriteDiagnostics(
+            UtilsFormatText("Morlec: UpdateTargetList: %s\n", error.what()));
+    }
+    return false;
+}

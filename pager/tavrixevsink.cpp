@@ -1,0 +1,163 @@
+#include "pager/tavrixevsink.h"
+
+#include "lib/utils/utils.h"
+#include "pager/servername.h"
+#include "pager/tavrixcommand.h"
+#include "platform/regexp/regexp.h"
+#include "platform/tavrix/tavrix.h"
+#include "platform/trace/devtrace.h"
+
+namespace {
+
+// The keyword CallSigned in square brackets with three quoted fields; greedy groups.
+constexpr const char* kCallSignedPattern = R"re(\[CallSigned\("(.*)","(.*)","(.*)"\)\])re";
+
+// Finds the connection point of the event interface at the server object.
+HRESULT FindEventPoint(IUnknown* tavrix, ComPtr<IConnectionPoint>& point) {
+    ComPtr<IConnectionPointContainer> container;
+    HRESULT hr = tavrix->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid());
+    if (FAILED(hr)) return hr;
+    if (!container) return E_NOINTERFACE;
+    hr = container->FindConnectionPoint(DIID_ITavrixEvents, point.Receive());
+    if (FAILED(hr)) return hr;
+    return point ? S_OK : E_NOINTERFACE;
+}
+
+}  // namespace
+
+ComPtr<CTavrixEvSink> CTavrixEvSink::Create() {
+    return ComPtr<CTavrixEvSink>::Attach(new CTavrixEvSink);
+}
+
+bool CTavrixEvSink::Init(CPagerOwner* owner) {
+    DevTrace("CTavrixEvSink::Init\n");
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pOwner = owner;
+    }
+    ComPtr<IUnknown> tavrix = owner ? owner->GetTavrix() : ComPtr<IUnknown>();
+    ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    bool subscribed = false;
+    if (tavrix && SUCCEEDED(FindEventPoint(tavrix.Get(), point))) {
+        subscribed = SUCCEEDED(point->Advise(static_cast<IDispatchSink*>(this), &cookie));
+    }
+    if (!subscribed) {
+        DevTrace("AfxConnectionAdvise failed !\n");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dwCookie = cookie;
+    }
+    // The connection point keeps a reference on the sink while subscribed; giving it back
+    // here lets the owner's last release end the sink, as the owner holds it alone.
+    Release();
+    return true;
+}
+
+void CTavrixEvSink::Exit() {
+    DevTrace("CTavrixEvSink::Exit\n");
+    CPagerOwner* owner = nullptr;
+    DWORD cookie = 0;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        owner = m_pOwner;
+        m_pOwner = nullptr;
+        // An event already running may still use the owner; the owner may go away as soon
+        // as Exit returns, so wait for it.
+        m_idle.wait(lock, [this] { return m_nBusy == 0; });
+        cookie = m_dwCookie;
+    }
+    if (!owner) return;
+    ComPtr<IUnknown> tavrix = owner->GetTavrix();
+    if (!tavrix || cookie == 0) return;
+
+    ComPtr<IConnectionPoint> point;
+    bool unsubscribed = false;
+    if (SUCCEEDED(FindEventPoint(tavrix.Get(), point))) {
+        // The reference given back in Init is taken again for the connection point to
+        // release; it stays ours when unsubscribing fails.
+        AddRef();
+        unsubscribed = SUCCEEDED(point->Unadvise(cookie));
+        if (!unsubscribed) Release();
+    }
+    if (!unsubscribed) {
+        DevTrace("AfxConnectionUnadvise failed !\n");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dwCookie = 0;
+}
+
+bool CTavrixEvSink::IsSubscribed() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dwCookie != 0;
+}
+
+int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
+    CRegExp callSigned;
+    callSigned.Compile(kCallSignedPattern);
+    if (!callSigned.Search(text)) return 0;
+    std::string clientCallId = TavrixUnescape(callSigned.GetGroup(3));
+
+    CPagerOwner* owner = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        owner = m_pOwner;
+        if (!owner) return 0;
+        ++m_nBusy;
+    }
+    // Whatever happens in the owner, the count must drop again or Exit would wait forever.
+    struct BusyGuard {
+        CTavrixEvSink* sink;
+        ~BusyGuard() {
+            std::lock_guard<std::mutex> lock(sink->m_mutex);
+            if (--sink->m_nBusy == 0) sink->m_idle.notify_all();
+        }
+    } guard{this};
+    HandleSigned(*owner, clientCallId);
+    return 0;
+}
+
+void CTavrixEvSink::HandleSigned(CPagerOwner& owner, const std::string& clientCallId) {
+    PagerSnapshot settings = owner.GetPagerSnapshot();
+    if (!settings.bSignTavrixToCC) return;
+    if (!IsActiveStation(settings.m_nState)) return;
+    std::string serverId = settings.ServerName + ":";
+    if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
+    // The number is read as the catalogue's signed 32-bit message number.
+    auto number =
+        static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
+    if (owner.IsDiagnosticsOn()) {
+        owner.WriteDiagnostics(
+            UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
+    }
+    owner.ResetMsgByNumber(number);
+}
+
+HRESULT CTavrixEvSink::QueryInterface(const IID& iid, void** object) {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == DIID_ITavrixEvents) {
+        *object = static_cast<IDispatchSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CTavrixEvSink::AddRef() { return AddRefImpl(); }
+
+ULONG CTavrixEvSink::Release() {
+    ULONG remaining = 0;
+    if (ReleaseImpl(&remaining)) delete this;
+    return remaining;
+}
+
+HRESULT CTavrixEvSink::Invoke(DISPID dispid, const std::string& argument, int32_t* result) {
+    if (dispid != kTavrixDispIdHandleEvent) return DISP_E_MEMBERNOTFOUND;
+    int32_t value = HandleEvent(argument);
+    if (result) *result = value;
+    return S_OK;
+}

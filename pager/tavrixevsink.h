@@ -1,0 +1,49 @@
+#pragma once
+
+// The event sink of the Tavrix server: subscribed at the connection point of the owner's
+// kept object, it receives the server's events and acknowledges in WinCC the message of
+// every call a recipient signed, when the owner's settings ask for it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "pager/pagerowner.h"
+#include "platform/com/com.h"
+
+class CTavrixEvSink : public IDispatchSink, private ComRefCount {
+public:
+    // A new sink with one reference, owned by the returned pointer.
+    static ComPtr<CTavrixEvSink> Create();
+
+    // Stores the owner and subscribes at its kept object; false (with a trace line) when
+    // the subscription failed. The subscription holds no extra reference on the sink.
+    bool Init(CPagerOwner* owner);
+    // Unsubscribes and forgets the owner; returns only when no event uses the owner any
+    // more. A second call does nothing but its trace line.
+    void Exit();
+    // Handles one event text; always 0.
+    int32_t HandleEvent(const std::string& text);
+
+    // True while subscribed (a cookie is held).
+    bool IsSubscribed() const;
+
+    HRESULT QueryInterface(const IID& iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Invoke(DISPID dispid, const std::string& argument, int32_t* result) override;
+
+private:
+    CTavrixEvSink() = default;
+    ~CTavrixEvSink() override = default;
+
+    // Event rules with the owner that HandleEvent holds for the duration of the call.
+    void HandleSigned(CPagerOwner& owner, const std::string& clientCallId);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    CPagerOwner* m_pOwner = nullptr;  // guarded by m_mutex
+    int m_nBusy = 0;                  // events using m_pOwner, guarded by m_mutex
+    DWORD m_dwCookie = 0;             // guarded by m_mutex
+};

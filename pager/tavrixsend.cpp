@@ -1,0 +1,25 @@
+#include "pager/tavrixsend.h"
+
+#include "platform/tavrix/tavrix.h"
+
+void TavrixSendAlarmCommand(const std::string& command) {
+    // The result is ignored: the thread may already have joined the apartment.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+
+    ComPtr<IUnknown> unknown;
+    ComCheck(CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown,
+                              unknown.ReceiveVoid()));
+    if (!unknown) throw ComError(E_POINTER);
+    ComCheck(OleRun(unknown.Get()));
+    TavrixCommandResult(unknown.Get(), command);
+}
+
+std::string TavrixCommandResult(IUnknown* tavrix, const std::string& command) {
+    if (!tavrix) throw ComError(E_POINTER);
+    ComPtr<ITavrixCommand> commandIf;
+    ComCheck(tavrix->QueryInterface(IID_ITavrixCommand, commandIf.ReceiveVoid()));
+    if (!commandIf) throw ComError(E_NOINTERFACE);
+    std::string result;
+    ComCheck(commandIf->Command(command, &result));
+    return result;
+}

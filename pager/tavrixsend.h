@@ -1,0 +1,17 @@
+#pragma once
+
+// Sending commands to the Tavrix server. Every failure reaches the caller as a ComError
+// carrying the HRESULT.
+
+#include <string>
+
+#include "platform/com/com.h"
+
+// Sends one alarm command on its own server object: joins the multithreaded apartment on
+// the calling thread, creates a new object from CLSID_Tavrix, puts it into the running
+// state, sends the command, discards the result and releases the object.
+void TavrixSendAlarmCommand(const std::string& command);
+
+// Sends a command through an existing object (the kept one) and returns the result text.
+// An absent object is a ComError with E_POINTER.
+std::string TavrixCommandResult(IUnknown* tavrix, const std::string& command);

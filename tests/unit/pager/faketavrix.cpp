@@ -1,0 +1,182 @@
+#include "tests/unit/pager/faketavrix.h"
+
+#include "platform/tavrix/tavrix.h"
+
+namespace {
+
+class FakeTavrixObject : public ITavrixCommand,
+                         public IConnectionPointContainer,
+                         public IConnectionPoint,
+                         private ComRefCount {
+public:
+    explicit FakeTavrixObject(std::shared_ptr<FakeTavrixServer> server)
+        : m_server(std::move(server)) {
+        std::lock_guard lock(m_server->mutex);
+        ++m_server->alive;
+        ++m_server->created;
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override {
+        *object = nullptr;
+        if (iid == IID_IUnknown || (iid == IID_ITavrixCommand && !m_server->noCommandInterface)) {
+            *object = static_cast<ITavrixCommand*>(this);
+        } else if (iid == IID_IConnectionPointContainer) {
+            *object = static_cast<IConnectionPointContainer*>(this);
+        } else if (iid == IID_IConnectionPoint) {
+            *object = static_cast<IConnectionPoint*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return AddRefImpl(); }
+    ULONG Release() override {
+        ULONG remaining = 0;
+        if (ReleaseImpl(&remaining)) delete this;
+        return remaining;
+    }
+
+    HRESULT Command(const std::string& command, std::string* result) override {
+        std::lock_guard lock(m_server->mutex);
+        if (FAILED(m_server->commandError)) return m_server->commandError;
+        m_server->commands.push_back(command);
+        *result = command == "[GetValue(Setup.Targets)]" ? m_server->targetTable : "OK";
+        return S_OK;
+    }
+
+    HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
+        *point = nullptr;
+        if (!(iid == DIID_ITavrixEvents)) return CONNECT_E_NOCONNECTION;
+        *point = this;
+        AddRef();
+        return S_OK;
+    }
+
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+        std::lock_guard lock(m_server->mutex);
+        if (FAILED(m_server->adviseError)) return m_server->adviseError;
+        ComPtr<IDispatchSink> events;
+        if (FAILED(sink->QueryInterface(DIID_ITavrixEvents, events.ReceiveVoid()))) {
+            return CONNECT_E_CANNOTCONNECT;
+        }
+        *cookie = m_server->nextCookie++;
+        m_server->sinks[*cookie] = events;
+        return S_OK;
+    }
+
+    HRESULT Unadvise(DWORD cookie) override {
+        ComPtr<IDispatchSink> gone;
+        std::lock_guard lock(m_server->mutex);
+        ++m_server->unadviseCalls;
+        if (FAILED(m_server->unadviseError)) return m_server->unadviseError;
+        auto it = m_server->sinks.find(cookie);
+        if (it == m_server->sinks.end()) return CONNECT_E_NOCONNECTION;
+        gone = it->second;
+        m_server->sinks.erase(it);
+        return S_OK;
+    }
+
+private:
+    ~FakeTavrixObject() override {
+        std::lock_guard lock(m_server->mutex);
+        --m_server->alive;
+    }
+
+    std::shared_ptr<FakeTavrixServer> m_server;
+};
+
+}  // namespace
+
+std::vector<std::string> FakeTavrixServer::Commands() const {
+    std::lock_guard lock(mutex);
+    return commands;
+}
+
+int FakeTavrixServer::ObjectsAlive() const {
+    std::lock_guard lock(mutex);
+    return alive;
+}
+
+int FakeTavrixServer::ObjectsCreated() const {
+    std::lock_guard lock(mutex);
+    return created;
+}
+
+size_t FakeTavrixServer::SinkCount() const {
+    std::lock_guard lock(mutex);
+    return sinks.size();
+}
+
+int FakeTavrixServer::UnadviseCalls() const {
+    std::lock_guard lock(mutex);
+    return unadviseCalls;
+}
+
+void FakeTavrixServer::Fire(const std::string& event) {
+    std::vector<ComPtr<IDispatchSink>> targets;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [cookie, sink] : sinks) targets.push_back(sink);
+    }
+    for (auto& sink : targets) {
+        int32_t result = -1;
+        sink->Invoke(1, event, &result);
+    }
+}
+
+void RegisterFakeTavrix(const std::shared_ptr<FakeTavrixServer>& server) {
+    ComRegisterClass(CLSID_Tavrix, [server](const IID& iid, void** object) -> HRESULT {
+        {
+            std::lock_guard lock(server->mutex);
+            if (FAILED(server->createError)) return server->createError;
+        }
+        ComPtr<IUnknown> created = NewFakeTavrixObject(server);
+        return created->QueryInterface(iid, object);
+    });
+}
+
+ComPtr<IUnknown> NewFakeTavrixObject(const std::shared_ptr<FakeTavrixServer>& server) {
+    return ComPtr<IUnknown>::Attach(static_cast<ITavrixCommand*>(new FakeTavrixObject(server)));
+}
+
+ParsedCommand ParseTavrixCommand(const std::string& text) {
+    ParsedCommand parsed;
+    size_t i = 0;
+    auto at = [&](char c) { return i < text.size() && text[i] == c; };
+    if (!at('[')) return parsed;
+    ++i;
+    while (i < text.size() && text[i] != '(') parsed.name += text[i++];
+    if (!at('(')) return parsed;
+    ++i;
+    while (!at(')')) {
+        std::string field;
+        if (at('"')) {
+            ++i;
+            while (i < text.size() && text[i] != '"') {
+                if (text[i] == '\\') ++i;
+                if (i < text.size()) field += text[i++];
+            }
+            if (!at('"')) return parsed;
+            ++i;
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != ')') {
+                if (text[i] == '\\') ++i;
+                if (i < text.size()) field += text[i++];
+            }
+        }
+        parsed.fields.push_back(field);
+        if (at(',')) {
+            ++i;
+            // A comma right before the closing parenthesis leaves one empty last field.
+            if (at(')')) parsed.fields.emplace_back();
+        } else if (!at(')')) {
+            return parsed;
+        }
+    }
+    ++i;
+    if (!at(']')) return parsed;
+    ++i;
+    parsed.ok = i == text.size();
+    return parsed;
+}

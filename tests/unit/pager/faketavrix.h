@@ -1,0 +1,55 @@
+#pragma once
+
+// An in-process Tavrix server for the pager tests: registered under CLSID_Tavrix, it
+// records every command, answers the recipient table, keeps subscribed sinks and fires
+// events at them, and can be told to fail at each step.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/com/com.h"
+
+struct FakeTavrixServer {
+    // Failures to inject; S_OK means the step succeeds.
+    HRESULT createError = S_OK;
+    HRESULT commandError = S_OK;
+    HRESULT adviseError = S_OK;
+    HRESULT unadviseError = S_OK;
+    bool noCommandInterface = false;
+    std::string targetTable;
+
+    std::vector<std::string> Commands() const;
+    int ObjectsAlive() const;
+    int ObjectsCreated() const;
+    size_t SinkCount() const;
+    int UnadviseCalls() const;
+    // Calls HandleEvent (DISPID 1) of every subscribed sink, outside the lock.
+    void Fire(const std::string& event);
+
+    // Used by the fake objects.
+    mutable std::mutex mutex;
+    std::vector<std::string> commands;
+    std::map<DWORD, ComPtr<IDispatchSink>> sinks;
+    DWORD nextCookie = 1;
+    int alive = 0;
+    int created = 0;
+    int unadviseCalls = 0;
+};
+
+// Registers a factory under CLSID_Tavrix that creates objects of this server.
+void RegisterFakeTavrix(const std::shared_ptr<FakeTavrixServer>& server);
+// A new object of the server, as the kept object of an owner.
+ComPtr<IUnknown> NewFakeTavrixObject(const std::shared_ptr<FakeTavrixServer>& server);
+
+// One command parsed back with the server's reading rules: a backslash makes the next
+// character literal, a quoted field ends at an unescaped quote, an unquoted field at an
+// unescaped ',' or ')'.
+struct ParsedCommand {
+    bool ok = false;  // exactly one well-formed command and nothing after it
+    std::string name;
+    std::vector<std::string> fields;
+};
+ParsedCommand ParseTavrixCommand(const std::string& text);
