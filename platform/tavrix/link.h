@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ipc/unixsocket.h"
+
+// One connection to tavrix-sim: opened with the greeting check, then frames with a deadline.
+class TavrixLink {
+public:
+    enum class Status { Ok, NotRunning, Refused, Timeout, Disconnected };
+
+    // Connects to the server's endpoint and waits up to timeoutMs for its greeting.
+    // acceptRefusal keeps a refusing server's connection (control requests still work).
+    Status Open(unsigned timeoutMs, bool acceptRefusal = false);
+    Status Send(std::string_view frame);
+    // Waits for one frame; timeoutMs 0 waits until a frame, the end or Shutdown.
+    Status Receive(std::string* frame, unsigned timeoutMs);
+    // Wakes a blocked Receive from another thread; the link is unusable afterwards.
+    void Shutdown() { m_socket.Shutdown(); }
+    void Close() { m_socket.Close(); }
+    bool IsOpen() const { return m_socket.IsValid(); }
+    // True when the server answered with the refusal instead of the greeting.
+    bool WasRefused() const { return m_refused; }
+
+private:
+    void UseReceiveTimeout(unsigned timeoutMs);
+
+    IpcSocket m_socket;
+    bool m_refused = false;
+    unsigned m_receiveTimeout = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The server's calls, kept by the client call id they were raised with.
+struct TavrixCall {
+    enum class State { Raised, Acknowledged, Aborted, Gone };
+    unsigned number = 0;
+    State state = State::Raised;
+    std::string callId;
+    std::string recipient;
+    std::string text;
+    std::string source;
+    int priority = 0;
+    std::string acknowledgedBy;  // the recipient, or the client for SignCid
+    unsigned stillOpen = 0;      // an open call with the same id when this one was raised
+};
+
+// Not thread safe: the engine serialises it.
+class TavrixCallTable {
+public:
+    // Raises a new call, also when one with the same id is still open (that one is noted).
+    const TavrixCall& Raise(const std::string& callId, const std::string& recipient,
+                            const std::string& text, const std::string& source, int priority);
+    // Moves every open call with callId to state; the numbers of the calls it changed.
+    std::vector<unsigned> Close(const std::string& callId, TavrixCall::State state,
+                                const std::string& by);
+    // One line per call: number, state, call id, recipient, priority, text, notes.
+    std::string List() const;
+
+private:
+    std::vector<TavrixCall> m_calls;
+    unsigned m_next = 1;
+};

@@ -1,0 +1,337 @@
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/ipc/runtimedir.h"
+#include "platform/ipc/unixsocket.h"
+#include "platform/tavrix/tavrix.h"
+#include "tests/e2e/tavrix-sim/simprocess.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// An event sink that records every event text and the thread it came on.
+class RecordingSink final : public IDispatchSink {
+public:
+    HRESULT QueryInterface(const IID& iid, void** object) override {
+        if (iid == IID_IUnknown || (iid == DIID_ITavrixEvents && m_answers)) {
+            AddRef();
+            *object = static_cast<IDispatchSink*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives on the test's stack; the count only shows that no extra reference is kept.
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override { return --m_refs; }
+    HRESULT Invoke(DISPID dispid, const std::string& text, int32_t* result) override {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back({dispid, text, std::this_thread::get_id()});
+        *result = 0;
+        m_changed.notify_all();
+        return S_OK;
+    }
+
+    struct Event {
+        DISPID dispid;
+        std::string text;
+        std::thread::id thread;
+    };
+    bool WaitForEvents(size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return m_events.size() >= count; });
+    }
+    std::vector<Event> Events() {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+    bool m_answers = true;
+    std::atomic<ULONG> m_refs{1};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Event> m_events;
+};
+
+class TavrixSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/morlec-tavrix-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_dir = folder;
+        setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
+        m_journal = m_dir + "/journal.txt";
+        m_targets = m_dir + "/targets.tsv";
+        std::ofstream(m_targets) << "# recipients\nMeier.1\tA\tB\tC\tD\nM\xC3\xBCller\t1\t2\t3\t4\n";
+        TavrixRegisterClass();
+        TavrixSetTimeout(5000);
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ASSERT_TRUE(m_sim.Start({"--targets", m_targets, "--journal", m_journal}));
+    }
+    void TearDown() override {
+        if (m_sim.Running()) EXPECT_EQ(m_sim.Terminate(), 0);
+        CoUninitialize();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    HRESULT Create(ComPtr<ITavrixCommand>* command) {
+        // As the pager does it: created as IUnknown, run, then asked for the command.
+        ComPtr<IUnknown> unknown;
+        HRESULT hr = CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                      unknown.ReceiveVoid());
+        if (FAILED(hr)) return hr;
+        hr = OleRun(unknown.Get());
+        if (FAILED(hr)) return hr;
+        return unknown->QueryInterface(IID_ITavrixCommand, command->ReceiveVoid());
+    }
+    std::string Command(const std::string& text) {
+        ComPtr<ITavrixCommand> tavrix;
+        EXPECT_EQ(Create(&tavrix), S_OK);
+        std::string result;
+        if (tavrix) EXPECT_EQ(tavrix->Command(text, &result), S_OK);
+        return result;
+    }
+    bool JournalHas(const std::string& line) {
+        return WaitFor([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+    }
+    int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
+        std::string ignored;
+        std::vector<std::string> full{"ctl"};
+        full.insert(full.end(), args.begin(), args.end());
+        return RunSim(full, output ? output : &ignored);
+    }
+
+    std::string m_dir;
+    std::string m_journal;
+    std::string m_targets;
+    SimProcess m_sim;
+};
+
+TEST_F(TavrixSimTest, Send2ThroughTheClassLandsInTheJournal) {
+    // Latin-1 in the program, UTF-8 on the wire and in the journal.
+    EXPECT_EQ(Command("[send2(\"Meier\",\"Pumpe \\\"3\\\" St\xF6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"),
+              "OK 1");
+    EXPECT_TRUE(JournalHas(
+        "ACCEPT [send2(\"Meier\",\"Pumpe \\\"3\\\" St\xC3\xB6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"));
+    std::string calls;
+    EXPECT_EQ(Ctl({"calls"}, &calls), 0);
+    EXPECT_EQ(calls, "1\traised\tSRV_A:1042\tMeier\t2\tPumpe \"3\" St\xC3\xB6rung\n");
+    EXPECT_EQ(Command("[SignCid(SRV_A:1042)]"), "OK 1");
+    EXPECT_EQ(Command("[GetValue(Setup.Targets)]"),
+              "Meier.1\tA\tB\tC\tD\r\nM\xFCller\t1\t2\t3\t4\r\n");
+}
+
+TEST_F(TavrixSimTest, KeptObjectServesManyCommandsAndReloadsTheTable) {
+    ComPtr<ITavrixCommand> tavrix;
+    ASSERT_EQ(Create(&tavrix), S_OK);
+    std::string result;
+    ASSERT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", &result), S_OK);
+    std::ofstream(m_targets) << "Team.Nord.3\t1\t2\t3\t4\n";
+    EXPECT_EQ(Ctl({"reload"}), 0);
+    ASSERT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", &result), S_OK);
+    EXPECT_EQ(result, "Team.Nord.3\t1\t2\t3\t4\r\n");
+    EXPECT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", nullptr), E_POINTER);
+}
+
+TEST_F(TavrixSimTest, AcknowledgementFiresCallSignedOnAClientThread) {
+    ComPtr<ITavrixCommand> tavrix;
+    ASSERT_EQ(Create(&tavrix), S_OK);
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(tavrix->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID_ITavrixEvents, point.Receive()), S_OK);
+    ComPtr<IConnectionPoint> none;
+    EXPECT_EQ(container->FindConnectionPoint(IID_ITavrixCommand, none.Receive()),
+              CONNECT_E_NOCONNECTION);
+
+    RecordingSink sink;
+    RecordingSink other;
+    DWORD cookie = 0;
+    DWORD otherCookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    ASSERT_EQ(point->Advise(&other, &otherCookie), S_OK);
+    EXPECT_NE(cookie, 0u);
+    EXPECT_NE(cookie, otherCookie);
+    EXPECT_EQ(sink.m_refs, 1u) << "the subscription must hold no reference on the sink";
+
+    std::string result;
+    ASSERT_EQ(tavrix->Command("[send2(\"Meier\",\"t\",\"\",0,\"Morlec\",\"SRV_A:7\",)]", &result), S_OK);
+    std::string output;
+    ASSERT_EQ(Ctl({"ack", "SRV_A:7", "M\xC3\xBCller \"Hans\"", "SMS"}, &output), 0) << output;
+    ASSERT_TRUE(sink.WaitForEvents(1));
+    const auto events = sink.Events();
+    EXPECT_EQ(events[0].dispid, kTavrixDispIdHandleEvent);
+    EXPECT_EQ(events[0].text, "[CallSigned(\"M\xFCller \\\"Hans\\\"\",\"SMS\",\"SRV_A:7\")]");
+    EXPECT_NE(events[0].thread, std::this_thread::get_id());
+    ASSERT_TRUE(other.WaitForEvents(1));
+
+    // After Unadvise no event reaches the sink, while the other subscription still gets them.
+    ASSERT_EQ(point->Unadvise(cookie), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(Ctl({"event", "[Other(\"x\")]"}), 0);
+    ASSERT_TRUE(other.WaitForEvents(2));
+    EXPECT_EQ(other.Events()[1].text, "[Other(\"x\")]");
+    EXPECT_EQ(sink.Events().size(), 1u);
+    // Releasing the object ends the remaining subscription and its thread.
+    point.Reset();
+    container.Reset();
+    tavrix.Reset();
+}
+
+TEST_F(TavrixSimTest, AdviseRefusesASinkWithoutTheEventInterface) {
+    ComPtr<ITavrixCommand> tavrix;
+    ASSERT_EQ(Create(&tavrix), S_OK);
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(tavrix->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID_ITavrixEvents, point.Receive()), S_OK);
+    RecordingSink sink;
+    sink.m_answers = false;
+    DWORD cookie = 7;
+    EXPECT_EQ(point->Advise(&sink, &cookie), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(cookie, 0u);
+    EXPECT_EQ(point->Unadvise(12345), CONNECT_E_NOCONNECTION);
+}
+
+TEST_F(TavrixSimTest, CreationFailsWhenTheServerRefusesOrIsStopped) {
+    ComPtr<ITavrixCommand> kept;
+    ASSERT_EQ(Create(&kept), S_OK);
+    ASSERT_EQ(Ctl({"refuse", "on"}), 0);
+    ComPtr<ITavrixCommand> tavrix;
+    EXPECT_EQ(Create(&tavrix), RPC_E_SERVER_UNAVAILABLE);
+    EXPECT_FALSE(tavrix);
+    ASSERT_EQ(Ctl({"refuse", "off"}), 0);
+    EXPECT_EQ(Create(&tavrix), S_OK);
+
+    ASSERT_EQ(Ctl({"stop"}), 0);
+    EXPECT_EQ(m_sim.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(Create(&tavrix), CO_E_SERVER_EXEC_FAILURE);
+    std::string result;
+    EXPECT_EQ(kept->Command("[GetValue(Setup.Targets)]", &result), RPC_E_DISCONNECTED);
+    EXPECT_EQ(Ctl({"calls"}), 2);
+}
+
+TEST_F(TavrixSimTest, SlowAnswersTimeOut) {
+    TavrixSetTimeout(300);
+    ASSERT_EQ(Ctl({"slow", "3000"}), 0);
+    ComPtr<ITavrixCommand> tavrix;
+    ASSERT_EQ(Create(&tavrix), S_OK);
+    std::string result;
+    EXPECT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", &result), RPC_E_TIMEOUT);
+    // The late answer must not be taken for the next command's: the connection is given up.
+    EXPECT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", &result), RPC_E_DISCONNECTED);
+    ASSERT_EQ(Ctl({"slow", "0"}), 0);
+    EXPECT_EQ(Command("[exit()]"), "OK");
+}
+
+TEST_F(TavrixSimTest, ExitEndsTheSimulator) {
+    RecordingSink sink;
+    ComPtr<ITavrixCommand> tavrix;
+    ASSERT_EQ(Create(&tavrix), S_OK);
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(tavrix->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID_ITavrixEvents, point.Receive()), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+
+    std::string result;
+    EXPECT_EQ(tavrix->Command("[exit()]", &result), S_OK);
+    EXPECT_EQ(result, "OK");
+    EXPECT_EQ(m_sim.WaitForExit(std::chrono::seconds(10)), 0);
+    struct stat st {};
+    EXPECT_NE(stat(IpcEndpointPath("tavrix-sim").c_str(), &st), 0) << "endpoint left behind";
+    EXPECT_TRUE(JournalHas("ACCEPT [exit()]"));
+    // The subscription saw its connection end; unsubscribing still works and returns at once.
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+}
+
+struct BadCommand {
+    const char* name;
+    std::string command;  // Latin-1, as the program would send it
+    std::string reason;
+};
+
+class BadCommandTest : public TavrixSimTest, public ::testing::WithParamInterface<BadCommand> {};
+
+TEST_P(BadCommandTest, IsRejectedAndTheServerStaysUp) {
+    const BadCommand& c = GetParam();
+    EXPECT_EQ(Command(c.command), "ERROR: " + c.reason);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
+    EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandTest,
+    ::testing::Values(
+        BadCommand{"Malformed", "[send2(oops)]", "send2 expects 7 fields, got 1"},
+        BadCommand{"Truncated", "[send2(\"Meier\",\"Pumpe", "unterminated quoted field"},
+        BadCommand{"Oversized", "[SignCid(" + std::string(100000, 'x') + ")]", "command too long"},
+        BadCommand{"Binary", std::string("\x00\x01\xFF[exit()]", 11), "control character"},
+        BadCommand{"TwoCommands", "[exit()][exit()]", "text after ']'"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TavrixSimTest, MalformedFramesCloseOnlyTheirConnection) {
+    const std::string path = IpcEndpointPath("tavrix-sim");
+    struct Junk {
+        const char* name;
+        std::string bytes;
+    };
+    const Junk junk[] = {
+        {"UnknownFrame", std::string("\x05\x00\x00\x00HELLO", 9)},
+        {"HugeLength", std::string("\x00\x00\x00\x7F", 4) + "CMD "},
+        {"TruncatedFrame", std::string("\x64\x00\x00\x00", 4) + "CMD [exit()"},
+    };
+    for (const Junk& j : junk) {
+        SCOPED_TRACE(j.name);
+        IpcSocket socket = IpcConnect(path);
+        ASSERT_TRUE(socket.IsValid());
+        std::string greeting;
+        ASSERT_TRUE(socket.RecvFrame(greeting));
+        ASSERT_TRUE(socket.SendAll(j.bytes.data(), j.bytes.size()));
+        socket.Shutdown();
+        EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
+    }
+    // Text that is not UTF-8 on the wire gets an error result on a working connection.
+    IpcSocket socket = IpcConnect(path);
+    std::string frame;
+    ASSERT_TRUE(socket.RecvFrame(frame));
+    ASSERT_TRUE(socket.SendFrame("CMD [SignCid(\xFF)]"));
+    ASSERT_TRUE(socket.RecvFrame(frame));
+    EXPECT_EQ(frame, "RES ERROR: command is not UTF-8");
+    ASSERT_TRUE(socket.SendFrame("CMD [SignCid(y)]"));
+    ASSERT_TRUE(socket.RecvFrame(frame));
+    EXPECT_EQ(frame, "RES UNKNOWN y");
+    EXPECT_TRUE(JournalHas("REJECT malformed frame: HELLO"));
+}
+
+TEST(TavrixSimHelpTest, NamesEveryCommand) {
+    std::string output;
+    ASSERT_EQ(RunSim({"--help"}, &output), 0);
+    for (const char* command : {"serve", "--targets", "--journal", "ctl ack", "ctl event",
+                                "ctl calls", "ctl journal", "ctl reload", "ctl refuse",
+                                "ctl slow", "ctl stop"}) {
+        EXPECT_NE(output.find(command), std::string::npos) << command;
+    }
+    EXPECT_EQ(RunSim({"bogus"}, &output), 2);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/tavrix/textcodec.h"
+#include "sim/tavrix/command.h"
+#include "sim/tavrix/engine.h"
+
+namespace {
+
+struct ValidCase {
+    const char* name;
+    std::string command;
+    TavrixVerb verb;
+    std::string recipient;
+    std::string text;
+    int priority;
+    std::string callId;
+};
+
+class ValidCommandTest : public ::testing::TestWithParam<ValidCase> {};
+
+TEST_P(ValidCommandTest, Parses) {
+    const ValidCase& c = GetParam();
+    TavrixRequest request;
+    std::string error;
+    ASSERT_TRUE(TavrixParseCommand(c.command, &request, &error)) << error;
+    EXPECT_EQ(request.verb, c.verb);
+    EXPECT_EQ(request.recipient, c.recipient);
+    EXPECT_EQ(request.text, c.text);
+    EXPECT_EQ(request.priority, c.priority);
+    EXPECT_EQ(request.callId, c.callId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidCommandTest,
+    ::testing::Values(
+        ValidCase{"Send2", R"([send2("Meier","Pumpe 3 Störung","",0,"Morlec","Plant_SRV1:1042",)])",
+                  TavrixVerb::Send2, "Meier", "Pumpe 3 Störung", 0, "Plant_SRV1:1042"},
+        ValidCase{"Send2NegativePriority", R"([send2("a","t","",-5,"Morlec",":1",)])",
+                  TavrixVerb::Send2, "a", "t", -5, ":1"},
+        ValidCase{"EscapedQuoteAndBackslash",
+                  R"([send2("a","sagt \"Hallo\" C:\\temp","",2,"Morlec",":7",)])",
+                  TavrixVerb::Send2, "a", "sagt \"Hallo\" C:\\temp", 2, ":7"},
+        ValidCase{"ExitInsideQuotedTextStaysText", R"([send2("a","[exit()]","",1,"Morlec",":2",)])",
+                  TavrixVerb::Send2, "a", "[exit()]", 1, ":2"},
+        ValidCase{"CommaAndParenInQuotedText", R"([send2("a","x,\"y\",)]","",1,"Morlec",":3",)])",
+                  TavrixVerb::Send2, "a", "x,\"y\",)]", 1, ":3"},
+        ValidCase{"TabInText", "[send2(\"a\",\"x\ty\",\"\",1,\"Morlec\",\":3\",)]",
+                  TavrixVerb::Send2, "a", "x\ty", 1, ":3"},
+        ValidCase{"SignCid", "[SignCid(Plant_SRV1:1042)]", TavrixVerb::SignCid, "", "", 0,
+                  "Plant_SRV1:1042"},
+        ValidCase{"AbortCidEscapedSpecials", R"([abortcid(a\,b\)c\(d\[e\]f\"g\\h)])",
+                  TavrixVerb::AbortCid, "", "", 0, R"(a,b)c(d[e]f"g\h)"},
+        ValidCase{"GoneCidQuoted", R"([GoneCid(":9")])", TavrixVerb::GoneCid, "", "", 0, ":9"},
+        ValidCase{"GetValue", "[GetValue(Setup.Targets)]", TavrixVerb::GetValue, "", "", 0, ""},
+        ValidCase{"Exit", "[exit()]", TavrixVerb::Exit, "", "", 0, ""}),
+    [](const auto& info) { return info.param.name; });
+
+struct InvalidCase {
+    const char* name;
+    std::string command;
+    std::string reason;
+};
+
+class InvalidCommandTest : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidCommandTest, IsRejectedWithReason) {
+    const InvalidCase& c = GetParam();
+    TavrixRequest request;
+    std::string error;
+    EXPECT_FALSE(TavrixParseCommand(c.command, &request, &error));
+    EXPECT_EQ(error, c.reason);
+}
+
+const std::string kSend2Tail = R"(,"",1,"Morlec",":1",)])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InvalidCommandTest,
+    ::testing::Values(
+        InvalidCase{"Empty", "", "empty command"},
+        InvalidCase{"UnknownKeyword", "[send3()]", "unknown keyword send3"},
+        InvalidCase{"KeywordCaseMatters", "[signcid(:1)]", "unknown keyword signcid"},
+        InvalidCase{"NoBracket", "exit()", "missing '['"},
+        InvalidCase{"NoParen", "[exit]", "missing '('"},
+        InvalidCase{"NoCloseParen", "[SignCid(:1", "missing ')'"},
+        InvalidCase{"NoCloseBracket", "[exit()", "missing ']'"},
+        InvalidCase{"TextAfterParen", "[exit()x]", "text after ')'"},
+        InvalidCase{"TextAfterBracket", "[exit()] ", "text after ']'"},
+        InvalidCase{"SecondCommand", "[exit()][exit()]", "text after ']'"},
+        InvalidCase{"LineEndAfterCommand", "[exit()]\r\n", "control character"},
+        InvalidCase{"UnbalancedQuote", R"([send2("a,t)])", "unterminated quoted field"},
+        InvalidCase{"EscapedClosingQuote", R"([SignCid(":1\")])", "unterminated quoted field"},
+        InvalidCase{"TrailingBackslash", "[SignCid(:1\\", "backslash at end of command"},
+        InvalidCase{"TextAfterQuotedField", R"([SignCid(":1"x)])", "text after quoted field"},
+        InvalidCase{"StrayQuoteInBareField", R"([SignCid(:1"x)])", "unescaped '\"' in field"},
+        InvalidCase{"BracketInBareField", "[SignCid(a[b)]", "unescaped '[' in field"},
+        InvalidCase{"ParenInBareField", "[SignCid(a(b)]", "unescaped '(' in field"},
+        InvalidCase{"SixFields", R"([send2("a","t","",1,"Morlec",":1")])",
+                    "send2 expects 7 fields, got 6"},
+        InvalidCase{"EightFields", R"([send2("a","t","",1,"Morlec",":1",,)])",
+                    "send2 expects 7 fields, got 8"},
+        InvalidCase{"PriorityNotNumber", R"([send2("a","t","",x1,"Morlec",":1",)])",
+                    "priority is not a number"},
+        InvalidCase{"PriorityQuoted", R"([send2("a","t","","1","Morlec",":1",)])",
+                    "priority is not a number"},
+        InvalidCase{"PriorityTooLarge", R"([send2("a","t","",99999999999,"Morlec",":1",)])",
+                    "priority is not a number"},
+        InvalidCase{"RecipientUnquoted", R"([send2(a,"t","",1,"Morlec",":1",)])",
+                    "field 1 not quoted"},
+        InvalidCase{"SeventhFieldFilled", R"([send2("a","t","",1,"Morlec",":1",x)])",
+                    "seventh field not empty"},
+        InvalidCase{"EmptyRecipient", R"([send2("","t","",1,"Morlec",":1",)])", "empty recipient"},
+        InvalidCase{"EmptyCallIdSend2", R"([send2("a","t","",1,"Morlec","",)])", "empty call id"},
+        InvalidCase{"EmptyCallId", "[SignCid()]", "expects one call id"},
+        InvalidCase{"EmptyQuotedCallId", R"([GoneCid("")])", "empty call id"},
+        InvalidCase{"TwoCallIds", "[abortcid(a,b)]", "expects one call id"},
+        InvalidCase{"UnknownValue", "[GetValue(Setup.Other)]", "unknown value Setup.Other"},
+        InvalidCase{"ExitWithField", "[exit(1)]", "exit takes no fields"},
+        InvalidCase{"NulByte", std::string("[exit(\0)]", 9), "control character"},
+        InvalidCase{"BinaryJunk", "\x01\x02\xff\xfe", "control character"},
+        InvalidCase{"NotUtf8", "[SignCid(\xff)]", "command is not UTF-8"},
+        InvalidCase{"Oversized", "[SignCid(" + std::string(kTavrixMaxCommand, 'x') + ")]",
+                    "command too long"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TavrixEscapeTest, QuotedFieldRoundTrips) {
+    const std::string text = R"(a "b" \c\ ",")";
+    TavrixRequest request;
+    std::string error;
+    ASSERT_TRUE(TavrixParseCommand("[send2(\"a\",\"" + TavrixEscapeQuoted(text) + "\"" + kSend2Tail,
+                                   &request, &error))
+        << error;
+    EXPECT_EQ(request.text, text);
+}
+
+TEST(TavrixPrintableTest, EscapesControlAndBrokenBytes) {
+    EXPECT_EQ(TavrixPrintable("a\tb\x01"), "a\\x09b\\x01");
+    EXPECT_EQ(TavrixPrintable("St\xC3\xB6rung"), "St\xC3\xB6rung");
+    EXPECT_EQ(TavrixPrintable("\xFFx"), "\\xFFx");
+}
+
+TEST(TavrixTextCodecTest, ConvertsBetweenLatin1AndUtf8) {
+    EXPECT_EQ(TavrixLatin1ToUtf8("St\xF6rung \xFF"), "St\xC3\xB6rung \xC3\xBF");
+    EXPECT_EQ(TavrixUtf8ToLatin1("St\xC3\xB6rung"), "St\xF6rung");
+    // A character beyond Latin-1 (the euro sign) and broken bytes do not convert.
+    EXPECT_EQ(TavrixUtf8ToLatin1("5 \xE2\x82\xAC"), "5 ?");
+    EXPECT_EQ(TavrixUtf8ToLatin1("a\xC3"), "a?");
+    EXPECT_EQ(TavrixUtf8ToLatin1("\xC0\xAF"), "??");  // overlong form of '/'
+    EXPECT_FALSE(TavrixIsUtf8("\xED\xA0\x80"));      // a surrogate
+}
+
+TEST(TavrixEngineTest, CallsFollowTheCommands) {
+    TavrixEngine engine;
+    EXPECT_EQ(engine.Execute(R"([send2("Meier","t","",1,"Morlec",":5",)])").result, "OK 1");
+    // Raised again while the first is open: a second call, the first one noted.
+    EXPECT_EQ(engine.Execute(R"([send2("Meier","t","",1,"Morlec",":5",)])").result, "OK 2");
+    EXPECT_NE(engine.CallList().find("raised again while 1 open"), std::string::npos);
+    EXPECT_EQ(engine.Execute("[SignCid(:5)]").result, "OK 1 2");
+    EXPECT_EQ(engine.Execute("[GoneCid(:5)]").result, "UNKNOWN :5");
+    std::string error;
+    EXPECT_FALSE(engine.Acknowledge(":5", "Meier", "", &error));
+    EXPECT_EQ(error, "no open call for :5");
+    EXPECT_EQ(engine.Execute(R"([send2("a\"b","t","",1,"Morlec","x\"y",)])").result, "OK 3");
+    EXPECT_EQ(engine.Acknowledge("x\"y", "a\"b", "Handy", &error),
+              R"([CallSigned("a\"b","Handy","x\"y")])");
+    EXPECT_EQ(engine.Execute("[bogus()]").result, "ERROR: unknown keyword bogus");
+    const auto exit = engine.Execute("[exit()]");
+    EXPECT_EQ(exit.result, "OK");
+    EXPECT_TRUE(exit.exit);
+    EXPECT_EQ(engine.JournalText(),
+              "ACCEPT [send2(\"Meier\",\"t\",\"\",1,\"Morlec\",\":5\",)]\n"
+              "ACCEPT [send2(\"Meier\",\"t\",\"\",1,\"Morlec\",\":5\",)]\n"
+              "ACCEPT [SignCid(:5)]\n"
+              "ACCEPT [GoneCid(:5)]\n"
+              "ACCEPT [send2(\"a\\\"b\",\"t\",\"\",1,\"Morlec\",\"x\\\"y\",)]\n"
+              "REJECT unknown keyword bogus: [bogus()]\n"
+              "ACCEPT [exit()]\n");
+}
+
+}  // namespace
