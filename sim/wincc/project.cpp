@@ -76,6 +76,8 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find('\0') != std::string_view::npos) return fail("line holds a zero byte");
+        // A carriage return inside a line could not be written back as it was read.
+        if (line.find('\r') != std::string_view::npos) return fail("line holds a carriage return");
         std::string_view rest = line;
         const std::string_view keyword = NextWord(rest);
         if (keyword.empty() || keyword[0] == '#') continue;

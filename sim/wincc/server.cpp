@@ -224,8 +224,6 @@ struct Server::Impl {
             uint32_t withServer = 0, token = 0, id = 0;
             std::string server;
             if (!in.U32(&withServer) || !in.Str(&server) || !in.U32(&token)) return false;
-            // The plain start never carries a name; the named one always does.
-            if (withServer && server.empty()) server = " ";
             result = engine.StartMsgService(client, withServer ? server : std::string(),
                                             [outbox, token](uint32_t code, const std::string& items, uint32_t count) {
                                                 outbox->Post(OdkWireWriter(OdkWireKind::ServiceNotify, 0)

@@ -56,6 +56,7 @@ TEST(SimProject, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"class x Name\n", "line 1: class: bad or missing class number"},
         {"class 1 A\nclass 1 B\n", "line 2: class 1 is defined twice"},
         {"info ohne Meldung\n", "line 1: info before"},
+        {"message 1 1 1\ntext 1 a\r\r\n", "line 2: line holds a carriage return"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

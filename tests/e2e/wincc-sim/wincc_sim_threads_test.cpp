@@ -1,0 +1,85 @@
+// The socket client used from several threads at once while a storm of notifications comes
+// in and the handler acknowledges from the callback thread.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/odk/odk.h"
+#include "platform/odk/socketclient.h"
+#include "tests/e2e/wincc-sim/simprocess.h"
+
+namespace {
+
+struct Handler {
+    std::mutex mutex;
+    std::condition_variable cv;
+    size_t items = 0;
+    DWORD serviceId = 0;
+
+    static BOOL OnService(DWORD, const void* items, DWORD count, void* user) {
+        auto* self = static_cast<Handler*>(user);
+        for (DWORD i = 0; items && i < count; ++i) {
+            DWORD state, number;
+            std::memcpy(&state, static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffState, 4);
+            std::memcpy(&number, static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffNumber, 4);
+            if (state == 1 && number == 1001) {
+                CMN_ERROR error{};
+                MSRTResetMsg(self->serviceId, number, &error);
+            }
+        }
+        std::lock_guard lock(self->mutex);
+        self->items += count;
+        self->cv.notify_all();
+        return TRUE;
+    }
+};
+
+TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
+    char folder[] = "/tmp/wincc-sim-threads-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("MORLEC_RUNTIME_DIR", folder, 1);
+    {
+        SimProcess sim;
+        const std::string project = std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
+        ASSERT_TRUE(sim.Start({"--project", project, "--run"}, 30000));
+        OdkSocketClient client;
+        OdkSetBackend(&client);
+        Handler handler;
+        CMN_ERROR error{};
+        ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+        MSRTStartMsgService(&handler.serviceId, &Handler::OnService, 0, 0xFFFF0000, &handler, &error);
+        ASSERT_NE(handler.serviceId, 0u);
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads.emplace_back([&handler] {
+                for (int i = 0; i < 100; ++i) {
+                    CMN_ERROR e{};
+                    char path[260];
+                    reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(path, 260, &e);
+                    MSRTResetMsg(handler.serviceId, 1002, &e);
+                }
+            });
+        }
+        ASSERT_EQ(RunSim({"storm", "400", "--number", "1001"}), 0);
+        for (auto& thread : threads) thread.join();
+        // 400 storm items, 300 acknowledgements of the threads, 200 from the handler.
+        std::unique_lock lock(handler.mutex);
+        EXPECT_TRUE(handler.cv.wait_for(lock, std::chrono::seconds(30), [&] { return handler.items == 900; }))
+            << handler.items;
+        lock.unlock();
+        OdkSetBackend(nullptr);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
