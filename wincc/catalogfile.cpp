@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -124,7 +125,7 @@ void CWinCCAlarmArray::SaveFile(const std::string& project) const {
 
     constexpr size_t kFlushSize = 1 << 20;
     std::string out;
-    out.reserve(kFlushSize + 4096);
+    out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
     bool ok = true;
     for (const CWinCCAlarm& alarm : m_alarms) {
         AppendNumber(out, alarm.m_nNumber);

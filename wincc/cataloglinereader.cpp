@@ -7,7 +7,9 @@ namespace {
 
 // The line reader of the utility library looks at this many bytes per call.
 constexpr size_t kChunk = 4096;
-constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBufferSize = 64 * 1024;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\f' || c == '\0'; }
 
 }  // namespace
 
@@ -40,7 +42,7 @@ bool CCatalogLineReader::ReadLine(std::string& line) {
         char c = chunk[i];
         if (c == '\n') {
             start = i + 1;
-        } else if (c == '\r' || c == '\f' || c == '\0') {
+        } else if (IsLineEnd(c)) {
             line.assign(chunk + start, i - start);
             m_begin += i + 1;
             return true;
@@ -53,5 +55,11 @@ bool CCatalogLineReader::ReadLine(std::string& line) {
     }
     line.assign(chunk + start, count - start);
     m_begin += count;
+    if (count == kChunk) {
+        // A line end right behind a full chunk belongs to this piece, as in UtilsReadLine;
+        // left for the next call it would read as an extra empty line.
+        Fill();
+        if (m_begin < m_end && IsLineEnd(m_buffer[m_begin])) ++m_begin;
+    }
     return true;
 }

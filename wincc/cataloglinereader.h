@@ -14,7 +14,8 @@ public:
 
     // As UtilsReadLine: looks at the next 4096 bytes at most. A line feed moves the start
     // of the line; a CR, form feed or zero byte ends it and is consumed. Without an ending
-    // byte the rest of those bytes is the line. False at the end of the file.
+    // byte the rest of those bytes is the line (a longer line comes in pieces, and a line
+    // end right behind a piece is taken with it). False at the end of the file.
     bool ReadLine(std::string& line);
 
 private:

@@ -1,5 +1,6 @@
 // Feeds the input as a catalogue file through load, merge, save and a second load. Clean
-// records must come back unchanged from what was saved.
+// records must come back unchanged from what was saved, and the catalogue's buffered line
+// reader must give the same lines as UtilsReadLine.
 
 #include <stdlib.h>
 
@@ -11,7 +12,9 @@
 #include <iterator>
 #include <string>
 
+#include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
+#include "wincc/cataloglinereader.h"
 #include "wincc/winccalarmarray.h"
 
 namespace {
@@ -48,6 +51,22 @@ bool LinesFit(const std::string& content) {
     return true;
 }
 
+void CompareLineReaders(const std::string& fileName) {
+    std::FILE* ours = std::fopen(fileName.c_str(), "rb");
+    std::FILE* theirs = std::fopen(fileName.c_str(), "rb");
+    if (ours == nullptr || theirs == nullptr) std::abort();
+    CCatalogLineReader reader(ours);
+    std::string a, b;
+    for (;;) {
+        bool moreA = reader.ReadLine(a);
+        bool moreB = UtilsReadLine(theirs, b);
+        if (moreA != moreB || a != b) std::abort();
+        if (!moreA) break;
+    }
+    std::fclose(ours);
+    std::fclose(theirs);
+}
+
 bool Same(const CWinCCAlarm& a, const CWinCCAlarm& b) {
     return a.m_nNumber == b.m_nNumber && a.m_bActive == b.m_bActive && a.m_strTarget == b.m_strTarget &&
            a.m_wClass == b.m_wClass && a.m_strText == b.m_strText &&
@@ -63,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+
+    CompareLineReaders(fileName);
 
     CWinCCAlarmArray alarms;
     alarms.LoadFile(kProject);
