@@ -33,8 +33,6 @@ ProfileLine ClassifyLine(std::string_view content, size_t begin, size_t end, siz
     line.end = end;
     line.next = next;
     std::string_view text = content.substr(begin, end - begin);
-    // A CR before the LF belongs to the line end, not to the value.
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     std::string_view trimmed = TrimBlanks(text);
     if (trimmed.empty() || trimmed.front() == ';') return line;
     if (trimmed.front() == '[') {
@@ -57,7 +55,7 @@ ProfileLine ClassifyLine(std::string_view content, size_t begin, size_t end, siz
 bool IsBlankLine(std::string_view content, const ProfileLine& line) {
     std::string_view text = content.substr(line.begin, line.end - line.begin);
     for (char c : text) {
-        if (!IsBlank(c) && c != '\r') return false;
+        if (!IsBlank(c)) return false;
     }
     return true;
 }
@@ -105,7 +103,9 @@ std::vector<ProfileLine> ProfileSplitLines(std::string_view content) {
         size_t lf = content.find('\n', begin);
         size_t end = lf == std::string_view::npos ? content.size() : lf;
         size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
-        if (lf == std::string_view::npos && content.back() == '\r') --end;
+        // One CR before the LF, or at the very end, is part of the line end; so appending an
+        // LF behind a final CR keeps every line as it was.
+        if (end > begin && content[end - 1] == '\r') --end;
         lines.push_back(ClassifyLine(content, begin, end, next));
         begin = next;
     }
