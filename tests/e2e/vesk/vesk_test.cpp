@@ -1,0 +1,187 @@
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lib/utils/utils.h"
+#include "tests/e2e/vesk/veskprocess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kDeadline = 10s;
+constexpr uint32_t kNewBlock = 0x80000000u;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces the time stamp at the start of every printed line by "<TS>".
+std::string MarkTimeStamps(const std::string& printed) {
+    static const std::regex stamp("(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} ");
+    return std::regex_replace(printed, stamp, "$1<TS>");
+}
+
+// Each test has its own runtime folder (where vesk's endpoint lives) and files.
+class VeskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/morlec-vesk-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_runtime = m_dir + "/run";
+        setenv("MORLEC_RUNTIME_DIR", m_runtime.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("MORLEC_RUNTIME_DIR");
+        std::filesystem::remove_all(m_dir);
+    }
+    std::unique_ptr<VeskProcess> StartVesk(std::vector<std::string> args, const char* name = "vesk") {
+        auto vesk = std::make_unique<VeskProcess>(args, m_dir + "/" + name + ".err");
+        EXPECT_TRUE(vesk->Started());
+        return vesk;
+    }
+    std::string Endpoint() const { return m_runtime + "/Vesk"; }
+
+    std::string m_dir;
+    std::string m_runtime;
+};
+
+// The lines a program sends as its diagnostics: a connect and a new line block before each.
+void TraceLine(const std::string& text) {
+    UtilsTraceConnect();
+    UtilsTraceCommand(kNewBlock);
+    UtilsTraceText(text);
+}
+
+class VeskDelivery : public VeskTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VeskDelivery, LinesReachTheViewerWithTimeStamps) {
+    const bool copyData = GetParam();
+    const std::string file = m_dir + "/trace.txt";
+    std::vector<std::string> args{"--output", file};
+    if (!copyData) args.push_back("--no-copydata");
+    auto vesk = StartVesk(args);
+    ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
+
+    EXPECT_NE(UtilsTraceConnect(), 0);
+    UtilsTraceCommand(kNewBlock);
+    UtilsTraceText("Morlec: Verbindung zu WinCC \xfc" "ber Tavrix\n");
+    UtilsTraceConnect();
+    UtilsTraceCommand(kNewBlock);
+    UtilsTrace("CWinCCInterface::Connect(): %08X %s\n", 0x1234u, "Fehler");
+    TraceLine("Erste Zeile\r\n\tFortsetzung\r\n");
+    TraceLine("ohne Zeilenende");
+    TraceLine("Ende\n");
+
+    const std::string expected =
+        "<TS>Morlec: Verbindung zu WinCC \xc3\xbc" "ber Tavrix\n"
+        "<TS>CWinCCInterface::Connect(): 00001234 Fehler\n"
+        "<TS>Erste Zeile\r\n\tFortsetzung\r\n"
+        "<TS>ohne Zeilenende\n"
+        "<TS>Ende\n";
+    ASSERT_TRUE(PollUntil([&] { return ReadFile(file).find("Ende\n") != std::string::npos; },
+                          kDeadline))
+        << ReadFile(file);
+    EXPECT_EQ(MarkTimeStamps(ReadFile(file)), expected);
+    ASSERT_TRUE(vesk->WaitForOutput("Ende\n", kDeadline));
+    EXPECT_EQ(vesk->Output(), "READY\n" + ReadFile(file));
+
+    EXPECT_EQ(vesk->Stop(SIGTERM, kDeadline), 0);
+    EXPECT_FALSE(std::filesystem::exists(Endpoint()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VeskDelivery, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "CopyData" : "PerCharacter";
+                         });
+
+TEST_F(VeskTest, WithoutViewerTracingDoesNothing) {
+    EXPECT_EQ(UtilsTraceConnect(), 0);
+    UtilsTraceCommand(kNewBlock);
+    UtilsTraceText("niemand hoert zu\n");
+    UtilsTrace("%s\n", "auch nicht");
+    EXPECT_FALSE(std::filesystem::exists(Endpoint()));
+}
+
+TEST_F(VeskTest, AViewerThatEndedIsForgottenAndANewOneFound) {
+    const std::string file = m_dir + "/trace.txt";
+    {
+        auto vesk = StartVesk({});
+        ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
+        TraceLine("eins\n");
+        ASSERT_TRUE(vesk->WaitForOutput("eins\n", kDeadline));
+        EXPECT_EQ(vesk->Stop(SIGINT, kDeadline), 0);
+    }
+    // The remembered viewer is gone: sending fails quietly, the next connect finds none.
+    UtilsTraceText("verloren\n");
+    EXPECT_EQ(UtilsTraceConnect(), 0);
+
+    auto again = StartVesk({"--output", file});
+    ASSERT_TRUE(again->WaitForOutput("READY\n", kDeadline));
+    TraceLine("zwei\n");
+    ASSERT_TRUE(PollUntil([&] { return ReadFile(file).find("zwei\n") != std::string::npos; },
+                          kDeadline));
+    EXPECT_EQ(MarkTimeStamps(ReadFile(file)), "<TS>zwei\n");
+}
+
+TEST_F(VeskTest, ASecondViewerRefusesToStart) {
+    auto first = StartVesk({});
+    ASSERT_TRUE(first->WaitForOutput("READY\n", kDeadline));
+    auto second = StartVesk({}, "second");
+    EXPECT_EQ(second->Wait(kDeadline), 1);
+    EXPECT_EQ(second->Output(), "");
+    EXPECT_NE(ReadFile(m_dir + "/second.err").find("already served"), std::string::npos);
+
+    // The first one still serves.
+    TraceLine("noch da\n");
+    EXPECT_TRUE(first->WaitForOutput("noch da\n", kDeadline));
+}
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+};
+
+TEST_F(VeskTest, OptionsOutsideTheListAreRefused) {
+    const BadArguments kCases[] = {
+        {"Unknown", {"--verbose"}, 2},
+        {"OutputWithoutFile", {"--output"}, 2},
+        {"RuntimeDirWithoutFolder", {"--runtime-dir"}, 2},
+        {"UnwritableOutput", {"--output", "/nonexistent-folder/x.txt"}, 1},
+        {"Help", {"--help"}, 0},
+    };
+    for (const BadArguments& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto vesk = StartVesk(c.args);
+        EXPECT_EQ(vesk->Wait(kDeadline), c.exitCode);
+        EXPECT_EQ(vesk->Output().find("READY\n"), std::string::npos);
+    }
+}
+
+TEST_F(VeskTest, RuntimeDirOptionChoosesTheFolder) {
+    const std::string other = m_dir + "/other";
+    auto vesk = StartVesk({"--runtime-dir", other});
+    ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
+    EXPECT_TRUE(std::filesystem::is_socket(other + "/Vesk"));
+    EXPECT_EQ(UtilsTraceConnect(), 0);  // not in this process's runtime folder
+
+    setenv("MORLEC_RUNTIME_DIR", other.c_str(), 1);
+    EXPECT_NE(UtilsTraceConnect(), 0);
+    EXPECT_EQ(vesk->Stop(SIGTERM, kDeadline), 0);
+    EXPECT_FALSE(std::filesystem::exists(other + "/Vesk"));
+}
+
+}  // namespace
