@@ -20,4 +20,12 @@ TEST(UtilsFormat, ResultIsCutTo4095Characters) {
     EXPECT_EQ(cut, "x" + longer.substr(0, 4094));
 }
 
+TEST(UtilsFormat, StringTableTextsAsFormats) {
+    EXPECT_EQ(UtilsLoadText(105), "Nummer;Text;Klasse");
+    EXPECT_EQ(UtilsLoadText(110), "");  // a number without a text
+    EXPECT_EQ(UtilsFormatResource(109, "Anlage"), "Morlec - Anlage");
+    EXPECT_EQ(UtilsFormatResource(112, 3L, 12L), " 3 von 12 Meldungen");
+    EXPECT_EQ(UtilsFormatResource(110, "unused"), "");
+}
+
 }  // namespace
