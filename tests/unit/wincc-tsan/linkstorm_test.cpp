@@ -1,0 +1,129 @@
+// The catalogue and the connection state are shared by the client's callback thread
+// (notifications, handlers, shutdown), the window thread (import, catalogue file, dialogs,
+// connect) and an acknowledging thread. Run under ThreadSanitizer this shows the link's
+// locking; everywhere it shows that no thread deadlocks and every notification is handled.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/odk/inprocess.h"
+#include "platform/process/programpath.h"
+#include "platform/trace/devtrace.h"
+#include "wincc/winccif.h"
+
+namespace {
+
+constexpr uint32_t kMessages = 300;
+const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
+
+class CountingLink : public CWinCCInterface {
+public:
+    void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnShutdown() override { ++m_shutdowns; }
+    bool IsDiagnosticsOn() override { return true; }
+    void WriteDiagnostics(const std::string& text) override { m_diagnostics += text.size() != 0; }
+
+    std::atomic<int> m_events{0};
+    std::atomic<int> m_shutdowns{0};
+    std::atomic<int> m_diagnostics{0};
+
+private:
+    void Count(const CWinCCAlarm& alarm) {
+        ++m_events;
+        // An acknowledgement from inside a handler, as the pager's feedback may do it.
+        if (alarm.m_nNumber % 7 == 0 && alarm.m_dwState == 1)
+            ResetMsgByNumber(alarm.m_nNumber, nullptr);
+    }
+};
+
+class LinkStorm : public testing::Test {
+protected:
+    void SetUp() override {
+        DevTraceSetSink([](const std::string&) {});
+        char folder[] = "/tmp/morlec-wincc-tsan-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        PlatformSetProgramPathForTest(m_folder + "/morlec");
+        m_link.m_strValueField = "{Wert}";
+        m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
+        ASSERT_TRUE(m_link.OpenProject(kProject));
+        ASSERT_TRUE(m_link.GetClassList());
+        ASSERT_TRUE(m_link.GetAlarmList(0, 0));
+        m_link.SaveCatalogue(kProject);
+        ASSERT_TRUE(m_link.Connect(""));
+    }
+    void TearDown() override {
+        m_link.Disconnect();
+        m_link.CloseProject();
+        m_backend.WaitIdle();
+        PlatformSetProgramPathForTest("");
+        std::remove(CWinCCAlarmArray::GetFileName(kProject).c_str());
+        rmdir(m_folder.c_str());
+        DevTraceSetSink({});
+    }
+
+    OdkInProcess m_backend;
+    CountingLink m_link;
+    std::string m_folder;
+};
+
+TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
+    std::atomic<bool> stop{false};
+
+    std::thread station([&] {
+        for (int round = 0; round < 40; ++round) {
+            m_backend.Engine().Storm(200);
+            m_backend.Engine().Notify(kOdkNotifyArchivAdd, {{1, 5}, {2, 5}, {3, 6}});
+            if (round % 10 == 9)
+                m_backend.Engine().Notify(kOdkNotifyShutdown, {});
+            if (round % 13 == 12)
+                m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+        }
+        stop = true;
+    });
+
+    std::thread acknowledger([&] {
+        int32_t number = 1;
+        while (!stop) {
+            m_link.ResetMsgByNumber(number, nullptr);
+            number = number % static_cast<int32_t>(kMessages) + 1;
+            (void)m_link.GetRedundancyState();
+        }
+    });
+
+    // The window thread: imports, catalogue file, dialog hand-back, supervision.
+    int rounds = 0;
+    while (!stop || rounds < 5) {
+        ASSERT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
+        m_link.MergeCatalogue(kProject, true);
+        m_link.SaveCatalogue(kProject);
+        CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
+        if (!copy.IsEmpty())
+            copy[0].m_bActive = 1;
+        m_link.SetAlarms(copy);
+        m_link.LoadCatalogue(kProject);
+        (void)m_link.GetClassesCopy().GetName(1);
+        ASSERT_TRUE(m_link.GetClassList());
+        std::string path;
+        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected())
+            m_link.Connect("");
+        ++rounds;
+    }
+
+    station.join();
+    acknowledger.join();
+    ASSERT_TRUE(m_backend.WaitIdle(60000));
+    EXPECT_GT(m_link.m_events.load(), 0);
+    EXPECT_GT(m_link.m_shutdowns.load(), 0);
+    EXPECT_EQ(m_link.GetAlarmsCopy().GetSize(), static_cast<int>(kMessages));
+}
+
+}  // namespace
