@@ -55,6 +55,9 @@ bool ParseFields(std::string_view text, size_t& pos, std::vector<Field>* fields,
                     break;
                 } else if (c == '"' || c == '(' || c == '[' || c == ']') {
                     return *error = std::string("unescaped '") + c + "' in field", false;
+                } else if (static_cast<unsigned char>(c) < 0x20) {
+                    // Line ends and tabs belong into quoted texts only.
+                    return *error = "control character", false;
                 } else {
                     field.value += c;
                     ++pos;
@@ -115,7 +118,9 @@ bool TavrixParseCommand(std::string_view text, TavrixRequest* request, std::stri
     if (text.size() > kTavrixMaxCommand) return *error = "command too long", false;
     for (char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && c != '\t') || b == 0x7F) return *error = "control character", false;
+        // Tab and line ends may stand in a quoted text; every other control byte is junk.
+        const bool textBreak = c == '\t' || c == '\r' || c == '\n';
+        if ((b < 0x20 && !textBreak) || b == 0x7F) return *error = "control character", false;
     }
     if (!TavrixIsUtf8(text)) return *error = "command is not UTF-8", false;
     if (text[0] != '[') return *error = "missing '['", false;
@@ -155,7 +160,7 @@ bool TavrixParseCommand(std::string_view text, TavrixRequest* request, std::stri
     return *error = "unknown keyword " + keyword, false;
 }
 
-std::string TavrixEscapeQuoted(std::string_view text) {
+std::string TavrixQuoteField(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size() + 8);
     for (char c : text) {

@@ -31,7 +31,7 @@ inline constexpr size_t kTavrixMaxCommand = 64 * 1024;
 bool TavrixParseCommand(std::string_view command, TavrixRequest* request, std::string* error);
 
 // A text as the inside of a quoted field: backslash and double quote escaped.
-std::string TavrixEscapeQuoted(std::string_view text);
+std::string TavrixQuoteField(std::string_view text);
 
 // A text with every byte outside printable ASCII (and outside well-formed UTF-8 when the
 // whole text is not UTF-8) written as \xNN, so that it fits on one journal line.

@@ -121,8 +121,8 @@ std::optional<std::string> TavrixEngine::Acknowledge(const std::string& callId,
         *error = "no open call for " + callId;
         return std::nullopt;
     }
-    return "[CallSigned(\"" + TavrixEscapeQuoted(recipient) + "\",\"" + TavrixEscapeQuoted(field) +
-           "\",\"" + TavrixEscapeQuoted(callId) + "\")]";
+    return "[CallSigned(\"" + TavrixQuoteField(recipient) + "\",\"" + TavrixQuoteField(field) +
+           "\",\"" + TavrixQuoteField(callId) + "\")]";
 }
 
 void TavrixEngine::RejectFrame(const std::string& reason, std::string_view frame) {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -40,6 +41,8 @@ public:
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override { return --m_refs; }
     HRESULT Invoke(DISPID dispid, const std::string& text, int32_t* result) override {
+        // Called without the lock, as a sink that unsubscribes itself would do it.
+        if (m_onEvent) m_onEvent();
         std::lock_guard lock(m_mutex);
         m_events.push_back({dispid, text, std::this_thread::get_id()});
         *result = 0;
@@ -64,6 +67,7 @@ public:
 
     bool m_answers = true;
     std::atomic<ULONG> m_refs{1};
+    std::function<void()> m_onEvent;  // set before Advise
 
 private:
     std::mutex m_mutex;
@@ -194,6 +198,45 @@ TEST_F(TavrixSimTest, AcknowledgementFiresCallSignedOnAClientThread) {
     point.Reset();
     container.Reset();
     tavrix.Reset();
+}
+
+TEST_F(TavrixSimTest, SinkMayUnsubscribeAndReleaseFromItsOwnEvent) {
+    ComPtr<ITavrixCommand> tavrix;
+    ASSERT_EQ(Create(&tavrix), S_OK);
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(tavrix->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(DIID_ITavrixEvents, point.Receive()), S_OK);
+    RecordingSink sink;
+    RecordingSink witness;
+    DWORD cookie = 0;
+    DWORD witnessCookie = 0;
+    std::atomic<HRESULT> unadvised{E_FAIL};
+    // The first event unsubscribes the sink and drops the last reference to the object
+    // from the event thread: neither may wait for that thread itself.
+    ComPtr<IConnectionPoint> held = point;
+    sink.m_onEvent = [&] {
+        if (held) {
+            unadvised = held->Unadvise(cookie);
+            held.Reset();
+        }
+    };
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    ASSERT_EQ(point->Advise(&witness, &witnessCookie), S_OK);
+    point.Reset();
+    container.Reset();
+    tavrix.Reset();  // the event thread now holds the last reference through `held`
+
+    ASSERT_EQ(Ctl({"event", "first"}), 0);
+    ASSERT_TRUE(sink.WaitForEvents(1));
+    EXPECT_EQ(unadvised.load(), S_OK);
+    // Releasing the object ended the witness's subscription as well.
+    ASSERT_TRUE(WaitFor([&] {
+        std::string output;
+        Ctl({"event", "second"}, &output);
+        return output == "sent to 0 subscriber(s)\n";
+    }));
+    EXPECT_EQ(sink.Events().size(), 1u);
 }
 
 TEST_F(TavrixSimTest, AdviseRefusesASinkWithoutTheEventInterface) {

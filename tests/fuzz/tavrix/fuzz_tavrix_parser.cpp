@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (request.verb == TavrixVerb::Send2) {
-        const std::string again = "[send2(\"" + TavrixEscapeQuoted(request.recipient) + "\",\"" +
-                                  TavrixEscapeQuoted(request.text) + "\",\"" +
-                                  TavrixEscapeQuoted(request.extra) + "\"," +
+        const std::string again = "[send2(\"" + TavrixQuoteField(request.recipient) + "\",\"" +
+                                  TavrixQuoteField(request.text) + "\",\"" +
+                                  TavrixQuoteField(request.extra) + "\"," +
                                   std::to_string(request.priority) + ",\"" +
-                                  TavrixEscapeQuoted(request.source) + "\",\"" +
-                                  TavrixEscapeQuoted(request.callId) + "\",)]";
+                                  TavrixQuoteField(request.source) + "\",\"" +
+                                  TavrixQuoteField(request.callId) + "\",)]";
         TavrixRequest reparsed;
         if (!TavrixParseCommand(again, &reparsed, &error)) {
             // Only the length limit may refuse the rewritten command.

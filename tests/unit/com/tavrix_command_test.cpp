@@ -8,6 +8,8 @@
 
 namespace {
 
+const std::string kSend2Tail = R"(,"",1,"Morlec",":1",)])";
+
 struct ValidCase {
     const char* name;
     std::string command;
@@ -46,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TavrixVerb::Send2, "a", "[exit()]", 1, ":2"},
         ValidCase{"CommaAndParenInQuotedText", R"([send2("a","x,\"y\",)]","",1,"Morlec",":3",)])",
                   TavrixVerb::Send2, "a", "x,\"y\",)]", 1, ":3"},
-        ValidCase{"TabInText", "[send2(\"a\",\"x\ty\",\"\",1,\"Morlec\",\":3\",)]",
-                  TavrixVerb::Send2, "a", "x\ty", 1, ":3"},
+        ValidCase{"TabAndLineEndInText", "[send2(\"a\",\"x\ty\r\nz\",\"\",1,\"Morlec\",\":3\",)]",
+                  TavrixVerb::Send2, "a", "x\ty\r\nz", 1, ":3"},
         ValidCase{"SignCid", "[SignCid(Plant_SRV1:1042)]", TavrixVerb::SignCid, "", "", 0,
                   "Plant_SRV1:1042"},
         ValidCase{"AbortCidEscapedSpecials", R"([abortcid(a\,b\)c\(d\[e\]f\"g\\h)])",
@@ -73,8 +75,6 @@ TEST_P(InvalidCommandTest, IsRejectedWithReason) {
     EXPECT_EQ(error, c.reason);
 }
 
-const std::string kSend2Tail = R"(,"",1,"Morlec",":1",)])";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, InvalidCommandTest,
     ::testing::Values(
@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"TextAfterParen", "[exit()x]", "text after ')'"},
         InvalidCase{"TextAfterBracket", "[exit()] ", "text after ']'"},
         InvalidCase{"SecondCommand", "[exit()][exit()]", "text after ']'"},
-        InvalidCase{"LineEndAfterCommand", "[exit()]\r\n", "control character"},
+        InvalidCase{"LineEndAfterCommand", "[exit()]\r\n", "text after ']'"},
+        InvalidCase{"LineEndInBareField", "[SignCid(a\nb)]", "control character"},
+        InvalidCase{"BellInQuotedText", "[send2(\"a\",\"x\a\"" + kSend2Tail, "control character"},
         InvalidCase{"UnbalancedQuote", R"([send2("a,t)])", "unterminated quoted field"},
         InvalidCase{"EscapedClosingQuote", R"([SignCid(":1\")])", "unterminated quoted field"},
         InvalidCase{"TrailingBackslash", "[SignCid(:1\\", "backslash at end of command"},
@@ -128,7 +130,7 @@ TEST(TavrixEscapeTest, QuotedFieldRoundTrips) {
     const std::string text = R"(a "b" \c\ ",")";
     TavrixRequest request;
     std::string error;
-    ASSERT_TRUE(TavrixParseCommand("[send2(\"a\",\"" + TavrixEscapeQuoted(text) + "\"" + kSend2Tail,
+    ASSERT_TRUE(TavrixParseCommand("[send2(\"a\",\"" + TavrixQuoteField(text) + "\"" + kSend2Tail,
                                    &request, &error))
         << error;
     EXPECT_EQ(request.text, text);
