@@ -1,0 +1,54 @@
+// Arbitrary event texts into the event sink, and arbitrary recipient tables into the table
+// reading. The first byte chooses the settings and which of the two inputs the rest is.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pager/tavrixevsink.h"
+#include "pager/targetlist.h"
+#include "platform/trace/devtrace.h"
+
+namespace {
+
+class FuzzOwner : public CPagerOwner {
+public:
+    PagerSnapshot settings;
+    bool diagnostics = true;
+    size_t written = 0;
+
+    PagerSnapshot GetPagerSnapshot() const override { return settings; }
+    bool IsDiagnosticsOn() override { return diagnostics; }
+    void WriteDiagnostics(const std::string& text) override { written += text.size(); }
+    bool ResetMsgByNumber(int32_t number) override { return number == 42; }
+    ComPtr<IUnknown> GetTavrix() const override { return {}; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = (DevTraceSetSink([](const std::string&) {}), true);
+    (void)quiet;
+    if (size == 0) return 0;
+    const uint8_t mode = data[0];
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    if (mode & 0x80) {
+        CStringArray targets = ParseTargetTable(text);
+        for (const std::string& name : targets) {
+            if (name.size() > text.size()) __builtin_trap();
+        }
+        return 0;
+    }
+
+    FuzzOwner owner;
+    owner.settings.bSignTavrixToCC = mode & 1;
+    owner.settings.m_nState = (mode >> 1) & 7;
+    owner.settings.ServerName = (mode & 0x10) ? "Plant_SRV1" : "";
+    owner.diagnostics = mode & 0x20;
+    ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+    sink->Init(&owner);
+    if (sink->HandleEvent(text) != 0) __builtin_trap();
+    sink->Exit();
+    return 0;
+}
