@@ -1,0 +1,156 @@
+// The alarm link against wincc-sim as a separate process, over the default client.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/trace/devtrace.h"
+#include "tests/e2e/wincc-link/station.h"
+#include "wincc/winccif.h"
+
+namespace {
+
+const char* const kProjectPath = "C:\\Projekte\\Anlage\\Anlage.MCP";
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+// Records handler calls and lets the test wait for one.
+class WatchedLink : public CWinCCInterface {
+public:
+    void OnShutdown() override { Record("OnShutdown"); }
+    void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }
+    void OnAlarmSigned(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmSigned", alarm); }
+    void OnAlarmGone(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmGone", alarm); }
+
+    // True once the entry was recorded that many times (counting from the start); false
+    // after the deadline.
+    bool WaitFor(const std::string& entry, long times = 1) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kDeadline, [&] {
+            return std::count(m_events.begin(), m_events.end(), entry) >= times;
+        });
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    bool HandlerOnTestThread() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_onTestThread;
+    }
+
+private:
+    void RecordAlarm(const char* handler, const CWinCCAlarm& alarm) {
+        Record(std::string(handler) + " #" + std::to_string(alarm.m_nNumber) + " " +
+               std::to_string(alarm.m_dwState));
+    }
+    void Record(const std::string& entry) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(entry);
+        m_onTestThread = m_onTestThread || std::this_thread::get_id() == m_testThread;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+    std::thread::id m_testThread = std::this_thread::get_id();
+    bool m_onTestThread = false;
+};
+
+class LinkToStation : public testing::Test {
+protected:
+    void SetUp() override {
+        DevTraceSetSink([](const std::string&) {});
+        ASSERT_TRUE(m_station.Start(kProjectPath));
+        std::string path;
+        ASSERT_TRUE(m_link.GetRuntimeProject(path));
+        ASSERT_EQ(path, kProjectPath);
+        ASSERT_TRUE(m_link.Connect(""));
+    }
+    void TearDown() override {
+        m_link.Disconnect();
+        m_link.CloseProject();
+        DevTraceSetSink({});
+    }
+
+    // Polls the journal until it holds the text; false after the deadline.
+    bool JournalHolds(const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (m_station.Journal().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // poll interval
+        }
+        return true;
+    }
+
+    Station m_station{20};
+    WatchedLink m_link;
+};
+
+TEST_F(LinkToStation, NotificationsReachTheHandlersOnTheCallbackThread) {
+    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.GetClassList());
+    ASSERT_TRUE(m_link.GetAlarmList(0, 0));
+    EXPECT_EQ(m_link.GetAlarmsCopy().GetSize(), 20);
+
+    ASSERT_TRUE(m_station.Control({"raise", "7"}));
+    ASSERT_TRUE(m_station.Control({"clear", "7"}));
+    ASSERT_TRUE(m_link.WaitFor("OnAlarmGone #7 2"));
+    ASSERT_TRUE(m_station.Control({"notify", "ARCHIVADD", "1:8"}));
+    ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #8 1"));
+    EXPECT_EQ(m_link.Events(), (std::vector<std::string>{"OnAlarmNew #7 1", "OnAlarmGone #7 2",
+                                                        "OnAlarmNew #8 1"}));
+    EXPECT_FALSE(m_link.HandlerOnTestThread());
+}
+
+TEST_F(LinkToStation, AcknowledgementIsJournalledAndItsQuitIsNoChange) {
+    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.GetClassList() && m_link.GetAlarmList(0, 0));
+    ASSERT_TRUE(m_station.Control({"raise", "5"}));
+    ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #5 1"));
+    bool found = false;
+    ASSERT_TRUE(m_link.ResetMsgByNumber(5, &found));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(JournalHolds("ack 5 service "));
+    // The station's own quit follows; a later horn quit is a change and arrives after it.
+    ASSERT_TRUE(m_station.Control({"ack", "5", "18"}));
+    ASSERT_TRUE(m_link.WaitFor("OnAlarmSigned #5 18"));
+    EXPECT_EQ(m_link.Events(), (std::vector<std::string>{"OnAlarmNew #5 1", "OnAlarmSigned #5 18"}));
+}
+
+TEST_F(LinkToStation, ShutdownAndDeactivationDisconnect) {
+    ASSERT_TRUE(m_station.Control({"notify", "SHUTDOWN"}));
+    ASSERT_TRUE(m_link.WaitFor("OnShutdown"));
+    EXPECT_FALSE(m_link.IsConnected());
+
+    ASSERT_TRUE(m_link.Connect(""));
+    std::string path;
+    ASSERT_TRUE(m_link.GetRuntimeProject(path));  // the data-manager connection again
+    ASSERT_TRUE(m_station.Control({"stop"}));
+    ASSERT_TRUE(m_link.WaitFor("OnShutdown", 2));
+    EXPECT_FALSE(m_link.IsConnected());
+    EXPECT_FALSE(m_link.GetRuntimeProject(path));
+}
+
+TEST_F(LinkToStation, RestartedStationIsConnectedByTheNextConnect) {
+    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.GetClassList() && m_link.GetAlarmList(0, 0));
+    m_station.Kill();
+    std::string path;
+    EXPECT_FALSE(m_link.GetRuntimeProject(path));
+
+    ASSERT_TRUE(m_station.Start(kProjectPath));
+    ASSERT_TRUE(m_link.GetRuntimeProject(path));
+    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_station.Control({"raise", "3"}));
+    ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
+}
+
+}  // namespace
