@@ -52,7 +52,7 @@ private:
     bool m_kept = false;
 };
 
-bool ReadFully(int fd, char* buffer, size_t size, size_t& got) {
+bool ReadSome(int fd, char* buffer, size_t size, size_t& got) {
     for (;;) {
         ssize_t n = ::read(fd, buffer, size);
         if (n >= 0) {
@@ -96,7 +96,7 @@ bool UtilsCopyFile(const std::string& source, const std::string& destination) {
     std::vector<char> buffer(kChunk);
     for (;;) {
         size_t got = 0;
-        if (!ReadFully(in.Get(), buffer.data(), buffer.size(), got)) return false;
+        if (!ReadSome(in.Get(), buffer.data(), buffer.size(), got)) return false;
         if (got == 0) break;
         if (!WriteFully(out.Get(), buffer.data(), got)) return false;
     }
