@@ -46,13 +46,10 @@ bool CTavrixEvSink::Init(CPagerOwner* owner) {
         DevTrace("AfxConnectionAdvise failed !\n");
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_dwCookie = cookie;
-    }
-    // The connection point keeps a reference on the sink while subscribed; giving it back
-    // here lets the owner's last release end the sink, as the owner holds it alone.
-    Release();
+    // The connection point of this platform keeps no reference on the sink, so the
+    // owner's reference stays the only one and ends the sink.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dwCookie = cookie;
     return true;
 }
 
@@ -76,11 +73,7 @@ void CTavrixEvSink::Exit() {
     ComPtr<IConnectionPoint> point;
     bool unsubscribed = false;
     if (SUCCEEDED(FindEventPoint(tavrix.Get(), point))) {
-        // The reference given back in Init is taken again for the connection point to
-        // release; it stays ours when unsubscribing fails.
-        AddRef();
         unsubscribed = SUCCEEDED(point->Unadvise(cookie));
-        if (!unsubscribed) Release();
     }
     if (!unsubscribed) {
         DevTrace("AfxConnectionUnadvise failed !\n");

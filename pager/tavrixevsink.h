@@ -21,7 +21,8 @@ public:
     // the subscription failed. The subscription holds no extra reference on the sink.
     bool Init(CPagerOwner* owner);
     // Unsubscribes and forgets the owner; returns only when no event uses the owner any
-    // more. A second call does nothing but its trace line.
+    // more, so the caller must not hold a lock that the owner's calls take. A second call
+    // does nothing but its trace line. The sink must stay alive until it has unsubscribed.
     void Exit();
     // Handles one event text; always 0.
     int32_t HandleEvent(const std::string& text);

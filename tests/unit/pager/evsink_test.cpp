@@ -190,12 +190,10 @@ TEST_F(SinkTest, UnadviseRefusedKeepsTheCookie) {
     m_sink->Exit();
     EXPECT_EQ(m_trace.Take(), (Lines{"CTavrixEvSink::Exit\n", "AfxConnectionUnadvise failed !\n"}));
     EXPECT_TRUE(m_sink->IsSubscribed());
-    // The connection point still holds the sink, and the sink keeps its own reference.
+    // Still ours alone, though the server would deliver to it.
     EXPECT_EQ(m_sink->AddRef(), 2u);
     m_sink->Release();
-    // The server gives up the subscription on its own; its reference is the one Init
-    // gave back, so it is taken again first.
-    m_sink->AddRef();
+    // The server gives up the subscription before the sink goes.
     std::lock_guard lock(m_server->mutex);
     m_server->sinks.clear();
 }

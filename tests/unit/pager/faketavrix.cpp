@@ -57,22 +57,20 @@ public:
         std::lock_guard lock(m_server->mutex);
         if (FAILED(m_server->adviseError)) return m_server->adviseError;
         ComPtr<IDispatchSink> events;
-        if (FAILED(sink->QueryInterface(DIID_ITavrixEvents, events.ReceiveVoid()))) {
+        if (FAILED(sink->QueryInterface(DIID_ITavrixEvents, events.ReceiveVoid())) || !events) {
             return CONNECT_E_CANNOTCONNECT;
         }
         *cookie = m_server->nextCookie++;
-        m_server->sinks[*cookie] = events;
+        m_server->sinks[*cookie] = events.Get();
         return S_OK;
     }
 
     HRESULT Unadvise(DWORD cookie) override {
-        ComPtr<IDispatchSink> gone;
         std::lock_guard lock(m_server->mutex);
         ++m_server->unadviseCalls;
         if (FAILED(m_server->unadviseError)) return m_server->unadviseError;
         auto it = m_server->sinks.find(cookie);
         if (it == m_server->sinks.end()) return CONNECT_E_NOCONNECTION;
-        gone = it->second;
         m_server->sinks.erase(it);
         return S_OK;
     }
@@ -114,7 +112,7 @@ int FakeTavrixServer::UnadviseCalls() const {
 }
 
 void FakeTavrixServer::Fire(const std::string& event) {
-    std::vector<ComPtr<IDispatchSink>> targets;
+    std::vector<IDispatchSink*> targets;
     {
         std::lock_guard lock(mutex);
         for (auto& [cookie, sink] : sinks) targets.push_back(sink);

@@ -26,13 +26,14 @@ struct FakeTavrixServer {
     int ObjectsCreated() const;
     size_t SinkCount() const;
     int UnadviseCalls() const;
-    // Calls HandleEvent (DISPID 1) of every subscribed sink, outside the lock.
+    // Calls HandleEvent (DISPID 1) of every subscribed sink; not concurrent with Unadvise.
     void Fire(const std::string& event);
 
     // Used by the fake objects.
     mutable std::mutex mutex;
     std::vector<std::string> commands;
-    std::map<DWORD, ComPtr<IDispatchSink>> sinks;
+    // Like the platform's connection point, the fake keeps no reference on its sinks.
+    std::map<DWORD, IDispatchSink*> sinks;
     DWORD nextCookie = 1;
     int alive = 0;
     int created = 0;
