@@ -13,6 +13,21 @@ CWinCCAlarmArray& CWinCCAlarmArray::operator=(const CWinCCAlarmArray& other) {
     return *this;
 }
 
+CWinCCAlarmArray::CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept {
+    *this = std::move(other);
+}
+
+CWinCCAlarmArray& CWinCCAlarmArray::operator=(CWinCCAlarmArray&& other) noexcept {
+    if (this == &other) return *this;
+    m_alarms = std::move(other.m_alarms);
+    m_index = std::move(other.m_index);
+    m_keys = std::move(other.m_keys);
+    m_touched = std::move(other.m_touched);
+    m_bCheckAll = other.m_bCheckAll;
+    other.RemoveAll();
+    return *this;
+}
+
 int CWinCCAlarmArray::GetSize() const { return static_cast<int>(m_alarms.size()); }
 
 bool CWinCCAlarmArray::IsEmpty() const { return m_alarms.empty(); }

@@ -17,6 +17,9 @@ public:
     CWinCCAlarmArray(const CWinCCAlarmArray& other);
     // Assigning an array to itself leaves it unchanged.
     CWinCCAlarmArray& operator=(const CWinCCAlarmArray& other);
+    // Moving takes the records without copying them and leaves the source empty.
+    CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept;
+    CWinCCAlarmArray& operator=(CWinCCAlarmArray&& other) noexcept;
 
     int GetSize() const;
     bool IsEmpty() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 
 #include "wincc/winccalarmarray.h"
 
@@ -58,6 +59,18 @@ TEST(AlarmArrayFind, SelfAssignmentLeavesTheArrayUnchanged) {
     array = same;
     ASSERT_EQ(array.GetSize(), 2);
     EXPECT_EQ(array.Find(2)->m_strText, "b");
+}
+
+TEST(AlarmArrayFind, FindsAfterAMove) {
+    CWinCCAlarmArray source = Array({Alarm(1, "a"), Alarm(2, "b")});
+    CWinCCAlarmArray target = Array({Alarm(3, "c")});
+    target = std::move(source);
+    EXPECT_EQ(target.Find(2), &target[1]);
+    EXPECT_EQ(target.Find(3), nullptr);
+    EXPECT_TRUE(source.IsEmpty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+    EXPECT_EQ(source.Find(1), nullptr);
+    CWinCCAlarmArray moved(std::move(target));
+    EXPECT_EQ(moved.Find(1), &moved[0]);
 }
 
 TEST(AlarmArrayFind, SeesNumbersChangedThroughTheIndexOperator) {
