@@ -1,0 +1,164 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pager/alarmforwarder.h"
+#include "pager/targetlist.h"
+#include "pager/tavrixevsink.h"
+#include "platform/tavrix/tavrix.h"
+#include "platform/trace/devtrace.h"
+#include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/unit/pager/fakeowner.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class PagerE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/morlec-pager-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_dir = folder;
+        setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
+        m_journal = m_dir + "/journal.txt";
+        const char* source = std::getenv("MORLEC_SOURCE_DIR");
+        m_targets = std::string(source ? source : ".") + "/examples/tavrix/targets.tsv";
+        DevTraceSetSink([](const std::string&) {});
+        TavrixRegisterClass();
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ASSERT_TRUE(StartSim());
+
+        m_owner.Change([](PagerSnapshot& s) {
+            s.m_nState = 1;
+            s.ServerName = "Anlage_SRV1";
+            s.bSignTavrixToCC = true;
+            s.strTxtComming = "KOMMT";
+            s.m_nHandleSigning = 2;
+        });
+        m_owner.SetCatalogue({1042});
+        m_alarm.m_nNumber = 1042;
+        m_alarm.m_bActive = 1;
+        m_alarm.m_strText = "Kessel 1 Druck";
+        m_alarm.m_strTarget = "Meier";
+    }
+    void TearDown() override {
+        m_sink->Exit();
+        m_owner.SetTavrix({});
+        if (m_sim.Running()) m_sim.Terminate();
+        CoUninitialize();
+        DevTraceSetSink({});
+        std::filesystem::remove_all(m_dir);
+    }
+
+    bool StartSim() { return m_sim.Start({"--targets", m_targets, "--journal", m_journal}); }
+
+    // The kept object of the main window, created as the window does at its start.
+    void KeepTavrix() {
+        ComPtr<IUnknown> tavrix;
+        ASSERT_EQ(CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                   tavrix.ReceiveVoid()),
+                  S_OK);
+        m_owner.SetTavrix(tavrix);
+    }
+    bool JournalHas(const std::string& line) {
+        return WaitFor([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+    }
+    int Ctl(const std::vector<std::string>& args) {
+        std::string output;
+        std::vector<std::string> full{"ctl"};
+        full.insert(full.end(), args.begin(), args.end());
+        return RunSim(full, &output);
+    }
+
+    std::string m_dir;
+    std::string m_journal;
+    std::string m_targets;
+    SimProcess m_sim;
+    FakeOwner m_owner;
+    CAlarmForwarder m_forwarder{m_owner};
+    ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
+    CWinCCAlarm m_alarm;
+};
+
+TEST_F(PagerE2eTest, ComeEventIsCalledAndItsAcknowledgementReachesWinCC) {
+    KeepTavrix();
+    ASSERT_TRUE(m_sink->Init(&m_owner));
+
+    m_forwarder.OnAlarmNew(m_alarm);
+    EXPECT_TRUE(JournalHas(
+        R"(ACCEPT [send2("Meier","KOMMT Kessel 1 Druck","",0,"Morlec","Anlage_SRV1:1042",)])"));
+
+    EXPECT_EQ(Ctl({"ack", "Anlage_SRV1:1042", "Meier"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
+}
+
+TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
+    // Every text and the call id carry what could end a field or start a command.
+    const std::string serverName = R"(An"l\a(g)e,[1]_SRV1)";
+    m_owner.Change([&](PagerSnapshot& s) { s.ServerName = serverName; });
+    m_alarm.m_strText = R"(Druck "hoch" C:\Anlage )] [exit()])";
+    m_alarm.m_strTarget = R"(Mei"er\)";
+    KeepTavrix();
+    ASSERT_TRUE(m_sink->Init(&m_owner));
+
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_forwarder.OnAlarmSigned(m_alarm);
+    EXPECT_TRUE(JournalHas(R"(ACCEPT [send2("Mei\"er\\","KOMMT Druck \"hoch\" C:\\Anlage )] [exit()]","",0,"Morlec","An\"l\\a(g)e,[1]_SRV1:1042",)])"));
+    EXPECT_TRUE(JournalHas(R"(ACCEPT [SignCid(An\"l\\a\(g\)e\,\[1\]_SRV1:1042)])"));
+    EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
+    EXPECT_TRUE(m_sim.Running());
+
+    // A second call for the same id, acknowledged: the event carries the escaped id back.
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(WaitFor([&] {
+        return Ctl({"ack", serverName + ":1042", R"(Mei"er\)", R"(x","y)"}) == 0;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
+}
+
+TEST_F(PagerE2eTest, StoppedServerGivesComErrorAndRestartedOneIsCalledAgain) {
+    m_sim.Terminate();
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_FALSE(m_owner.Lines().empty());
+    EXPECT_EQ(m_owner.Lines().back(), "Morlec: SendAlarmMessage: COM error 80080005\n");
+
+    ASSERT_TRUE(StartSim());
+    m_forwarder.OnAlarmNew(m_alarm);
+    EXPECT_TRUE(JournalHas(
+        R"(ACCEPT [send2("Meier","KOMMT Kessel 1 Druck","",0,"Morlec","Anlage_SRV1:1042",)])"));
+    EXPECT_EQ(m_owner.Lines().back().rfind("Morlec: MsgNew(1042)", 0), 0u);
+}
+
+TEST_F(PagerE2eTest, RecipientListFromTheExampleTable) {
+    CStringArray targets{"alt"};
+    EXPECT_FALSE(UpdateTargetList(m_owner, targets));
+    EXPECT_EQ(targets, Lines{"alt"});
+
+    KeepTavrix();
+    EXPECT_TRUE(UpdateTargetList(m_owner, targets));
+    EXPECT_EQ(targets, (Lines{"Meier", "M\xFCller", "Team.Nord", "Schulz"}));
+
+    // A server that went away leaves the list as it was.
+    m_sim.Terminate();
+    EXPECT_FALSE(UpdateTargetList(m_owner, targets));
+    EXPECT_EQ(targets.size(), 4u);
+    ASSERT_FALSE(m_owner.Lines().empty());
+    EXPECT_EQ(m_owner.Lines().back(), "Morlec: UpdateTargetList: COM error 80010108\n");
+}
+
+}  // namespace
