@@ -1,13 +1,15 @@
 // The catalogue file with 100,000 records (about 8 MB): reading and merging it as a project
 // start does, writing it as an import does, and the memory the loaded catalogue takes.
 
-#include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/process/programpath.h"
 #include "wincc/winccalarmarray.h"
@@ -17,14 +19,24 @@ namespace {
 constexpr int kRecords = 100000;
 const std::string kProject = "C:\\Projekte\\Gross.MCP";
 
-std::string ProgramFolder() {
-    static const std::string folder = [] {
+// A folder of its own for the program path, removed again when the process ends.
+struct ScratchFolder {
+    ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench-catalogue-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        PlatformSetProgramPathForTest(pattern + "/morlec");
-        return pattern;
-    }();
-    return folder;
+        path = pattern;
+        PlatformSetProgramPathForTest(path + "/morlec");
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& ProgramFolder() {
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 // Texts of typical length, so that the file comes to about 80 bytes a line.

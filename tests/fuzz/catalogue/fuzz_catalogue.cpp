@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
@@ -21,14 +23,24 @@ namespace {
 
 const std::string kProject = "C:\\Projekte\\Fuzz.MCP";
 
-std::string ProgramFolder() {
-    static const std::string folder = [] {
+// A folder of its own for the program path, removed again when the process ends.
+struct ScratchFolder {
+    ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-catalogue-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        PlatformSetProgramPathForTest(pattern + "/morlec");
-        return pattern;
-    }();
-    return folder;
+        path = pattern;
+        PlatformSetProgramPathForTest(path + "/morlec");
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& ProgramFolder() {
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 // Characters that a saved field cannot carry through the line format.
