@@ -39,13 +39,18 @@ void TavrixServer::Run() {
             if (m_stopping) break;
         }
         if (!socket.IsValid()) break;
+        // The greeting goes out before the connection's thread starts, so the client can
+        // send its first command while the thread is being created. A refused client may
+        // still send control requests, so `ctl refuse off` can reach us.
+        const bool refused = m_refusing;
+        if (!socket.SendFrame(refused ? kTavrixRefused : kTavrixGreeting)) continue;
         ReapFinished();
         auto connection = std::make_unique<Connection>();
         connection->socket = std::move(socket);
         Connection& added = *connection;
         std::lock_guard lock(m_connectionsMutex);
         m_connections.push_back(std::move(connection));
-        added.thread = std::thread([this, &added] { Serve(added); });
+        added.thread = std::thread([this, &added, refused] { Serve(added, refused); });
     }
     m_listener.Close();
     std::list<std::unique_ptr<Connection>> connections;
@@ -86,10 +91,8 @@ bool TavrixServer::Send(Connection& connection, const std::string& frame) {
     return connection.socket.SendFrame(frame);
 }
 
-void TavrixServer::Serve(Connection& connection) {
-    // A refused client may still send control requests, so `ctl refuse off` can reach us.
-    const bool refused = m_refusing;
-    if (Send(connection, std::string(refused ? kTavrixRefused : kTavrixGreeting))) {
+void TavrixServer::Serve(Connection& connection, bool refused) {
+    {
         std::string frame;
         while (connection.socket.RecvFrame(frame, kTavrixMaxFrame)) {
             if (frame.starts_with(kTavrixControl) &&

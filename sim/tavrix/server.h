@@ -35,7 +35,7 @@ private:
         std::atomic<bool> done{false};
     };
 
-    void Serve(Connection& connection);
+    void Serve(Connection& connection, bool refused);
     bool Send(Connection& connection, const std::string& frame);
     // Runs a control request; *stop asks to end the server once the answer is out.
     std::string Control(const std::vector<std::string>& args, bool* ok, bool* stop);
