@@ -40,9 +40,9 @@ const std::string& ProgramFolder() {
 }
 
 // Texts of typical length, so that the file comes to about 80 bytes a line.
-CWinCCAlarmArray MakeCatalogue() {
+CWinCCAlarmArray MakeCatalogue(int records = kRecords) {
     CWinCCAlarmArray alarms;
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         CWinCCAlarm alarm;
         alarm.m_nNumber = 100000 + i;
         alarm.m_wClass = static_cast<uint16_t>(1 + i % 16);
@@ -84,15 +84,17 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
+// The look-up a notification makes; the same time for a small and a large catalogue.
 void BM_Find(benchmark::State& state) {
-    CWinCCAlarmArray alarms = MakeCatalogue();
+    const int records = static_cast<int>(state.range(0));
+    CWinCCAlarmArray alarms = MakeCatalogue(records);
     int32_t number = 100000;
     for (auto _ : state) {
         benchmark::DoNotOptimize(alarms.Find(number));
-        number = number == 100000 + kRecords - 1 ? 100000 : number + 1;
+        number = number == 100000 + records - 1 ? 100000 : number + 1;
     }
 }
-BENCHMARK(BM_Find);
+BENCHMARK(BM_Find)->Arg(1000)->Arg(kRecords);
 
 // Heap in use by a catalogue loaded from the file, measured with mallinfo2.
 void BM_CatalogueMemory(benchmark::State& state) {
