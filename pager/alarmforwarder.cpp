@@ -61,20 +61,20 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
         "Morlec: MsgNew(%ld): Class=%d, Type=%d, Active=%d, Prio=%d\n     Text=%s\n",
         static_cast<long>(alarm.m_nNumber), alarm.m_wClass, alarm.m_wType,
         alarm.m_bActive ? 1 : 0, alarm.m_nPrio, alarm.m_strText.c_str()));
-    if (!settings.bSendAllMessages && !alarm.m_bActive) return;
+    if (!settings.SendAllMessages && !alarm.m_bActive) return;
 
-    const std::string& prefix = kind == kCome     ? settings.strTxtComming
-                                : kind == kSigned ? settings.strTxtSigned
-                                                  : settings.strTxtGoing;
+    const std::string& prefix = kind == kCome     ? settings.TxtComming
+                                : kind == kSigned ? settings.TxtSigned
+                                                  : settings.TxtGoing;
     std::string text = alarm.m_strSendText;
     if (text.empty()) text = alarm.m_strText;
     if (text.empty()) text = UtilsLongToText(alarm.m_nNumber);
     if (!prefix.empty()) text = prefix + " " + text;
 
-    int prio = settings.bUseMessagePriority ? alarm.m_nPrio : 0;
+    int prio = settings.UseMessagePriority ? alarm.m_nPrio : 0;
     std::string cliId = PagerClientCallId(settings.ServerName, alarm.m_nNumber);
     std::string target = alarm.m_strTarget;
-    if (target.empty()) target = settings.strDefaultTarget;
+    if (target.empty()) target = settings.DefaultTarget;
     if (target.empty()) return;
 
     Send(TavrixSend2Command(target, text, prio, cliId),

@@ -14,15 +14,15 @@
 // thread may change the settings at any time; the handlers take one snapshot per event so
 // that a single event never sees half of a change.
 struct PagerSnapshot {
-    bool bSendAllMessages = false;
-    std::string strDefaultTarget;
-    std::string strTxtComming;
-    std::string strTxtSigned;
-    std::string strTxtGoing;
-    bool bUseMessagePriority = false;
+    bool SendAllMessages = false;
+    std::string DefaultTarget;
+    std::string TxtComming;
+    std::string TxtSigned;
+    std::string TxtGoing;
+    bool UseMessagePriority = false;
     int m_nHandleSigning = 0;
     int m_nHandleGoing = 0;
-    bool bSignTavrixToCC = false;
+    bool SignTavrixToCC = false;
     std::string ServerName;
     int m_nState = -1;
 };

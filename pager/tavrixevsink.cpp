@@ -115,7 +115,7 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
 
 void CTavrixEvSink::HandleSigned(CPagerOwner& owner, const std::string& clientCallId) {
     PagerSnapshot settings = owner.GetPagerSnapshot();
-    if (!settings.bSignTavrixToCC) return;
+    if (!settings.SignTavrixToCC) return;
     if (!IsActiveStation(settings.m_nState)) return;
     std::string serverId = settings.ServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;

@@ -44,8 +44,8 @@ protected:
         m_owner.Change([](PagerSnapshot& s) {
             s.m_nState = 1;
             s.ServerName = "Anlage_SRV1";
-            s.bSignTavrixToCC = true;
-            s.strTxtComming = "KOMMT";
+            s.SignTavrixToCC = true;
+            s.TxtComming = "KOMMT";
             s.m_nHandleSigning = 2;
         });
         m_owner.SetCatalogue({1042});

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FuzzOwner owner;
-    owner.settings.bSignTavrixToCC = mode & 1;
+    owner.settings.SignTavrixToCC = mode & 1;
     owner.settings.m_nState = (mode >> 1) & 7;
     owner.settings.ServerName = (mode & 0x10) ? "Plant_SRV1" : "";
     owner.diagnostics = mode & 0x20;

@@ -84,7 +84,7 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
             s.ServerName = c.serverName;
-            s.bSignTavrixToCC = c.feedback;
+            s.SignTavrixToCC = c.feedback;
             s.m_nState = c.state;
         });
         owner.SetDiagnostics(c.diagnostics);
@@ -102,7 +102,7 @@ TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
     FakeOwner owner;
     owner.SetCatalogue({42});
     owner.Change([](PagerSnapshot& s) {
-        s.bSignTavrixToCC = true;
+        s.SignTavrixToCC = true;
         s.m_nState = 4;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
@@ -118,7 +118,7 @@ protected:
     void SetUp() override {
         m_owner.SetTavrix(NewFakeTavrixObject(m_server));
         m_owner.Change([](PagerSnapshot& s) {
-            s.bSignTavrixToCC = true;
+            s.SignTavrixToCC = true;
             s.m_nState = 1;
         });
     }

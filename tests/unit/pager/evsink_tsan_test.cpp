@@ -38,7 +38,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     auto owner = std::make_unique<WatchedOwner>();
     owner->SetTavrix(NewFakeTavrixObject(server));
     owner->Change([](PagerSnapshot& s) {
-        s.bSignTavrixToCC = true;
+        s.SignTavrixToCC = true;
         s.m_nState = 1;
         s.ServerName = "Plant_SRV1";
         s.m_nHandleSigning = 2;
@@ -80,7 +80,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
         owner->Change([i](PagerSnapshot& s) {
             s.ServerName = i % 2 ? "Plant_SRV1" : "";
             s.m_nState = i % 3 ? 1 : 2;
-            s.strTxtComming = std::string(static_cast<size_t>(i % 40), 'K');
+            s.TxtComming = std::string(static_cast<size_t>(i % 40), 'K');
         });
         owner->SetDiagnostics(i % 2 == 0);
     }

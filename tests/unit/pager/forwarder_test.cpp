@@ -22,9 +22,9 @@ protected:
     void SetUp() override {
         RegisterFakeTavrix(m_server);
         m_owner.Change([](PagerSnapshot& s) {
-            s.strTxtComming = "KOMMT";
-            s.strTxtSigned = "QUITT";
-            s.strTxtGoing = "GEHT";
+            s.TxtComming = "KOMMT";
+            s.TxtSigned = "QUITT";
+            s.TxtGoing = "GEHT";
             s.ServerName = "Plant_SRV1";
             s.m_nState = 1;
             s.m_nHandleSigning = 0;
@@ -136,7 +136,7 @@ TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
         SCOPED_TRACE(c.name);
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        m_owner.Change([&](PagerSnapshot& s) { s.strTxtComming = c.prefix; });
+        m_owner.Change([&](PagerSnapshot& s) { s.TxtComming = c.prefix; });
         m_alarm.m_strSendText = c.sendText;
         m_alarm.m_strText = c.text;
         m_forwarder.OnAlarmNew(m_alarm);
@@ -169,8 +169,8 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
-            s.bSendAllMessages = c.sendAll;
-            s.strDefaultTarget = c.defaultTarget;
+            s.SendAllMessages = c.sendAll;
+            s.DefaultTarget = c.defaultTarget;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
@@ -192,7 +192,7 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
 
 TEST_F(ForwarderTest, PriorityIsSentOnlyWhenSwitchedOn) {
     m_forwarder.OnAlarmNew(m_alarm);
-    m_owner.Change([](PagerSnapshot& s) { s.bUseMessagePriority = true; });
+    m_owner.Change([](PagerSnapshot& s) { s.UseMessagePriority = true; });
     m_forwarder.OnAlarmNew(m_alarm);
     ASSERT_EQ(m_server->Commands().size(), 2u);
     EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(3), "0");
@@ -269,7 +269,7 @@ TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
         m_owner.Change([&](PagerSnapshot& s) {
-            s.strTxtComming = text;
+            s.TxtComming = text;
             s.ServerName = text;
         });
         CWinCCAlarm alarm = m_alarm;
