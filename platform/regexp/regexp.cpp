@@ -51,7 +51,9 @@ bool CRegExp::Compile(const std::string& pattern) {
     return true;
 }
 
-bool CRegExp::IsCompiled() const { return m_impl->re != nullptr; }
+bool CRegExp::IsCompiled() const {
+    return m_impl->re != nullptr;
+}
 
 // A failed search leaves the groups of the last successful one in place.
 bool CRegExp::Search(const std::string& text) {

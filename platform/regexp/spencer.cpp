@@ -114,46 +114,46 @@ private:
         unsigned char c = Peek();
         ++m_pos;
         switch (c) {
-        case '^':
-            // Wrapped, so that a following '?' repeats the anchor as Spencer does.
-            out += "(?:\\A)";
-            flags = 0;
-            return true;
-        case '$':
-            out += "(?:\\z)";
-            flags = 0;
-            return true;
-        case '.':
-            out += "(?s:.)";
-            flags = kHasWidth;
-            return true;
-        case '[':
-            flags = kHasWidth;
-            return Bracket(out);
-        case '(': {
-            int groupFlags = 0;
-            if (!Reg(true, out, groupFlags)) return false;
-            flags = groupFlags & kHasWidth;
-            return true;
-        }
-        case '|':
-        case ')':
-            return Fail("internal urp");
-        case '?':
-        case '+':
-        case '*':
-            return Fail("?+* follows nothing");
-        case '\\':
-            // A backslash makes the next character literal, whatever it is.
-            if (AtEnd()) return Fail("trailing \\");
-            out += EscapeByte(Peek());
-            ++m_pos;
-            flags = kHasWidth;
-            return true;
-        default:
-            out += EscapeByte(c);
-            flags = kHasWidth;
-            return true;
+            case '^':
+                // Wrapped, so that a following '?' repeats the anchor as Spencer does.
+                out += "(?:\\A)";
+                flags = 0;
+                return true;
+            case '$':
+                out += "(?:\\z)";
+                flags = 0;
+                return true;
+            case '.':
+                out += "(?s:.)";
+                flags = kHasWidth;
+                return true;
+            case '[':
+                flags = kHasWidth;
+                return Bracket(out);
+            case '(': {
+                int groupFlags = 0;
+                if (!Reg(true, out, groupFlags)) return false;
+                flags = groupFlags & kHasWidth;
+                return true;
+            }
+            case '|':
+            case ')':
+                return Fail("internal urp");
+            case '?':
+            case '+':
+            case '*':
+                return Fail("?+* follows nothing");
+            case '\\':
+                // A backslash makes the next character literal, whatever it is.
+                if (AtEnd()) return Fail("trailing \\");
+                out += EscapeByte(Peek());
+                ++m_pos;
+                flags = kHasWidth;
+                return true;
+            default:
+                out += EscapeByte(c);
+                flags = kHasWidth;
+                return true;
         }
     }
 

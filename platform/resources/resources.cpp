@@ -10,13 +10,17 @@ struct StringEntry {
 // The string table. Texts are Latin-1; characters beyond ASCII are written as escapes so
 // the bytes do not depend on the source file's encoding. Number 110 has no text.
 constexpr StringEntry kStrings[] = {
-    {101, "&Info \xfc" "ber Morlec..."},
+    {101,
+     "&Info \xfc"
+     "ber Morlec..."},
     // The doubled "n" is the program's own text and is kept as it is.
     {102, "Keine Verbindung zu WinnCC."},
     {103, "&Morlec beenden"},
     {104, "Die Liste der Alarme konnte nicht von WinCC ausgelesen werden."},
     {105, "Nummer;Text;Klasse"},
-    {106, "Nummer;WinCC-Text;Alternativ-Text;Empf\xe4" "nger"},
+    {106,
+     "Nummer;WinCC-Text;Alternativ-Text;Empf\xe4"
+     "nger"},
     {107, "WinCC-Projektdateien (*.MCP)|*.MCP|Alle Dateien (*.*)|*.*||"},
     {108, "Verbindungsaufbau fehlgeschlagen."},
     {109, "Morlec - %s"},

@@ -36,22 +36,22 @@ bool ViewerDecodeRequest(std::string_view payload, ViewerRequest& request) {
     if (payload.empty()) return false;
     request = ViewerRequest();
     switch (static_cast<uint8_t>(payload[0])) {
-    case static_cast<uint8_t>(ViewerRequestKind::Message):
-        if (payload.size() != kMessageSize) return false;
-        request.kind = ViewerRequestKind::Message;
-        request.message = GetU64(payload, 1);
-        request.wparam = GetU64(payload, 9);
-        request.lparam = static_cast<int64_t>(GetU64(payload, 17));
-        return true;
-    case static_cast<uint8_t>(ViewerRequestKind::CopyData):
-        if (payload.size() < kViewerCopyDataHeader) return false;
-        request.kind = ViewerRequestKind::CopyData;
-        request.wparam = GetU64(payload, 1);
-        request.dataKind = GetU64(payload, 9);
-        request.data.assign(payload.substr(kViewerCopyDataHeader));
-        return true;
-    default:
-        return false;
+        case static_cast<uint8_t>(ViewerRequestKind::Message):
+            if (payload.size() != kMessageSize) return false;
+            request.kind = ViewerRequestKind::Message;
+            request.message = GetU64(payload, 1);
+            request.wparam = GetU64(payload, 9);
+            request.lparam = static_cast<int64_t>(GetU64(payload, 17));
+            return true;
+        case static_cast<uint8_t>(ViewerRequestKind::CopyData):
+            if (payload.size() < kViewerCopyDataHeader) return false;
+            request.kind = ViewerRequestKind::CopyData;
+            request.wparam = GetU64(payload, 1);
+            request.dataKind = GetU64(payload, 9);
+            request.data.assign(payload.substr(kViewerCopyDataHeader));
+            return true;
+        default:
+            return false;
     }
 }
 

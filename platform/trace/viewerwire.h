@@ -19,7 +19,7 @@ enum class ViewerRequestKind : uint8_t { Message = 1, CopyData = 2 };
 
 struct ViewerRequest {
     ViewerRequestKind kind = ViewerRequestKind::Message;
-    uint64_t message = 0;   // window message number (Message only)
+    uint64_t message = 0;  // window message number (Message only)
     uint64_t wparam = 0;
     int64_t lparam = 0;     // Message only
     uint64_t dataKind = 0;  // CopyData only

@@ -5,9 +5,13 @@
 #include "tools/vesk/linebuilder.h"
 #include "tools/vesk/lineoutput.h"
 
-CViewerServer::~CViewerServer() { Stop(); }
+CViewerServer::~CViewerServer() {
+    Stop();
+}
 
-void CViewerServer::Start() { m_acceptor = std::thread([this] { AcceptLoop(); }); }
+void CViewerServer::Start() {
+    m_acceptor = std::thread([this] { AcceptLoop(); });
+}
 
 void CViewerServer::Stop() {
     if (m_acceptor.joinable()) {
@@ -57,9 +61,8 @@ void CViewerServer::ReapFinished() {
 }
 
 void CViewerServer::Serve(Client& client) {
-    CLineBuilder lines([this](const std::string& segment, bool newLine) {
-        m_output.Write(segment, newLine);
-    });
+    CLineBuilder lines(
+        [this](const std::string& segment, bool newLine) { m_output.Write(segment, newLine); });
     std::string payload;
     while (client.socket.RecvFrame(payload, kViewerMaxFrame)) {
         ViewerRequest request;
@@ -80,16 +83,16 @@ int64_t CViewerServer::Handle(const ViewerRequest& request, CLineBuilder& lines)
     if (request.message != kVeskTraceMessage) return 0;
     const auto value = static_cast<uint32_t>(request.lparam);
     switch (request.wparam) {
-    case kVeskCodeConnect:
-        return 1;
-    case kVeskCodeCommand:
-        if (value != kVeskCommandNewBlock) return 0;
-        lines.NewBlock();
-        return 1;
-    case kVeskCodeChar:
-        lines.AddChar(static_cast<char>(value & 0xFF));
-        return 1;
-    default:
-        return 0;
+        case kVeskCodeConnect:
+            return 1;
+        case kVeskCodeCommand:
+            if (value != kVeskCommandNewBlock) return 0;
+            lines.NewBlock();
+            return 1;
+        case kVeskCodeChar:
+            lines.AddChar(static_cast<char>(value & 0xFF));
+            return 1;
+        default:
+            return 0;
     }
 }

@@ -57,7 +57,9 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineBuilder, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return info.param.name;
+                         });
 
 TEST(LineBuilderText, ZeroByteEndsTheText) {
     EXPECT_EQ(Assemble({std::string("ab\0cd", 5), "\n"}, false), "<TS>ab\n");

@@ -47,7 +47,8 @@ protected:
         unsetenv("MORLEC_RUNTIME_DIR");
         std::filesystem::remove_all(m_dir);
     }
-    std::unique_ptr<VeskProcess> StartVesk(std::vector<std::string> args, const char* name = "vesk") {
+    std::unique_ptr<VeskProcess> StartVesk(std::vector<std::string> args,
+                                           const char* name = "vesk") {
         auto vesk = std::make_unique<VeskProcess>(args, m_dir + "/" + name + ".err");
         EXPECT_TRUE(vesk->Started());
         return vesk;
@@ -77,7 +78,9 @@ TEST_P(VeskDelivery, LinesReachTheViewerWithTimeStamps) {
 
     EXPECT_NE(UtilsTraceConnect(), 0);
     UtilsTraceCommand(kNewBlock);
-    UtilsTraceText("Morlec: Verbindung zu WinCC \xfc" "ber Tavrix\n");
+    UtilsTraceText(
+        "Morlec: Verbindung zu WinCC \xfc"
+        "ber Tavrix\n");
     UtilsTraceConnect();
     UtilsTraceCommand(kNewBlock);
     UtilsTrace("CWinCCInterface::Connect(): %08X %s\n", 0x1234u, "Fehler");
@@ -86,13 +89,14 @@ TEST_P(VeskDelivery, LinesReachTheViewerWithTimeStamps) {
     TraceLine("Ende\n");
 
     const std::string expected =
-        "<TS>Morlec: Verbindung zu WinCC \xc3\xbc" "ber Tavrix\n"
+        "<TS>Morlec: Verbindung zu WinCC \xc3\xbc"
+        "ber Tavrix\n"
         "<TS>CWinCCInterface::Connect(): 00001234 Fehler\n"
         "<TS>Erste Zeile\r\n\tFortsetzung\r\n"
         "<TS>ohne Zeilenende\n"
         "<TS>Ende\n";
-    ASSERT_TRUE(PollUntil([&] { return ReadFile(file).find("Ende\n") != std::string::npos; },
-                          kDeadline))
+    ASSERT_TRUE(
+        PollUntil([&] { return ReadFile(file).find("Ende\n") != std::string::npos; }, kDeadline))
         << ReadFile(file);
     EXPECT_EQ(MarkTimeStamps(ReadFile(file)), expected);
     ASSERT_TRUE(vesk->WaitForOutput("Ende\n", kDeadline));
@@ -131,8 +135,8 @@ TEST_F(VeskTest, AViewerThatEndedIsForgottenAndANewOneFound) {
     auto again = StartVesk({"--output", file});
     ASSERT_TRUE(again->WaitForOutput("READY\n", kDeadline));
     TraceLine("zwei\n");
-    ASSERT_TRUE(PollUntil([&] { return ReadFile(file).find("zwei\n") != std::string::npos; },
-                          kDeadline));
+    ASSERT_TRUE(
+        PollUntil([&] { return ReadFile(file).find("zwei\n") != std::string::npos; }, kDeadline));
     EXPECT_EQ(MarkTimeStamps(ReadFile(file)), "<TS>zwei\n");
 }
 

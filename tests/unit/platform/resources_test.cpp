@@ -14,12 +14,16 @@ struct Entry {
 
 // The exact bytes of every entry; non-ASCII characters are Latin-1.
 constexpr Entry kEntries[] = {
-    {101, "&Info \xfc" "ber Morlec..."},
+    {101,
+     "&Info \xfc"
+     "ber Morlec..."},
     {102, "Keine Verbindung zu WinnCC."},
     {103, "&Morlec beenden"},
     {104, "Die Liste der Alarme konnte nicht von WinCC ausgelesen werden."},
     {105, "Nummer;Text;Klasse"},
-    {106, "Nummer;WinCC-Text;Alternativ-Text;Empf\xe4" "nger"},
+    {106,
+     "Nummer;WinCC-Text;Alternativ-Text;Empf\xe4"
+     "nger"},
     {107, "WinCC-Projektdateien (*.MCP)|*.MCP|Alle Dateien (*.*)|*.*||"},
     {108, "Verbindungsaufbau fehlgeschlagen."},
     {109, "Morlec - %s"},

@@ -126,7 +126,8 @@ TEST_F(ViewerLink, MessagesAndCopyDataReachTheViewerWithTheirAnswers) {
               static_cast<intptr_t>(0x80000001u));
     EXPECT_EQ(ViewerSendMessage(handle, 0x464, 6, -4), -3);  // sign-extended character
     const char text[] = "Morlec: \xfc\r\n";
-    EXPECT_EQ(ViewerSendCopyData(handle, 7, 4, text, sizeof text), static_cast<intptr_t>(sizeof text));
+    EXPECT_EQ(ViewerSendCopyData(handle, 7, 4, text, sizeof text),
+              static_cast<intptr_t>(sizeof text));
 
     std::vector<ViewerRequest> requests = viewer.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -174,7 +175,8 @@ TEST_F(ViewerLink, ThreadsSendConcurrentlyAndEachGetsItsOwnAnswer) {
                 intptr_t value = t * 100000 + i;
                 if (ViewerSendMessage(ViewerFind("Vesk"), 0x464, 6, value) != value + 1) ++wrong;
                 std::string text(static_cast<size_t>(i % 7), 'a');
-                if (ViewerSendCopyData(handle, 0, 4, text.data(), static_cast<uint32_t>(text.size())) !=
+                if (ViewerSendCopyData(handle, 0, 4, text.data(),
+                                       static_cast<uint32_t>(text.size())) !=
                     static_cast<intptr_t>(text.size()))
                     ++wrong;
             }
