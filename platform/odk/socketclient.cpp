@@ -1,5 +1,8 @@
 #include "platform/odk/socketclient.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -19,6 +22,7 @@ namespace {
 
 // How long a call waits for the next frame of its answer before it gives up.
 constexpr auto kAnswerTimeout = std::chrono::seconds(30);
+constexpr size_t kReadChunk = 64 * 1024;
 
 // One request waiting for its answer: the reader thread hands it every frame with its
 // sequence number (chunks, then the reply).
@@ -127,9 +131,39 @@ struct OdkSocketClient::Impl {
         return fresh;
     }
 
+    // Reads frames through a buffer of its own, so that a storm of small notifications
+    // costs one read for many frames instead of two for each.
+    static bool NextFrame(Connection& conn, std::string& buffer, size_t& start, std::string& frame) {
+        for (;;) {
+            const size_t available = buffer.size() - start;
+            if (available >= 4) {
+                const auto* head = reinterpret_cast<const unsigned char*>(buffer.data() + start);
+                const size_t length = head[0] | head[1] << 8 | head[2] << 16 | size_t(head[3]) << 24;
+                if (length > IpcSocket::kDefaultMaxFrame) return false;
+                if (available >= 4 + length) {
+                    frame.assign(buffer, start + 4, length);
+                    start += 4 + length;
+                    return true;
+                }
+            }
+            buffer.erase(0, start);
+            start = 0;
+            const size_t used = buffer.size();
+            buffer.resize(used + kReadChunk);
+            const ssize_t n = ::recv(conn.socket.Fd(), buffer.data() + used, kReadChunk, 0);
+            if (n < 0 && errno == EINTR) {
+                buffer.resize(used);
+                continue;
+            }
+            if (n <= 0) return false;
+            buffer.resize(used + static_cast<size_t>(n));
+        }
+    }
+
     void Read(Connection& conn) {
-        std::string frame;
-        while (conn.socket.RecvFrame(frame)) {
+        std::string buffer, frame;
+        size_t start = 0;
+        while (NextFrame(conn, buffer, start, frame)) {
             OdkWireKind kind{};
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;
