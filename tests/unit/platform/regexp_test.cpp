@@ -86,6 +86,15 @@ TEST(RegExp, CallSignedGroupsAreGreedy) {
     EXPECT_EQ(re.GetGroup(3), "ok");
 }
 
+TEST(RegExp, AlternativesAreTriedInOrderAsByBacktracking) {
+    CRegExp re;
+    ASSERT_TRUE(re.Compile("(a|ab)(c|bcd)(d*)"));
+    ASSERT_TRUE(re.Search("abcd"));
+    EXPECT_EQ(re.GetGroup(1), "a");
+    EXPECT_EQ(re.GetGroup(2), "bcd");
+    EXPECT_EQ(re.GetGroup(3), "");
+}
+
 TEST(RegExp, ShiftSuffixTakesLastDotAndDigits) {
     CRegExp re;
     ASSERT_TRUE(re.Compile("^(.*)\\.([0-9]+)$"));
