@@ -10,7 +10,8 @@
 
 #include "wincc/winccalarm.h"
 
-// Takes no lock: its owner serialises every use.
+// Takes no lock: its owner serialises every use, the const look-up included, because a
+// look-up may bring the number index up to date.
 class CWinCCAlarmArray {
 public:
     CWinCCAlarmArray() = default;
@@ -38,8 +39,8 @@ public:
     // The catalogue file of a project: the program's folder, the project's file title,
     // the extension "MLX".
     static std::string GetFileName(const std::string& project);
-    // Appends one record per line of the project's catalogue file (nothing when there is
-    // no file).
+    // Replaces the records by one per line of the project's catalogue file (none when
+    // there is no file). Lines with fewer than six fields are skipped.
     void LoadFile(const std::string& project);
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
