@@ -71,12 +71,11 @@ BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, D
     const WORD group = static_cast<WORD>(dwNotifyCode >> 16);
     const auto* items = static_cast<const unsigned char*>(lpItems);
     for (DWORD i = 0; i < dwItems; ++i)
-        link->HandleNotifyItem(dwNotifyCode, codeName, group, items + size_t{i} * kOdkNotifyItemSize);
+        link->HandleNotifyItem(codeName, group, items + size_t{i} * kOdkNotifyItemSize);
     return TRUE;
 }
 
-void CWinCCInterface::HandleNotifyItem(DWORD /*code*/, const char* codeName, WORD group,
-                                       const unsigned char* item) {
+void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item) {
     const DWORD state = ReadDword(item + kOdkItemOffState);
     const auto number = static_cast<int32_t>(ReadDword(item + kOdkItemOffNumber));
 

@@ -129,7 +129,7 @@ public:
 private:
     void SetError(const CMN_ERROR& error);
     void StoreAlarms(const CWinCCAlarmArray& alarms);
-    void HandleNotifyItem(DWORD code, const char* codeName, WORD group, const unsigned char* item);
+    void HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item);
 
     mutable std::mutex m_csCatalog;
     mutable std::mutex m_csConnection;
