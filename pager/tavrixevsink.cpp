@@ -23,6 +23,10 @@ HRESULT FindEventPoint(IUnknown* tavrix, ComPtr<IConnectionPoint>& point) {
     return point ? S_OK : E_NOINTERFACE;
 }
 
+// The sink whose event this thread is handling, so that an Exit from within an event does
+// not wait for that event to end.
+thread_local const CTavrixEvSink* t_handling = nullptr;
+
 }  // namespace
 
 ComPtr<CTavrixEvSink> CTavrixEvSink::Create() {
@@ -63,7 +67,8 @@ void CTavrixEvSink::Exit() {
         m_pOwner = nullptr;
         // An event already running may still use the owner; the owner may go away as soon
         // as Exit returns, so wait for it.
-        m_idle.wait(lock, [this] { return m_nBusy == 0; });
+        const int own = t_handling == this ? 1 : 0;
+        m_idle.wait(lock, [this, own] { return m_nBusy == own; });
         cookie = m_dwCookie;
     }
     if (!owner) return;
@@ -104,11 +109,15 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
     // Whatever happens in the owner, the count must drop again or Exit would wait forever.
     struct BusyGuard {
         CTavrixEvSink* sink;
+        const CTavrixEvSink* outer;
         ~BusyGuard() {
+            t_handling = outer;
             std::lock_guard<std::mutex> lock(sink->m_mutex);
-            if (--sink->m_nBusy == 0) sink->m_idle.notify_all();
+            --sink->m_nBusy;
+            sink->m_idle.notify_all();
         }
-    } guard{this};
+    } guard{this, t_handling};
+    t_handling = this;
     HandleSigned(*owner, clientCallId);
     return 0;
 }

@@ -218,4 +218,28 @@ TEST_F(SinkTest, AnswersOnlyItsEventInterfaceAndMethod) {
     m_sink->Exit();
 }
 
+TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
+    // An owner that ends the subscription while it acknowledges, as a closing window might.
+    class ClosingOwner : public FakeOwner {
+    public:
+        CTavrixEvSink* sink = nullptr;
+        bool ResetMsgByNumber(int32_t number) override {
+            sink->Exit();
+            return FakeOwner::ResetMsgByNumber(number);
+        }
+    } owner;
+    owner.SetTavrix(NewFakeTavrixObject(m_server));
+    owner.Change([](PagerSnapshot& s) {
+        s.SignTavrixToCC = true;
+        s.m_nState = 1;
+    });
+    owner.sink = m_sink.Get();
+    ASSERT_TRUE(m_sink->Init(&owner));
+    m_server->Fire(R"([CallSigned("a","b",":42")])");
+    EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
+    EXPECT_FALSE(m_sink->IsSubscribed());
+    m_server->Fire(R"([CallSigned("a","b",":43")])");
+    EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
+}
+
 }  // namespace
