@@ -39,7 +39,8 @@ void ComRegisterClass(const CLSID& clsid, ComClassFactory factory) {
 void ComUnregisterClass(const CLSID& clsid) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    std::erase_if(registry.entries, [&](const Registration& entry) { return entry.clsid == clsid; });
+    std::erase_if(registry.entries,
+                  [&](const Registration& entry) { return entry.clsid == clsid; });
 }
 
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD /*context*/, const IID& iid,

@@ -66,7 +66,8 @@ void TavrixSubscription::Deliver() {
         // stopped subscription must not call the sink.
         if (m_stopping) break;
         int32_t result = 0;
-        const std::string text = TavrixUtf8ToLatin1(std::string_view(frame).substr(kTavrixEvent.size()));
+        const std::string text =
+            TavrixUtf8ToLatin1(std::string_view(frame).substr(kTavrixEvent.size()));
         m_sink->Invoke(kTavrixDispIdHandleEvent, text, &result);
     }
 }

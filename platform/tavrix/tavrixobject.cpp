@@ -13,10 +13,16 @@ std::atomic<unsigned> g_timeoutMs{5000};
 
 }  // namespace
 
-void TavrixSetTimeout(unsigned milliseconds) { g_timeoutMs = milliseconds > 0 ? milliseconds : 1; }
-unsigned TavrixTimeout() { return g_timeoutMs; }
+void TavrixSetTimeout(unsigned milliseconds) {
+    g_timeoutMs = milliseconds > 0 ? milliseconds : 1;
+}
+unsigned TavrixTimeout() {
+    return g_timeoutMs;
+}
 
-void TavrixRegisterClass() { ComRegisterClass(CLSID_Tavrix, &TavrixObject::Create); }
+void TavrixRegisterClass() {
+    ComRegisterClass(CLSID_Tavrix, &TavrixObject::Create);
+}
 
 HRESULT TavrixObject::Create(const IID& iid, void** object) {
     auto* created = new TavrixObject();
@@ -152,4 +158,6 @@ HRESULT TavrixObject::EventPoint::Advise(IUnknown* sink, DWORD* cookie) {
     return m_owner->Advise(sink, cookie);
 }
 
-HRESULT TavrixObject::EventPoint::Unadvise(DWORD cookie) { return m_owner->Unadvise(cookie); }
+HRESULT TavrixObject::EventPoint::Unadvise(DWORD cookie) {
+    return m_owner->Unadvise(cookie);
+}

@@ -16,15 +16,15 @@ inline constexpr std::string_view kTavrixGreeting = "TAVRIX-SIM 1";
 inline constexpr std::string_view kTavrixRefused = "REFUSED";
 
 // Client requests and the server's answers.
-inline constexpr std::string_view kTavrixCommand = "CMD ";      // + command text
-inline constexpr std::string_view kTavrixResult = "RES ";       // + result text
+inline constexpr std::string_view kTavrixCommand = "CMD ";  // + command text
+inline constexpr std::string_view kTavrixResult = "RES ";   // + result text
 inline constexpr std::string_view kTavrixSubscribe = "SUBSCRIBE";
 inline constexpr std::string_view kTavrixSubscribed = "SUBSCRIBED";
-inline constexpr std::string_view kTavrixEvent = "EVT ";        // + event text
+inline constexpr std::string_view kTavrixEvent = "EVT ";  // + event text
 // Control requests: "CTL" followed by each argument after a NUL byte.
 inline constexpr std::string_view kTavrixControl = "CTL";
-inline constexpr std::string_view kTavrixControlOk = "CTL-OK ";     // + output
-inline constexpr std::string_view kTavrixControlError = "CTL-ERR "; // + reason
+inline constexpr std::string_view kTavrixControlOk = "CTL-OK ";      // + output
+inline constexpr std::string_view kTavrixControlError = "CTL-ERR ";  // + reason
 
 // Largest frame either side reads; a longer one is a malformed frame and ends the
 // connection.

@@ -59,7 +59,8 @@ std::string TavrixCallTable::List() const {
                 TavrixPrintable(call.callId) + '\t' + TavrixPrintable(call.recipient) + '\t' +
                 std::to_string(call.priority) + '\t' + TavrixPrintable(call.text);
         if (!call.acknowledgedBy.empty()) list += "\tby " + TavrixPrintable(call.acknowledgedBy);
-        if (call.stillOpen != 0) list += "\traised again while " + std::to_string(call.stillOpen) + " open";
+        if (call.stillOpen != 0)
+            list += "\traised again while " + std::to_string(call.stillOpen) + " open";
         list += '\n';
     }
     return list;

@@ -90,7 +90,8 @@ bool CheckSend2(const std::vector<Field>& fields, TavrixRequest* request, std::s
         return *error = "send2 expects 7 fields, got " + std::to_string(fields.size()), false;
     }
     for (size_t i : {0, 1, 2, 4, 5}) {
-        if (!fields[i].quoted) return *error = "field " + std::to_string(i + 1) + " not quoted", false;
+        if (!fields[i].quoted)
+            return *error = "field " + std::to_string(i + 1) + " not quoted", false;
     }
     if (fields[3].quoted || !ParseInt(fields[3].value, &request->priority)) {
         return *error = "priority is not a number", false;
@@ -148,7 +149,8 @@ bool TavrixParseCommand(std::string_view text, TavrixRequest* request, std::stri
     if (keyword == "GetValue") {
         request->verb = TavrixVerb::GetValue;
         if (fields.size() != 1 || fields[0].quoted) return *error = "expects one value name", false;
-        if (fields[0].value != "Setup.Targets") return *error = "unknown value " + fields[0].value, false;
+        if (fields[0].value != "Setup.Targets")
+            return *error = "unknown value " + fields[0].value, false;
         request->name = fields[0].value;
         return true;
     }

@@ -99,7 +99,8 @@ TavrixEngine::Outcome TavrixEngine::Execute(std::string_view command) {
                 request.verb == TavrixVerb::SignCid    ? TavrixCall::State::Acknowledged
                 : request.verb == TavrixVerb::AbortCid ? TavrixCall::State::Aborted
                                                        : TavrixCall::State::Gone;
-            const auto changed = m_calls.Close(request.callId, state, request.verb == TavrixVerb::SignCid ? "client" : "");
+            const auto changed = m_calls.Close(request.callId, state,
+                                               request.verb == TavrixVerb::SignCid ? "client" : "");
             if (changed.empty()) return {"UNKNOWN " + request.callId};
             return {"OK " + JoinNumbers(changed)};
         }
@@ -113,8 +114,7 @@ TavrixEngine::Outcome TavrixEngine::Execute(std::string_view command) {
 
 std::optional<std::string> TavrixEngine::Acknowledge(const std::string& callId,
                                                      const std::string& recipient,
-                                                     const std::string& field,
-                                                     std::string* error) {
+                                                     const std::string& field, std::string* error) {
     std::lock_guard lock(m_mutex);
     const auto changed = m_calls.Close(callId, TavrixCall::State::Acknowledged, recipient);
     if (changed.empty()) {

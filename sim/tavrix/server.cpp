@@ -23,7 +23,9 @@ std::vector<std::string> SplitControl(std::string_view frame) {
 
 }  // namespace
 
-TavrixServer::~TavrixServer() { m_listener.Close(); }
+TavrixServer::~TavrixServer() {
+    m_listener.Close();
+}
 
 bool TavrixServer::Listen(std::string* error) {
     m_path = IpcEndpointPath(kTavrixEndpointName, error);
@@ -100,8 +102,8 @@ void TavrixServer::Serve(Connection& connection, bool refused) {
                 bool ok = false;
                 bool stop = false;
                 const std::string output = Control(SplitControl(frame), &ok, &stop);
-                const bool sent =
-                    Send(connection, std::string(ok ? kTavrixControlOk : kTavrixControlError) + output);
+                const bool sent = Send(
+                    connection, std::string(ok ? kTavrixControlOk : kTavrixControlError) + output);
                 if (stop) Stop();
                 if (!sent) break;
                 continue;
@@ -157,7 +159,8 @@ std::string TavrixServer::Control(const std::vector<std::string>& args, bool* ok
     }
     if (command == "ack" && (count == 3 || count == 4)) {
         std::string error;
-        const auto event = m_engine.Acknowledge(args[1], args[2], count == 4 ? args[3] : "", &error);
+        const auto event =
+            m_engine.Acknowledge(args[1], args[2], count == 4 ? args[3] : "", &error);
         if (!event) return error;
         const size_t reached = Fire(*event);
         *ok = true;

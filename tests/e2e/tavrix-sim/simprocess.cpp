@@ -68,8 +68,7 @@ bool SimProcess::Start(const std::vector<std::string>& args) {
 
 int SimProcess::WaitForExit(std::chrono::milliseconds deadline) {
     int status = 0;
-    const bool ended = WaitFor(
-        [&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline);
+    const bool ended = WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline);
     if (!ended) return -1;
     m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -91,7 +90,8 @@ int RunSim(const std::vector<std::string>& args, std::string* output) {
     output->clear();
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) output->append(buffer, static_cast<size_t>(n));
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        output->append(buffer, static_cast<size_t>(n));
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -35,7 +35,9 @@ bool WaitFor(Predicate predicate, std::chrono::milliseconds deadline = std::chro
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        struct timespec pause {0, 5'000'000};
+        struct timespec pause {
+            0, 5'000'000
+        };
         nanosleep(&pause, nullptr);
     }
     return true;

@@ -84,7 +84,8 @@ protected:
         setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
         m_journal = m_dir + "/journal.txt";
         m_targets = m_dir + "/targets.tsv";
-        std::ofstream(m_targets) << "# recipients\nMeier.1\tA\tB\tC\tD\nM\xC3\xBCller\t1\t2\t3\t4\n";
+        std::ofstream(m_targets)
+            << "# recipients\nMeier.1\tA\tB\tC\tD\nM\xC3\xBCller\t1\t2\t3\t4\n";
         TavrixRegisterClass();
         TavrixSetTimeout(5000);
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -131,10 +132,13 @@ protected:
 
 TEST_F(TavrixSimTest, Send2ThroughTheClassLandsInTheJournal) {
     // Latin-1 in the program, UTF-8 on the wire and in the journal.
-    EXPECT_EQ(Command("[send2(\"Meier\",\"Pumpe \\\"3\\\" St\xF6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"),
-              "OK 1");
-    EXPECT_TRUE(JournalHas(
-        "ACCEPT [send2(\"Meier\",\"Pumpe \\\"3\\\" St\xC3\xB6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"));
+    EXPECT_EQ(
+        Command(
+            "[send2(\"Meier\",\"Pumpe \\\"3\\\" St\xF6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"),
+        "OK 1");
+    EXPECT_TRUE(
+        JournalHas("ACCEPT [send2(\"Meier\",\"Pumpe \\\"3\\\" "
+                   "St\xC3\xB6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"));
     std::string calls;
     EXPECT_EQ(Ctl({"calls"}, &calls), 0);
     EXPECT_EQ(calls, "1\traised\tSRV_A:1042\tMeier\t2\tPumpe \"3\" St\xC3\xB6rung\n");
@@ -177,7 +181,8 @@ TEST_F(TavrixSimTest, AcknowledgementFiresCallSignedOnAClientThread) {
     EXPECT_EQ(sink.m_refs, 1u) << "the subscription must hold no reference on the sink";
 
     std::string result;
-    ASSERT_EQ(tavrix->Command("[send2(\"Meier\",\"t\",\"\",0,\"Morlec\",\"SRV_A:7\",)]", &result), S_OK);
+    ASSERT_EQ(tavrix->Command("[send2(\"Meier\",\"t\",\"\",0,\"Morlec\",\"SRV_A:7\",)]", &result),
+              S_OK);
     std::string output;
     ASSERT_EQ(Ctl({"ack", "SRV_A:7", "M\xC3\xBCller \"Hans\"", "SMS"}, &output), 0) << output;
     ASSERT_TRUE(sink.WaitForEvents(1));
@@ -318,7 +323,8 @@ class BadCommandTest : public TavrixSimTest, public ::testing::WithParamInterfac
 TEST_P(BadCommandTest, IsRejectedAndTheServerStaysUp) {
     const BadCommand& c = GetParam();
     EXPECT_EQ(Command(c.command), "ERROR: " + c.reason);
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return ReadFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
     EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
 }
 
@@ -369,9 +375,9 @@ TEST_F(TavrixSimTest, MalformedFramesCloseOnlyTheirConnection) {
 TEST(TavrixSimHelpTest, NamesEveryCommand) {
     std::string output;
     ASSERT_EQ(RunSim({"--help"}, &output), 0);
-    for (const char* command : {"serve", "--targets", "--journal", "ctl ack", "ctl event",
-                                "ctl calls", "ctl journal", "ctl reload", "ctl refuse",
-                                "ctl slow", "ctl stop"}) {
+    for (const char* command :
+         {"serve", "--targets", "--journal", "ctl ack", "ctl event", "ctl calls", "ctl journal",
+          "ctl reload", "ctl refuse", "ctl slow", "ctl stop"}) {
         EXPECT_NE(output.find(command), std::string::npos) << command;
     }
     EXPECT_EQ(RunSim({"bogus"}, &output), 2);

@@ -16,12 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (request.verb == TavrixVerb::Send2) {
-        const std::string again = "[send2(\"" + TavrixQuoteField(request.recipient) + "\",\"" +
-                                  TavrixQuoteField(request.text) + "\",\"" +
-                                  TavrixQuoteField(request.extra) + "\"," +
-                                  std::to_string(request.priority) + ",\"" +
-                                  TavrixQuoteField(request.source) + "\",\"" +
-                                  TavrixQuoteField(request.callId) + "\",)]";
+        const std::string again =
+            "[send2(\"" + TavrixQuoteField(request.recipient) + "\",\"" +
+            TavrixQuoteField(request.text) + "\",\"" + TavrixQuoteField(request.extra) + "\"," +
+            std::to_string(request.priority) + ",\"" + TavrixQuoteField(request.source) + "\",\"" +
+            TavrixQuoteField(request.callId) + "\",)]";
         TavrixRequest reparsed;
         if (!TavrixParseCommand(again, &reparsed, &error)) {
             // Only the length limit may refuse the rewritten command.

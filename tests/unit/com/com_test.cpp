@@ -91,12 +91,12 @@ TEST_F(ComRegistryTest, UnregisteredClassIsReported) {
 
 TEST_F(ComRegistryTest, CreatesFromRegisteredFactoryInEveryContext) {
     ComRegisterClass(kTestClass, FactoryOf(7));
-    for (DWORD context : {CLSCTX_INPROC_SERVER, CLSCTX_LOCAL_SERVER, CLSCTX_REMOTE_SERVER,
-                          CLSCTX_ALL}) {
+    for (DWORD context :
+         {CLSCTX_INPROC_SERVER, CLSCTX_LOCAL_SERVER, CLSCTX_REMOTE_SERVER, CLSCTX_ALL}) {
         ComPtr<ITest> test;
-        ASSERT_EQ(CoCreateInstance(kTestClass, nullptr, context, kTestInterface,
-                                   test.ReceiveVoid()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(kTestClass, nullptr, context, kTestInterface, test.ReceiveVoid()),
+            S_OK);
         EXPECT_EQ(test->Value(), 7);
         EXPECT_EQ(OleRun(test.Get()), S_OK);
     }
@@ -119,8 +119,7 @@ TEST_F(ComRegistryTest, UnknownInterfaceAndBadArguments) {
     EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IConnectionPoint, &object),
               E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr),
-              E_POINTER);
+    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
     int destroyed = 0;
     auto* outer = new TestObject(0, &destroyed);
     EXPECT_EQ(CoCreateInstance(kTestClass, outer, CLSCTX_ALL, IID_IUnknown, &object),
@@ -168,8 +167,8 @@ TEST_F(ComRegistryTest, RegistryIsThreadSafe) {
                     if (i % 10 == 0) ComUnregisterClass(kTestClass);
                 } else {
                     ComPtr<ITest> test;
-                    HRESULT hr = CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL,
-                                                  kTestInterface, test.ReceiveVoid());
+                    HRESULT hr = CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, kTestInterface,
+                                                  test.ReceiveVoid());
                     EXPECT_TRUE(hr == S_OK || hr == REGDB_E_CLASSNOTREG);
                     EXPECT_EQ(SUCCEEDED(hr), static_cast<bool>(test));
                 }

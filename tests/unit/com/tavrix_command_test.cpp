@@ -149,7 +149,7 @@ TEST(TavrixTextCodecTest, ConvertsBetweenLatin1AndUtf8) {
     EXPECT_EQ(TavrixUtf8ToLatin1("5 \xE2\x82\xAC"), "5 ?");
     EXPECT_EQ(TavrixUtf8ToLatin1("a\xC3"), "a?");
     EXPECT_EQ(TavrixUtf8ToLatin1("\xC0\xAF"), "??");  // overlong form of '/'
-    EXPECT_FALSE(TavrixIsUtf8("\xED\xA0\x80"));      // a surrogate
+    EXPECT_FALSE(TavrixIsUtf8("\xED\xA0\x80"));       // a surrogate
 }
 
 TEST(TavrixEngineTest, CallsFollowTheCommands) {
