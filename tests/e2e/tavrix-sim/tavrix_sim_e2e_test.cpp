@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -157,6 +158,27 @@ TEST_F(TavrixSimTest, KeptObjectServesManyCommandsAndReloadsTheTable) {
     ASSERT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", &result), S_OK);
     EXPECT_EQ(result, "Team.Nord.3\t1\t2\t3\t4\r\n");
     EXPECT_EQ(tavrix->Command("[GetValue(Setup.Targets)]", nullptr), E_POINTER);
+}
+
+TEST_F(TavrixSimTest, ServesTheExampleRecipientTable) {
+    const char* source = std::getenv("MORLEC_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::filesystem::copy_file(std::string(source) + "/examples/tavrix/targets.tsv", m_targets,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(Ctl({"reload"}), 0);
+    const std::string table = Command("[GetValue(Setup.Targets)]");
+    ASSERT_TRUE(table.ends_with("\r\n"));
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t end; (end = table.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = table.substr(start, end - start);
+        SCOPED_TRACE(line);
+        EXPECT_GE(std::count(line.begin(), line.end(), '\t'), 4);
+        names.push_back(line.substr(0, line.find('\t')));
+    }
+    for (const char* name : {"Meier.1", "Meier.2", "Meier", "M\xFCller.1", "Team.Nord.3"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
 }
 
 TEST_F(TavrixSimTest, AcknowledgementFiresCallSignedOnAClientThread) {
