@@ -1,0 +1,165 @@
+// The alarm link on a catalogue of 100,000 messages: notification handling in the process,
+// notifications from a wincc-sim process over the socket, and the import of every message
+// from that process.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/trace/devtrace.h"
+#include "tests/e2e/wincc-link/station.h"
+#include "wincc/winccif.h"
+
+namespace {
+
+constexpr int32_t kMessages = 100000;
+const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
+
+// Empty handlers; counts the events so the socket benchmark can wait for them.
+class CountingLink : public CWinCCInterface {
+public:
+    void OnAlarmNew(CWinCCAlarm) override { Count(); }
+    void OnAlarmGone(CWinCCAlarm) override { Count(); }
+    void OnAlarmSigned(CWinCCAlarm) override { Count(); }
+
+    bool WaitForEvents(long target) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_reached.wait_for(lock, std::chrono::seconds(120), [&] { return m_events >= target; });
+    }
+    long Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    void Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_events;
+        m_reached.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_reached;
+    long m_events = 0;
+};
+
+void QuietTrace() {
+    static const bool quiet = [] {
+        DevTraceSetSink([](const std::string&) {});
+        if (!std::getenv("MORLEC_BIN_DIR")) {
+            const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+            setenv("MORLEC_BIN_DIR", (exe.parent_path().parent_path() / "bin").c_str(), 1);
+        }
+        return true;
+    }();
+    (void)quiet;
+}
+
+class EmptyLink : public CWinCCInterface {};
+
+// MsgNotification called directly with batches of 500 items that alternate come and go
+// over the whole catalogue, so every item is a state change that reaches a handler.
+void BM_NotifyInProcess(benchmark::State& state) {
+    QuietTrace();
+    EmptyLink link;
+    {
+        CWinCCAlarmArray alarms;
+        CWinCCAlarm alarm;
+        for (int32_t n = 1; n <= kMessages; ++n) {
+            alarm.m_nNumber = n;
+            alarm.m_strText = "Meldung " + std::to_string(n) + " Kessel Druck {Wert} bar";
+            alarm.m_strTarget = "Meier;Huber";
+            alarms.Add(alarm);
+        }
+        link.SetAlarms(alarms);
+    }
+    constexpr DWORD kBatch = 500;
+    std::vector<unsigned char> items(kBatch * kOdkNotifyItemSize, 0);
+    int32_t next = 1;
+    DWORD round = 0;
+    for (auto _ : state) {
+        const DWORD itemState = (round++ / (kMessages / kBatch)) % 2 ? 2 : 1;
+        for (DWORD i = 0; i < kBatch; ++i) {
+            unsigned char* item = items.data() + size_t{i} * kOdkNotifyItemSize;
+            std::memcpy(item + kOdkItemOffState, &itemState, sizeof(itemState));
+            std::memcpy(item + kOdkItemOffNumber, &next, sizeof(next));
+            next = next % kMessages + 1;
+        }
+        CWinCCInterface::MsgNotification(kOdkNotifyMsgAdd, items.data(), kBatch, &link);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_NotifyInProcess);
+
+// One station process with the big project for the socket benchmarks.
+struct BigStation {
+    Station station{static_cast<unsigned>(kMessages)};
+    bool ready = station.Start(kProjectPath);
+
+    static BigStation& Get() {
+        QuietTrace();
+        static BigStation big;
+        return big;
+    }
+};
+
+// A storm of come and go notifications from wincc-sim, timed until the last one reached
+// a handler.
+void BM_NotifyFromSimulator(benchmark::State& state) {
+    BigStation& big = BigStation::Get();
+    CountingLink link;
+    if (!big.ready || !link.OpenProject(kProjectPath) || !link.GetClassList() ||
+        !link.GetAlarmList(0, 0) || !link.Connect("")) {
+        state.SkipWithError("no station");
+        return;
+    }
+    const long storm = state.range(0);
+    for (auto _ : state) {
+        const long target = link.Events() + storm;
+        const auto start = std::chrono::steady_clock::now();
+        if (!big.station.Control({"storm", std::to_string(storm)}) || !link.WaitForEvents(target)) {
+            state.SkipWithError("storm not delivered");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    link.Disconnect();
+    link.CloseProject();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * storm);
+}
+BENCHMARK(BM_NotifyFromSimulator)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The import of every message of the station (classes and messages, value replacement).
+void BM_ImportFromSimulator(benchmark::State& state) {
+    BigStation& big = BigStation::Get();
+    CountingLink link;
+    link.m_strValueField = "{Wert}";
+    if (!big.ready || !link.OpenProject(kProjectPath)) {
+        state.SkipWithError("no station");
+        return;
+    }
+    for (auto _ : state) {
+        if (!link.GetClassList() || !link.GetAlarmList(0, 3)) {
+            state.SkipWithError("import failed");
+            break;
+        }
+    }
+    if (link.GetAlarmsCopy().GetSize() != kMessages)
+        state.SkipWithError("import incomplete");
+    link.Disconnect();
+    link.CloseProject();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
+}
+BENCHMARK(BM_ImportFromSimulator)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
