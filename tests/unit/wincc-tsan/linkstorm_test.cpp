@@ -55,7 +55,7 @@ protected:
         m_link.m_strValueField = "{Wert}";
         m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
         ASSERT_TRUE(m_link.OpenProject(kProject));
-        ASSERT_TRUE(m_link.GetClassList());
+        EXPECT_TRUE(m_link.GetClassList());
         ASSERT_TRUE(m_link.GetAlarmList(0, 0));
         m_link.SaveCatalogue(kProject);
         ASSERT_TRUE(m_link.Connect(""));
@@ -77,15 +77,19 @@ protected:
 
 TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
     std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
 
     std::thread station([&] {
-        for (int round = 0; round < 40; ++round) {
+        // The storm lasts until the window thread went through its work many times.
+        for (int round = 0; round < 40 || rounds < 30; ++round) {
             m_backend.Engine().Storm(200);
             m_backend.Engine().Notify(kOdkNotifyArchivAdd, {{1, 5}, {2, 5}, {3, 6}});
             if (round % 10 == 9)
                 m_backend.Engine().Notify(kOdkNotifyShutdown, {});
             if (round % 13 == 12)
                 m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+            // Paced by the callback thread, so the storm lasts as long as its handling.
+            m_backend.WaitIdle();
         }
         stop = true;
     });
@@ -100,9 +104,8 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
     });
 
     // The window thread: imports, catalogue file, dialog hand-back, supervision.
-    int rounds = 0;
-    while (!stop || rounds < 5) {
-        ASSERT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
+    while (!stop) {
+        EXPECT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
         m_link.MergeCatalogue(kProject, true);
         m_link.SaveCatalogue(kProject);
         CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
@@ -111,7 +114,7 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         m_link.SetAlarms(copy);
         m_link.LoadCatalogue(kProject);
         (void)m_link.GetClassesCopy().GetName(1);
-        ASSERT_TRUE(m_link.GetClassList());
+        EXPECT_TRUE(m_link.GetClassList());
         std::string path;
         if (m_link.GetRuntimeProject(path) && !m_link.IsConnected())
             m_link.Connect("");
@@ -121,6 +124,8 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
     station.join();
     acknowledger.join();
     ASSERT_TRUE(m_backend.WaitIdle(60000));
+    RecordProperty("window_rounds", rounds.load());
+    RecordProperty("handler_events", m_link.m_events.load());
     EXPECT_GT(m_link.m_events.load(), 0);
     EXPECT_GT(m_link.m_shutdowns.load(), 0);
     EXPECT_EQ(m_link.GetAlarmsCopy().GetSize(), static_cast<int>(kMessages));
