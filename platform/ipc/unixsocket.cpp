@@ -164,8 +164,10 @@ bool IpcListener::Listen(const std::string& path, std::string* error) {
 }
 
 IpcSocket IpcListener::Accept() {
-    while (m_fd >= 0) {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    for (;;) {
+        int listening = m_fd.load();
+        if (listening < 0) return IpcSocket();
+        int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return IpcSocket();
@@ -173,14 +175,15 @@ IpcSocket IpcListener::Accept() {
         if (IpcPeerIsSameUser(fd)) return IpcSocket(fd);
         ::close(fd);
     }
-    return IpcSocket();
 }
 
 void IpcListener::Close() {
-    if (m_fd >= 0) {
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_fd = -1;
+    // Shutting the socket down wakes an Accept blocked on another thread, which then sees
+    // the listener closed.
+    int fd = m_fd.exchange(-1);
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
         if (!m_path.empty()) ::unlink(m_path.c_str());
     }
 }

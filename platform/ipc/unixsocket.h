@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,12 +55,13 @@ public:
     bool Listen(const std::string& path, std::string* error = nullptr);
     // Blocks until a peer of the same user connects; invalid after Close or on error.
     IpcSocket Accept();
-    // Stops listening, wakes a blocked Accept and removes the socket file.
+    // Stops listening, wakes a blocked Accept and removes the socket file. May be called
+    // from another thread than the one blocked in Accept.
     void Close();
     const std::string& Path() const { return m_path; }
 
 private:
-    int m_fd = -1;
+    std::atomic<int> m_fd{-1};
     std::string m_path;
 };
 
