@@ -96,12 +96,22 @@ bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
     return n == 0 || RecvAll(payload.data(), n);
 }
 
-void IpcSocket::SetReceiveTimeout(unsigned milliseconds) {
+namespace {
+
+void SetTimeout(int fd, int option, unsigned milliseconds) {
     timeval tv{};
     tv.tv_sec = milliseconds / 1000;
     tv.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
+
+}  // namespace
+
+void IpcSocket::SetReceiveTimeout(unsigned milliseconds) {
+    SetTimeout(m_fd, SO_RCVTIMEO, milliseconds);
+}
+
+void IpcSocket::SetSendTimeout(unsigned milliseconds) { SetTimeout(m_fd, SO_SNDTIMEO, milliseconds); }
 
 IpcSocket IpcConnect(const std::string& path, std::string* error) {
     sockaddr_un addr{};

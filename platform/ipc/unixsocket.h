@@ -32,6 +32,8 @@ public:
     bool RecvFrame(std::string& payload, size_t maxSize = kDefaultMaxFrame);
     // Receive timeout in milliseconds for every following read; 0 waits forever.
     void SetReceiveTimeout(unsigned milliseconds);
+    // Send timeout likewise: a peer that stops reading makes a send fail after it.
+    void SetSendTimeout(unsigned milliseconds);
 
     static constexpr size_t kDefaultMaxFrame = 64u * 1024u * 1024u;
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// How long an event may wait for a subscriber that does not read.
+constexpr unsigned kSubscriberSendTimeoutMs = 2000;
+
 std::vector<std::string> SplitControl(std::string_view frame) {
     std::vector<std::string> args;
     size_t pos = kTavrixControl.size();
@@ -125,6 +128,9 @@ void TavrixServer::Serve(Connection& connection, bool refused) {
             if (frame == kTavrixSubscribe) {
                 // Marked under the send lock, so no event can overtake the confirmation.
                 std::lock_guard lock(connection.sendMutex);
+                // A subscriber that stops reading must not stall every other one: its sends
+                // give up after a while and it is dropped (see Fire).
+                connection.socket.SetSendTimeout(kSubscriberSendTimeoutMs);
                 connection.subscriber = true;
                 if (!connection.socket.SendFrame(kTavrixSubscribed)) break;
                 continue;
@@ -145,7 +151,14 @@ size_t TavrixServer::Fire(const std::string& text) {
     for (auto& connection : m_connections) {
         if (!connection->subscriber) continue;
         std::lock_guard sendLock(connection->sendMutex);
-        if (connection->subscriber && connection->socket.SendFrame(frame)) ++reached;
+        if (!connection->subscriber) continue;
+        if (connection->socket.SendFrame(frame)) {
+            ++reached;
+        } else {
+            // A part of the frame may have gone out: the connection cannot be used again.
+            connection->subscriber = false;
+            connection->socket.Shutdown();
+        }
     }
     return reached;
 }
