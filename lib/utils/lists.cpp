@@ -21,7 +21,9 @@ Field NextField(const std::string& text, size_t start, const std::string& separa
             if (c == '"') quoted = false;
         } else if (quotes && c == '"') {
             quoted = true;
-        } else if (!separator.empty() && text.compare(i, separator.size(), separator) == 0) {
+        } else if (!separator.empty() && c == separator[0] &&
+                   (separator.size() == 1 ||
+                    text.compare(i, separator.size(), separator) == 0)) {
             found = i;
             break;
         }
@@ -37,7 +39,8 @@ Field NextField(const std::string& text, size_t start, const std::string& separa
 
 int SplitFields(const std::string& text, CStringArray& array, const std::string& separator,
                 bool quotes) {
-    if (text.empty()) return static_cast<int>(array.size());
+    // An empty text appends nothing and counts nothing, whatever the array held before.
+    if (text.empty()) return 0;
     size_t start = 0;
     for (;;) {
         Field field = NextField(text, start, separator, quotes);

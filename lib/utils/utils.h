@@ -34,7 +34,7 @@ bool UtilsReadLine(std::FILE* file, std::string& line);
 
 // field n (1-based); a comma separator falls back to ';' when the text holds no comma
 std::string UtilsGetField(const std::string& text, int field, char separator, bool quotes);
-// appends every field to array; returns the array's size afterwards
+// appends every field to array; returns the array's size afterwards, or 0 for an empty text
 int UtilsSplit(const std::string& text, CStringArray& array, char separator, bool quotes);
 int UtilsSplitByText(const std::string& text, CStringArray& array, const std::string& separator,
                      bool quotes);

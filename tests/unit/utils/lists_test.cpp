@@ -84,11 +84,11 @@ TEST(UtilsLists, SplitAndSplitByText) {
     }
 }
 
-TEST(UtilsLists, SplitAppendsAndCountsTheWholeArray) {
+TEST(UtilsLists, SplitAppendsAndCountsTheWholeArrayButAnEmptyTextCountsNothing) {
     CStringArray fields{"kept"};
     EXPECT_EQ(UtilsSplit("a;b", fields, ';', false), 3);
     EXPECT_EQ(fields, (CStringArray{"kept", "a", "b"}));
-    EXPECT_EQ(UtilsSplit("", fields, ';', false), 3);
+    EXPECT_EQ(UtilsSplit("", fields, ';', false), 0);
     EXPECT_EQ(fields.size(), 3u);
 }
 
