@@ -74,7 +74,7 @@ protected:
         m_owner.SetTavrix(tavrix);
     }
     bool JournalHas(const std::string& line) {
-        return WaitFor([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+        return PollUntil([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args) {
         std::string output;
@@ -102,7 +102,7 @@ TEST_F(PagerE2eTest, ComeEventIsCalledAndItsAcknowledgementReachesWinCC) {
         R"(ACCEPT [send2("Meier","KOMMT Kessel 1 Druck","",0,"Morlec","Anlage_SRV1:1042",)])"));
 
     EXPECT_EQ(Ctl({"ack", "Anlage_SRV1:1042", "Meier"}), 0);
-    EXPECT_TRUE(WaitFor([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_TRUE(PollUntil([&] { return !m_owner.Resets().empty(); }));
     EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
 }
 
@@ -124,10 +124,10 @@ TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
 
     // A second call for the same id, acknowledged: the event carries the escaped id back.
     m_forwarder.OnAlarmNew(m_alarm);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         return Ctl({"ack", serverName + ":1042", R"(Mei"er\)", R"(x","y)"}) == 0;
     }));
-    EXPECT_TRUE(WaitFor([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_TRUE(PollUntil([&] { return !m_owner.Resets().empty(); }));
     EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
 }
 

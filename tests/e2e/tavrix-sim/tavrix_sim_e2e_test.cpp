@@ -116,7 +116,7 @@ protected:
         return result;
     }
     bool JournalHas(const std::string& line) {
-        return WaitFor([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+        return PollUntil([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
         std::string ignored;
@@ -258,7 +258,7 @@ TEST_F(TavrixSimTest, SinkMayUnsubscribeAndReleaseFromItsOwnEvent) {
     ASSERT_TRUE(sink.WaitForEvents(1));
     EXPECT_EQ(unadvised.load(), S_OK);
     // Releasing the object ended the witness's subscription as well.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         std::string output;
         Ctl({"event", "second"}, &output);
         return output == "sent to 0 subscriber(s)\n";
@@ -292,7 +292,7 @@ TEST_F(TavrixSimTest, CreationFailsWhenTheServerRefusesOrIsStopped) {
     EXPECT_EQ(Create(&tavrix), S_OK);
 
     ASSERT_EQ(Ctl({"stop"}), 0);
-    EXPECT_EQ(m_sim.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(m_sim.Wait(std::chrono::seconds(10)), 0);
     EXPECT_EQ(Create(&tavrix), CO_E_SERVER_EXEC_FAILURE);
     std::string result;
     EXPECT_EQ(kept->Command("[GetValue(Setup.Targets)]", &result), RPC_E_DISCONNECTED);
@@ -326,7 +326,7 @@ TEST_F(TavrixSimTest, ExitEndsTheSimulator) {
     std::string result;
     EXPECT_EQ(tavrix->Command("[exit()]", &result), S_OK);
     EXPECT_EQ(result, "OK");
-    EXPECT_EQ(m_sim.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(m_sim.Wait(std::chrono::seconds(10)), 0);
     struct stat st {};
     EXPECT_NE(stat(IpcEndpointPath("tavrix-sim").c_str(), &st), 0) << "endpoint left behind";
     EXPECT_TRUE(JournalHas("ACCEPT [exit()]"));
@@ -346,7 +346,7 @@ TEST_P(BadCommandTest, IsRejectedAndTheServerStaysUp) {
     const BadCommand& c = GetParam();
     EXPECT_EQ(Command(c.command), "ERROR: " + c.reason);
     EXPECT_TRUE(
-        WaitFor([&] { return ReadFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
+        PollUntil([&] { return ReadFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
     EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
 }
 

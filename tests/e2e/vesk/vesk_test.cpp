@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/utils/utils.h"
-#include "tests/e2e/vesk/veskprocess.h"
+#include "tests/support/childprocess.h"
 
 namespace {
 
@@ -47,10 +47,10 @@ protected:
         unsetenv("MORLEC_RUNTIME_DIR");
         std::filesystem::remove_all(m_dir);
     }
-    std::unique_ptr<VeskProcess> StartVesk(std::vector<std::string> args,
-                                           const char* name = "vesk") {
-        auto vesk = std::make_unique<VeskProcess>(args, m_dir + "/" + name + ".err");
-        EXPECT_TRUE(vesk->Started());
+    std::unique_ptr<ChildProcess> StartVesk(std::vector<std::string> args,
+                                            const char* name = "vesk") {
+        auto vesk = std::make_unique<ChildProcess>();
+        EXPECT_TRUE(vesk->Start("vesk", args, {.stderrPath = m_dir + "/" + name + ".err"}));
         return vesk;
     }
     std::string Endpoint() const { return m_runtime + "/Vesk"; }

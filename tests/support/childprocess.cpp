@@ -1,0 +1,192 @@
+#include "tests/support/childprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace {
+
+// Long enough for a sanitized program to shut down on a loaded machine; the test's own
+// timeout ends anything that takes longer.
+constexpr std::chrono::seconds kTerminateDeadline{30};
+
+void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+std::string BuiltProgram(const std::string& name) {
+    const char* dir = std::getenv("MORLEC_BIN_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+ChildProcess::~ChildProcess() {
+    Kill();
+}
+
+bool ChildProcess::Start(const std::string& name, const std::vector<std::string>& args,
+                         const ChildOptions& options) {
+    if (m_pid > 0) return false;
+    // Close-on-exec on every end, so no other child started meanwhile keeps a pipe open;
+    // dup2 in the child leaves the standard descriptors without it.
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    if (pipe2(m_wake, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    const std::string program = BuiltProgram(name);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (options.mergeStderr)
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    else if (!options.stderrPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        CloseFd(m_wake[0]);
+        CloseFd(m_wake[1]);
+        return false;
+    }
+    m_pid = pid;
+    m_status = 0;
+    m_stdout = out[0];
+    {
+        std::lock_guard lock(m_mutex);
+        m_output.clear();
+        m_closed = false;
+    }
+    m_reader = std::thread([this] { ReadOutput(); });
+    return true;
+}
+
+void ChildProcess::ReadOutput() {
+    char buffer[4096];
+    auto append = [&](ssize_t n) {
+        std::lock_guard lock(m_mutex);
+        m_output.append(buffer, static_cast<size_t>(n));
+        m_changed.notify_all();
+    };
+    for (;;) {
+        pollfd fds[2] = {{m_stdout, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) continue;  // interrupted
+        if (fds[1].revents != 0) {
+            // The process has ended: what it wrote is all in the pipe already. Anything it
+            // left running with the same output is not waited for.
+            while (poll(fds, 1, 0) > 0) {
+                const ssize_t n = read(m_stdout, buffer, sizeof buffer);
+                if (n <= 0) break;
+                append(n);
+            }
+            break;
+        }
+        if (fds[0].revents != 0) {
+            const ssize_t n = read(m_stdout, buffer, sizeof buffer);
+            if (n <= 0) break;
+            append(n);
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_changed.notify_all();
+}
+
+bool ChildProcess::WaitForReady(std::chrono::milliseconds deadline) {
+    return WaitForOutput("READY\n", deadline);
+}
+
+bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds deadline) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, deadline,
+                       [&] { return m_closed || m_output.find(text) != std::string::npos; });
+    return m_output.find(text) != std::string::npos;
+}
+
+std::string ChildProcess::Output() {
+    std::lock_guard lock(m_mutex);
+    return m_output;
+}
+
+void ChildProcess::Kill() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    WaitToEnd();
+}
+
+int ChildProcess::Stop(int signal, std::chrono::milliseconds deadline) {
+    if (m_pid <= 0) return -1;
+    kill(m_pid, signal);
+    return Wait(deadline);
+}
+
+int ChildProcess::Terminate() {
+    return Stop(SIGTERM, kTerminateDeadline);
+}
+
+int ChildProcess::Wait(std::chrono::milliseconds deadline) {
+    if (m_pid <= 0) return -1;
+    int status = 0;
+    if (!PollUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline))
+        return -1;
+    return Ended(status);
+}
+
+int ChildProcess::WaitToEnd() {
+    if (m_pid <= 0) return -1;
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return Ended(status);
+}
+
+int ChildProcess::Ended(int status) {
+    m_pid = -1;
+    m_status = status;
+    // The reader takes what is left in the pipe and ends, so Output() is complete now.
+    const char wake = 1;
+    while (write(m_wake[1], &wake, 1) < 0 && errno == EINTR) {
+    }
+    if (m_reader.joinable()) m_reader.join();
+    CloseFd(m_stdout);
+    CloseFd(m_wake[0]);
+    CloseFd(m_wake[1]);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int RunProgram(const std::string& name, const std::vector<std::string>& args,
+               std::string* output, const ChildOptions& options) {
+    ChildProcess child;
+    if (!child.Start(name, args, options)) {
+        if (output) output->clear();
+        return -1;
+    }
+    const int code = child.WaitToEnd();
+    if (output) *output = child.Output();
+    return code;
+}
