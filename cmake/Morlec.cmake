@@ -46,12 +46,18 @@ function(morlec_benchmark name)
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt, so each helper folder
-# (tests/unit/utils, tests/e2e/tavrix, ...) is owned by the code it tests.
+# (tests/unit/utils, tests/e2e/tavrix, ...) is owned by the code it tests. Folders named as
+# arguments are added first (libraries the others link), the rest in name order.
 macro(morlec_add_subfolders)
+    set(_first ${ARGN})
+    foreach(_child ${_first})
+        add_subdirectory(${_child})
+    endforeach()
     file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
     list(SORT _children)
     foreach(_child ${_children})
-        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+        if(NOT _child IN_LIST _first AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child}
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
             add_subdirectory(${_child})
         endif()
     endforeach()

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,8 +37,9 @@ struct Seen {
     std::vector<std::pair<DWORD, std::vector<std::pair<DWORD, DWORD>>>> service;
     std::vector<DWORD> dm;
     std::vector<std::thread::id> threads;
-    DWORD serviceId = 0;
-    bool resetOnCome = false;
+    // Set by the test thread after the start, read by the callback thread.
+    std::atomic<DWORD> serviceId{0};
+    std::atomic<bool> resetOnCome{false};
 
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
         std::unique_lock lock(mutex);
