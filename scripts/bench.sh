@@ -12,6 +12,7 @@ cmake --build build/release -j "$(nproc)" --target wincc-sim tavrix-sim 2>/dev/n
 export MORLEC_BIN_DIR="$root/build/release/bin" MORLEC_SOURCE_DIR="$root"
 shopt -s nullglob
 for b in build/release/bench/*; do
+    [ -f "$b" ] && [ -x "$b" ] || continue
     name=$(basename "$b")
     [ -n "${1:-}" ] && [[ "$name" != *"$1"* ]] && continue
     echo "== $name"
