@@ -42,7 +42,8 @@ void SplitByCharacter(const std::string& text, char separator, bool quotes) {
 void SplitByText(const std::string& text, const std::string& separator, bool quotes) {
     CStringArray fields{"before"};
     int count = UtilsSplitByText(text, fields, separator, quotes);
-    Check(count == static_cast<int>(fields.size()));
+    // The count is the array's size afterwards, but 0 for an empty text.
+    Check(count == (text.empty() ? 0 : static_cast<int>(fields.size())));
     fields.erase(fields.begin());
     if (separator.empty()) Check(fields.size() == (text.empty() ? 0u : 1u));
     if (!quotes) Check(Join(fields, separator) == text);
