@@ -65,13 +65,7 @@ BOOL OdkInProcess::DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* pEr
     std::string path;
     const wsim::SimResult result = m_impl->engine.DmRuntimeProject(m_impl->client, &path);
     if (result.ret == 0) return Report(result, pError);
-    const std::string latin1 = OdkUtf8ToLatin1(path);
-    if (latin1.size() >= dwSize) {
-        lpszPath[0] = '\0';
-        OdkSetError(pError, kOdkErrBufferSmall, "project path does not fit the buffer");
-        return FALSE;
-    }
-    std::memcpy(lpszPath, latin1.c_str(), latin1.size() + 1);
+    if (!OdkCopyProjectPath(path, lpszPath, dwSize, pError)) return FALSE;
     return Report(result, pError);
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/odk/odkrecords.h"
+
 void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text) {
     if (!error) return;
     error->dwError1 = code;
@@ -20,4 +22,15 @@ void OdkSetBackend(OdkBackend* backend) { g_backend.store(backend); }
 OdkBackend& OdkCurrentBackend() {
     OdkBackend* backend = g_backend.load();
     return backend ? *backend : OdkDefaultBackend();
+}
+
+bool OdkCopyProjectPath(const std::string& utf8Path, char* buffer, DWORD size, CMN_ERROR* error) {
+    buffer[0] = '\0';
+    const std::string latin1 = OdkUtf8ToLatin1(utf8Path);
+    if (latin1.size() >= size) {
+        OdkSetError(error, kOdkErrBufferSmall, "project path does not fit the buffer");
+        return false;
+    }
+    std::memcpy(buffer, latin1.c_str(), latin1.size() + 1);
+    return true;
 }

@@ -56,6 +56,11 @@ public:
     virtual BOOL ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) = 0;
 };
 
+// Puts the runtime project's path (UTF-8 from the station) into the caller's buffer as
+// Latin-1. A path that does not fit leaves the buffer empty and fails with
+// kOdkErrBufferSmall rather than being cut.
+bool OdkCopyProjectPath(const std::string& utf8Path, char* buffer, DWORD size, CMN_ERROR* error);
+
 // Installs a backend for every following call (null: the default socket backend again).
 // The caller keeps the backend alive while it is installed.
 void OdkSetBackend(OdkBackend* backend);

@@ -372,12 +372,7 @@ BOOL OdkSocketClient::DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* 
         OdkSetError(pError, kOdkErrProtocol, "malformed answer of wincc-sim");
         return FALSE;
     }
-    const std::string latin1 = OdkUtf8ToLatin1(path);
-    if (latin1.size() >= dwSize) {
-        OdkSetError(pError, kOdkErrBufferSmall, "project path does not fit the buffer");
-        return FALSE;
-    }
-    std::memcpy(lpszPath, latin1.c_str(), latin1.size() + 1);
+    if (!OdkCopyProjectPath(path, lpszPath, dwSize, pError)) return FALSE;
     return Report(answer, pError);
 }
 
