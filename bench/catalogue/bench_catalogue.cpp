@@ -2,16 +2,15 @@
 // start does, writing it as an import does, and the memory the loaded catalogue takes.
 
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/process/programpath.h"
+#include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
 
 namespace {
@@ -20,23 +19,14 @@ constexpr int kRecords = 100000;
 const std::string kProject = "C:\\Projekte\\Gross.MCP";
 
 // A folder of its own for the program path, removed again when the process ends.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-catalogue-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-        PlatformSetProgramPathForTest(path + "/morlec");
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 const std::string& ProgramFolder() {
-    static const ScratchFolder folder;
-    return folder.path;
+    static const TempFolder folder("bench-catalogue");
+    [[maybe_unused]] static const bool pointed = [] {
+        if (!folder.Valid()) std::abort();
+        PlatformSetProgramPathForTest(folder.Path() + "/morlec");
+        return true;
+    }();
+    return folder.Path();
 }
 
 // Texts of typical length, so that the file comes to about 80 bytes a line.

@@ -17,6 +17,7 @@
 #include "platform/odk/odkwire.h"
 #include "platform/odk/socketclient.h"
 #include "tests/e2e/wincc-sim/simprocess.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 // A wincc-sim in a runtime folder of its own for the whole benchmark run.
 struct Station {
-    std::string dir;
+    RuntimeFolder runtime{"odk-bench"};  // first: client and simulator end before it goes
     std::string project;
     SimProcess sim;
     OdkSocketClient client;
@@ -39,10 +40,7 @@ struct Station {
             const fs::path exe = fs::read_symlink("/proc/self/exe");
             setenv("MORLEC_BIN_DIR", (exe.parent_path().parent_path() / "bin").c_str(), 1);
         }
-        char folder[] = "/tmp/odk-bench-XXXXXX";
-        dir = mkdtemp(folder);
-        setenv("MORLEC_RUNTIME_DIR", folder, 1);
-        project = dir + "/big.sim";
+        project = runtime.Path() + "/big.sim";
         RunSim({"generate", "100000", project});
         sim.Start({"--project", project, "--run"}, 60000);
         OdkSetBackend(&client);
@@ -50,7 +48,6 @@ struct Station {
     ~Station() {
         OdkSetBackend(nullptr);
         sim.Kill();
-        fs::remove_all(dir);
     }
 
     // Sends one control command over a connection of its own.

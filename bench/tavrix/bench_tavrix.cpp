@@ -12,6 +12,7 @@
 #include "platform/tavrix/tavrix.h"
 #include "platform/tavrix/wire.h"
 #include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/tempfolder.h"
 
 // Alarm commands per second to tavrix-sim: through the Tavrix class with one object per
 // command, as the alarm handlers send them, against a bare client on the same socket.
@@ -25,9 +26,6 @@ const std::string kAlarm =
 class Simulator {
 public:
     Simulator() {
-        char folder[] = "/tmp/morlec-tavrix-bench-XXXXXX";
-        m_dir = mkdtemp(folder);
-        setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
         if (!getenv("MORLEC_BIN_DIR")) {
             const auto self = std::filesystem::read_symlink("/proc/self/exe");
             setenv("MORLEC_BIN_DIR", (self.parent_path().parent_path() / "bin").c_str(), 1);
@@ -37,12 +35,11 @@ public:
     }
     ~Simulator() {
         m_process.Terminate();
-        std::filesystem::remove_all(m_dir);
     }
     bool Ready() const { return m_ready; }
 
 private:
-    std::string m_dir;
+    RuntimeFolder m_runtime{"morlec-tavrix-bench"};  // first: the simulator ends before it goes
     SimProcess m_process;
     bool m_ready = false;
 };

@@ -4,15 +4,18 @@
 #include <filesystem>
 #include <vector>
 
-TempFolder::TempFolder(const std::string& prefix) {
+std::string MakeTempFolder(const std::string& prefix) {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
     const std::string pattern = (error ? std::string("/tmp") : base.string()) + "/" + prefix + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkdtemp makes the folder with mode 0700.
-    if (mkdtemp(name.data())) m_path = name.data();
+    if (!mkdtemp(name.data())) return {};
+    return name.data();
 }
+
+TempFolder::TempFolder(const std::string& prefix) : m_path(MakeTempFolder(prefix)) {}
 
 TempFolder::~TempFolder() {
     if (m_path.empty()) return;

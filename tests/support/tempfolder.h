@@ -5,10 +5,14 @@
 #include <optional>
 #include <string>
 
+// Makes a new folder /tmp/<prefix>-XXXXXX (or under $TMPDIR) of mode 0700 and returns its
+// path, or an empty string when it could not be made. For a folder whose owner removes it
+// itself; TempFolder is the usual way.
+std::string MakeTempFolder(const std::string& prefix);
+
 class TempFolder {
 public:
-    // A new folder /tmp/<prefix>-XXXXXX (or under $TMPDIR) of mode 0700; Valid() tells
-    // whether it could be made.
+    // A new folder made by MakeTempFolder; Valid() tells whether it could be made.
     explicit TempFolder(const std::string& prefix = "morlec-test");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;

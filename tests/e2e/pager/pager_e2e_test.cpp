@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
 #include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/tempfolder.h"
 #include "tests/unit/pager/fakeowner.h"
 
 namespace {
@@ -29,11 +29,8 @@ std::string ReadFile(const std::string& path) {
 class PagerE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/morlec-pager-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_dir = folder;
-        setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
-        m_journal = m_dir + "/journal.txt";
+        ASSERT_TRUE(m_runtime.Valid());
+        m_journal = m_runtime.Path() + "/journal.txt";
         const char* source = std::getenv("MORLEC_SOURCE_DIR");
         m_targets = std::string(source ? source : ".") + "/examples/tavrix/targets.tsv";
         DevTraceSetSink([](const std::string&) {});
@@ -60,7 +57,6 @@ protected:
         if (m_sim.Running()) m_sim.Terminate();
         CoUninitialize();
         DevTraceSetSink({});
-        std::filesystem::remove_all(m_dir);
     }
 
     bool StartSim() { return m_sim.Start({"--targets", m_targets, "--journal", m_journal}); }
@@ -83,7 +79,7 @@ protected:
         return RunSim(full, &output);
     }
 
-    std::string m_dir;
+    RuntimeFolder m_runtime{"morlec-pager-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
     SimProcess m_sim;

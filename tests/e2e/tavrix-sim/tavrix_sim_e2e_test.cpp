@@ -16,6 +16,7 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
 #include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -79,12 +80,9 @@ private:
 class TavrixSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/morlec-tavrix-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_dir = folder;
-        setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
-        m_journal = m_dir + "/journal.txt";
-        m_targets = m_dir + "/targets.tsv";
+        ASSERT_TRUE(m_runtime.Valid());
+        m_journal = m_runtime.Path() + "/journal.txt";
+        m_targets = m_runtime.Path() + "/targets.tsv";
         std::ofstream(m_targets)
             << "# recipients\nMeier.1\tA\tB\tC\tD\nM\xC3\xBCller\t1\t2\t3\t4\n";
         TavrixRegisterClass();
@@ -95,7 +93,6 @@ protected:
     void TearDown() override {
         if (m_sim.Running()) EXPECT_EQ(m_sim.Terminate(), 0);
         CoUninitialize();
-        std::filesystem::remove_all(m_dir);
     }
 
     HRESULT Create(ComPtr<ITavrixCommand>* command) {
@@ -125,7 +122,7 @@ protected:
         return RunSim(full, output ? output : &ignored);
     }
 
-    std::string m_dir;
+    RuntimeFolder m_runtime{"morlec-tavrix-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
     SimProcess m_sim;

@@ -13,6 +13,7 @@
 
 #include "lib/utils/utils.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -37,25 +38,22 @@ std::string MarkTimeStamps(const std::string& printed) {
 class VeskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/morlec-vesk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_runtime = m_dir + "/run";
+        ASSERT_TRUE(m_dir.Valid());
+        m_runtime = m_dir.Path() + "/run";
         setenv("MORLEC_RUNTIME_DIR", m_runtime.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("MORLEC_RUNTIME_DIR");
-        std::filesystem::remove_all(m_dir);
     }
     std::unique_ptr<ChildProcess> StartVesk(std::vector<std::string> args,
                                             const char* name = "vesk") {
         auto vesk = std::make_unique<ChildProcess>();
-        EXPECT_TRUE(vesk->Start("vesk", args, {.stderrPath = m_dir + "/" + name + ".err"}));
+        EXPECT_TRUE(vesk->Start("vesk", args, {.stderrPath = m_dir.Path() + "/" + name + ".err"}));
         return vesk;
     }
     std::string Endpoint() const { return m_runtime + "/Vesk"; }
 
-    std::string m_dir;
+    TempFolder m_dir{"morlec-vesk"};
     std::string m_runtime;
 };
 
@@ -70,7 +68,7 @@ class VeskDelivery : public VeskTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(VeskDelivery, LinesReachTheViewerWithTimeStamps) {
     const bool copyData = GetParam();
-    const std::string file = m_dir + "/trace.txt";
+    const std::string file = m_dir.Path() + "/trace.txt";
     std::vector<std::string> args{"--output", file};
     if (!copyData) args.push_back("--no-copydata");
     auto vesk = StartVesk(args);
@@ -120,7 +118,7 @@ TEST_F(VeskTest, WithoutViewerTracingDoesNothing) {
 }
 
 TEST_F(VeskTest, AViewerThatEndedIsForgottenAndANewOneFound) {
-    const std::string file = m_dir + "/trace.txt";
+    const std::string file = m_dir.Path() + "/trace.txt";
     {
         auto vesk = StartVesk({});
         ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
@@ -146,7 +144,7 @@ TEST_F(VeskTest, ASecondViewerRefusesToStart) {
     auto second = StartVesk({}, "second");
     EXPECT_EQ(second->Wait(kDeadline), 1);
     EXPECT_EQ(second->Output(), "");
-    EXPECT_NE(ReadFile(m_dir + "/second.err").find("already served"), std::string::npos);
+    EXPECT_NE(ReadFile(m_dir.Path() + "/second.err").find("already served"), std::string::npos);
 
     // The first one still serves.
     TraceLine("noch da\n");
@@ -176,7 +174,7 @@ TEST_F(VeskTest, OptionsOutsideTheListAreRefused) {
 }
 
 TEST_F(VeskTest, RuntimeDirOptionChoosesTheFolder) {
-    const std::string other = m_dir + "/other";
+    const std::string other = m_dir.Path() + "/other";
     auto vesk = StartVesk({"--runtime-dir", other});
     ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
     EXPECT_TRUE(std::filesystem::is_socket(other + "/Vesk"));

@@ -20,6 +20,7 @@
 #include "platform/odk/odk.h"
 #include "platform/odk/socketclient.h"
 #include "tests/e2e/wincc-sim/simprocess.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -79,10 +80,7 @@ struct Seen {
 class WinccSimE2e : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/wincc-sim-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-        setenv("MORLEC_RUNTIME_DIR", folder, 1);
+        ASSERT_TRUE(runtime.Valid());
         client = std::make_unique<OdkSocketClient>();
         OdkSetBackend(client.get());
     }
@@ -90,7 +88,6 @@ protected:
         OdkSetBackend(nullptr);
         client.reset();
         sim.Kill();
-        fs::remove_all(dir);
     }
 
     bool StartExample(std::vector<std::string> extra = {}) {
@@ -111,7 +108,7 @@ protected:
         return id;
     }
 
-    std::string dir;
+    RuntimeFolder runtime{"wincc-sim-e2e"};  // first: client and simulator end before it goes
     std::unique_ptr<OdkSocketClient> client;
     SimProcess sim;
     Seen seen;
@@ -166,7 +163,7 @@ TEST_F(WinccSimE2e, NotificationsFromControlCommandsReachTheCallbackThread) {
 }
 
 TEST_F(WinccSimE2e, AcknowledgementFromANotificationLandsInTheJournal) {
-    const std::string journalFile = dir + "/journal.txt";
+    const std::string journalFile = runtime.Path() + "/journal.txt";
     ASSERT_TRUE(StartExample({"--journal", journalFile}));
     seen.resetOnCome = true;
     const DWORD id = ConnectAndStart();
@@ -228,7 +225,7 @@ TEST_F(WinccSimE2e, KilledAndRestartedSimulatorIsReachedByTheNextCall) {
 }
 
 TEST_F(WinccSimE2e, GeneratedProjectOfHundredThousandMessagesEnumerates) {
-    const std::string file = dir + "/big.sim";
+    const std::string file = runtime.Path() + "/big.sim";
     ASSERT_EQ(RunSim({"generate", "100000", file}), 0);
     ASSERT_TRUE(sim.Start({"--project", file}));  // configured, not running
     CMN_ERROR error{};
@@ -287,7 +284,7 @@ TEST_F(WinccSimE2e, MalformedFrameClosesOnlyThatConnection) {
 }
 
 TEST_F(WinccSimE2e, RefusesAMalformedProjectFile) {
-    const std::string file = dir + "/bad.sim";
+    const std::string file = runtime.Path() + "/bad.sim";
     std::ofstream(file) << "class 1 Alarm\nmessage 1 1\n";
     EXPECT_FALSE(sim.Start({"--project", file}));
 }

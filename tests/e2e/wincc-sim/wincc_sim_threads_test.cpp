@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/odk/odk.h"
 #include "platform/odk/socketclient.h"
 #include "tests/e2e/wincc-sim/simprocess.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -44,9 +44,8 @@ struct Handler {
 };
 
 TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
-    char folder[] = "/tmp/wincc-sim-threads-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("MORLEC_RUNTIME_DIR", folder, 1);
+    RuntimeFolder folder("wincc-sim-threads");
+    ASSERT_TRUE(folder.Valid());
     {
         SimProcess sim;
         const std::string project = std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
@@ -79,7 +78,6 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
         lock.unlock();
         OdkSetBackend(nullptr);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,20 +2,17 @@
 // records must come back unchanged from what was saved, and the catalogue's buffered line
 // reader must give the same lines as UtilsReadLine.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
+#include "tests/support/tempfolder.h"
 #include "wincc/cataloglinereader.h"
 #include "wincc/winccalarmarray.h"
 
@@ -24,23 +21,14 @@ namespace {
 const std::string kProject = "C:\\Projekte\\Fuzz.MCP";
 
 // A folder of its own for the program path, removed again when the process ends.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-catalogue-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-        PlatformSetProgramPathForTest(path + "/morlec");
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 const std::string& ProgramFolder() {
-    static const ScratchFolder folder;
-    return folder.path;
+    static const TempFolder folder("fuzz-catalogue");
+    [[maybe_unused]] static const bool pointed = [] {
+        if (!folder.Valid()) std::abort();
+        PlatformSetProgramPathForTest(folder.Path() + "/morlec");
+        return true;
+    }();
+    return folder.Path();
 }
 
 // Characters that a saved field cannot carry through the line format.

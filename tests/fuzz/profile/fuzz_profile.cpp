@@ -2,12 +2,10 @@
 // and keys from it, writes one entry, and checks that every other line stays as it was and
 // that the entry reads back as written. The first input byte chooses the entry and value.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,23 +16,9 @@
 #include "config/profile.h"
 #include "config/profiletext.h"
 #include "config/section.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
-
-class Folder {
-public:
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fuzz-profile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        m_path = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(m_path); }
-    std::string File() const { return (m_path / "fuzz.cfg").string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 void Check(bool condition, const char* what) {
     if (condition) return;
@@ -96,11 +80,12 @@ const char* const kReadBack[] = {"v", " padded ", "a  b", "<none>", "", "q"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Folder folder;
+    static const TempFolder folder("fuzz-profile");
+    if (!folder.Valid()) std::abort();
     if (size < 1) return 0;
     const uint8_t control = data[0];
     const std::string before(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string file = folder.File();
+    const std::string file = folder.Path() + "/fuzz.cfg";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << before;

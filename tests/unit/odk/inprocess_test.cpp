@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -12,6 +11,7 @@
 
 #include "platform/odk/odk.h"
 #include "sim/wincc/control.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -407,9 +407,8 @@ TEST_F(OdkInProcessTest, CallsFromSeveralThreadsWhileNotificationsFlow) {
 }
 
 TEST(OdkInProcessLifetime, DestroyingItRestoresTheSocketClient) {
-    char folder[] = "/tmp/odk-inprocess-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("MORLEC_RUNTIME_DIR", folder, 1);
+    RuntimeFolder folder("odk-inprocess");
+    ASSERT_TRUE(folder.Valid());
     {
         OdkInProcess odk;
         EXPECT_EQ(&OdkCurrentBackend(), &odk);
@@ -418,7 +417,6 @@ TEST(OdkInProcessLifetime, DestroyingItRestoresTheSocketClient) {
     CMN_ERROR error{};
     EXPECT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), FALSE);  // no wincc-sim runs there
     EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
-    rmdir(folder);
 }
 
 }  // namespace

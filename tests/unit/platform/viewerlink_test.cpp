@@ -1,11 +1,6 @@
 #include "platform/trace/viewerlink.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <list>
 #include <mutex>
 #include <string>
@@ -17,6 +12,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/trace/viewerwire.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -87,26 +83,17 @@ private:
 
 class ViewerLink : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/morlec-viewerlink-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        setenv("MORLEC_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("MORLEC_RUNTIME_DIR");
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string m_dir;
+    void SetUp() override { ASSERT_TRUE(m_dir.Valid()); }
+    RuntimeFolder m_dir{"morlec-viewerlink"};
 };
 
 TEST_F(ViewerLink, NoViewerMeansNoHandleAndFailedSends) {
     EXPECT_EQ(ViewerFind("Vesk"), "");
     EXPECT_EQ(ViewerSendMessage("", 0x464, 2, 0), 0);
     // A handle whose viewer has never run fails at once, too.
-    EXPECT_EQ(ViewerSendMessage(m_dir + "/Vesk", 0x464, 2, 0), 0);
+    EXPECT_EQ(ViewerSendMessage(m_dir.Path() + "/Vesk", 0x464, 2, 0), 0);
     const char text[] = "x";
-    EXPECT_EQ(ViewerSendCopyData(m_dir + "/Vesk", 0, 4, text, sizeof text), 0);
+    EXPECT_EQ(ViewerSendCopyData(m_dir.Path() + "/Vesk", 0, 4, text, sizeof text), 0);
 }
 
 TEST_F(ViewerLink, TitlesThatAreNoEndpointNameFindNothing) {
@@ -120,7 +107,7 @@ TEST_F(ViewerLink, TitlesThatAreNoEndpointNameFindNothing) {
 TEST_F(ViewerLink, MessagesAndCopyDataReachTheViewerWithTheirAnswers) {
     FakeViewer viewer("Vesk");
     ViewerHandle handle = ViewerFind("Vesk");
-    ASSERT_EQ(handle, m_dir + "/Vesk");
+    ASSERT_EQ(handle, m_dir.Path() + "/Vesk");
 
     EXPECT_EQ(ViewerSendMessage(handle, 0x464, 9, static_cast<intptr_t>(0x80000000u)),
               static_cast<intptr_t>(0x80000001u));

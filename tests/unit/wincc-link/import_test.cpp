@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/process/programpath.h"
+#include "tests/support/tempfolder.h"
 #include "tests/unit/wincc-link/recordinglink.h"
 
 namespace {
@@ -119,10 +120,8 @@ class CatalogueFile : public Catalogue {
 protected:
     void SetUp() override {
         Catalogue::SetUp();
-        char folder[] = "/tmp/morlec-wincc-link-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-        PlatformSetProgramPathForTest(m_folder + "/morlec");
+        ASSERT_TRUE(m_folder.Valid());
+        PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
         ASSERT_TRUE(m_link.Connect(""));
         ASSERT_TRUE(Import(m_link, 0, 3));
     }
@@ -130,11 +129,9 @@ protected:
         m_link.Disconnect();
         m_backend.WaitIdle();
         PlatformSetProgramPathForTest("");
-        std::remove(CWinCCAlarmArray::GetFileName(kTestProjectPath).c_str());
-        rmdir(m_folder.c_str());
     }
 
-    std::string m_folder;
+    TempFolder m_folder{"morlec-wincc-link"};
 };
 
 TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {

@@ -1,7 +1,6 @@
 #include "tests/unit/wincc-records/recordbuilders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/process/programpath.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -51,9 +51,8 @@ std::vector<unsigned char> ClassRecord(uint32_t number, const std::u16string& na
 }
 
 ScratchProgramFolder::ScratchProgramFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morlec-records-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    m_path = MakeTempFolder("morlec-records");
+    if (m_path.empty()) throw std::runtime_error("mkdtemp failed");
     PlatformSetProgramPathForTest(m_path + "/morlec");
 }
 

@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "platform/odk/inprocess.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
+#include "tests/support/tempfolder.h"
 #include "wincc/winccif.h"
 
 namespace {
@@ -48,10 +46,8 @@ class LinkStorm : public testing::Test {
 protected:
     void SetUp() override {
         DevTraceSetSink([](const std::string&) {});
-        char folder[] = "/tmp/morlec-wincc-tsan-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-        PlatformSetProgramPathForTest(m_folder + "/morlec");
+        ASSERT_TRUE(m_folder.Valid());
+        PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
         m_link.m_strValueField = "{Wert}";
         m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
         ASSERT_TRUE(m_link.OpenProject(kProject));
@@ -65,14 +61,12 @@ protected:
         m_link.CloseProject();
         m_backend.WaitIdle();
         PlatformSetProgramPathForTest("");
-        std::remove(CWinCCAlarmArray::GetFileName(kProject).c_str());
-        rmdir(m_folder.c_str());
         DevTraceSetSink({});
     }
 
+    TempFolder m_folder{"morlec-wincc-tsan"};
     OdkInProcess m_backend;
     CountingLink m_link;
-    std::string m_folder;
 };
 
 TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
