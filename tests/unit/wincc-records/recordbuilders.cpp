@@ -51,20 +51,15 @@ std::vector<unsigned char> ClassRecord(uint32_t number, const std::u16string& na
 }
 
 ScratchProgramFolder::ScratchProgramFolder() {
-    m_path = MakeTempFolder("morlec-records");
-    if (m_path.empty()) throw std::runtime_error("mkdtemp failed");
-    PlatformSetProgramPathForTest(m_path + "/morlec");
+    if (!m_folder.Valid()) throw std::runtime_error("mkdtemp failed");
+    PlatformSetProgramPathForTest(Path() + "/morlec");
 }
 
-ScratchProgramFolder::~ScratchProgramFolder() {
-    PlatformSetProgramPathForTest("");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
+ScratchProgramFolder::~ScratchProgramFolder() { PlatformSetProgramPathForTest(""); }
 
 std::vector<std::string> ScratchProgramFolder::Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_path))
+    for (const auto& entry : std::filesystem::directory_iterator(Path()))
         names.push_back(entry.path().filename().string());
     return names;
 }

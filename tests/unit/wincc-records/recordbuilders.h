@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+
 #include "platform/odk/odk.h"
+#include "tests/support/tempfolder.h"
 
 struct MessageRecord {
     MessageRecord();
@@ -27,12 +29,12 @@ class ScratchProgramFolder {
 public:
     ScratchProgramFolder();
     ~ScratchProgramFolder();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_folder.Path(); }
+    std::string File(const std::string& name) const { return Path() + "/" + name; }
     std::vector<std::string> Entries() const;
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"morlec-records"};
 };
 
 std::string ReadWholeFile(const std::string& name);
