@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 #include "platform/odk/odk.h"
 #include "tests/support/tempfolder.h"
 
