@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
+#include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
-#include "wincc/cataloglinereader.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ template <typename Fn>
 bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) return false;
-    CCatalogLineReader reader(file);
+    CUtilsLineReader reader(file);
     std::string line;
     CStringArray fields;
     while (reader.ReadLine(line)) {

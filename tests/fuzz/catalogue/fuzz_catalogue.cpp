@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
+#include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
 #include "tests/support/tempfolder.h"
-#include "wincc/cataloglinereader.h"
 #include "wincc/winccalarmarray.h"
 
 namespace {
@@ -55,7 +55,7 @@ void CompareLineReaders(const std::string& fileName) {
     std::FILE* ours = std::fopen(fileName.c_str(), "rb");
     std::FILE* theirs = std::fopen(fileName.c_str(), "rb");
     if (ours == nullptr || theirs == nullptr) std::abort();
-    CCatalogLineReader reader(ours);
+    CUtilsLineReader reader(ours);
     std::string a, b;
     for (;;) {
         bool moreA = reader.ReadLine(a);

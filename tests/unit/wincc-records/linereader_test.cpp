@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
 #include "tests/unit/wincc-records/recordbuilders.h"
-#include "wincc/cataloglinereader.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::vector<std::string> Lines(const std::string& fileName, bool catalogReader) 
     if (file == nullptr) return lines;
     std::string line;
     if (catalogReader) {
-        CCatalogLineReader reader(file);
+        CUtilsLineReader reader(file);
         while (reader.ReadLine(line)) lines.push_back(line);
     } else {
         while (UtilsReadLine(file, line)) lines.push_back(line);
@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& fileName, bool catalogReader) 
     return lines;
 }
 
-TEST(CatalogLineReader, AgreesWithUtilsReadLine) {
+TEST(LineReader, LargeBufferAgreesWithUtilsReadLine) {
     std::string junk;
     for (int i = 0; i < 400000; ++i) {
         int r = static_cast<int>((static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);

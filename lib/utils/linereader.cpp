@@ -1,21 +1,21 @@
-#include "wincc/cataloglinereader.h"
+#include "lib/utils/linereader.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The line reader of the utility library looks at this many bytes per call.
+// The bytes one line may take at most, its end included.
 constexpr size_t kChunk = 4096;
-constexpr size_t kBufferSize = 64 * 1024;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\f' || c == '\0'; }
 
 }  // namespace
 
-CCatalogLineReader::CCatalogLineReader(std::FILE* file) : m_file(file), m_buffer(kBufferSize) {}
+CUtilsLineReader::CUtilsLineReader(std::FILE* file, size_t bufferSize)
+    : m_file(file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
 
-void CCatalogLineReader::Fill() {
+void CUtilsLineReader::Fill() {
     if (m_bEof || m_end - m_begin >= kChunk) return;
     std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
     m_end -= m_begin;
@@ -31,7 +31,12 @@ void CCatalogLineReader::Fill() {
     }
 }
 
-bool CCatalogLineReader::ReadLine(std::string& line) {
+void CUtilsLineReader::Advance(size_t count) {
+    m_begin += count;
+    m_consumed += count;
+}
+
+bool CUtilsLineReader::ReadLine(std::string& line) {
     line.clear();
     Fill();
     const size_t count = std::min(kChunk, m_end - m_begin);
@@ -44,22 +49,22 @@ bool CCatalogLineReader::ReadLine(std::string& line) {
             start = i + 1;
         } else if (IsLineEnd(c)) {
             line.assign(chunk + start, i - start);
-            m_begin += i + 1;
+            Advance(i + 1);
             return true;
         }
     }
     // Only the line feed of the last CR LF is left: that is the end, not an empty line.
     if (count == 1 && chunk[0] == '\n') {
-        m_begin += 1;
+        Advance(1);
         return false;
     }
     line.assign(chunk + start, count - start);
-    m_begin += count;
+    Advance(count);
     if (count == kChunk) {
-        // A line end right behind a full chunk belongs to this piece, as in UtilsReadLine;
-        // left for the next call it would read as an extra empty line.
+        // A line end right behind a full chunk belongs to this piece; left for the next
+        // call it would read as an extra empty line.
         Fill();
-        if (m_begin < m_end && IsLineEnd(m_buffer[m_begin])) ++m_begin;
+        if (m_begin < m_end && IsLineEnd(m_buffer[m_begin])) Advance(1);
     }
     return true;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+// The line reader of text files written with CR LF line ends, with the rules of
+// UtilsReadLine, reading ahead into a buffer of its own instead of one read and one seek per
+// line. UtilsReadLine is built on it; the catalogue file reads through a large buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CUtilsLineReader {
+public:
+    // bufferSize must be more than one chunk (4096 bytes).
+    explicit CUtilsLineReader(std::FILE* file, size_t bufferSize = 64 * 1024);
+
+    // Looks at the next 4096 bytes at most. A line feed moves the start of the line; a CR,
+    // form feed or zero byte ends it and is consumed. Without an ending byte the rest of
+    // those bytes is the line (a longer line comes in pieces, and a line end right behind a
+    // piece is taken with it). False at the end of the file.
+    bool ReadLine(std::string& line);
+
+    // Bytes of the file used up by the lines read so far; the file itself may have been
+    // read further ahead.
+    uint64_t Consumed() const { return m_consumed; }
+
+private:
+    // Makes at least one chunk (or the rest of the file) available from m_begin.
+    void Fill();
+    void Advance(size_t count);
+
+    std::FILE* m_file;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    uint64_t m_consumed = 0;
+    bool m_bEof = false;
+};
