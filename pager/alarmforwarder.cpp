@@ -2,8 +2,8 @@
 
 #include "lib/utils/utils.h"
 #include "pager/servername.h"
-#include "pager/tavrixcommand.h"
 #include "pager/tavrixsend.h"
+#include "platform/tavrix/language.h"
 
 void CAlarmForwarder::OnAlarmNew(const CWinCCAlarm& alarm) {
     PagerSnapshot settings = m_owner.GetPagerSnapshot();
@@ -59,8 +59,8 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
                                        const PagerSnapshot& settings) {
     m_owner.WriteDiagnostics(UtilsFormatText(
         "Morlec: MsgNew(%ld): Class=%d, Type=%d, Active=%d, Prio=%d\n     Text=%s\n",
-        static_cast<long>(alarm.m_nNumber), alarm.m_wClass, alarm.m_wType,
-        alarm.m_bActive ? 1 : 0, alarm.m_nPrio, alarm.m_strText.c_str()));
+        static_cast<long>(alarm.m_nNumber), alarm.m_wClass, alarm.m_wType, alarm.m_bActive ? 1 : 0,
+        alarm.m_nPrio, alarm.m_strText.c_str()));
     if (!settings.SendAllMessages && !alarm.m_bActive) return;
 
     const std::string& prefix = kind == kCome     ? settings.TxtComming
@@ -77,8 +77,7 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
     if (target.empty()) target = settings.DefaultTarget;
     if (target.empty()) return;
 
-    Send(TavrixSend2Command(target, text, prio, cliId),
-         "Morlec: SendAlarmMessage");
+    Send(TavrixSend2Command(target, text, prio, cliId), "Morlec: SendAlarmMessage");
 }
 
 void CAlarmForwarder::Send(const std::string& command, const char* operation) {

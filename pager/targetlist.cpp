@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "pager/tavrixcommand.h"
 #include "pager/tavrixsend.h"
 #include "platform/regexp/regexp.h"
+#include "platform/tavrix/language.h"
 
 CStringArray ParseTargetTable(const std::string& rawList) {
     CStringArray rawTargets;
@@ -41,8 +41,7 @@ bool UpdateTargetList(CPagerOwner& owner, CStringArray& m_arrTargets) {
             UtilsFormatText("Morlec: UpdateTargetList: COM error %08lX\n",
                             static_cast<unsigned long>(static_cast<uint32_t>(error.Error()))));
     } catch (const std::exception& error) {
-        owner.WriteDiagnostics(
-            UtilsFormatText("Morlec: UpdateTargetList: %s\n", error.what()));
+        owner.WriteDiagnostics(UtilsFormatText("Morlec: UpdateTargetList: %s\n", error.what()));
     }
     return false;
 }

@@ -2,15 +2,11 @@
 
 #include "lib/utils/utils.h"
 #include "pager/servername.h"
-#include "pager/tavrixcommand.h"
-#include "platform/regexp/regexp.h"
+#include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
 
 namespace {
-
-// The keyword CallSigned in square brackets with three quoted fields; greedy groups.
-constexpr const char* kCallSignedPattern = R"re(\[CallSigned\("(.*)","(.*)","(.*)"\)\])re";
 
 // Finds the connection point of the event interface at the server object.
 HRESULT FindEventPoint(IUnknown* tavrix, ComPtr<IConnectionPoint>& point) {
@@ -94,10 +90,8 @@ bool CTavrixEvSink::IsSubscribed() const {
 }
 
 int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
-    CRegExp callSigned;
-    callSigned.Compile(kCallSignedPattern);
-    if (!callSigned.Search(text)) return 0;
-    std::string clientCallId = TavrixUnescape(callSigned.GetGroup(3));
+    std::string clientCallId;
+    if (!TavrixMatchCallSigned(text, &clientCallId)) return 0;
 
     CPagerOwner* owner = nullptr;
     {
@@ -129,11 +123,9 @@ void CTavrixEvSink::HandleSigned(CPagerOwner& owner, const std::string& clientCa
     std::string serverId = settings.ServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
     // The number is read as the catalogue's signed 32-bit message number.
-    auto number =
-        static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
+    auto number = static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
     if (owner.IsDiagnosticsOn()) {
-        owner.WriteDiagnostics(
-            UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
+        owner.WriteDiagnostics(UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
     owner.ResetMsgByNumber(number);
 }
@@ -149,7 +141,9 @@ HRESULT CTavrixEvSink::QueryInterface(const IID& iid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG CTavrixEvSink::AddRef() { return AddRefImpl(); }
+ULONG CTavrixEvSink::AddRef() {
+    return AddRefImpl();
+}
 
 ULONG CTavrixEvSink::Release() {
     ULONG remaining = 0;

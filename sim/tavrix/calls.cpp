@@ -1,6 +1,6 @@
 #include "sim/tavrix/calls.h"
 
-#include "sim/tavrix/command.h"
+#include "sim/tavrix/printable.h"
 
 namespace {
 
@@ -53,14 +53,17 @@ std::vector<unsigned> TavrixCallTable::Close(const std::string& callId, TavrixCa
 }
 
 std::string TavrixCallTable::List() const {
+    // Every line has all eight columns, empty ones included, so that a column is found by
+    // its place.
     std::string list;
     for (const TavrixCall& call : m_calls) {
         list += std::to_string(call.number) + '\t' + StateName(call.state) + '\t' +
                 TavrixPrintable(call.callId) + '\t' + TavrixPrintable(call.recipient) + '\t' +
-                std::to_string(call.priority) + '\t' + TavrixPrintable(call.text);
-        if (!call.acknowledgedBy.empty()) list += "\tby " + TavrixPrintable(call.acknowledgedBy);
-        if (call.stillOpen != 0)
-            list += "\traised again while " + std::to_string(call.stillOpen) + " open";
+                std::to_string(call.priority) + '\t' + TavrixPrintable(call.text) + '\t' +
+                TavrixPrintable(call.acknowledgedBy) + '\t';
+        if (call.stillOpen != 0) {
+            list += "raised again while " + std::to_string(call.stillOpen) + " open";
+        }
         list += '\n';
     }
     return list;

@@ -26,7 +26,8 @@ public:
     // Moves every open call with callId to state; the numbers of the calls it changed.
     std::vector<unsigned> Close(const std::string& callId, TavrixCall::State state,
                                 const std::string& by);
-    // One line per call: number, state, call id, recipient, priority, text, notes.
+    // One line per call, tab-separated: number, state, call id, recipient, priority, text,
+    // acknowledged by, notes; an empty column stays as an empty field.
     std::string List() const;
 
 private:

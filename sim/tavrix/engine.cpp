@@ -3,8 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/tavrix/language.h"
 #include "platform/tavrix/textcodec.h"
-#include "sim/tavrix/command.h"
+#include "sim/tavrix/printable.h"
 
 namespace {
 
@@ -32,11 +33,15 @@ bool ReadTargets(const std::string& file, std::string* table, std::string* error
     if (!in) return *error = "cannot read " + file, false;
     std::stringstream content;
     content << in.rdbuf();
-    const std::string text = content.str();
-    if (!TavrixIsUtf8(text)) return *error = file + " is not UTF-8", false;
-    std::istringstream lines(text);
+    std::istringstream lines(content.str());
     std::string line;
+    size_t number = 0;
     while (std::getline(lines, line)) {
+        ++number;
+        // Every line is checked, comments too: the file as a whole is UTF-8.
+        if (!TavrixIsUtf8(line)) {
+            return *error = file + ": line " + std::to_string(number) + " is not UTF-8", false;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         *table += line + "\r\n";
@@ -81,7 +86,7 @@ TavrixEngine::Outcome TavrixEngine::Execute(std::string_view command) {
     TavrixRequest request;
     std::string reason;
     std::lock_guard lock(m_mutex);
-    if (!TavrixParseCommand(command, &request, &reason)) {
+    if (!TavrixParseCommand(command, TavrixEncoding::Utf8, &request, &reason)) {
         Journal("REJECT " + reason + ": " + JournalCommand(command));
         return {"ERROR: " + reason};
     }
@@ -121,8 +126,7 @@ std::optional<std::string> TavrixEngine::Acknowledge(const std::string& callId,
         *error = "no open call for " + callId;
         return std::nullopt;
     }
-    return "[CallSigned(\"" + TavrixQuoteField(recipient) + "\",\"" + TavrixQuoteField(field) +
-           "\",\"" + TavrixQuoteField(callId) + "\")]";
+    return TavrixCallSignedEvent(recipient, field, callId);
 }
 
 void TavrixEngine::RejectFrame(const std::string& reason, std::string_view frame) {

@@ -9,30 +9,24 @@
 #include <vector>
 
 #include "sim/tavrix/control.h"
+#include "sim/tavrix/controlclient.h"
 #include "sim/tavrix/engine.h"
 #include "sim/tavrix/server.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: tavrix-sim serve [--targets FILE] [--journal FILE]\n"
-    "       tavrix-sim ctl COMMAND [ARGS...]\n"
-    "       tavrix-sim --help\n"
-    "\n"
-    "A paging-server simulator on the endpoint \"tavrix-sim\" of the runtime folder\n"
-    "($MORLEC_RUNTIME_DIR). serve prints READY once it listens and ends on SIGINT,\n"
-    "SIGTERM, [exit()] or `ctl stop`.\n"
-    "\n"
-    "Control commands (to the running server):\n"
-    "  ctl ack CLIID RECIPIENT [FIELD]  acknowledge the open calls of CLIID as RECIPIENT\n"
-    "                                   and send CallSigned to every subscriber\n"
-    "  ctl event TEXT                   send TEXT as an event to every subscriber\n"
-    "  ctl calls                        list the calls\n"
-    "  ctl journal                      print the journal of commands\n"
-    "  ctl reload                       reread the recipient table\n"
-    "  ctl refuse on|off                refuse new clients, or take them again\n"
-    "  ctl slow MS                      answer commands after MS milliseconds (0 off)\n"
-    "  ctl stop                         end the server\n";
+std::string Usage() {
+    return "Usage: tavrix-sim serve [--targets FILE] [--journal FILE]\n"
+           "       tavrix-sim ctl COMMAND [ARGS...]\n"
+           "       tavrix-sim --help\n"
+           "\n"
+           "A paging-server simulator on the endpoint \"tavrix-sim\" of the runtime folder\n"
+           "($MORLEC_RUNTIME_DIR). serve prints READY once it listens and ends on SIGINT,\n"
+           "SIGTERM, [exit()] or `ctl stop`.\n"
+           "\n"
+           "Control commands (to the running server):\n" +
+           TavrixControlHelp();
+}
 
 int Serve(const std::vector<std::string>& args) {
     std::string targets;
@@ -42,7 +36,7 @@ int Serve(const std::vector<std::string>& args) {
             (args[i] == "--targets" ? targets : journal) = args[i + 1];
             ++i;
         } else {
-            std::cerr << "tavrix-sim: unknown argument " << args[i] << "\n" << kUsage;
+            std::cerr << "tavrix-sim: unknown argument " << args[i] << "\n" << Usage();
             return 2;
         }
     }
@@ -85,20 +79,28 @@ int Serve(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << kUsage;
+        std::cerr << Usage();
         return 2;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::cout << kUsage;
+        std::cout << Usage();
         return 0;
     }
     if (args[0] == "serve") return Serve({args.begin() + 1, args.end()});
-    if (args[0] == "ctl" && args.size() >= 2) {
+    if (args[0] == "ctl") {
+        if (args.size() < 2) {
+            std::cerr << "tavrix-sim: ctl needs a command\n" << Usage();
+            return 2;
+        }
         std::string output;
         const int code = TavrixControl({args.begin() + 1, args.end()}, &output);
         (code == 0 ? std::cout : std::cerr) << output;
         return code;
     }
-    std::cerr << kUsage;
+    std::cerr << "tavrix-sim: unknown command \"" << args[0] << "\"";
+    // Control commands go after ctl; say so to whoever left it out.
+    if (TavrixIsControlCommand(args[0]))
+        std::cerr << " (did you mean: tavrix-sim ctl " << args[0] << ")";
+    std::cerr << "\n" << Usage();
     return 2;
 }

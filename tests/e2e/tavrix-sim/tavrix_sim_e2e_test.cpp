@@ -1,3 +1,5 @@
+#include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -77,6 +79,24 @@ private:
     std::vector<Event> m_events;
 };
 
+// The descriptors a process holds open.
+size_t OpenDescriptors(pid_t pid) {
+    size_t count = 0;
+    if (DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+// True when the peer closes the connection before the deadline, with no other client
+// coming along to wake the server.
+bool PeerCloses(IpcSocket& socket) {
+    socket.SetReceiveTimeout(static_cast<unsigned>(kTestDeadline.count()));
+    char byte = 0;
+    return ::recv(socket.Fd(), &byte, 1, 0) == 0;
+}
+
 class TavrixSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,7 +133,8 @@ protected:
         return result;
     }
     bool JournalHas(const std::string& line) {
-        return PollUntil([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+        return PollUntil(
+            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
         std::string ignored;
@@ -122,7 +143,8 @@ protected:
         return RunSim(full, output ? output : &ignored);
     }
 
-    RuntimeFolder m_runtime{"morlec-tavrix-e2e"};  // first: the simulator ends before its folder goes
+    RuntimeFolder m_runtime{
+        "morlec-tavrix-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
     SimProcess m_sim;
@@ -139,7 +161,8 @@ TEST_F(TavrixSimTest, Send2ThroughTheClassLandsInTheJournal) {
                    "St\xC3\xB6rung\",\"\",2,\"Morlec\",\"SRV_A:1042\",)]"));
     std::string calls;
     EXPECT_EQ(Ctl({"calls"}, &calls), 0);
-    EXPECT_EQ(calls, "1\traised\tSRV_A:1042\tMeier\t2\tPumpe \"3\" St\xC3\xB6rung\n");
+    // Every column stays, empty ones too: acknowledged by and notes.
+    EXPECT_EQ(calls, "1\traised\tSRV_A:1042\tMeier\t2\tPumpe \"3\" St\xC3\xB6rung\t\t\n");
     EXPECT_EQ(Command("[SignCid(SRV_A:1042)]"), "OK 1");
     EXPECT_EQ(Command("[GetValue(Setup.Targets)]"),
               "Meier.1\tA\tB\tC\tD\r\nM\xFCller\t1\t2\t3\t4\r\n");
@@ -391,15 +414,87 @@ TEST_F(TavrixSimTest, MalformedFramesCloseOnlyTheirConnection) {
     EXPECT_TRUE(JournalHas("REJECT malformed frame: HELLO"));
 }
 
+TEST_F(TavrixSimTest, ForeignFramesAndEndedClientsAreClosedAtOnce) {
+    const std::string path = IpcEndpointPath("tavrix-sim");
+    const size_t idle = OpenDescriptors(m_sim.Pid());
+    EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
+    std::vector<IpcSocket> clients;
+    for (int i = 0; i < 4; ++i) {
+        IpcSocket socket = IpcConnect(path);
+        std::string greeting;
+        ASSERT_TRUE(socket.RecvFrame(greeting));
+        clients.push_back(std::move(socket));
+    }
+    // A foreign frame ends its connection now, not when the next client connects.
+    ASSERT_TRUE(clients[0].SendFrame("HELLO"));
+    EXPECT_TRUE(PeerCloses(clients[0]));
+    ASSERT_TRUE(clients[1].SendFrame("CMD [SignCid(y)]"));
+    std::string frame;
+    ASSERT_TRUE(clients[1].RecvFrame(frame));
+    EXPECT_EQ(frame, "RES UNKNOWN y");
+    // Clients that went away leave nothing open behind them.
+    clients.clear();
+    EXPECT_TRUE(PollUntil([&] { return OpenDescriptors(m_sim.Pid()) == idle; }))
+        << OpenDescriptors(m_sim.Pid()) << " descriptors open, " << idle << " when idle";
+    EXPECT_TRUE(JournalHas("REJECT malformed frame: HELLO"));
+}
+
+TEST_F(TavrixSimTest, SendCommandGoesThroughAsAClientsCommand) {
+    std::string output;
+    EXPECT_EQ(
+        Ctl({"send", "[send2(\"M\xC3\xBCller\",\"Test\",\"\",1,\"Morlec\",\":9\",)]"}, &output), 0);
+    EXPECT_EQ(output, "OK 1\n");
+    EXPECT_TRUE(JournalHas("ACCEPT [send2(\"M\xC3\xBCller\",\"Test\",\"\",1,\"Morlec\",\":9\",)]"));
+    EXPECT_EQ(Ctl({"send", "[GetValue(Setup.Targets)]"}, &output), 0);
+    EXPECT_EQ(output, "Meier.1\tA\tB\tC\tD\r\nM\xC3\xBCller\t1\t2\t3\t4\r\n\n");
+    EXPECT_EQ(Ctl({"send", "[SignCid(:9)]"}, &output), 0);
+    EXPECT_EQ(output, "OK 1\n");
+    EXPECT_EQ(Ctl({"send", "[bogus()]"}, &output), 1);
+    EXPECT_EQ(output, "ERROR: unknown keyword bogus\n");
+    EXPECT_EQ(Ctl({"send"}, &output), 1);
+    EXPECT_EQ(output, "usage: ctl send COMMAND\n");
+    EXPECT_EQ(Ctl({"send", "[exit()]"}, &output), 0);
+    EXPECT_EQ(output, "OK\n");
+    EXPECT_EQ(m_sim.Wait(std::chrono::seconds(10)), 0);
+}
+
+TEST_F(TavrixSimTest, ErrorsNameTheirCause) {
+    std::string output;
+    // A recipient table that is not UTF-8: the line that is not.
+    std::ofstream(m_targets) << "# recipients\nMeier.1\tA\tB\tC\tD\nM\xFCller\t1\t2\t3\t4\n";
+    EXPECT_EQ(Ctl({"reload"}, &output), 1);
+    EXPECT_EQ(output, m_targets + ": line 3 is not UTF-8\n");
+    // A runtime folder that others may enter: what is wrong with it, not "not running".
+    ASSERT_EQ(chmod(m_runtime.Path().c_str(), 0755), 0);
+    EXPECT_EQ(Ctl({"calls"}, &output), 2);
+    EXPECT_NE(output.find("mode must be 0700"), std::string::npos) << output;
+    EXPECT_EQ(output.find("not running"), std::string::npos) << output;
+    ASSERT_EQ(chmod(m_runtime.Path().c_str(), 0700), 0);
+    // Unknown commands and wrong arguments.
+    EXPECT_EQ(Ctl({"bogus"}, &output), 1);
+    EXPECT_EQ(output, "unknown command \"bogus\" (see tavrix-sim --help)\n");
+    EXPECT_EQ(Ctl({"refuse", "maybe"}, &output), 1);
+    EXPECT_EQ(output, "usage: ctl refuse on|off\n");
+    EXPECT_EQ(Ctl({"calls", "all"}, &output), 1);
+    EXPECT_EQ(output, "usage: ctl calls\n");
+}
+
 TEST(TavrixSimHelpTest, NamesEveryCommand) {
     std::string output;
     ASSERT_EQ(RunSim({"--help"}, &output), 0);
     for (const char* command :
-         {"serve", "--targets", "--journal", "ctl ack", "ctl event", "ctl calls", "ctl journal",
-          "ctl reload", "ctl refuse", "ctl slow", "ctl stop"}) {
+         {"serve", "--targets", "--journal", "ctl ack", "ctl event", "ctl send", "ctl calls",
+          "ctl journal", "ctl reload", "ctl refuse", "ctl slow", "ctl stop"}) {
         EXPECT_NE(output.find(command), std::string::npos) << command;
     }
     EXPECT_EQ(RunSim({"bogus"}, &output), 2);
+    EXPECT_TRUE(output.starts_with("tavrix-sim: unknown command \"bogus\"\n")) << output;
+    // A control command without ctl is named as unknown, with the way to give it.
+    EXPECT_EQ(RunSim({"calls"}, &output), 2);
+    EXPECT_TRUE(
+        output.starts_with("tavrix-sim: unknown command \"calls\" (did you mean: "
+                           "tavrix-sim ctl calls)\n"))
+        << output;
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tavrix/language.h"
 #include "platform/tavrix/textcodec.h"
-#include "sim/tavrix/command.h"
 #include "sim/tavrix/engine.h"
+#include "sim/tavrix/printable.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST_P(ValidCommandTest, Parses) {
     const ValidCase& c = GetParam();
     TavrixRequest request;
     std::string error;
-    ASSERT_TRUE(TavrixParseCommand(c.command, &request, &error)) << error;
+    ASSERT_TRUE(TavrixParseCommand(c.command, TavrixEncoding::Utf8, &request, &error)) << error;
     EXPECT_EQ(request.verb, c.verb);
     EXPECT_EQ(request.recipient, c.recipient);
     EXPECT_EQ(request.text, c.text);
@@ -71,7 +72,7 @@ TEST_P(InvalidCommandTest, IsRejectedWithReason) {
     const InvalidCase& c = GetParam();
     TavrixRequest request;
     std::string error;
-    EXPECT_FALSE(TavrixParseCommand(c.command, &request, &error));
+    EXPECT_FALSE(TavrixParseCommand(c.command, TavrixEncoding::Utf8, &request, &error));
     EXPECT_EQ(error, c.reason);
 }
 
@@ -130,10 +131,80 @@ TEST(TavrixEscapeTest, QuotedFieldRoundTrips) {
     const std::string text = R"(a "b" \c\ ",")";
     TavrixRequest request;
     std::string error;
-    ASSERT_TRUE(TavrixParseCommand("[send2(\"a\",\"" + TavrixQuoteField(text) + "\"" + kSend2Tail,
-                                   &request, &error))
+    ASSERT_TRUE(TavrixParseCommand("[send2(\"a\",\"" + TavrixEscapeQuoted(text) + "\"" + kSend2Tail,
+                                   TavrixEncoding::Utf8, &request, &error))
         << error;
     EXPECT_EQ(request.text, text);
+}
+
+// Texts that could end a field or start a command if they were not escaped.
+const std::string kHostileTexts[] = {
+    "Druck \"hoch\"",
+    R"(Pfad C:\Anlage\)",
+    "Ende)]",
+    "[exit()]",
+    R"(a",")]"[exit()][send2("x)",
+    "\\\"",
+    "(,)[]",
+    "St\xF6rung \xFF",
+    "\\",
+    "",
+};
+
+TEST(TavrixLanguageTest, CommandsTheProgramWritesAreReadBackWhole) {
+    for (const std::string& text : kHostileTexts) {
+        SCOPED_TRACE(text);
+        const std::string id = text + ":1042";
+        TavrixRequest request;
+        std::string error;
+        ASSERT_TRUE(TavrixParseCommand(TavrixSend2Command(text.empty() ? "a" : text, text, -3, id),
+                                       TavrixEncoding::Latin1, &request, &error))
+            << error;
+        EXPECT_EQ(request.verb, TavrixVerb::Send2);
+        EXPECT_EQ(request.recipient, text.empty() ? "a" : text);
+        EXPECT_EQ(request.text, text);
+        EXPECT_EQ(request.priority, -3);
+        EXPECT_EQ(request.source, "Morlec");
+        EXPECT_EQ(request.callId, id);
+
+        const std::pair<std::string, TavrixVerb> cids[] = {
+            {TavrixSignCidCommand(id), TavrixVerb::SignCid},
+            {TavrixAbortCidCommand(id), TavrixVerb::AbortCid},
+            {TavrixGoneCidCommand(id), TavrixVerb::GoneCid},
+        };
+        for (const auto& [command, verb] : cids) {
+            ASSERT_TRUE(TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error))
+                << command << ": " << error;
+            EXPECT_EQ(request.verb, verb);
+            EXPECT_EQ(request.callId, id);
+        }
+    }
+}
+
+TEST(TavrixLanguageTest, CallSignedTheSimulatorWritesGivesTheProgramItsCallId) {
+    for (const std::string& text : kHostileTexts) {
+        SCOPED_TRACE(text);
+        std::string cliId;
+        ASSERT_TRUE(TavrixMatchCallSigned(TavrixCallSignedEvent(text, text, text), &cliId));
+        EXPECT_EQ(cliId, text);
+        // Embedded in a longer event text, as the server may send it.
+        ASSERT_TRUE(TavrixMatchCallSigned(
+            "<" + TavrixCallSignedEvent("Meier", "SMS", text + ":7") + ">", &cliId));
+        EXPECT_EQ(cliId, text + ":7");
+    }
+    std::string cliId = "unchanged";
+    EXPECT_FALSE(TavrixMatchCallSigned(R"([CallSigned("a","b")])", &cliId));
+    EXPECT_FALSE(TavrixMatchCallSigned(R"([callsigned("a","b",":1")])", &cliId));
+    EXPECT_EQ(cliId, "unchanged");
+}
+
+TEST(TavrixLanguageTest, ProgramTextsAreLatin1AndWireTextsUtf8) {
+    TavrixRequest request;
+    std::string error;
+    const std::string latin1 = TavrixSend2Command("M\xFCller", "St\xF6rung", 1, ":1");
+    EXPECT_TRUE(TavrixParseCommand(latin1, TavrixEncoding::Latin1, &request, &error)) << error;
+    EXPECT_FALSE(TavrixParseCommand(latin1, TavrixEncoding::Utf8, &request, &error));
+    EXPECT_EQ(error, "command is not UTF-8");
 }
 
 TEST(TavrixPrintableTest, EscapesControlAndBrokenBytes) {
@@ -150,6 +221,22 @@ TEST(TavrixTextCodecTest, ConvertsBetweenLatin1AndUtf8) {
     EXPECT_EQ(TavrixUtf8ToLatin1("a\xC3"), "a?");
     EXPECT_EQ(TavrixUtf8ToLatin1("\xC0\xAF"), "??");  // overlong form of '/'
     EXPECT_FALSE(TavrixIsUtf8("\xED\xA0\x80"));       // a surrogate
+}
+
+TEST(TavrixEngineTest, CallListKeepsEveryColumnInItsPlace) {
+    TavrixEngine engine;
+    ASSERT_EQ(engine.Execute("[send2(\"Meier\",\"a\tb\",\"\",1,\"Morlec\",\":5\",)]").result,
+              "OK 1");
+    ASSERT_EQ(engine.Execute(R"([send2("Schulz","","",2,"Morlec",":6",)])").result, "OK 2");
+    ASSERT_EQ(engine.Execute(R"([send2("Meier","t","",3,"Morlec",":6",)])").result, "OK 3");
+    ASSERT_EQ(engine.Execute("[abortcid(:5)]").result, "OK 1");
+    std::string error;
+    ASSERT_TRUE(engine.Acknowledge(":6", "Schulz", "", &error)) << error;
+    // number, state, call id, recipient, priority, text, acknowledged by, notes
+    EXPECT_EQ(engine.CallList(),
+              "1\taborted\t:5\tMeier\t1\ta\\x09b\t\t\n"
+              "2\tacknowledged\t:6\tSchulz\t2\t\tSchulz\t\n"
+              "3\tacknowledged\t:6\tMeier\t3\tt\tSchulz\traised again while 2 open\n");
 }
 
 TEST(TavrixEngineTest, CallsFollowTheCommands) {

@@ -1,5 +1,6 @@
 #include "tests/unit/pager/faketavrix.h"
 
+#include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 
 namespace {
@@ -41,7 +42,14 @@ public:
         std::lock_guard lock(m_server->mutex);
         if (FAILED(m_server->commandError)) return m_server->commandError;
         m_server->commands.push_back(command);
-        *result = command == "[GetValue(Setup.Targets)]" ? m_server->targetTable : "OK";
+        // Read as the server reads it: a command it would refuse gets its error result.
+        TavrixRequest request;
+        std::string error;
+        if (!TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error)) {
+            *result = "ERROR: " + error;
+        } else {
+            *result = request.verb == TavrixVerb::GetValue ? m_server->targetTable : "OK";
+        }
         return S_OK;
     }
 
@@ -140,41 +148,10 @@ ComPtr<IUnknown> NewFakeTavrixObject(const std::shared_ptr<FakeTavrixServer>& se
 
 ParsedCommand ParseTavrixCommand(const std::string& text) {
     ParsedCommand parsed;
-    size_t i = 0;
-    auto at = [&](char c) { return i < text.size() && text[i] == c; };
-    if (!at('[')) return parsed;
-    ++i;
-    while (i < text.size() && text[i] != '(') parsed.name += text[i++];
-    if (!at('(')) return parsed;
-    ++i;
-    while (!at(')')) {
-        std::string field;
-        if (at('"')) {
-            ++i;
-            while (i < text.size() && text[i] != '"') {
-                if (text[i] == '\\') ++i;
-                if (i < text.size()) field += text[i++];
-            }
-            if (!at('"')) return parsed;
-            ++i;
-        } else {
-            while (i < text.size() && text[i] != ',' && text[i] != ')') {
-                if (text[i] == '\\') ++i;
-                if (i < text.size()) field += text[i++];
-            }
-        }
-        parsed.fields.push_back(field);
-        if (at(',')) {
-            ++i;
-            // A comma right before the closing parenthesis leaves one empty last field.
-            if (at(')')) parsed.fields.emplace_back();
-        } else if (!at(')')) {
-            return parsed;
-        }
-    }
-    ++i;
-    if (!at(']')) return parsed;
-    ++i;
-    parsed.ok = i == text.size();
+    TavrixCommandText command;
+    if (!TavrixSplitCommand(text, &command, nullptr)) return parsed;
+    parsed.ok = true;
+    parsed.name = command.name;
+    for (TavrixField& field : command.fields) parsed.fields.push_back(std::move(field.value));
     return parsed;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // An in-process Tavrix server for the pager tests: registered under CLSID_Tavrix, it
-// records every command, answers the recipient table, keeps subscribed sinks and fires
+// records every command, answers it as the server would (the recipient table, "OK", or
+// "ERROR: <reason>" for a command the language refuses), keeps subscribed sinks and fires
 // events at them, and can be told to fail at each step.
 
 #include <map>
@@ -45,9 +46,8 @@ void RegisterFakeTavrix(const std::shared_ptr<FakeTavrixServer>& server);
 // A new object of the server, as the kept object of an owner.
 ComPtr<IUnknown> NewFakeTavrixObject(const std::shared_ptr<FakeTavrixServer>& server);
 
-// One command parsed back with the server's reading rules: a backslash makes the next
-// character literal, a quoted field ends at an unescaped quote, an unquoted field at an
-// unescaped ',' or ')'.
+// One command split back into name and fields by the command language's rules (see
+// platform/tavrix/language.h), as the server reads it.
 struct ParsedCommand {
     bool ok = false;  // exactly one well-formed command and nothing after it
     std::string name;
