@@ -21,57 +21,45 @@ void CViewerServer::Stop() {
         if (!wake.IsValid()) m_listener.Close();
         m_acceptor.join();
     }
-    std::list<std::unique_ptr<Client>> clients;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        clients.swap(m_clients);
+        for (auto& client : m_clients) client->socket.Shutdown();
     }
-    for (auto& client : clients) client->socket.Shutdown();
-    for (auto& client : clients) client->thread.join();
+    m_threads.JoinAll();
 }
 
 void CViewerServer::AcceptLoop() {
     while (!m_stopping) {
         IpcSocket socket = m_listener.Accept();
         if (m_stopping || !socket.IsValid()) break;
-        ReapFinished();
-        auto client = std::make_unique<Client>();
+        auto client = std::make_shared<Client>();
         client->socket = std::move(socket);
-        Client* raw = client.get();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_clients.push_back(std::move(client));
-        raw->thread = std::thread([this, raw] { Serve(*raw); });
-    }
-}
-
-void CViewerServer::ReapFinished() {
-    std::list<std::unique_ptr<Client>> finished;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_clients.begin(); it != m_clients.end();) {
-            if ((*it)->done) {
-                finished.push_back(std::move(*it));
-                it = m_clients.erase(it);
-            } else {
-                ++it;
-            }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_clients.push_back(client);
         }
+        m_threads.Start([this, client] { Serve(client); });
     }
-    for (auto& client : finished) client->thread.join();
 }
 
-void CViewerServer::Serve(Client& client) {
+void CViewerServer::Serve(const std::shared_ptr<Client>& client) {
     CLineBuilder lines(
         [this](const std::string& segment, bool newLine) { m_output.Write(segment, newLine); });
     std::string payload;
-    while (client.socket.RecvFrame(payload, kViewerMaxFrame)) {
+    while (client->socket.RecvFrame(payload, kViewerMaxFrame)) {
         ViewerRequest request;
         // A peer that speaks something else is not a trace link: end the connection.
         if (!ViewerDecodeRequest(payload, request)) break;
-        if (!client.socket.SendFrame(ViewerEncodeAnswer(Handle(request, lines)))) break;
+        if (!client->socket.SendFrame(ViewerEncodeAnswer(Handle(request, lines)))) break;
     }
     lines.Finish();
-    client.done = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clients.remove(client);
+    }
+    // Stop no longer reaches this connection, so it is closed here, at once: its peer sees
+    // the end without waiting for another client.
+    client->socket.Close();
 }
 
 int64_t CViewerServer::Handle(const ViewerRequest& request, CLineBuilder& lines) const {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The viewer's endpoint: accepts trace links, one thread per connection, and answers
-// every message of the trace link.
+// every message of the trace link. A connection that ends, or that sends something other
+// than the trace link's requests, is closed at once.
 
 #include <atomic>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ipc/connectionthreads.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/trace/viewerwire.h"
 
@@ -44,13 +46,10 @@ public:
 private:
     struct Client {
         IpcSocket socket;
-        std::thread thread;
-        std::atomic<bool> done{false};
     };
 
     void AcceptLoop();
-    void Serve(Client& client);
-    void ReapFinished();
+    void Serve(const std::shared_ptr<Client>& client);
 
     IpcListener& m_listener;
     CLineOutput& m_output;
@@ -58,5 +57,6 @@ private:
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptor;
     std::mutex m_mutex;
-    std::list<std::unique_ptr<Client>> m_clients;
+    std::list<std::shared_ptr<Client>> m_clients;  // guarded by m_mutex
+    IpcConnectionThreads m_threads;
 };

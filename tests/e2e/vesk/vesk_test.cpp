@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/utils/utils.h"
+#include "platform/ipc/unixsocket.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempfolder.h"
 
@@ -34,6 +37,16 @@ std::string MarkTimeStamps(const std::string& printed) {
     return std::regex_replace(printed, stamp, "$1<TS>");
 }
 
+// The descriptors a process holds open.
+size_t OpenDescriptors(pid_t pid) {
+    size_t count = 0;
+    if (DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
 // Each test has its own runtime folder (where vesk's endpoint lives) and files.
 class VeskTest : public ::testing::Test {
 protected:
@@ -42,9 +55,7 @@ protected:
         m_runtime = m_dir.Path() + "/run";
         setenv("MORLEC_RUNTIME_DIR", m_runtime.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("MORLEC_RUNTIME_DIR");
-    }
+    void TearDown() override { unsetenv("MORLEC_RUNTIME_DIR"); }
     std::unique_ptr<ChildProcess> StartVesk(std::vector<std::string> args,
                                             const char* name = "vesk") {
         auto vesk = std::make_unique<ChildProcess>();
@@ -149,6 +160,30 @@ TEST_F(VeskTest, ASecondViewerRefusesToStart) {
     // The first one still serves.
     TraceLine("noch da\n");
     EXPECT_TRUE(first->WaitForOutput("noch da\n", kDeadline));
+}
+
+TEST_F(VeskTest, ForeignFramesAndEndedSendersAreClosedAtOnce) {
+    auto vesk = StartVesk({});
+    ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
+    const size_t idle = OpenDescriptors(vesk->Pid());
+    std::vector<IpcSocket> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(IpcConnect(Endpoint()));
+        ASSERT_TRUE(peers.back().IsValid());
+    }
+    // Not a trace link: the viewer ends this connection now, with no other client coming.
+    ASSERT_TRUE(peers[0].SendFrame("HELLO"));
+    peers[0].SetReceiveTimeout(static_cast<unsigned>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kDeadline).count()));
+    char byte = 0;
+    EXPECT_EQ(::recv(peers[0].Fd(), &byte, 1, 0), 0) << "the connection stayed open";
+    // Senders that went away leave nothing open behind them.
+    peers.clear();
+    EXPECT_TRUE(PollUntil([&] { return OpenDescriptors(vesk->Pid()) == idle; }, kDeadline))
+        << OpenDescriptors(vesk->Pid()) << " descriptors open, " << idle << " when idle";
+    // The viewer still serves.
+    TraceLine("weiter\n");
+    EXPECT_TRUE(vesk->WaitForOutput("weiter\n", kDeadline));
 }
 
 struct BadArguments {
