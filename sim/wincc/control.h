@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "sim/common/controltable.h"
 #include "sim/wincc/engine.h"
 
 namespace wsim {
 
-struct ControlResult {
-    bool ok = true;
-    std::string text;  // output or error, lines ending in '\n'
-};
-
-ControlResult RunControl(Engine& engine, const std::vector<std::string>& args);
+// Runs the control command words[0] with the rest of words as its arguments.
+SimControlResult RunControl(Engine& engine, const std::vector<std::string>& words);
 // True when word names a control command (so `wincc-sim raise 7` works without "ctl").
 bool IsControlCommand(const std::string& word);
 // The usage text of the whole program.

@@ -1,6 +1,8 @@
 #include "sim/wincc/engine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -19,15 +21,17 @@ const SimMessage* SimProject::FindMessage(uint32_t number) const {
 namespace {
 
 constexpr const char* kCallNames[] = {
-    "DMIsConnected",       "DMConnect",          "DMDisconnect",          "DMGetRuntimeProject",
-    "DMReadTags",          "MSCSOpenProject",    "MSCSCloseProject",      "MSCSEnumClass",
-    "MSCSEnumMessage",     "MSRTStartMsgService", "MSRTStartMsgServiceMC", "MSRTStopMsgService",
+    "DMIsConnected",   "DMConnect",           "DMDisconnect",          "DMGetRuntimeProject",
+    "DMReadTags",      "MSCSOpenProject",     "MSCSCloseProject",      "MSCSEnumClass",
+    "MSCSEnumMessage", "MSRTStartMsgService", "MSRTStartMsgServiceMC", "MSRTStopMsgService",
     "MSRTResetMsg",
 };
 constexpr size_t kCallCount = sizeof(kCallNames) / sizeof(kCallNames[0]);
 static_assert(kCallCount == static_cast<size_t>(SimCall::MSRTResetMsg) + 1);
 
-SimResult Fail(uint32_t code, const std::string& text) { return SimResult{0, code, text}; }
+SimResult Fail(uint32_t code, const std::string& text) {
+    return SimResult{0, code, text};
+}
 
 std::string Hex(uint32_t value) {
     char buffer[16];
@@ -44,9 +48,13 @@ std::optional<SimCall> SimCallFromName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* SimCallName(SimCall call) { return kCallNames[static_cast<size_t>(call)]; }
+const char* SimCallName(SimCall call) {
+    return kCallNames[static_cast<size_t>(call)];
+}
 
-std::vector<std::string> SimCallNames() { return {std::begin(kCallNames), std::end(kCallNames)}; }
+std::vector<std::string> SimCallNames() {
+    return {std::begin(kCallNames), std::end(kCallNames)};
+}
 
 struct Engine::Impl {
     struct Client {
@@ -170,6 +178,21 @@ void Engine::SetState(uint32_t number, uint32_t state) {
     m_impl->DeliverState(number, state);
 }
 
+bool Engine::SetMessageState(uint32_t number, uint32_t state, std::string* error) {
+    std::lock_guard lock(m_impl->mutex);
+    if (!m_impl->running) {
+        *error = "no project runs";
+        return false;
+    }
+    if (!m_impl->project->FindMessage(number)) {
+        *error = "message " + std::to_string(number) + " is not in the running project " +
+                 m_impl->projectPath;
+        return false;
+    }
+    m_impl->DeliverState(number, state);
+    return true;
+}
+
 uint32_t Engine::State(uint32_t number) const {
     std::lock_guard lock(m_impl->mutex);
     auto it = m_impl->states.find(number);
@@ -239,9 +262,20 @@ void Engine::ClearJournal() {
     m_impl->journal.clear();
 }
 
-void Engine::SetJournalFile(const std::string& path) {
+bool Engine::SetJournalFile(const std::string& path, std::string* error) {
+    // Opened once here, so that a file that cannot be written is known before the first
+    // acknowledgement would be lost.
+    if (!path.empty()) {
+        std::FILE* file = std::fopen(path.c_str(), "a");
+        if (!file) {
+            *error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        std::fclose(file);
+    }
     std::lock_guard lock(m_impl->mutex);
     m_impl->journalFile = path;
+    return true;
 }
 
 void Engine::SetChunkSize(size_t records) {
@@ -259,8 +293,10 @@ uint32_t Engine::Attach() {
 void Engine::Detach(uint32_t client) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->clients.erase(client);
-    std::erase_if(m_impl->services, [client](const auto& entry) { return entry.second.client == client; });
-    std::erase_if(m_impl->handles, [client](const auto& entry) { return entry.second.client == client; });
+    std::erase_if(m_impl->services,
+                  [client](const auto& entry) { return entry.second.client == client; });
+    std::erase_if(m_impl->handles,
+                  [client](const auto& entry) { return entry.second.client == client; });
 }
 
 SimResult Engine::DmIsConnected(uint32_t client) {
@@ -298,7 +334,8 @@ SimResult Engine::DmRuntimeProject(uint32_t client, std::string* path) {
     std::lock_guard lock(m_impl->mutex);
     if (auto failure = m_impl->TakeFailure(SimCall::DMGetRuntimeProject))
         return Impl::Injected(SimCall::DMGetRuntimeProject, *failure);
-    if (!m_impl->ConnectedClient(client)) return Fail(kOdkErrNotConnected, "not connected to the data manager");
+    if (!m_impl->ConnectedClient(client))
+        return Fail(kOdkErrNotConnected, "not connected to the data manager");
     if (!m_impl->running) {
         path->clear();
         return SimResult{1, kOdkErrNoProjectRuns, "no project runs"};
@@ -312,7 +349,8 @@ SimResult Engine::DmReadTag(uint32_t client, uint32_t keyType, const std::string
     std::lock_guard lock(m_impl->mutex);
     if (auto failure = m_impl->TakeFailure(SimCall::DMReadTags))
         return Impl::Injected(SimCall::DMReadTags, *failure);
-    if (!m_impl->ConnectedClient(client)) return Fail(kOdkErrNotConnected, "not connected to the data manager");
+    if (!m_impl->ConnectedClient(client))
+        return Fail(kOdkErrNotConnected, "not connected to the data manager");
     if (keyType != kOdkVarKeyByName) return Fail(kOdkErrBadArgument, "unsupported key type");
     if (name != kRedundancyTag) return Fail(kOdkErrUnknownTag, "unknown tag " + name);
     *value = m_impl->redundancy;
@@ -326,7 +364,8 @@ SimResult Engine::OpenProject(uint32_t client, const std::string& file, uint32_t
         std::lock_guard lock(m_impl->mutex);
         if (auto failure = m_impl->TakeFailure(SimCall::MSCSOpenProject))
             return Impl::Injected(SimCall::MSCSOpenProject, *failure);
-        if (m_impl->clients.find(client) == m_impl->clients.end()) return Fail(kOdkErrNotConnected, "unknown client");
+        if (m_impl->clients.find(client) == m_impl->clients.end())
+            return Fail(kOdkErrNotConnected, "unknown client");
         if (file == m_impl->projectPath && !file.empty()) project = m_impl->project;
     }
     if (!project) {
@@ -334,7 +373,8 @@ SimResult Engine::OpenProject(uint32_t client, const std::string& file, uint32_t
         auto loaded = std::make_shared<SimProject>();
         std::string error;
         if (file.empty() || !LoadProjectFile(file, loaded.get(), &error))
-            return Fail(kOdkErrNoFile, "cannot open project " + file + (error.empty() ? "" : ": " + error));
+            return Fail(kOdkErrNoFile,
+                        "cannot open project " + file + (error.empty() ? "" : ": " + error));
         project = std::move(loaded);
     }
     std::lock_guard lock(m_impl->mutex);
@@ -395,14 +435,16 @@ SimResult Engine::EnumMessages(uint32_t client, uint32_t handle,
     return {};
 }
 
-SimResult Engine::StartMsgService(uint32_t client, const std::string& server, SimServiceNotify notify,
-                                  uint32_t* serviceId) {
+SimResult Engine::StartMsgService(uint32_t client, const std::string& server,
+                                  SimServiceNotify notify, uint32_t* serviceId) {
     *serviceId = 0;
     std::lock_guard lock(m_impl->mutex);
-    const SimCall call = server.empty() ? SimCall::MSRTStartMsgService : SimCall::MSRTStartMsgServiceMC;
+    const SimCall call =
+        server.empty() ? SimCall::MSRTStartMsgService : SimCall::MSRTStartMsgServiceMC;
     auto failure = m_impl->TakeFailure(call);
     if (failure && !failure->withId) return Impl::Injected(call, *failure);
-    if (m_impl->clients.find(client) == m_impl->clients.end()) return Fail(kOdkErrNotConnected, "unknown client");
+    if (m_impl->clients.find(client) == m_impl->clients.end())
+        return Fail(kOdkErrNotConnected, "unknown client");
     if (!m_impl->running) return Fail(kOdkErrNotRunning, "no project runs");
     const uint32_t id = m_impl->nextService++;
     m_impl->services[id] = Impl::Service{client, std::move(notify)};
@@ -432,7 +474,8 @@ SimResult Engine::ResetMsg(uint32_t client, uint32_t serviceId, uint32_t number)
         if (it == m_impl->services.end() || it->second.client != client)
             result = Fail(kOdkErrBadService, "unknown message service " + Hex(serviceId));
         else if (!m_impl->project->FindMessage(number))
-            result = Fail(kOdkErrUnknownMsg, "message " + std::to_string(number) + " is not configured");
+            result =
+                Fail(kOdkErrUnknownMsg, "message " + std::to_string(number) + " is not configured");
     }
     m_impl->journal.push_back(SimAck{number, serviceId, result.error1});
     if (!m_impl->journalFile.empty()) {

@@ -87,9 +87,11 @@ struct SimAck {
 };
 
 // (notification code, items of 450 bytes back to back, item count)
-using SimServiceNotify = std::function<void(uint32_t code, const std::string& items, uint32_t count)>;
+using SimServiceNotify =
+    std::function<void(uint32_t code, const std::string& items, uint32_t count)>;
 // (notification class, code, data, item count)
-using SimDmNotify = std::function<void(uint32_t cls, uint32_t code, const std::string& data, uint32_t count)>;
+using SimDmNotify =
+    std::function<void(uint32_t cls, uint32_t code, const std::string& data, uint32_t count)>;
 
 class Engine {
 public:
@@ -121,6 +123,9 @@ public:
     void Acknowledge(uint32_t number, uint32_t state = 3) { SetState(number, state); }
     void Clear(uint32_t number) { SetState(number, 2); }
     void SetState(uint32_t number, uint32_t state);
+    // SetState for a message of the running project only: false and *error when no project
+    // runs or the project has no message of that number.
+    bool SetMessageState(uint32_t number, uint32_t state, std::string* error);
     uint32_t State(uint32_t number) const;
     // Any notification code with any (state, number) items; no items sends a null array.
     void Notify(uint32_t code, const std::vector<std::pair<uint32_t, uint32_t>>& items);
@@ -142,8 +147,10 @@ public:
 
     std::vector<SimAck> Journal() const;
     void ClearJournal();
-    // Also appends every acknowledgement as one line to this file (empty: none).
-    void SetJournalFile(const std::string& path);
+    // Also appends every acknowledgement as one line to this file (empty: none). False and
+    // *error when the file cannot be opened for appending; the journal file is then not
+    // changed.
+    bool SetJournalFile(const std::string& path, std::string* error);
     // Records per enumeration chunk.
     void SetChunkSize(size_t records);
 
@@ -157,14 +164,16 @@ public:
     SimResult DmConnect(uint32_t client, const std::string& clientName, SimDmNotify notify);
     SimResult DmDisconnect(uint32_t client);
     SimResult DmRuntimeProject(uint32_t client, std::string* path);
-    SimResult DmReadTag(uint32_t client, uint32_t keyType, const std::string& name, SimTagValue* value);
+    SimResult DmReadTag(uint32_t client, uint32_t keyType, const std::string& name,
+                        SimTagValue* value);
     SimResult OpenProject(uint32_t client, const std::string& file, uint32_t* handle);
     SimResult CloseProject(uint32_t client, uint32_t handle);
     // Chunks of records, called on the calling thread without the engine's lock.
     SimResult EnumClasses(uint32_t client, uint32_t handle,
                           const std::function<void(const SimClass* records, size_t count)>& chunk);
-    SimResult EnumMessages(uint32_t client, uint32_t handle,
-                           const std::function<void(const SimMessage* records, size_t count)>& chunk);
+    SimResult EnumMessages(
+        uint32_t client, uint32_t handle,
+        const std::function<void(const SimMessage* records, size_t count)>& chunk);
     // server empty: the plain start; otherwise the start with a server name.
     SimResult StartMsgService(uint32_t client, const std::string& server, SimServiceNotify notify,
                               uint32_t* serviceId);

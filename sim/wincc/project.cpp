@@ -1,9 +1,10 @@
 #include "sim/wincc/engine.h"
 
-#include <charconv>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "sim/common/wholenumber.h"
 
 // The project file: one statement a line ("class", "message", "text", "info"; '#' starts a
 // comment line). Texts are UTF-8 and run to the end of the line.
@@ -12,18 +13,19 @@ namespace wsim {
 
 namespace {
 
-bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
-    int base = 10;
-    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-        word.remove_prefix(2);
-        base = 16;
+// Reads one number field of a statement; false and *why naming the field, and for a number
+// out of range the range it must lie in.
+bool ReadField(std::string_view word, uint64_t min, uint64_t max, const std::string& what,
+               uint64_t* value, std::string* why) {
+    const SimNumber result = SimParseUnsigned(word, max, value);
+    if (result == SimNumber::Ok && *value >= min) return true;
+    if (result == SimNumber::Bad) {
+        *why = "bad or missing " + what;
+    } else {
+        *why = what + " " + std::string(word) + " is out of range (" + std::to_string(min) +
+               " to " + std::to_string(max) + ")";
     }
-    if (word.empty()) return false;
-    uint64_t parsed = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), parsed, base);
-    if (ec != std::errc() || end != word.data() + word.size() || parsed > max) return false;
-    *value = parsed;
-    return true;
+    return false;
 }
 
 // Splits off the next word (separated by one or more spaces or tabs).
@@ -34,7 +36,8 @@ std::string_view NextWord(std::string_view& rest) {
         return {};
     }
     size_t end = rest.find_first_of(" \t", start);
-    std::string_view word = rest.substr(start, end == std::string_view::npos ? rest.size() - start : end - start);
+    std::string_view word =
+        rest.substr(start, end == std::string_view::npos ? rest.size() - start : end - start);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     return word;
 }
@@ -84,7 +87,8 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
         uint64_t value = 0;
         std::string why;
         if (keyword == "class") {
-            if (!ParseNumber(NextWord(rest), UINT32_MAX, &value)) return fail("class: bad or missing class number");
+            if (!ReadField(NextWord(rest), 0, UINT32_MAX, "class number", &value, &why))
+                return fail("class: " + why);
             const std::string_view name = RestText(rest);
             if (!CheckText(name, kOdkClassNameMax, "class name", &why)) return fail(why);
             if (!classNumbers.insert(static_cast<uint32_t>(value)).second)
@@ -93,13 +97,15 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
         } else if (keyword == "message") {
             SimMessage message;
             uint64_t fields[7] = {};
-            const uint64_t max[7] = {UINT32_MAX, UINT16_MAX, UINT16_MAX, UINT32_MAX, UINT16_MAX, UINT32_MAX, UINT16_MAX};
-            const char* names[7] = {"message number", "class", "type", "param1", "wparam1", "param2", "wparam2"};
+            const uint64_t max[7] = {UINT32_MAX, UINT16_MAX, UINT16_MAX, UINT32_MAX,
+                                     UINT16_MAX, UINT32_MAX, UINT16_MAX};
+            const char* names[7] = {"message number", "class",  "type",   "param1",
+                                    "wparam1",        "param2", "wparam2"};
             for (int i = 0; i < 7; ++i) {
                 const std::string_view word = NextWord(rest);
                 if (word.empty() && i >= 3) break;  // the four values are optional
-                if (!ParseNumber(word, max[i], &fields[i]))
-                    return fail(std::string("message: bad or missing ") + names[i]);
+                if (!ReadField(word, 0, max[i], names[i], &fields[i], &why))
+                    return fail("message: " + why);
             }
             if (!NextWord(rest).empty()) return fail("message: too many fields");
             message.number = static_cast<uint32_t>(fields[0]);
@@ -114,8 +120,8 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
             result.messages.push_back(std::move(message));
         } else if (keyword == "text") {
             if (result.messages.empty()) return fail("text before the first message");
-            if (!ParseNumber(NextWord(rest), kOdkMsgTextBlockCount, &value) || value == 0)
-                return fail("text: block number must be 1 to 10");
+            if (!ReadField(NextWord(rest), 1, kOdkMsgTextBlockCount, "block number", &value, &why))
+                return fail("text: " + why);
             const std::string_view block = RestText(rest);
             if (!CheckText(block, kOdkMsgTextBlockMax, "text block", &why)) return fail(why);
             result.messages.back().blocks[value - 1] = std::string(block);
@@ -154,10 +160,12 @@ std::string FormatProject(const SimProject& project) {
         out += "class " + std::to_string(cls.number) + ' ' + cls.name + '\n';
     for (const SimMessage& m : project.messages) {
         out += "message " + std::to_string(m.number) + ' ' + std::to_string(m.classNumber) + ' ' +
-               std::to_string(m.type) + ' ' + std::to_string(m.param1) + ' ' + std::to_string(m.wparam1) +
-               ' ' + std::to_string(m.param2) + ' ' + std::to_string(m.wparam2) + '\n';
+               std::to_string(m.type) + ' ' + std::to_string(m.param1) + ' ' +
+               std::to_string(m.wparam1) + ' ' + std::to_string(m.param2) + ' ' +
+               std::to_string(m.wparam2) + '\n';
         for (size_t i = 0; i < m.blocks.size(); ++i) {
-            if (!m.blocks[i].empty()) out += "text " + std::to_string(i + 1) + ' ' + m.blocks[i] + '\n';
+            if (!m.blocks[i].empty())
+                out += "text " + std::to_string(i + 1) + ' ' + m.blocks[i] + '\n';
         }
         if (!m.info.empty()) out += "info " + m.info + '\n';
     }

@@ -29,7 +29,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNetworkPath = "\\\\SRV1\\Projekte\\Klaeranlage\\Klaeranlage.MCP";
 
-std::string ExampleProject() { return std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim"; }
+std::string ExampleProject() {
+    return std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
+}
 
 // What the callbacks saw, with a wait on a condition and a deadline.
 struct Seen {
@@ -119,7 +121,8 @@ TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
     CMN_ERROR error{};
     ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
     char path[260] = {};
-    auto runtimeProject = reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
+    auto runtimeProject =
+        reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
     EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, 0u);
     EXPECT_STREQ(path, kNetworkPath);
@@ -230,24 +233,26 @@ TEST_F(WinccSimE2e, GeneratedProjectOfHundredThousandMessagesEnumerates) {
     ASSERT_TRUE(sim.Start({"--project", file}));  // configured, not running
     CMN_ERROR error{};
     DWORD project = 0;
-    ASSERT_EQ(MSCSOpenProject(&project, fs::absolute(file).string().c_str(), &error), TRUE) << error.szErrorText;
+    ASSERT_EQ(MSCSOpenProject(&project, fs::absolute(file).string().c_str(), &error), TRUE)
+        << error.szErrorText;
     struct Count {
         size_t records = 0;
         size_t chunks = 0;
         DWORD last = 0;
     } count;
-    ASSERT_EQ(MSCSEnumMessage(project,
-                              [](const void* records, DWORD n, void* user) -> BOOL {
-                                  auto* c = static_cast<Count*>(user);
-                                  c->records += n;
-                                  ++c->chunks;
-                                  std::memcpy(&c->last,
-                                              static_cast<const unsigned char*>(records) +
-                                                  (n - 1) * kOdkMessageRecordSize + kOdkMsgOffNumber,
-                                              4);
-                                  return TRUE;
-                              },
-                              &count, &error),
+    ASSERT_EQ(MSCSEnumMessage(
+                  project,
+                  [](const void* records, DWORD n, void* user) -> BOOL {
+                      auto* c = static_cast<Count*>(user);
+                      c->records += n;
+                      ++c->chunks;
+                      std::memcpy(&c->last,
+                                  static_cast<const unsigned char*>(records) +
+                                      (n - 1) * kOdkMessageRecordSize + kOdkMsgOffNumber,
+                                  4);
+                      return TRUE;
+                  },
+                  &count, &error),
               TRUE)
         << error.szErrorText;
     EXPECT_EQ(count.records, 100000u);
@@ -287,6 +292,71 @@ TEST_F(WinccSimE2e, RefusesAMalformedProjectFile) {
     const std::string file = runtime.Path() + "/bad.sim";
     std::ofstream(file) << "class 1 Alarm\nmessage 1 1\n";
     EXPECT_FALSE(sim.Start({"--project", file}));
+}
+
+TEST_F(WinccSimE2e, RefusesAJournalItCannotWrite) {
+    const std::string journal = runtime.Path() + "/missing/journal.txt";
+    EXPECT_FALSE(sim.Start({"--journal", journal}));
+    EXPECT_EQ(sim.Wait(), 1);
+    EXPECT_EQ(sim.Output().find("READY"), std::string::npos);
+    std::string output;
+    EXPECT_EQ(
+        RunProgram("wincc-sim", {"serve", "--journal", journal}, &output, {.mergeStderr = true}),
+        1);
+    EXPECT_TRUE(output.starts_with("wincc-sim: cannot write " + journal + ": ")) << output;
+}
+
+TEST_F(WinccSimE2e, MessageCommandsNameWhatIsMissing) {
+    ASSERT_TRUE(sim.Start({}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    // Without a project nothing can come or go; with one, only its own messages.
+    const Case stopped[] = {
+        {{"raise", "1003"}, "no project runs\n"},
+        {{"clear", "1003"}, "no project runs\n"},
+        {{"ack", "1003"}, "no project runs\n"},
+    };
+    for (const Case& c : stopped) {
+        SCOPED_TRACE(c.args[0]);
+        std::string output;
+        EXPECT_EQ(RunProgram("wincc-sim", c.args, &output, {.mergeStderr = true}), 1);
+        EXPECT_EQ(output, c.error);
+    }
+    ASSERT_EQ(RunSim({"run", ExampleProject(), "--as", kNetworkPath}), 0);
+    const std::string missing =
+        std::string("message 4711 is not in the running project ") + kNetworkPath + "\n";
+    const Case running[] = {
+        {{"raise", "4711"}, missing},
+        {{"ctl", "clear", "4711"}, missing},
+        {{"ack", "4711", "17"}, missing},
+        {{"raise", "x"}, "usage: raise N\n"},
+        {{"raise"}, "usage: raise N\n"},
+        {{"frobnicate"}, "wincc-sim: unknown command \"frobnicate\"\n"},
+        {{"ctl", "frobnicate"}, "unknown command \"frobnicate\" (see wincc-sim --help)\n"},
+    };
+    for (const Case& c : running) {
+        SCOPED_TRACE(c.args.back());
+        std::string output;
+        EXPECT_NE(RunProgram("wincc-sim", c.args, &output, {.mergeStderr = true}), 0);
+        EXPECT_TRUE(output.starts_with(c.error)) << output;
+    }
+    std::string output;
+    EXPECT_EQ(RunSim({"raise", "1003"}, &output), 0);
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(WinccSimE2e, ARefusedRuntimeFolderIsNamedAsSuch) {
+    ASSERT_TRUE(StartExample());
+    ASSERT_EQ(chmod(runtime.Path().c_str(), 0755), 0);
+    std::string output;
+    EXPECT_EQ(RunProgram("wincc-sim", {"status"}, &output, {.mergeStderr = true}), 1);
+    ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
+    EXPECT_NE(output.find("mode must be 0700"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no station running"), std::string::npos) << output;
+    EXPECT_EQ(RunSim({"status"}, &output), 0);
+    EXPECT_EQ(output, std::string("running ") + kNetworkPath + "\n");
 }
 
 TEST_F(WinccSimE2e, TerminationRemovesTheEndpoint) {

@@ -374,7 +374,7 @@ TEST_F(OdkInProcessTest, ControlCommandsDriveTheEngine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        const wsim::ControlResult result = wsim::RunControl(odk.Engine(), c.args);
+        const SimControlResult result = wsim::RunControl(odk.Engine(), c.args);
         EXPECT_EQ(result.ok, c.ok) << result.text;
     }
     const auto seen = Service();

@@ -10,17 +10,18 @@ using wsim::SimProject;
 TEST(SimProject, ReadsClassesMessagesTextsAndInfo) {
     SimProject project;
     std::string error;
-    ASSERT_TRUE(ParseProject("# plant\r\n"
-                             "class 1 Alarm\n"
-                             "class 9 Grenzwert \xCE\xA9\n"
-                             "\n"
-                             "message 1001 1 2 3 4 5 6\n"
-                             "text 1 Pumpe\n"
-                             "text 2   \n"
-                             "text 3 Meier;Schulz\n"
-                             "info Prüfen\n"
-                             "message 0x10 9 1\n",
-                             &project, &error))
+    ASSERT_TRUE(
+        ParseProject("# plant\r\n"
+                     "class 1 Alarm\n"
+                     "class 9 Grenzwert \xCE\xA9\n"
+                     "\n"
+                     "message 1001 1 2 3 4 5 6\n"
+                     "text 1 Pumpe\n"
+                     "text 2   \n"
+                     "text 3 Meier;Schulz\n"
+                     "info Prüfen\n"
+                     "message 0x10 9 1\n",
+                     &project, &error))
         << error;
     ASSERT_EQ(project.classes.size(), 2u);
     EXPECT_EQ(project.classes[1].name, "Grenzwert \xCE\xA9");
@@ -46,12 +47,27 @@ TEST(SimProject, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"text 1 vorher\n", "line 1: text before the first message"},
         {"message 1 1 1\ntext 11 x\n", "line 2: text: block number"},
         {"message 1 1 1\ntext 0 x\n", "line 2: text: block number"},
-        {"message 1 70000 1\n", "line 1: message: bad or missing class"},
+        {"message 1 70000 1\n", "line 1: message: class 70000 is out of range (0 to 65535)"},
+        {"message 1 x 1\n", "line 1: message: bad or missing class"},
+        {"message 0x100000000 1 1\n",
+         "line 1: message: message number 0x100000000 is out of range (0 to 4294967295)"},
+        {"message 1 1 1 1 0x10000\n",
+         "line 1: message: wparam1 0x10000 is out of range (0 to 65535)"},
+        {"message 1 1 99999999999999999999\n",
+         "line 1: message: type 99999999999999999999 is out of range (0 to 65535)"},
+        {"message 1 1 1\ntext 0 x\n", "line 2: text: block number 0 is out of range (1 to 10)"},
+        {"message 1 1 1\ntext x y\n", "line 2: text: bad or missing block number"},
+        {"class 4294967296 A\n",
+         "line 1: class: class number 4294967296 is out of range (0 to 4294967295)"},
         {"message 1 1\n", "line 1: message: bad or missing type"},
         {"message 1 1 1 1 1 1 1 9\n", "line 1: message: too many fields"},
         {"message 1 1 1\nmessage 1 1 1\n", "line 2: message 1 is defined twice"},
-        {"\n\nmessage 1 1 1\ntext 1 " "\xC3" "\n", "line 4: text block is not valid UTF-8"},
-        {"message 1 1 1\ntext 1 12345678901234567890123456789012345678901234567890123456789012345\n",
+        {"\n\nmessage 1 1 1\ntext 1 "
+         "\xC3"
+         "\n",
+         "line 4: text block is not valid UTF-8"},
+        {"message 1 1 1\ntext 1 "
+         "12345678901234567890123456789012345678901234567890123456789012345\n",
          "line 2: text block is longer than 64"},
         {"class x Name\n", "line 1: class: bad or missing class number"},
         {"class 1 A\nclass 1 B\n", "line 2: class 1 is defined twice"},
@@ -94,7 +110,8 @@ TEST(SimProject, ExampleProjectLoads) {
     ASSERT_NE(source, nullptr);
     SimProject project;
     std::string error;
-    ASSERT_TRUE(wsim::LoadProjectFile(std::string(source) + "/examples/wincc/klaeranlage.sim", &project, &error))
+    ASSERT_TRUE(wsim::LoadProjectFile(std::string(source) + "/examples/wincc/klaeranlage.sim",
+                                      &project, &error))
         << error;
     EXPECT_GE(project.messages.size(), 24u);
 }
