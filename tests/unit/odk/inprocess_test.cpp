@@ -110,7 +110,8 @@ protected:
 
 TEST_F(OdkInProcessTest, DataManagerCallsByOrdinal) {
     auto isConnected = reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected));
-    auto runtimeProject = reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
+    auto runtimeProject =
+        reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
     auto disconnect = reinterpret_cast<DM_DISCONNECT_PROC>(DmClientProc(kDmOrdDisconnect));
     ASSERT_TRUE(isConnected && runtimeProject && disconnect);
     EXPECT_EQ(DmClientProc(kDmOrdConnect), reinterpret_cast<void*>(&DMConnect));
@@ -141,7 +142,8 @@ TEST_F(OdkInProcessTest, RuntimeProjectAfterStopAnswersCodeFourAndDeactivates) {
     }
     CMN_ERROR error{};
     char path[260] = {};
-    auto runtimeProject = reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
+    auto runtimeProject =
+        reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
     EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, kOdkErrNoProjectRuns);
     error = {};
@@ -154,7 +156,8 @@ TEST_F(OdkInProcessTest, PathLongerThanTheBufferFailsWithoutOverrun) {
     char path[260];
     std::memset(path, 'x', sizeof(path));
     CMN_ERROR error{};
-    auto runtimeProject = reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
+    auto runtimeProject =
+        reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
     EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 0);
     EXPECT_EQ(error.dwError1, kOdkErrBufferSmall);
     EXPECT_EQ(path[0], '\0');
@@ -203,44 +206,50 @@ TEST_F(OdkInProcessTest, EnumerationsRunInChunksOnTheCallingThread) {
         std::vector<std::u16string> classNames;
         std::thread::id thread;
     } seen;
-    ASSERT_EQ(MSCSEnumMessage(project,
-                              [](const void* records, DWORD count, void* user) -> BOOL {
-                                  auto* s = static_cast<Seen*>(user);
-                                  s->chunks.push_back(count);
-                                  s->thread = std::this_thread::get_id();
-                                  for (DWORD i = 0; i < count; ++i) {
-                                      const auto* r = static_cast<const unsigned char*>(records) + i * kOdkMessageRecordSize;
-                                      DWORD number;
-                                      std::memcpy(&number, r + kOdkMsgOffNumber, 4);
-                                      s->numbers.push_back(number);
-                                      s->firstBlocks.emplace_back(reinterpret_cast<const char*>(r + kOdkMsgOffTextBlocks));
-                                  }
-                                  return TRUE;
-                              },
-                              &seen, &error),
+    ASSERT_EQ(MSCSEnumMessage(
+                  project,
+                  [](const void* records, DWORD count, void* user) -> BOOL {
+                      auto* s = static_cast<Seen*>(user);
+                      s->chunks.push_back(count);
+                      s->thread = std::this_thread::get_id();
+                      for (DWORD i = 0; i < count; ++i) {
+                          const auto* r = static_cast<const unsigned char*>(records) +
+                                          i * kOdkMessageRecordSize;
+                          DWORD number;
+                          std::memcpy(&number, r + kOdkMsgOffNumber, 4);
+                          s->numbers.push_back(number);
+                          s->firstBlocks.emplace_back(
+                              reinterpret_cast<const char*>(r + kOdkMsgOffTextBlocks));
+                      }
+                      return TRUE;
+                  },
+                  &seen, &error),
               TRUE);
     EXPECT_EQ(seen.chunks, (std::vector<DWORD>{2, 2, 1}));
     EXPECT_EQ(seen.numbers, (std::vector<DWORD>{101, 102, 103, 104, 105}));
     EXPECT_EQ(seen.firstBlocks.front(), "Meldung 1");
     EXPECT_EQ(seen.thread, std::this_thread::get_id());
 
-    ASSERT_EQ(MSCSEnumClass(project,
-                            [](const void* records, DWORD count, void* user) -> BOOL {
-                                auto* s = static_cast<Seen*>(user);
-                                for (DWORD i = 0; i < count; ++i) {
-                                    const auto* name = reinterpret_cast<const char16_t*>(
-                                        static_cast<const unsigned char*>(records) + i * kOdkClassRecordSize);
-                                    s->classNames.emplace_back(name);
-                                }
-                                return TRUE;
-                            },
-                            &seen, &error),
+    ASSERT_EQ(MSCSEnumClass(
+                  project,
+                  [](const void* records, DWORD count, void* user) -> BOOL {
+                      auto* s = static_cast<Seen*>(user);
+                      for (DWORD i = 0; i < count; ++i) {
+                          const auto* name = reinterpret_cast<const char16_t*>(
+                              static_cast<const unsigned char*>(records) + i * kOdkClassRecordSize);
+                          s->classNames.emplace_back(name);
+                      }
+                      return TRUE;
+                  },
+                  &seen, &error),
               TRUE);
     EXPECT_EQ(seen.classNames, (std::vector<std::u16string>{u"Alarm", u"Grenzwert \u2192"}));
 
     EXPECT_EQ(MSCSCloseProject(&project, &error), TRUE);
     EXPECT_EQ(project, 0u);
-    EXPECT_EQ(MSCSEnumMessage(1234, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, &error), FALSE);
+    EXPECT_EQ(MSCSEnumMessage(
+                  1234, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, &error),
+              FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrBadHandle);
 }
 
@@ -307,16 +316,32 @@ TEST_F(OdkInProcessTest, InjectedFailuresOnceOrUntilCleared) {
     };
     DWORD project = 0;
     const Case cases[] = {
-        {wsim::SimCall::DMConnect, [](CMN_ERROR* e) { return DMConnect("Morlec", nullptr, nullptr, e); }},
-        {wsim::SimCall::MSCSOpenProject, [&](CMN_ERROR* e) { return MSCSOpenProject(&project, kPath, e); }},
+        {wsim::SimCall::DMConnect,
+         [](CMN_ERROR* e) { return DMConnect("Morlec", nullptr, nullptr, e); }},
+        {wsim::SimCall::MSCSOpenProject,
+         [&](CMN_ERROR* e) { return MSCSOpenProject(&project, kPath, e); }},
         {wsim::SimCall::MSCSEnumClass,
-         [&](CMN_ERROR* e) { return MSCSEnumClass(project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e); }},
+         [&](CMN_ERROR* e) {
+             return MSCSEnumClass(
+                 project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
+         }},
         {wsim::SimCall::MSCSEnumMessage,
-         [&](CMN_ERROR* e) { return MSCSEnumMessage(project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e); }},
+         [&](CMN_ERROR* e) {
+             return MSCSEnumMessage(
+                 project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
+         }},
         {wsim::SimCall::MSRTStartMsgService,
-         [](CMN_ERROR* e) { DWORD id = 0; MSRTStartMsgService(&id, nullptr, 0, 0xFFFF0000, nullptr, e); return e->dwError1 == 0; }},
+         [](CMN_ERROR* e) {
+             DWORD id = 0;
+             MSRTStartMsgService(&id, nullptr, 0, 0xFFFF0000, nullptr, e);
+             return e->dwError1 == 0;
+         }},
         {wsim::SimCall::MSRTStartMsgServiceMC,
-         [](CMN_ERROR* e) { DWORD id = 0; MSRTStartMsgServiceMC(&id, nullptr, 0, 0xFFFF0000, nullptr, "SRV1", e); return e->dwError1 == 0; }},
+         [](CMN_ERROR* e) {
+             DWORD id = 0;
+             MSRTStartMsgServiceMC(&id, nullptr, 0, 0xFFFF0000, nullptr, "SRV1", e);
+             return e->dwError1 == 0;
+         }},
     };
     CMN_ERROR error{};
     ASSERT_EQ(MSCSOpenProject(&project, kPath, &error), TRUE);
@@ -395,7 +420,8 @@ TEST_F(OdkInProcessTest, CallsFromSeveralThreadsWhileNotificationsFlow) {
                 reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected))(&error);
                 MSRTResetMsg(id, 101 + (i + t) % 5, &error);
                 char path[260];
-                reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(path, 260, &error);
+                reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(
+                    path, 260, &error);
             }
         });
     }
