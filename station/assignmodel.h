@@ -38,6 +38,8 @@ public:
     // "Nummer", "WinCC-Text", "Alternativ-Text" and "Empfänger" from the string table.
     static std::string GetColumnHeading(int column);
 
+    // Rows are numbered 0 to GetRowCount() - 1 in display order. GetRecord and GetCellText
+    // expect one of these; the editing operations ignore any other row.
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     // Index in the working copy of the record that row stands for.
     int GetRecord(int row) const { return m_rows[static_cast<size_t>(row)]; }

@@ -133,17 +133,16 @@ const std::string& CPreselectModel::GetCellText(int row, int column) const {
 }
 
 bool CPreselectModel::IsChecked(int row) const {
-    return std::as_const(m_Alarms)[GetRecord(row)].m_bActive != 0;
+    return std::as_const(m_Alarms)[GetRecord(row)].m_bActive;
 }
 
 void CPreselectModel::SetChecked(int row, bool checked) {
-    m_Alarms[GetRecord(row)].m_bActive = checked ? 1 : 0;
+    m_Alarms[GetRecord(row)].m_bActive = checked;
     if (m_pListener) m_pListener->OnRowsChanged(row, row);
 }
 
 void CPreselectModel::SetAllChecked(bool checked) {
-    const uint8_t flag = checked ? 1 : 0;
-    for (int record : m_rows) m_Alarms[record].m_bActive = flag;
+    for (int record : m_rows) m_Alarms[record].m_bActive = checked;
     if (m_pListener && !m_rows.empty()) m_pListener->OnRowsChanged(0, GetRowCount() - 1);
 }
 

@@ -58,6 +58,8 @@ public:
     void SetOnlySelected(bool onlySelected);
     bool IsOnlySelected() const { return m_bOnlySelected; }
 
+    // Rows are numbered 0 to GetRowCount() - 1 in display order; the operations that take a
+    // row expect one of these.
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     // Index in the working copy of the record that row stands for.
     int GetRecord(int row) const { return m_rows[static_cast<size_t>(row)]; }

@@ -14,7 +14,7 @@ inline CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const std::st
     alarm.m_nNumber = number;
     alarm.m_wClass = classNumber;
     alarm.m_strText = text;
-    alarm.m_bActive = active ? 1 : 0;
+    alarm.m_bActive = active;
     alarm.m_strSendText = sendText;
     alarm.m_strTarget = target;
     alarm.m_nPrio = 5;

@@ -229,8 +229,8 @@ TEST_F(PreselectTest, AllAndNoneActOnTheShownRowsOnly) {
 }
 
 TEST_F(PreselectTest, OnlySelectedShowsCheckedRecords) {
-    m_alarms[2].m_bActive = 1;  // 123
-    m_alarms[4].m_bActive = 1;  // 5
+    m_alarms[2].m_bActive = true;  // 123
+    m_alarms[4].m_bActive = true;  // 5
     CPreselectModel model(m_classes, m_alarms, m_settings);
     model.Open();
     model.SetChecked(RowOf(model, 8), true);
@@ -261,7 +261,7 @@ TEST_F(PreselectTest, OkGivesBackEveryFieldOfTheCopy) {
     model.SetChecked(RowOf(model, 1), true);
     model.Ok();
     EXPECT_EQ(m_alarms[0].m_dwState, 0u);
-    EXPECT_EQ(m_alarms[0].m_bActive, 1);
+    EXPECT_TRUE(m_alarms[0].m_bActive);
     EXPECT_EQ(m_alarms.Find(1), &m_alarms[0]);
 }
 
