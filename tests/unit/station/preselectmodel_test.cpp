@@ -153,6 +153,16 @@ TEST_F(PreselectTest, ClassFilterFromProfileWithoutEntryFallsBackToStar) {
     EXPECT_EQ(ReadKey("FilterClass"), "Pumpen");
 }
 
+TEST_F(PreselectTest, EmptyClassFilterFromProfileCountsAsStar) {
+    WriteKey("FilterClass", "");
+    ASSERT_EQ(ReadKey("FilterClass"), "");
+    CPreselectModel model(m_classes, m_alarms, m_settings);
+    model.Open();
+    EXPECT_EQ(model.GetFilterClass(), "*");
+    EXPECT_EQ(model.GetClassEntry(), 0);
+    EXPECT_EQ(model.GetRowCount(), 8);
+}
+
 TEST_F(PreselectTest, ClassBoxListsStarThenNamesIgnoringCase) {
     m_classes.Add(MakeClass(5, "betrieb"));
     CPreselectModel model(m_classes, m_alarms, m_settings);
