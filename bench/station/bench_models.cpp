@@ -139,13 +139,22 @@ void BM_BareMatcher(benchmark::State& state) {
 }
 BENCHMARK(BM_BareMatcher)->Unit(benchmark::kMillisecond);
 
-// A refill as Apply makes it, profile write included.
+// A refill alone, as the switch "Nur ausgewählte Meldungen" makes it: the same three
+// filters, the rows listed and sorted, the count line.
 void BM_PreselectFill(benchmark::State& state) {
+    OpenPreselect open;
+    for (auto _ : state) open.model.SetOnlySelected(false);
+    state.counters["rows"] = open.model.GetRowCount();
+}
+BENCHMARK(BM_PreselectFill)->Unit(benchmark::kMillisecond);
+
+// Apply: the refill with the two filter keys written to the profile.
+void BM_PreselectApply(benchmark::State& state) {
     OpenPreselect open;
     for (auto _ : state) open.model.Apply(kFilterNumber, kFilterText);
     state.counters["rows"] = open.model.GetRowCount();
 }
-BENCHMARK(BM_PreselectFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreselectApply)->Unit(benchmark::kMillisecond);
 
 // Opening: the working copy, the profile read, the class box and the first refill.
 void BM_PreselectOpen(benchmark::State& state) {
