@@ -89,6 +89,8 @@ public:
     virtual bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms) = 0;
     virtual bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                const std::vector<std::string>& targets) = 0;
+    // The wait cursor; calls nest, each "on" ended by one "off". While a modal call above
+    // is open, its window shows the normal cursor.
     virtual void SetWaitCursor(bool on) = 0;
 
     // Runs call on the window thread later, from the window's loop. Any thread may post.
