@@ -93,7 +93,8 @@ public:
     // is open, its window shows the normal cursor.
     virtual void SetWaitCursor(bool on) = 0;
 
-    // Runs call on the window thread later, from the window's loop. Any thread may post.
+    // Runs call on the window thread later, from the window's loop. Any thread may post; a
+    // call that has not run when the window goes is dropped.
     virtual void Post(std::function<void()> call) = 0;
     // Starts the single-shot supervision timer; when it fires, the window calls
     // OnTimer() of the station. A timer already running is replaced.
