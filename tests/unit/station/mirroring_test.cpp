@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/unit/station/fakeviewer.h"
+#include "tests/unit/station/stationfixture.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr std::time_t kBase = 1700000000;
+
+// A station whose redundancy file names a partner folder beside its program folder.
+class Mirroring : public StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        m_partner = ProgramFile("partner");
+        std::filesystem::create_directory(m_partner);
+        Write(ProgramFile("morlec.cfg2"), "[Redundancy]\r\nCfgPath2=" + m_partner + "\r\n", kBase);
+    }
+    static void Write(const std::string& path, const std::string& bytes, std::time_t time) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+        struct utimbuf times {
+            time, time
+        };
+        ASSERT_EQ(::utime(path.c_str(), &times), 0);
+    }
+    static size_t Count(const Log& log, const std::string& prefix) {
+        return static_cast<size_t>(std::count_if(
+            log.begin(), log.end(), [&](const auto& e) { return e.rfind(prefix, 0) == 0; }));
+    }
+
+    std::string m_partner;
+};
+
+TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
+    Write(ConfigFile(),
+          std::string("[Settings]\r\nProject=") + kLocalProject + "\r\nTxtComming=lokal\r\n",
+          kBase);
+    Write(m_partner + "/morlec.cfg",
+          std::string("[Settings]\r\nProject=") + kRemoteProject +
+              "\r\nTxtComming=Partner\r\nSendAllMessages=0\r\nDefaultTarget=Huber\r\n",
+          kBase + 10);
+    CMorlecStation& station = Open();
+
+    TickFor(29000);
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "lokal");
+    EXPECT_EQ(m_view.Caption(), "Morlec - Linie1");
+
+    TickFor(2000);
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "Partner");
+    EXPECT_FALSE(m_view.Checked(kIdcSendAllMessages));
+    EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Huber");
+    EXPECT_EQ(m_view.Caption(), "Morlec - Plant_SRV1");
+    EXPECT_EQ(m_view.Text(kIdcProject), kRemoteProject);
+    EXPECT_EQ(station.GetPagerSnapshot().ServerName, "Plant_SRV1");
+    EXPECT_EQ(station.GetPagerSnapshot().TxtComming, "Partner");
+    EXPECT_EQ(ReadFile(ConfigFile()), ReadFile(m_partner + "/morlec.cfg"));
+
+    // The copy carries the partner's time: the next passes take over nothing.
+    m_view.TakeLog();
+    TickFor(62000);
+    EXPECT_EQ(Count(m_view.Log(), "SetCaption"), 0u);
+}
+
+TEST_F(Mirroring, OwnWritesAreNoReasonToReload) {
+    Write(ConfigFile(), "[Settings]\r\nTxtComming=lokal\r\n", kBase);
+    CMorlecStation& station = Open();
+    m_view.Type(kIdcTxtComming, "neu");
+    station.OnTextChanged(kIdcTxtComming);
+    m_view.TakeLog();
+    TickFor(31000);
+    EXPECT_EQ(Count(m_view.Log(), "SetCaption"), 0u);
+}
+
+TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    CMorlecStation& station = Open(true);
+    FakeViewerTake();
+
+    TickFor(31000);
+    EXPECT_EQ(FakeViewerTakeTexts(),
+              Log{"Morlec: Second project file not found\r\n\t" + m_partner + "/Linie1.MLX\n"});
+
+    Write(m_partner + "/Linie1.MLX", "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n", kBase + 10);
+    TickFor(31000);
+    const Log texts = FakeViewerTakeTexts();
+    EXPECT_EQ(
+        Count(texts, "Morlec: Copying project data from file\r\n\t" + m_partner + "/Linie1.MLX\n"),
+        1u);
+    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    ASSERT_EQ(alarms.GetSize(), 1);
+    EXPECT_TRUE(alarms[0].m_bActive);
+    EXPECT_EQ(alarms[0].m_strTarget, "Meier");
+    EXPECT_EQ(alarms[0].m_strSendText, "Alt");
+}
+
+}  // namespace

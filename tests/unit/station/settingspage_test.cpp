@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "station/caption.h"
+#include "tests/unit/station/stationfixture.h"
+
+namespace {
+
+using Keys = std::map<std::string, std::string>;
+
+// The five keys the hand-over controls write together, with these values.
+Keys Handling(int signing, int going, int signToCC, int priority, int onClose) {
+    return {{"HandleSigning", std::to_string(signing)},
+            {"HandleGoing", std::to_string(going)},
+            {"SignTavrixToCC", std::to_string(signToCC)},
+            {"UseMessagePriority", std::to_string(priority)},
+            {"OnCloseAction", std::to_string(onClose)}};
+}
+
+TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
+    CMorlecStation& station = Open();
+    EXPECT_EQ(m_view.Selection(kIdcHandleSigning), 0);
+    EXPECT_EQ(m_view.Selection(kIdcHandleGoing), 0);
+    EXPECT_TRUE(m_view.Checked(kIdcSignTavrixToCC));
+    // Without message priorities the box is cleared and disabled for good.
+    EXPECT_EQ(m_view.Checked(kIdcUseMessagePriority), station.HasMsgPriority());
+    EXPECT_EQ(m_view.Enabled(kIdcUseMessagePriority), station.HasMsgPriority());
+    EXPECT_EQ(m_view.Selection(kIdcOnCloseAction), 0);
+    for (int id : {kIdcTxtComming, kIdcTxtSigned, kIdcTxtGoing, kIdcDefaultTarget, kIdcProject}) {
+        EXPECT_EQ(m_view.Text(id), "") << id;
+    }
+    EXPECT_TRUE(m_view.Checked(kIdcSendAllMessages));
+    EXPECT_EQ(m_view.Selection(kIdcTextBlock), 0);
+    EXPECT_EQ(m_view.Text(kIdcTextBlock), "<automatisch>");
+    EXPECT_EQ(m_view.Selection(kIdcTargetBlock), 0);
+    EXPECT_FALSE(m_view.Checked(kIdcTerminateOnShutdown));
+    EXPECT_FALSE(m_view.Checked(kIdcExitTavrixOnClose));
+    EXPECT_FALSE(m_view.Checked(kIdcDiagnose));
+    EXPECT_EQ(m_view.Caption(), "Morlec - ");
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
+    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText());
+    EXPECT_EQ(m_view.Lamp(), kBmpLampDisconnected);
+    EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
+    EXPECT_FALSE(m_view.Enabled(kIdcImport));
+    EXPECT_EQ(m_view.Timers(), std::vector<uint32_t>{100});
+    // Opening reads and never writes.
+    EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
+
+    const PagerSnapshot snapshot = station.GetPagerSnapshot();
+    EXPECT_TRUE(snapshot.SendAllMessages);
+    EXPECT_TRUE(snapshot.SignTavrixToCC);
+    EXPECT_EQ(snapshot.ServerName, "");
+    EXPECT_EQ(snapshot.m_nState, -1);
+}
+
+TEST_F(StationTest, OpensWithTheSettingsOfTheFile) {
+    WriteConfig(
+        "[Settings]\r\nHandleSigning=2\r\nHandleGoing=1\r\nSignTavrixToCC=0\r\nTxtComming=K:\r\n"
+        "TxtSigned=Q:\r\nTxtGoing=G:\r\nDefaultTarget=Meier\r\nOnCloseAction=2\r\n"
+        "SendAllMessages=0\r\nTextBlock=1;3\r\nTargetBlock=3\r\nTerminateOnShutdown=1\r\n"
+        "ExitTavrixOnClose=1\r\n");
+    const std::string before = ReadFile(ConfigFile());
+    Open();
+    EXPECT_EQ(m_view.Selection(kIdcHandleSigning), 2);
+    EXPECT_EQ(m_view.Selection(kIdcHandleGoing), 1);
+    EXPECT_FALSE(m_view.Checked(kIdcSignTavrixToCC));
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "K:");
+    EXPECT_EQ(m_view.Text(kIdcTxtSigned), "Q:");
+    EXPECT_EQ(m_view.Text(kIdcTxtGoing), "G:");
+    EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Meier");
+    EXPECT_EQ(m_view.Selection(kIdcOnCloseAction), 2);
+    EXPECT_FALSE(m_view.Checked(kIdcSendAllMessages));
+    EXPECT_EQ(m_view.Text(kIdcTextBlock), "1;3");
+    EXPECT_EQ(m_view.Selection(kIdcTargetBlock), 3);
+    EXPECT_TRUE(m_view.Checked(kIdcTerminateOnShutdown));
+    EXPECT_TRUE(m_view.Checked(kIdcExitTavrixOnClose));
+    EXPECT_EQ(ReadFile(ConfigFile()), before);
+}
+
+struct HandlerCase {
+    const char* name;
+    std::function<void(FakeView&, CMorlecStation&)> change;
+    Keys written;
+};
+
+class ChangeHandler : public StationTest, public testing::WithParamInterface<HandlerCase> {};
+
+TEST_P(ChangeHandler, WritesItsKeys) {
+    m_tavrix->targetTable = "Meier\t1\t2\t3\t4\r\nAlbert\t1\t2\t3\t4\r\n";
+    CMorlecStation& station = Open();
+    m_view.TakeLog();
+    GetParam().change(m_view, station);
+    EXPECT_EQ(SettingsKeys(), GetParam().written);
+    // The station changes no control of the operator's while it stores.
+    for (const std::string& entry : m_view.Log()) {
+        EXPECT_TRUE(entry.rfind("SetText", 0) != 0 && entry.rfind("SetCheck", 0) != 0 &&
+                    entry.rfind("SetSelection", 0) != 0)
+            << entry;
+    }
+}
+
+const HandlerCase kHandlerCases[] = {
+    {"SignTavrixToCC",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Tick(kIdcSignTavrixToCC, false);
+         station.OnClicked(kIdcSignTavrixToCC);
+     },
+     Handling(0, 0, 0, 0, 0)},
+    {"UseMessagePriority",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Tick(kIdcUseMessagePriority, true);
+         station.OnClicked(kIdcUseMessagePriority);
+     },
+     Handling(0, 0, 1, 1, 0)},
+    {"HandleGoing",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Select(kIdcHandleGoing, 2);
+         station.OnSelectionChanged(kIdcHandleGoing);
+     },
+     Handling(0, 2, 1, 0, 0)},
+    {"HandleSigning",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Select(kIdcHandleSigning, 3);
+         station.OnSelectionChanged(kIdcHandleSigning);
+     },
+     Handling(3, 0, 1, 0, 0)},
+    {"OnCloseAction",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Select(kIdcOnCloseAction, 1);
+         station.OnSelectionChanged(kIdcOnCloseAction);
+     },
+     Handling(0, 0, 1, 0, 1)},
+    {"TxtComming",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Type(kIdcTxtComming, "  Achtung:\t ");
+         station.OnTextChanged(kIdcTxtComming);
+     },
+     {{"TxtComming", "Achtung:"}}},
+    {"TxtSigned",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Type(kIdcTxtSigned, " Quittiert: ");
+         station.OnTextChanged(kIdcTxtSigned);
+     },
+     {{"TxtSigned", "Quittiert:"}}},
+    {"TxtGoing",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Type(kIdcTxtGoing, "Gegangen: ");
+         station.OnTextChanged(kIdcTxtGoing);
+     },
+     {{"TxtGoing", "Gegangen:"}}},
+    {"DefaultTargetTyped",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Type(kIdcDefaultTarget, " Unbekannt ");
+         station.OnTextChanged(kIdcDefaultTarget);
+     },
+     {{"DefaultTarget", "Unbekannt"}}},
+    {"DefaultTargetSelected",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Select(kIdcDefaultTarget, 1);
+         station.OnSelectionChanged(kIdcDefaultTarget);
+     },
+     {{"DefaultTarget", "Meier"}}},
+    {"DefaultTargetWithoutSelection",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Select(kIdcDefaultTarget, -1);
+         station.OnSelectionChanged(kIdcDefaultTarget);
+     },
+     {}},
+    {"SendAllMessages",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Tick(kIdcSendAllMessages, false);
+         station.OnClicked(kIdcSendAllMessages);
+     },
+     {{"SendAllMessages", "0"}}},
+    {"TerminateOnShutdown",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Tick(kIdcTerminateOnShutdown, true);
+         station.OnClicked(kIdcTerminateOnShutdown);
+     },
+     {{"TerminateOnShutdown", "1"}}},
+    {"ExitTavrixOnClose",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Tick(kIdcExitTavrixOnClose, true);
+         station.OnClicked(kIdcExitTavrixOnClose);
+     },
+     {{"ExitTavrixOnClose", "1"}}},
+    {"DiagnoseIsNotStored",
+     [](FakeView& view, CMorlecStation& station) {
+         view.Tick(kIdcDiagnose, true);
+         station.OnClicked(kIdcDiagnose);
+         EXPECT_TRUE(station.IsDiagnosticsOn());
+     },
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Station, ChangeHandler, testing::ValuesIn(kHandlerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, PrefixIsStoredAtEveryKeystrokeTrimmedWhileTheEditKeepsIt) {
+    CMorlecStation& station = Open();
+    const std::vector<std::pair<std::string, std::string>> keystrokes = {
+        {" ", ""}, {" K", "K"}, {" K:", "K:"}, {" K: ", "K:"}, {" K: x", "K: x"}};
+    for (const auto& [typed, stored] : keystrokes) {
+        m_view.Type(kIdcTxtComming, typed);
+        station.OnTextChanged(kIdcTxtComming);
+        EXPECT_EQ(SettingsKeys()["TxtComming"], stored) << typed;
+        EXPECT_EQ(station.GetPagerSnapshot().TxtComming, stored) << typed;
+        EXPECT_EQ(m_view.Text(kIdcTxtComming), typed);
+    }
+}
+
+TEST_F(StationTest, PrefixStaysTrimmedInMemoryWhenAnotherControlIsTaken) {
+    CMorlecStation& station = Open();
+    m_view.Type(kIdcTxtGoing, "  G: ");
+    station.OnTextChanged(kIdcTxtGoing);
+    // Another change takes every bound control; the going prefix that the edit still shows
+    // with its blanks stays as it was stored.
+    m_view.Type(kIdcTxtComming, "K:");
+    station.OnTextChanged(kIdcTxtComming);
+    m_view.Select(kIdcHandleGoing, 1);
+    station.OnSelectionChanged(kIdcHandleGoing);
+    EXPECT_EQ(station.GetPagerSnapshot().TxtGoing, "G:");
+    EXPECT_EQ(SettingsKeys()["TxtGoing"], "G:");
+    EXPECT_EQ(m_view.Text(kIdcTxtGoing), "  G: ");
+}
+
+TEST_F(StationTest, HandOverControlsChangeWhatTheAlarmHandlersRead) {
+    CMorlecStation& station = Open();
+    m_view.Select(kIdcHandleSigning, 2);
+    m_view.Select(kIdcHandleGoing, 1);
+    m_view.Tick(kIdcSignTavrixToCC, false);
+    station.OnSelectionChanged(kIdcHandleSigning);
+    m_view.Tick(kIdcSendAllMessages, false);
+    station.OnClicked(kIdcSendAllMessages);
+    m_view.Type(kIdcDefaultTarget, "Bereitschaft");
+    station.OnTextChanged(kIdcDefaultTarget);
+    const PagerSnapshot snapshot = station.GetPagerSnapshot();
+    EXPECT_EQ(snapshot.m_nHandleSigning, 2);
+    EXPECT_EQ(snapshot.m_nHandleGoing, 1);
+    EXPECT_FALSE(snapshot.SignTavrixToCC);
+    EXPECT_FALSE(snapshot.SendAllMessages);
+    EXPECT_EQ(snapshot.DefaultTarget, "Bereitschaft");
+}
+
+TEST_F(StationTest, HandEditedCloseActionShowsNoSelection) {
+    WriteConfig("[Settings]\r\nOnCloseAction=3\r\nHandleGoing=7\r\n");
+    Open();
+    EXPECT_EQ(m_view.Selection(kIdcOnCloseAction), -1);
+    EXPECT_EQ(m_view.Selection(kIdcHandleGoing), -1);
+}
+
+struct EnablingCase {
+    const char* name;
+    std::string project;
+    bool sendAll;
+    bool preselect;
+    bool import;
+};
+
+class Enabling : public StationTest, public testing::WithParamInterface<EnablingCase> {};
+
+TEST_P(Enabling, FollowsTheOpenConfigurationAndSendAll) {
+    WriteConfig("[Settings]\r\nProject=" + GetParam().project +
+                "\r\nSendAllMessages=" + (GetParam().sendAll ? "1" : "0") + "\r\n");
+    Open();
+    EXPECT_EQ(m_view.Enabled(kIdcPreselect), GetParam().preselect);
+    EXPECT_EQ(m_view.Enabled(kIdcImport), GetParam().import);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, Enabling,
+    testing::Values(EnablingCase{"NoProject", "", false, false, false},
+                    EnablingCase{"OpenSendingAll", kLocalProject, true, false, true},
+                    EnablingCase{"OpenSendingSelected", kLocalProject, false, true, true},
+                    EnablingCase{"ProjectNamesNothing", "C:\\nirgends\\Fehlt.MCP", false, false,
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, SendAllTogglesPreselectionOnlyWhileTheConfigurationIsOpen) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    CMorlecStation& station = Open();
+    for (bool sendAll : {false, true, false}) {
+        m_view.Tick(kIdcSendAllMessages, sendAll);
+        station.OnClicked(kIdcSendAllMessages);
+        EXPECT_EQ(m_view.Enabled(kIdcPreselect), !sendAll);
+    }
+
+    // Without an open configuration clearing the box enables nothing.
+    station.CloseProject();
+    m_view.Tick(kIdcSendAllMessages, true);
+    station.OnClicked(kIdcSendAllMessages);
+    m_view.Tick(kIdcSendAllMessages, false);
+    station.OnClicked(kIdcSendAllMessages);
+    EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
+}
+
+TEST_F(StationTest, ButtonsStayDisabledWhenWinCCStartsLaterUntilTheProjectIsApplied) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nSendAllMessages=0\r\n");
+    Engine().InjectFailure(wsim::SimCall::DMConnect, wsim::SimFailure{0x1001, false, false});
+    CMorlecStation& station = Open();
+    EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
+    EXPECT_FALSE(m_view.Enabled(kIdcImport));
+
+    Engine().ClearFailures();
+    RunProject();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
+    EXPECT_FALSE(m_view.Enabled(kIdcImport));
+
+    m_view.chosenFile = kLocalProject;
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_TRUE(m_view.Enabled(kIdcPreselect));
+    EXPECT_TRUE(m_view.Enabled(kIdcImport));
+}
+
+struct CaptionCase {
+    const char* name;
+    std::string project;
+    std::string caption;
+    std::string serverName;
+};
+
+class Caption : public StationTest, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Caption, NamesTheProject) {
+    EXPECT_EQ(MakeCaption(GetParam().project), GetParam().caption);
+    WriteConfig("[Settings]\r\nProject=" + GetParam().project + "\r\n");
+    CMorlecStation& station = Open();
+    EXPECT_EQ(m_view.Caption(), GetParam().caption);
+    EXPECT_EQ(m_view.Text(kIdcProject), GetParam().project);
+    EXPECT_EQ(station.GetServerName(), GetParam().serverName);
+    EXPECT_EQ(station.GetPagerSnapshot().ServerName, GetParam().serverName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, Caption,
+                         testing::Values(CaptionCase{"Local", kLocalProject, "Morlec - Linie1", ""},
+                                         CaptionCase{"OtherComputer", kRemoteProject,
+                                                     "Morlec - Plant_SRV1", "Plant_SRV1"},
+                                         CaptionCase{"None", "", "Morlec - ", ""},
+                                         CaptionCase{"NativeFolderWithDot",
+                                                     "/srv/anlage.2/Linie2.MCP", "Morlec - Linie2",
+                                                     ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, ChoosingAProjectAppliesIt) {
+    CMorlecStation& station = Open();
+    m_view.TakeLog();
+    // Cancelled: nothing changes.
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_EQ(m_view.TakeLog(),
+              std::vector<std::string>{"ChooseProjectFile WinCC-Projektdateien (*.MCP)|*.MCP|"
+                                       "Alle Dateien (*.*)|*.*|| MCP"});
+    EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
+
+    RunProject(kRemoteProject);
+    m_view.chosenFile = kRemoteProject;
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_EQ(SettingsKeys(), (Keys{{"Project", kRemoteProject}}));
+    EXPECT_EQ(m_view.Caption(), "Morlec - Plant_SRV1");
+    EXPECT_EQ(m_view.Text(kIdcProject), kRemoteProject);
+    EXPECT_EQ(station.GetServerName(), "Plant_SRV1");
+    EXPECT_TRUE(station.IsProjectOpen());
+}
+
+TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    CMorlecStation& station = Open();
+    EXPECT_TRUE(station.IsCatalogueEmpty());
+    const std::string config = ReadFile(ConfigFile());
+    const auto configTime = std::filesystem::last_write_time(ConfigFile());
+
+    {
+        std::ofstream catalogue(ProgramFile("Linie1.MLX"), std::ios::binary);
+        catalogue << "7\t1\tMeier\t1\tTor offen\tTor!\t0\r\n";
+    }
+    m_view.chosenFile = kLocalProject;
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_EQ(ReadFile(ConfigFile()), config);
+    EXPECT_EQ(std::filesystem::last_write_time(ConfigFile()), configTime);
+    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    ASSERT_EQ(alarms.GetSize(), 1);
+    EXPECT_EQ(alarms[0].m_nNumber, 7);
+    EXPECT_EQ(alarms[0].m_strSendText, "Tor!");
+
+    // A project without a catalogue file empties the catalogue.
+    m_view.chosenFile = "C:\\Projekte\\Neu\\Neu.MCP";
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_TRUE(station.IsCatalogueEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/unit/station/stationfixture.h"
+
+namespace {
+
+// The link's callback thread forwards a storm of alarms while the window thread changes
+// the settings the handlers read, ticks and reapplies the project: every call must be made
+// from one consistent snapshot, and nothing may race.
+TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nDefaultTarget=Bereitschaft\r\nTxtComming=A\r\nHandleGoing=1\r\n"
+                "TxtGoing=A\r\n");
+    RunProject();
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Tick();
+    Engine().SetRedundancy(1);
+    Tick();
+    ASSERT_EQ(station.GetState(), 1);
+
+    // The storm goes on in small bursts for as long as the window thread changes settings.
+    std::atomic<bool> windowDone{false};
+    std::thread storm([&] {
+        for (int burst = 0; burst < 200 && !windowDone; ++burst) Engine().Storm(20, 0);
+    });
+    for (int round = 0; round < 10; ++round) {
+        // Every text a handler sends begins with one of the prefixes as a whole.
+        const std::string prefix = (round % 2 == 0) ? "B" : "A";
+        m_view.Type(kIdcTxtComming, prefix);
+        station.OnTextChanged(kIdcTxtComming);
+        m_view.Type(kIdcTxtGoing, prefix);
+        station.OnTextChanged(kIdcTxtGoing);
+        m_view.Tick(kIdcSendAllMessages, round % 3 != 0);
+        station.OnClicked(kIdcSendAllMessages);
+        m_view.Select(kIdcHandleSigning, round % 4);
+        station.OnSelectionChanged(kIdcHandleSigning);
+        if (round % 5 == 0) station.SetProject(kLocalProject);
+        station.OnTimer();
+    }
+    windowDone = true;
+    storm.join();
+    WaitIdle();
+
+    int sent = 0;
+    for (const std::string& command : m_tavrix->Commands()) {
+        const ParsedCommand parsed = ParseTavrixCommand(command);
+        if (parsed.name != "send2") continue;
+        ASSERT_TRUE(parsed.ok) << command;
+        ++sent;
+        const std::string& text = parsed.fields[1];
+        EXPECT_TRUE(text.rfind("A ", 0) == 0 || text.rfind("B ", 0) == 0) << text;
+    }
+    EXPECT_GT(sent, 0);
+}
+
+}  // namespace

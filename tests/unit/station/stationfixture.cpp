@@ -1,0 +1,129 @@
+#include "tests/unit/station/stationfixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/clock/tickcount.h"
+#include "platform/info/info.h"
+#include "platform/process/programpath.h"
+#include "platform/tavrix/tavrix.h"
+#include "tests/unit/station/fakeviewer.h"
+#include "tests/unit/station/orderlog.h"
+#include "tests/unit/station/tavrixspy.h"
+
+const char* const kLocalProject = "C:\\Projekte\\Linie1\\Linie1.MCP";
+const char* const kRemoteProject = "\\\\SRV1\\Projekte\\Plant.MCP";
+
+namespace {
+
+constexpr uint32_t kOpenedAt = 100000;
+
+}  // namespace
+
+wsim::SimProject MakeStationProject() {
+    wsim::SimProject project;
+    project.classes = {{1, "Alarm"}, {2, "Warnung"}};
+    wsim::SimMessage first;
+    first.number = 1;
+    first.classNumber = 1;
+    first.blocks = {"Kessel 1", "Druck hoch", "Meier"};
+    wsim::SimMessage second;
+    second.number = 2;
+    second.classNumber = 2;
+    second.blocks = {"Pumpe 2", "Temperatur", "Schulz"};
+    wsim::SimMessage third;
+    third.number = 3;
+    third.classNumber = 1;
+    third.blocks = {"Tor 3", "offen"};
+    project.messages = {first, second, third};
+    return project;
+}
+
+void StationTest::SetUp() {
+    ASSERT_TRUE(m_folder.Valid());
+    PlatformSetProgramPathForTest(ProgramFile("morlec"));
+    m_now = kOpenedAt;
+    PlatformSetTickCountForTest(m_now);
+    RegisterTavrixSpy(m_tavrix);
+    RegisterFakeInfo(m_info);
+    FakeViewerSetRunning(true);
+    OrderLogTake();
+    // The station's project files are known to the runtime without running.
+    Engine().SetProject(MakeStationProject(), kLocalProject);
+}
+
+void StationTest::TearDown() {
+    Destroy();
+    ComUnregisterClass(CLSID_Tavrix);
+    ComUnregisterClass(CLSID_MorlecInfo);
+    FakeViewerSetRunning(false);
+    PlatformClearTickCountForTest();
+    PlatformSetProgramPathForTest("");
+}
+
+CMorlecStation& StationTest::Open(bool debug) {
+    m_station = std::make_unique<CMorlecStation>(m_view, debug);
+    m_station->Open();
+    return *m_station;
+}
+
+void StationTest::Destroy() {
+    if (!m_station) return;
+    m_station->Close();
+    // Callbacks already queued must not reach a station that is gone.
+    WaitIdle();
+    m_station.reset();
+}
+
+void StationTest::Tick() {
+    const std::vector<uint32_t> timers = m_view.Timers();
+    if (!timers.empty()) m_now += timers.back();
+    PlatformSetTickCountForTest(m_now);
+    m_station->OnTimer();
+    WaitIdle();
+}
+
+void StationTest::TickFor(uint32_t ms) {
+    const uint32_t until = m_now + ms;
+    while (static_cast<int32_t>(until - m_now) > 0) Tick();
+}
+
+void StationTest::RunProject(const std::string& path) {
+    Engine().Run(MakeStationProject(), path);
+}
+
+std::string StationTest::ProgramFile(const std::string& name) const {
+    return m_folder.Path() + "/" + name;
+}
+
+void StationTest::WriteConfig(const std::string& bytes) const {
+    std::ofstream out(ConfigFile(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string StationTest::ReadFile(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> StationTest::SettingsKeys() const {
+    std::map<std::string, std::string> keys;
+    const std::string bytes = ReadFile(ConfigFile());
+    bool inSettings = false;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 2;
+        if (!line.empty() && line[0] == '[') {
+            inSettings = line == "[Settings]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (inSettings && equals != std::string::npos) {
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return keys;
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/unit/station/stationfixture.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+size_t CountStarting(const Log& log, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(
+        log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(StationTest, FirstTickAfter100MsThenOneSecondAfterEachTick) {
+    RunProject();
+    Open();
+    EXPECT_EQ(m_view.Timers(), std::vector<uint32_t>{100});
+    for (int i = 0; i < 3; ++i) {
+        m_view.TakeLog();
+        Tick();
+        // The timer is started again only when the tick's work is done.
+        EXPECT_EQ(m_view.Log().back(), "StartTimer 1000");
+        EXPECT_EQ(CountStarting(m_view.Log(), "StartTimer"), 1u);
+    }
+    EXPECT_EQ(m_view.Timers(), (std::vector<uint32_t>{100, 1000, 1000, 1000}));
+}
+
+TEST_F(StationTest, TickWithoutARunningTimerDoesNothing) {
+    RunProject();
+    CMorlecStation station(m_view, false);
+    station.OnTimer();
+    EXPECT_FALSE(station.IsConnected());
+    EXPECT_TRUE(m_view.Log().empty());
+
+    Open();
+    Tick();
+    ASSERT_TRUE(m_station->IsSupervisionConnected());
+    m_station->Close();
+    m_view.TakeLog();
+    const size_t timers = m_view.Timers().size();
+    m_station->OnTimer();
+    EXPECT_TRUE(m_view.Log().empty());
+    EXPECT_EQ(m_view.Timers().size(), timers);
+}
+
+TEST_F(StationTest, TickConnectsToTheRunningProject) {
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    EXPECT_TRUE(station.IsSupervisionConnected());
+    EXPECT_TRUE(station.IsConnected());
+    EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+    // The state is read at the next tick; until then the handlers stay silent.
+    EXPECT_EQ(station.GetPagerSnapshot().m_nState, -1);
+    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText());
+}
+
+TEST_F(StationTest, FailedConnectionShowsString108AndIsRetried) {
+    RunProject();
+    Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+                           wsim::SimFailure{0x2001, false, false});
+    CMorlecStation& station = Open();
+    Tick();
+    EXPECT_FALSE(station.IsSupervisionConnected());
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Verbindungsaufbau fehlgeschlagen.");
+    EXPECT_EQ(m_view.Lamp(), kBmpLampDisconnected);
+
+    Engine().ClearFailures();
+    Tick();
+    EXPECT_TRUE(station.IsSupervisionConnected());
+    EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+}
+
+class ProjectStops : public StationTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProjectStops, DisconnectsShowsString102AndCallsOnShutdown) {
+    const bool terminate = GetParam();
+    WriteConfig(std::string("[Settings]\r\nTerminateOnShutdown=") + (terminate ? "1" : "0") +
+                "\r\n");
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    Engine().SetRedundancy(1);
+    Tick();
+    ASSERT_EQ(station.GetState(), 1);
+
+    Engine().Stop();
+    WaitIdle();
+    // The link saw the deactivation on its own thread and handed OnShutdown over.
+    EXPECT_EQ(m_view.PostedCount(), 1u);
+    EXPECT_TRUE(m_view.WindowActions().empty());
+
+    Tick();
+    EXPECT_FALSE(station.IsSupervisionConnected());
+    EXPECT_FALSE(station.IsConnected());
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
+    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText());
+    EXPECT_EQ(m_view.Lamp(), kBmpLampDisconnected);
+    EXPECT_EQ(m_view.WindowActions(), terminate ? Log{"end"} : Log{});
+
+    m_view.RunPosted();
+    EXPECT_EQ(m_view.WindowActions(), terminate ? (Log{"end", "end"}) : Log{});
+
+    // Waiting: nothing more happens until a project runs again.
+    m_view.TakeLog();
+    Tick();
+    EXPECT_EQ(m_view.Log(), Log{"StartTimer 1000"});
+    RunProject();
+    Tick();
+    EXPECT_TRUE(station.IsSupervisionConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, ProjectStops, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Terminate" : "KeepRunning");
+});
+
+TEST_F(StationTest, LinkThatDisconnectedItselfIsNotConnectedAgainWhileTheProjectRuns) {
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    ASSERT_TRUE(station.IsConnected());
+
+    // WinCC reports its shutdown; the project still answers the runtime query.
+    Engine().Notify(4, {});
+    WaitIdle();
+    EXPECT_FALSE(station.IsConnected());
+    TickFor(3000);
+    EXPECT_FALSE(station.IsConnected());
+    EXPECT_TRUE(station.IsSupervisionConnected());
+
+    Engine().Stop();
+    Tick();
+    EXPECT_FALSE(station.IsSupervisionConnected());
+    RunProject();
+    Tick();
+    EXPECT_TRUE(station.IsConnected());
+}
+
+struct StateCase {
+    const char* name;
+    int32_t tag;
+    const char* project;
+    std::string stateName;
+    int shown;
+    int lamp;
+};
+
+class RedundancyState : public StationTest, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(RedundancyState, ShowsItsNameAndLamp) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + GetParam().project + "\r\n");
+    RunProject(GetParam().project);
+    CMorlecStation& station = Open();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    Engine().SetRedundancy(GetParam().tag);
+    Tick();
+    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText() + " : " + GetParam().stateName);
+    EXPECT_EQ(m_view.Lamp(), GetParam().lamp);
+    EXPECT_EQ(station.GetState(), GetParam().shown);
+    EXPECT_EQ(station.GetPagerSnapshot().m_nState, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, RedundancyState,
+    testing::Values(StateCase{"UnreadLocal", 0, kLocalProject, "Einzelplatz", 4, kBmpLampActive},
+                    StateCase{"UnreadOnAnotherComputer", 0, kRemoteProject, "Client", 5,
+                              kBmpLampActive},
+                    StateCase{"Master", 1, kLocalProject, "Master", 1, kBmpLampActive},
+                    StateCase{"Standby", 2, kLocalProject, "Standby", 2, kBmpLampInactive},
+                    StateCase{"Fehler", 3, kLocalProject, "Fehler", 3, kBmpLampInactive},
+                    StateCase{"Einzelplatz", 4, kLocalProject, "Einzelplatz", 4, kBmpLampActive},
+                    StateCase{"Client", 5, kRemoteProject, "Client", 5, kBmpLampActive},
+                    StateCase{"BeyondTheTable", 9, kLocalProject, "", 9, kBmpLampInactive}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, StateZeroIsShownAgainAtEveryTickOtherStatesOnce) {
+    RunProject();
+    Open();
+    Tick();
+    m_view.TakeLog();
+    TickFor(3000);
+    EXPECT_EQ(CountStarting(m_view.TakeLog(), "SetText 1025"), 3u);
+
+    Engine().SetRedundancy(2);
+    TickFor(3000);
+    EXPECT_EQ(CountStarting(m_view.TakeLog(), "SetText 1025"), 1u);
+}
+
+TEST_F(StationTest, UnreadableRedundancyTagCountsAsZero) {
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    Engine().SetRedundancyText("kein Wert");
+    Tick();
+    EXPECT_EQ(station.GetState(), 4);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+}
+
+}  // namespace
