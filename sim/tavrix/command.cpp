@@ -3,7 +3,8 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/hex.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ bool TavrixParseCommand(std::string_view text, TavrixRequest* request, std::stri
         const bool textBreak = c == '\t' || c == '\r' || c == '\n';
         if ((b < 0x20 && !textBreak) || b == 0x7F) return *error = "control character", false;
     }
-    if (!TavrixIsUtf8(text)) return *error = "command is not UTF-8", false;
+    if (!TextIsUtf8(text)) return *error = "command is not UTF-8", false;
     if (text[0] != '[') return *error = "missing '['", false;
     size_t pos = 1;
     const size_t open = text.find('(', pos);
@@ -173,8 +174,7 @@ std::string TavrixQuoteField(std::string_view text) {
 }
 
 std::string TavrixPrintable(std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const bool keepHighBytes = TavrixIsUtf8(text);
+    const bool keepHighBytes = TextIsUtf8(text);
     std::string printable;
     printable.reserve(text.size());
     for (char c : text) {
@@ -182,9 +182,7 @@ std::string TavrixPrintable(std::string_view text) {
         if ((b >= 0x20 && b < 0x7F) || (b >= 0x80 && keepHighBytes)) {
             printable += c;
         } else {
-            printable += "\\x";
-            printable += kHex[b >> 4];
-            printable += kHex[b & 0xF];
+            printable += "\\x" + TextHex(b, 2);
         }
     }
     return printable;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/latin1.h"
 #include "sim/tavrix/command.h"
 
 namespace {
@@ -33,7 +33,7 @@ bool ReadTargets(const std::string& file, std::string* table, std::string* error
     std::stringstream content;
     content << in.rdbuf();
     const std::string text = content.str();
-    if (!TavrixIsUtf8(text)) return *error = file + " is not UTF-8", false;
+    if (!TextIsUtf8(text)) return *error = file + " is not UTF-8", false;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {

@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "platform/ipc/runtimedir.h"
-#include "platform/tavrix/textcodec.h"
 #include "platform/tavrix/wire.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ std::string TavrixServer::Control(const std::vector<std::string>& args, bool* ok
     const std::string command = args.empty() ? "" : args[0];
     const size_t count = args.size();
     for (const std::string& arg : args) {
-        if (!TavrixIsUtf8(arg)) return "arguments must be UTF-8";
+        if (!TextIsUtf8(arg)) return "arguments must be UTF-8";
     }
     if (command == "ack" && (count == 3 || count == 4)) {
         std::string error;

@@ -1,9 +1,9 @@
 #include "sim/wincc/control.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "platform/odk/odk.h"
+#include "platform/text/hex.h"
 
 namespace wsim {
 
@@ -45,12 +45,6 @@ bool ToCode(const std::string& word, uint32_t* code) {
 }
 
 ControlResult Error(const std::string& text) { return ControlResult{false, text + "\n"}; }
-
-std::string Hex(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof(buffer), "%08X", value);
-    return buffer;
-}
 
 const char* const kCommands[] = {"run",    "stop",       "raise",      "ack",  "clear",   "state",
                                  "notify", "dm-notify",  "redundancy", "fail", "storm",   "journal",
@@ -203,7 +197,7 @@ ControlResult RunControl(Engine& engine, const std::vector<std::string>& args) {
         std::string text;
         for (const SimAck& ack : engine.Journal()) {
             text += "ack " + std::to_string(ack.number) + " service " + std::to_string(ack.serviceId) + ' ' +
-                    (ack.error1 ? "failed " + Hex(ack.error1) : std::string("ok")) + '\n';
+                    (ack.error1 ? "failed " + TextHex(ack.error1) : std::string("ok")) + '\n';
         }
         return {true, text};
     }
