@@ -6,6 +6,7 @@
 
 #include "config/profilefile.h"
 #include "config/profiletext.h"
+#include "lib/utils/atomicfile.h"
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
 
@@ -89,5 +90,5 @@ bool CProfile::WriteString(const std::string& section, const std::string& key,
     // it is, and a missing file is not created for nothing.
     if (state == ProfileFileState::Read && edited == content) return true;
     if (state == ProfileFileState::Missing && edited.empty()) return true;
-    return ProfileReplaceFile(m_strFileName, edited);
+    return UtilsReplaceFile(m_strFileName, edited);
 }

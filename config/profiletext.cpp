@@ -1,15 +1,17 @@
 #include "config/profiletext.h"
 
+#include "lib/utils/utils.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Names, values and whole lines lose the spaces and tabs around them; other control
+// characters are part of the text.
+constexpr std::string_view kBlanks = " \t";
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
+bool IsBlank(char c) {
+    return kBlanks.find(c) != std::string_view::npos;
 }
 
 unsigned char FoldCase(unsigned char c) {
@@ -33,22 +35,22 @@ ProfileLine ClassifyLine(std::string_view content, size_t begin, size_t end, siz
     line.end = end;
     line.next = next;
     std::string_view text = content.substr(begin, end - begin);
-    std::string_view trimmed = TrimBlanks(text);
+    std::string_view trimmed = UtilsTrim(text, kBlanks);
     if (trimmed.empty() || trimmed.front() == ';') return line;
     if (trimmed.front() == '[') {
         size_t close = trimmed.find(']');
         if (close == std::string_view::npos) return line;
         line.kind = ProfileLineKind::Section;
-        line.name = TrimBlanks(trimmed.substr(1, close - 1));
+        line.name = UtilsTrim(trimmed.substr(1, close - 1), kBlanks);
         return line;
     }
     size_t equals = text.find('=');
     if (equals == std::string_view::npos) return line;
-    std::string_view key = TrimBlanks(text.substr(0, equals));
+    std::string_view key = UtilsTrim(text.substr(0, equals), kBlanks);
     if (key.empty()) return line;
     line.kind = ProfileLineKind::Entry;
     line.name = key;
-    line.value = TrimBlanks(text.substr(equals + 1));
+    line.value = UtilsTrim(text.substr(equals + 1), kBlanks);
     return line;
 }
 

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <string_view>
-
 #include "config/profile.h"
 #include "config/section.h"
 #include "lib/utils/utils.h"
@@ -16,14 +14,6 @@ constexpr const char* kPreselect = "Preselect";
 constexpr const char* kRedundancy = "Redundancy";
 constexpr const char* kAllFilter = "*";
 constexpr unsigned kValueFieldText = 113;
-
-std::string TrimWhiteSpace(const std::string& text) {
-    constexpr std::string_view kWhite = " \t\r\n\v\f";
-    size_t first = text.find_first_not_of(kWhite);
-    if (first == std::string::npos) return std::string();
-    size_t last = text.find_last_not_of(kWhite);
-    return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -115,19 +105,19 @@ bool CMorlecSettings::WriteHandling() {
 }
 
 bool CMorlecSettings::WriteTxtComming(const std::string& text) {
-    return WriteText("TxtComming", m_strTxtComming, TrimWhiteSpace(text));
+    return WriteText("TxtComming", m_strTxtComming, std::string(UtilsTrim(text)));
 }
 
 bool CMorlecSettings::WriteTxtSigned(const std::string& text) {
-    return WriteText("TxtSigned", m_strTxtSigned, TrimWhiteSpace(text));
+    return WriteText("TxtSigned", m_strTxtSigned, std::string(UtilsTrim(text)));
 }
 
 bool CMorlecSettings::WriteTxtGoing(const std::string& text) {
-    return WriteText("TxtGoing", m_strTxtGoing, TrimWhiteSpace(text));
+    return WriteText("TxtGoing", m_strTxtGoing, std::string(UtilsTrim(text)));
 }
 
 bool CMorlecSettings::WriteDefaultTarget(const std::string& text) {
-    return WriteText("DefaultTarget", m_strDefaultTarget, TrimWhiteSpace(text));
+    return WriteText("DefaultTarget", m_strDefaultTarget, std::string(UtilsTrim(text)));
 }
 
 bool CMorlecSettings::WriteSendAllMessages(bool flag) {

@@ -84,8 +84,6 @@ void CAlarmForwarder::Send(const std::string& command, const char* operation) {
     try {
         TavrixSendAlarmCommand(command);
     } catch (const ComError& error) {
-        m_owner.WriteDiagnostics(
-            UtilsFormatText("%s: COM error %08lX\n", operation,
-                            static_cast<unsigned long>(static_cast<uint32_t>(error.Error()))));
+        m_owner.WriteDiagnostics(TavrixComErrorLine(operation, error));
     }
 }

@@ -37,9 +37,7 @@ bool UpdateTargetList(CPagerOwner& owner, CStringArray& m_arrTargets) {
         m_arrTargets = ParseTargetTable(rawList);
         return true;
     } catch (const ComError& error) {
-        owner.WriteDiagnostics(
-            UtilsFormatText("Morlec: UpdateTargetList: COM error %08lX\n",
-                            static_cast<unsigned long>(static_cast<uint32_t>(error.Error()))));
+        owner.WriteDiagnostics(TavrixComErrorLine("Morlec: UpdateTargetList", error));
     } catch (const std::exception& error) {
         owner.WriteDiagnostics(UtilsFormatText("Morlec: UpdateTargetList: %s\n", error.what()));
     }

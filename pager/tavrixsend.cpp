@@ -14,6 +14,10 @@ void TavrixSendAlarmCommand(const std::string& command) {
     TavrixCommandResult(unknown.Get(), command);
 }
 
+std::string TavrixComErrorLine(const std::string& operation, const ComError& error) {
+    return operation + ": " + ComErrorText(error.Error()) + "\n";
+}
+
 std::string TavrixCommandResult(IUnknown* tavrix, const std::string& command) {
     if (!tavrix) throw ComError(E_POINTER);
     ComPtr<ITavrixCommand> commandIf;

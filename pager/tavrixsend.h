@@ -12,6 +12,10 @@
 // state, sends the command, discards the result and releases the object.
 void TavrixSendAlarmCommand(const std::string& command);
 
+// The diagnostics line of a command that failed: "<operation>: COM error %08lX\n" with the
+// HRESULT, for example "Morlec: SendAlarmMessage: COM error 80040154\n".
+std::string TavrixComErrorLine(const std::string& operation, const ComError& error);
+
 // Sends a command through an existing object (the kept one) and returns the result text.
 // An absent object is a ComError with E_POINTER.
 std::string TavrixCommandResult(IUnknown* tavrix, const std::string& command);

@@ -7,8 +7,8 @@
 
 #include "pager/servername.h"
 #include "pager/targetlist.h"
-#include "pager/tavrixcommand.h"
 #include "pager/tavrixsend.h"
+#include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 #include "station/caption.h"
 #include "station/infocomponent.h"

@@ -1,18 +1,13 @@
 #include "wincc/winccalarmarray.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "lib/utils/atomicfile.h"
 #include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
@@ -54,33 +49,6 @@ void AppendNumber(std::string& out, long value) {
     out.append(digits, result.ptr);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// A name beside the target that no other writer of this process or another one uses.
-std::string TemporaryName(const std::string& fileName) {
-    static std::atomic<unsigned> counter{0};
-    return fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-}
-
-// Makes the rename of a file in that file's folder durable.
-void SyncFolderOf(const std::string& fileName) {
-    size_t slash = fileName.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
@@ -114,19 +82,13 @@ void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
 }
 
 void CWinCCAlarmArray::SaveFile(const std::string& project) const {
-    // The new catalogue is written beside the old one and only renamed over it once it is
-    // complete on disk, so a write error, a full disk or a crash leaves the old file whole.
-    const std::string fileName = GetFileName(project);
-    const std::string tempName = TemporaryName(fileName);
-    int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    struct stat old;
-    if (::stat(fileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-
+    // Written as a whole file, so a write error, a full disk or a crash leaves the old
+    // catalogue whole.
+    CUtilsAtomicFile file(GetFileName(project));
+    if (!file.Ok()) return;
     constexpr size_t kFlushSize = 1 << 20;
     std::string out;
     out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
-    bool ok = true;
     for (const CWinCCAlarm& alarm : m_alarms) {
         AppendNumber(out, alarm.m_nNumber);
         out += '\t';
@@ -143,15 +105,9 @@ void CWinCCAlarmArray::SaveFile(const std::string& project) const {
         AppendNumber(out, alarm.m_nPrio);
         out += "\r\n";
         if (out.size() >= kFlushSize) {
-            if (!(ok = WriteAll(fd, out))) break;
+            if (!file.Write(out)) return;
             out.clear();
         }
     }
-    ok = ok && WriteAll(fd, out) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        return;
-    }
-    SyncFolderOf(fileName);
+    if (file.Write(out)) file.Commit();
 }

@@ -2,16 +2,13 @@
 // that the window thread runs against the notification thread.
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/odk/odkrecords.h"
+#include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
 
 namespace {
-
-std::string ErrorText(const CMN_ERROR& error) {
-    return std::string(error.szErrorText, strnlen(error.szErrorText, sizeof(error.szErrorText)));
-}
 
 // Keeps the live notification fields of the records that are still the same message at
 // the same position; merging and the dialogs' hand-back change neither order nor numbers.
@@ -39,7 +36,7 @@ bool CWinCCInterface::GetClassList() {
         SetError(error);
         if (result == FALSE) {
             DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumClass(), %s\n",
-                     error.dwError1, ErrorText(error).c_str());
+                     error.dwError1, OdkErrorText(error).c_str());
             DevTrace("CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Klassen\n");
             m_ImportClasses.RemoveAll();
         } else {
@@ -76,7 +73,7 @@ bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
         SetError(error);
         if (result == FALSE) {
             DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumMessage(), %s\n",
-                     error.dwError1, ErrorText(error).c_str());
+                     error.dwError1, OdkErrorText(error).c_str());
             DevTrace("CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n");
             // A failed import leaves an empty catalogue, not a partial one.
             m_ImportAlarms.RemoveAll();
@@ -96,10 +93,8 @@ BOOL CWinCCInterface::csEnumMessages_CB(const void* lpRecords, DWORD dwCount, vo
     const auto* records = static_cast<const unsigned char*>(lpRecords);
     for (DWORD i = 0; i < dwCount; ++i) {
         const unsigned char* record = records + size_t{i} * kOdkMessageRecordSize;
-        int32_t number;
-        std::memcpy(&number, record + kOdkMsgOffNumber, sizeof(number));
-        const auto* firstBlock = reinterpret_cast<const char*>(record + kOdkMsgOffTextBlocks);
-        const std::string block(firstBlock, strnlen(firstBlock, kOdkMsgTextBlockSize));
+        const auto number = static_cast<int32_t>(ReadLe<uint32_t>(record, kOdkMsgOffNumber));
+        const std::string block = ReadFieldText(record, kOdkMsgOffTextBlocks, kOdkMsgTextBlockSize);
         DevTrace("CWinCCInterface::csEnumMessages_CB(): Meldung #%d - %s\n", number, block.c_str());
 
         CWinCCAlarm alarm;

@@ -1,9 +1,9 @@
 // Decoding of the message service's notifications into calls of the alarm handlers.
 
-#include <cstring>
 #include <utility>
 
 #include "lib/utils/utils.h"
+#include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
 
@@ -33,12 +33,6 @@ const char* NameOf(const NamedValue (&table)[N], DWORD value) {
             return entry.name;
     }
     return nullptr;
-}
-
-DWORD ReadDword(const unsigned char* at) {
-    DWORD value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
 }
 
 }  // namespace
@@ -76,8 +70,8 @@ BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, D
 }
 
 void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item) {
-    const DWORD state = ReadDword(item + kOdkItemOffState);
-    const auto number = static_cast<int32_t>(ReadDword(item + kOdkItemOffNumber));
+    const DWORD state = ReadLe<uint32_t>(item, kOdkItemOffState);
+    const auto number = static_cast<int32_t>(ReadLe<uint32_t>(item, kOdkItemOffNumber));
 
     if (IsDiagnosticsOn()) {
         const char* stateName = NameOf(kStateNames, state & 0xFFFF);

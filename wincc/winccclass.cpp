@@ -4,8 +4,8 @@
 
 #include "lib/utils/utils.h"
 #include "platform/odk/odk.h"
+#include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
-#include "wincc/recordfields.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 std::string ClassName(const void* record) {
     std::string name;
     for (size_t i = 0; i < kOdkClassNameChars; ++i) {
-        uint16_t c = RecordWord(record, kOdkClassOffName + 2 * i);
+        uint16_t c = ReadLe<uint16_t>(record, kOdkClassOffName + 2 * i);
         if (c == 0) break;
         if (c > 0xFF) return {};
         name += static_cast<char>(c);
@@ -25,7 +25,8 @@ std::string ClassName(const void* record) {
 }  // namespace
 
 CWinCCClass::CWinCCClass(const void* classRecord)
-    : m_nNumber(RecordDword(classRecord, kOdkClassOffNumber)), m_strName(ClassName(classRecord)) {
+    : m_nNumber(ReadLe<uint32_t>(classRecord, kOdkClassOffNumber)),
+      m_strName(ClassName(classRecord)) {
     DevTrace("CWinCCClass::CWinCCClass( MSG_CLASS_STRUCTW * ): Klasse #%d - %s\n",
              static_cast<int>(m_nNumber), m_strName.c_str());
 }

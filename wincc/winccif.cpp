@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "lib/utils/utils.h"
+#include "platform/odk/odkrecords.h"
+#include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
 
 namespace {
@@ -12,10 +14,6 @@ namespace {
 template <typename Proc>
 Proc DmProc(unsigned ordinal) {
     return reinterpret_cast<Proc>(DmClientProc(ordinal));
-}
-
-std::string ErrorText(const CMN_ERROR& error) {
-    return std::string(error.szErrorText, strnlen(error.szErrorText, sizeof(error.szErrorText)));
 }
 
 }  // namespace
@@ -65,7 +63,7 @@ bool CWinCCInterface::dmConnect() {
     if (result == 1)
         return true;
     WriteDiagnostics(UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n",
-                                     error.dwError1, ErrorText(error).c_str()));
+                                     error.dwError1, OdkErrorText(error).c_str()));
     return false;
 }
 
@@ -115,7 +113,7 @@ bool CWinCCInterface::OpenProject(const std::string& path) {
         m_Error = error;
     }
     WriteDiagnostics(UtilsFormatText("CWinCCInterface::OpenProject(%s): MSCSOpenProject:%08X %s\n",
-                                     path.c_str(), error.dwError1, ErrorText(error).c_str()));
+                                     path.c_str(), error.dwError1, OdkErrorText(error).c_str()));
     return result == TRUE;
 }
 
@@ -134,7 +132,7 @@ void CWinCCInterface::CloseProject() {
     } else {
         WriteDiagnostics(UtilsFormatText(
             "CWinCCInterface::CloseProject(): Fehler %08X von MSCSCloseProject(): %s\n",
-            error.dwError1, ErrorText(error).c_str()));
+            error.dwError1, OdkErrorText(error).c_str()));
     }
 }
 
@@ -164,7 +162,7 @@ bool CWinCCInterface::Connect(const char* serverName) {
     WriteDiagnostics(UtilsFormatText(local ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
                                            : "CWinCCInterface::Connect(): MSRTStartMsgServiceMC:%08X",
                                      error.dwError1));
-    const std::string text = ErrorText(error);
+    const std::string text = OdkErrorText(error);
     if (!text.empty())
         WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
     if (error.dwError1 != 0 || service == 0) {
@@ -194,7 +192,7 @@ void CWinCCInterface::Disconnect() {
         if (result == FALSE) {
             WriteDiagnostics(UtilsFormatText(
                 "CWinCCInterface::Disconnect(): Fehler %08X von MSRTStopMsgService(): %s\n",
-                error.dwError1, ErrorText(error).c_str()));
+                error.dwError1, OdkErrorText(error).c_str()));
         }
         WriteDiagnostics("CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n");
     }
@@ -211,8 +209,7 @@ int32_t CWinCCInterface::GetRedundancyState() {
     unsigned char key[kOdkVarKeySize] = {};
     unsigned char value[kOdkVarValueSize] = {};
     CMN_ERROR error{};
-    const DWORD keyType = kOdkVarKeyByName;
-    std::memcpy(key + kOdkVarKeyOffType, &keyType, sizeof(keyType));
+    WriteLe<uint32_t>(key, kOdkVarKeyOffType, kOdkVarKeyByName);
     std::memcpy(key + kOdkVarKeyOffName, kTagName, sizeof(kTagName) - 1);
 
     auto readTags = DmProc<DM_READ_TAGS_PROC>(kDmOrdReadTags);

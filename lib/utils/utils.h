@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using CStringArray = std::vector<std::string>;
@@ -38,6 +39,14 @@ std::string UtilsGetField(const std::string& text, int field, char separator, bo
 int UtilsSplit(const std::string& text, CStringArray& array, char separator, bool quotes);
 int UtilsSplitByText(const std::string& text, CStringArray& array, const std::string& separator,
                      bool quotes);
+
+// ---- Trimming ---------------------------------------------------------------------------
+
+// White space as the C library's isspace knows it in the "C" locale.
+constexpr std::string_view kUtilsWhiteSpace = " \t\n\v\f\r";
+// The part of text without the given characters at either end. The result is a view into
+// text, so it lives no longer than text does.
+std::string_view UtilsTrim(std::string_view text, std::string_view characters = kUtilsWhiteSpace);
 
 // ---- Numbers and checks ----------------------------------------------------------------
 

@@ -72,7 +72,11 @@ extern const IID IID_IUnknown;
 extern const IID IID_IConnectionPointContainer;
 extern const IID IID_IConnectionPoint;
 
-// A failed HRESULT that reaches the caller as an exception.
+// "COM error XXXXXXXX": the HRESULT as eight upper-case hexadecimal digits, the text that
+// every COM failure is reported with.
+std::string ComErrorText(HRESULT hr);
+
+// A failed HRESULT that reaches the caller as an exception; what() is ComErrorText(hr).
 class ComError : public std::runtime_error {
 public:
     explicit ComError(HRESULT hr);

@@ -1,18 +1,12 @@
 #include "platform/com/com.h"
 
-#include <cstdio>
+#include "platform/text/hex.h"
 
-namespace {
-
-std::string ErrorText(HRESULT hr) {
-    char text[32];
-    std::snprintf(text, sizeof text, "COM error %08X", static_cast<unsigned>(hr));
-    return text;
+std::string ComErrorText(HRESULT hr) {
+    return "COM error " + TextHex(static_cast<uint32_t>(hr));
 }
 
-}  // namespace
-
-ComError::ComError(HRESULT hr) : std::runtime_error(ErrorText(hr)), m_hr(hr) {}
+ComError::ComError(HRESULT hr) : std::runtime_error(ComErrorText(hr)), m_hr(hr) {}
 
 void ComCheck(HRESULT hr) {
     if (FAILED(hr)) throw ComError(hr);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/text/fields.h"
+
 namespace {
 
 bool MakeAddress(const std::string& path, sockaddr_un& addr, std::string* error) {
@@ -75,13 +77,10 @@ bool IpcSocket::RecvAll(void* data, size_t size) {
 bool IpcSocket::SendFrame(std::string_view payload) {
     if (payload.size() > 0xFFFFFFFFu) return false;
     uint32_t n = static_cast<uint32_t>(payload.size());
-    unsigned char header[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                               static_cast<unsigned char>(n >> 16),
-                               static_cast<unsigned char>(n >> 24)};
     // One buffer, so a small frame goes out in one write.
     std::string wire;
     wire.reserve(4 + payload.size());
-    wire.append(reinterpret_cast<const char*>(header), 4);
+    AppendLe(wire, n);
     wire.append(payload);
     return SendAll(wire.data(), wire.size());
 }
@@ -89,8 +88,7 @@ bool IpcSocket::SendFrame(std::string_view payload) {
 bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
     unsigned char header[4];
     if (!RecvAll(header, 4)) return false;
-    uint32_t n = static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |
-                 (static_cast<uint32_t>(header[2]) << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    const uint32_t n = ReadLe<uint32_t>(header);
     if (n > maxSize) return false;
     payload.resize(n);
     return n == 0 || RecvAll(payload.data(), n);

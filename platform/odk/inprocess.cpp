@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/odk/callbackqueue.h"
+#include "platform/text/latin1.h"
 
 struct OdkInProcess::Impl {
     wsim::Engine engine;
@@ -80,7 +81,7 @@ BOOL OdkInProcess::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues,
         OdkReadTagKey(static_cast<const unsigned char*>(lpKeys) + i * kOdkVarKeySize, &type, &name);
         wsim::SimTagValue value;
         const wsim::SimResult result =
-            m_impl->engine.DmReadTag(m_impl->client, type, OdkLatin1ToUtf8(name), &value);
+            m_impl->engine.DmReadTag(m_impl->client, type, TextLatin1ToUtf8(name), &value);
         if (!result.Ok()) return Report(result, pError);
         OdkBuildTagValue(value.isText, value.number, value.text,
                          static_cast<unsigned char*>(lpValues) + i * kOdkVarValueSize);
@@ -95,7 +96,7 @@ BOOL OdkInProcess::OpenProject(DWORD* phProject, const char* lpszProjectFile, CM
     }
     uint32_t handle = 0;
     const wsim::SimResult result =
-        m_impl->engine.OpenProject(m_impl->client, OdkLatin1ToUtf8(lpszProjectFile), &handle);
+        m_impl->engine.OpenProject(m_impl->client, TextLatin1ToUtf8(lpszProjectFile), &handle);
     *phProject = handle;
     return Report(result, pError);
 }
@@ -159,7 +160,8 @@ BOOL OdkInProcess::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC 
     }
     uint32_t id = 0;
     const wsim::SimResult result = m_impl->engine.StartMsgService(
-        m_impl->client, lpszServer ? OdkLatin1ToUtf8(lpszServer) : std::string(), std::move(notify), &id);
+        m_impl->client, lpszServer ? TextLatin1ToUtf8(lpszServer) : std::string(),
+        std::move(notify), &id);
     *pdwServiceID = id;
     return Report(result, pError);
 }

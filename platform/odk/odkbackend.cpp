@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/odk/odkrecords.h"
+#include "platform/text/latin1.h"
 
 void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text) {
     if (!error) return;
@@ -26,7 +26,7 @@ OdkBackend& OdkCurrentBackend() {
 
 bool OdkCopyProjectPath(const std::string& utf8Path, char* buffer, DWORD size, CMN_ERROR* error) {
     buffer[0] = '\0';
-    const std::string latin1 = OdkUtf8ToLatin1(utf8Path);
+    const std::string latin1 = TextUtf8ToLatin1(utf8Path);
     if (latin1.size() >= size) {
         OdkSetError(error, kOdkErrBufferSmall, "project path does not fit the buffer");
         return false;

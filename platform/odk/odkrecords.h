@@ -42,13 +42,14 @@ void OdkBuildMessageRecord(const OdkMessageDef& def, unsigned char* record);
 // Fills a zeroed 450-byte notification item: state at 0, number at 4.
 void OdkBuildNotifyItem(uint32_t state, uint32_t number, unsigned char* item);
 
-// UTF-8 helpers. Decoding fails (false) on malformed UTF-8.
+// UTF-16 conversions of the class records; Latin-1 and UTF-8 checks are in
+// platform/text/latin1.h.
+// Decoding fails (false) on malformed UTF-8.
 bool OdkUtf8ToUtf16(std::string_view utf8, std::u16string* out);
-bool OdkUtf8Length(std::string_view utf8, size_t* characters);
-// Latin-1 of a UTF-8 text; characters beyond U+00FF become '?' and clear *lossless.
-std::string OdkUtf8ToLatin1(std::string_view utf8, bool* lossless = nullptr);
-std::string OdkLatin1ToUtf8(std::string_view latin1);
 std::string OdkUtf16ToUtf8(std::u16string_view utf16);
+
+// The text of an error record: up to its zero byte, never beyond the field.
+std::string OdkErrorText(const CMN_ERROR& error);
 
 // Reads a 141-byte tag key: key type at 0, the 8-bit name at 8 (at most 128 characters).
 void OdkReadTagKey(const unsigned char* key, DWORD* type, std::string* name);

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "platform/text/fields.h"
+
 OdkWireWriter::OdkWireWriter(OdkWireKind kind, uint32_t seq) {
     U32(static_cast<uint32_t>(kind));
     U32(seq);
 }
 
 OdkWireWriter& OdkWireWriter::U32(uint32_t value) {
-    char bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-    m_payload.append(bytes, 4);
+    AppendLe(m_payload, value);
     return *this;
 }
 
@@ -40,10 +40,8 @@ OdkWireReader::OdkWireReader(std::string_view payload) : m_rest(payload) {}
 
 bool OdkWireReader::U32(uint32_t* value) {
     if (!m_ok || m_rest.size() < 4) return m_ok = false;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(m_rest[i])) << (8 * i);
+    *value = ReadLe<uint32_t>(m_rest.data());
     m_rest.remove_prefix(4);
-    *value = v;
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/callbackqueue.h"
 #include "platform/odk/odkwire.h"
+#include "platform/text/fields.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -137,8 +139,7 @@ struct OdkSocketClient::Impl {
         for (;;) {
             const size_t available = buffer.size() - start;
             if (available >= 4) {
-                const auto* head = reinterpret_cast<const unsigned char*>(buffer.data() + start);
-                const size_t length = head[0] | head[1] << 8 | head[2] << 16 | size_t(head[3]) << 24;
+                const size_t length = ReadLe<uint32_t>(buffer.data(), start);
                 if (length > IpcSocket::kDefaultMaxFrame) return false;
                 if (available >= 4 + length) {
                     frame.assign(buffer, start + 4, length);
@@ -387,7 +388,7 @@ BOOL OdkSocketClient::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValu
         DWORD type = 0;
         std::string name;
         OdkReadTagKey(static_cast<const unsigned char*>(lpKeys) + i * kOdkVarKeySize, &type, &name);
-        body.U32(type).Str(OdkLatin1ToUtf8(name));
+        body.U32(type).Str(TextLatin1ToUtf8(name));
     }
     Answer answer;
     if (!m_impl->Call(OdkWireKind::DmReadTags, body.Take(), &answer, pError)) return FALSE;
@@ -414,8 +415,9 @@ BOOL OdkSocketClient::OpenProject(DWORD* phProject, const char* lpszProjectFile,
     }
     *phProject = 0;
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::OpenProject, OdkWireWriter().Str(OdkLatin1ToUtf8(lpszProjectFile)).Take(),
-                      &answer, pError))
+    if (!m_impl->Call(OdkWireKind::OpenProject,
+                      OdkWireWriter().Str(TextLatin1ToUtf8(lpszProjectFile)).Take(), &answer,
+                      pError))
         return FALSE;
     uint32_t handle = 0;
     OdkWireReader(answer.data).U32(&handle);
@@ -528,7 +530,9 @@ BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PR
         m_impl->services[token] = Impl::ServiceProc{lpfnNotify, lpvUser};
     }
     OdkWireWriter body;
-    body.U32(lpszServer ? 1 : 0).Str(lpszServer ? OdkLatin1ToUtf8(lpszServer) : std::string()).U32(token);
+    body.U32(lpszServer ? 1 : 0)
+        .Str(lpszServer ? TextLatin1ToUtf8(lpszServer) : std::string())
+        .U32(token);
     Answer answer;
     const bool called = m_impl->Call(OdkWireKind::StartMsgService, body.Take(), &answer, pError);
     uint32_t id = 0;

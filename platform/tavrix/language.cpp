@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/regexp/regexp.h"
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ bool TavrixParseCommand(std::string_view text, TavrixEncoding encoding, TavrixRe
         const bool textBreak = c == '\t' || c == '\r' || c == '\n';
         if ((b < 0x20 && !textBreak) || b == 0x7F) return Fail(error, "control character");
     }
-    if (encoding == TavrixEncoding::Utf8 && !TavrixIsUtf8(text)) {
+    if (encoding == TavrixEncoding::Utf8 && !TextIsUtf8(text)) {
         return Fail(error, "command is not UTF-8");
     }
     TavrixCommandText command;

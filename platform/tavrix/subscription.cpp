@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/tavrix/tavrix.h"
-#include "platform/tavrix/textcodec.h"
 #include "platform/tavrix/wire.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void TavrixSubscription::Deliver() {
         if (m_stopping) break;
         int32_t result = 0;
         const std::string text =
-            TavrixUtf8ToLatin1(std::string_view(frame).substr(kTavrixEvent.size()));
+            TextUtf8ToLatin1(std::string_view(frame).substr(kTavrixEvent.size()));
         m_sink->Invoke(kTavrixDispIdHandleEvent, text, &result);
     }
 }

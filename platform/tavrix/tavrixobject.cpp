@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/tavrix/textcodec.h"
 #include "platform/tavrix/wire.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ HRESULT TavrixObject::Command(const std::string& command, std::string* result) {
     if (result == nullptr) return E_POINTER;
     result->clear();
     std::string frame(kTavrixCommand);
-    frame += TavrixLatin1ToUtf8(command);
+    frame += TextLatin1ToUtf8(command);
     std::lock_guard lock(m_commandMutex);
     if (!m_command.IsOpen()) return RPC_E_DISCONNECTED;
     TavrixLink::Status status = m_command.Send(frame);
@@ -93,7 +93,7 @@ HRESULT TavrixObject::Command(const std::string& command, std::string* result) {
         m_command.Close();
         return status == TavrixLink::Status::Timeout ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
     }
-    *result = TavrixUtf8ToLatin1(std::string_view(answer).substr(kTavrixResult.size()));
+    *result = TextUtf8ToLatin1(std::string_view(answer).substr(kTavrixResult.size()));
     return S_OK;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/latin1.h"
 #include "sim/common/wholenumber.h"
 #include "sim/tavrix/server.h"
 
@@ -93,7 +93,7 @@ SimControlResult TavrixRunControl(TavrixControlContext& context,
                                   const std::vector<std::string>& words) {
     // The arguments come from the shell and go into UTF-8 texts (events, journal lines).
     for (const std::string& word : words) {
-        if (!TavrixIsUtf8(word)) return Result::Error("arguments must be UTF-8");
+        if (!TextIsUtf8(word)) return Result::Error("arguments must be UTF-8");
     }
     return SimRunControl<TavrixControlContext>(kCommands, kNaming, context, words);
 }

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/tavrix/language.h"
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/latin1.h"
 #include "sim/tavrix/printable.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool ReadTargets(const std::string& file, std::string* table, std::string* error
     while (std::getline(lines, line)) {
         ++number;
         // Every line is checked, comments too: the file as a whole is UTF-8.
-        if (!TavrixIsUtf8(line)) {
+        if (!TextIsUtf8(line)) {
             return *error = file + ": line " + std::to_string(number) + " is not UTF-8", false;
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,10 +1,10 @@
 #include "sim/tavrix/printable.h"
 
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/hex.h"
+#include "platform/text/latin1.h"
 
 std::string TavrixPrintable(std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const bool keepHighBytes = TavrixIsUtf8(text);
+    const bool keepHighBytes = TextIsUtf8(text);
     std::string printable;
     printable.reserve(text.size());
     for (char c : text) {
@@ -12,9 +12,7 @@ std::string TavrixPrintable(std::string_view text) {
         if ((b >= 0x20 && b < 0x7F) || (b >= 0x80 && keepHighBytes)) {
             printable += c;
         } else {
-            printable += "\\x";
-            printable += kHex[b >> 4];
-            printable += kHex[b & 0xF];
+            printable += "\\x" + TextHex(b, 2);
         }
     }
     return printable;

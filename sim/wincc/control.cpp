@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/odk/odk.h"
+#include "platform/text/hex.h"
 #include "sim/common/wholenumber.h"
 
 namespace wsim {
@@ -32,12 +33,6 @@ bool ToCode(const std::string& word, uint32_t* code) {
         }
     }
     return SimToUint32(word, code);
-}
-
-std::string Hex(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof(buffer), "%08X", value);
-    return buffer;
 }
 
 // A state of a message of the running project; an error names why there is none.
@@ -181,7 +176,7 @@ Result Journal(Engine& engine, const SimControlArgs&) {
     std::string text;
     for (const SimAck& ack : engine.Journal()) {
         text += "ack " + std::to_string(ack.number) + " service " + std::to_string(ack.serviceId) +
-                ' ' + (ack.error1 ? "failed " + Hex(ack.error1) : std::string("ok")) + '\n';
+                ' ' + (ack.error1 ? "failed " + TextHex(ack.error1) : std::string("ok")) + '\n';
     }
     return Result::Done(text);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/odk/odkbackend.h"
+#include "platform/text/hex.h"
 
 namespace wsim {
 
@@ -31,12 +32,6 @@ static_assert(kCallCount == static_cast<size_t>(SimCall::MSRTResetMsg) + 1);
 
 SimResult Fail(uint32_t code, const std::string& text) {
     return SimResult{0, code, text};
-}
-
-std::string Hex(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof(buffer), "%08X", value);
-    return buffer;
 }
 
 }  // namespace
@@ -390,7 +385,7 @@ SimResult Engine::CloseProject(uint32_t client, uint32_t handle) {
         return Impl::Injected(SimCall::MSCSCloseProject, *failure);
     auto it = m_impl->handles.find(handle);
     if (it == m_impl->handles.end() || it->second.client != client)
-        return Fail(kOdkErrBadHandle, "unknown project handle " + Hex(handle));
+        return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
     m_impl->handles.erase(it);
     return {};
 }
@@ -405,7 +400,7 @@ SimResult Engine::EnumClasses(uint32_t client, uint32_t handle,
             return Impl::Injected(SimCall::MSCSEnumClass, *failure);
         auto it = m_impl->handles.find(handle);
         if (it == m_impl->handles.end() || it->second.client != client)
-            return Fail(kOdkErrBadHandle, "unknown project handle " + Hex(handle));
+            return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
         project = it->second.project;
         size = m_impl->chunk;
     }
@@ -425,7 +420,7 @@ SimResult Engine::EnumMessages(uint32_t client, uint32_t handle,
             return Impl::Injected(SimCall::MSCSEnumMessage, *failure);
         auto it = m_impl->handles.find(handle);
         if (it == m_impl->handles.end() || it->second.client != client)
-            return Fail(kOdkErrBadHandle, "unknown project handle " + Hex(handle));
+            return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
         project = it->second.project;
         size = m_impl->chunk;
     }
@@ -459,7 +454,7 @@ SimResult Engine::StopMsgService(uint32_t client, uint32_t serviceId) {
         return Impl::Injected(SimCall::MSRTStopMsgService, *failure);
     auto it = m_impl->services.find(serviceId);
     if (it == m_impl->services.end() || it->second.client != client)
-        return Fail(kOdkErrBadService, "unknown message service " + Hex(serviceId));
+        return Fail(kOdkErrBadService, "unknown message service " + TextHex(serviceId));
     m_impl->services.erase(it);
     return {};
 }
@@ -472,7 +467,7 @@ SimResult Engine::ResetMsg(uint32_t client, uint32_t serviceId, uint32_t number)
     } else {
         auto it = m_impl->services.find(serviceId);
         if (it == m_impl->services.end() || it->second.client != client)
-            result = Fail(kOdkErrBadService, "unknown message service " + Hex(serviceId));
+            result = Fail(kOdkErrBadService, "unknown message service " + TextHex(serviceId));
         else if (!m_impl->project->FindMessage(number))
             result =
                 Fail(kOdkErrUnknownMsg, "message " + std::to_string(number) + " is not configured");
@@ -481,7 +476,7 @@ SimResult Engine::ResetMsg(uint32_t client, uint32_t serviceId, uint32_t number)
     if (!m_impl->journalFile.empty()) {
         std::ofstream out(m_impl->journalFile, std::ios::app);
         out << "ack " << number << " service " << serviceId << ' '
-            << (result.error1 ? "failed " + Hex(result.error1) : std::string("ok")) << '\n';
+            << (result.error1 ? "failed " + TextHex(result.error1) : std::string("ok")) << '\n';
     }
     if (result.error1 == 0) m_impl->DeliverState(number, 3);
     return result;

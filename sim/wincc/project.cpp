@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/text/latin1.h"
 #include "sim/common/wholenumber.h"
 
 // The project file: one statement a line ("class", "message", "text", "info"; '#' starts a
@@ -50,7 +51,7 @@ std::string_view RestText(std::string_view rest) {
 
 bool CheckText(std::string_view text, size_t maxChars, const char* what, std::string* why) {
     size_t chars = 0;
-    if (!OdkUtf8Length(text, &chars)) {
+    if (!TextUtf8Length(text, &chars)) {
         *why = std::string(what) + " is not valid UTF-8";
         return false;
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/text/latin1.h"
+
 CLineOutput::~CLineOutput() {
     if (m_file) std::fclose(m_file);
 }
@@ -22,7 +24,7 @@ bool CLineOutput::OpenFile(const std::string& path, std::string* error) {
 }
 
 void CLineOutput::Write(const std::string& segment, bool newLine) {
-    std::string text = (newLine ? TimeStamp() : std::string()) + Latin1ToUtf8(segment);
+    std::string text = (newLine ? TimeStamp() : std::string()) + TextLatin1ToUtf8(segment);
     std::lock_guard<std::mutex> lock(m_mutex);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -30,21 +32,6 @@ void CLineOutput::Write(const std::string& segment, bool newLine) {
         std::fwrite(text.data(), 1, text.size(), m_file);
         std::fflush(m_file);
     }
-}
-
-std::string Latin1ToUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 std::string TimeStamp() {

@@ -25,7 +25,5 @@ private:
     std::FILE* m_file = nullptr;
 };
 
-// The Latin-1 bytes of text as UTF-8.
-std::string Latin1ToUtf8(const std::string& text);
 // The local time of now as "HH:MM:SS.mmm ".
 std::string TimeStamp();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tavrix/language.h"
-#include "platform/tavrix/textcodec.h"
+#include "platform/text/latin1.h"
 #include "sim/tavrix/engine.h"
 #include "sim/tavrix/printable.h"
 
@@ -214,13 +214,13 @@ TEST(TavrixPrintableTest, EscapesControlAndBrokenBytes) {
 }
 
 TEST(TavrixTextCodecTest, ConvertsBetweenLatin1AndUtf8) {
-    EXPECT_EQ(TavrixLatin1ToUtf8("St\xF6rung \xFF"), "St\xC3\xB6rung \xC3\xBF");
-    EXPECT_EQ(TavrixUtf8ToLatin1("St\xC3\xB6rung"), "St\xF6rung");
+    EXPECT_EQ(TextLatin1ToUtf8("St\xF6rung \xFF"), "St\xC3\xB6rung \xC3\xBF");
+    EXPECT_EQ(TextUtf8ToLatin1("St\xC3\xB6rung"), "St\xF6rung");
     // A character beyond Latin-1 (the euro sign) and broken bytes do not convert.
-    EXPECT_EQ(TavrixUtf8ToLatin1("5 \xE2\x82\xAC"), "5 ?");
-    EXPECT_EQ(TavrixUtf8ToLatin1("a\xC3"), "a?");
-    EXPECT_EQ(TavrixUtf8ToLatin1("\xC0\xAF"), "??");  // overlong form of '/'
-    EXPECT_FALSE(TavrixIsUtf8("\xED\xA0\x80"));       // a surrogate
+    EXPECT_EQ(TextUtf8ToLatin1("5 \xE2\x82\xAC"), "5 ?");
+    EXPECT_EQ(TextUtf8ToLatin1("a\xC3"), "a?");
+    EXPECT_EQ(TextUtf8ToLatin1("\xC0\xAF"), "??");  // overlong form of '/'
+    EXPECT_FALSE(TextIsUtf8("\xED\xA0\x80"));       // a surrogate
 }
 
 TEST(TavrixEngineTest, CallListKeepsEveryColumnInItsPlace) {

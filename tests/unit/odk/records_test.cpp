@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/odk/odk.h"
+#include "platform/text/latin1.h"
 
 static_assert(kOdkMessageRecordSize == 1032);
 static_assert(kOdkMsgOffTextBlocks + kOdkMsgTextBlockCount * kOdkMsgTextBlockSize == 706);
@@ -74,11 +75,11 @@ TEST(OdkRecords, TextsAreCutToTheirFieldsAndKeepTheirZero) {
 
 TEST(OdkRecords, CharacterBeyondLatin1BecomesQuestionMarkInMessageText) {
     bool lossless = true;
-    EXPECT_EQ(OdkUtf8ToLatin1("Druck \xE2\x86\x92 hoch", &lossless), "Druck ? hoch");
+    EXPECT_EQ(TextUtf8ToLatin1("Druck \xE2\x86\x92 hoch", &lossless), "Druck ? hoch");
     EXPECT_FALSE(lossless);
-    EXPECT_EQ(OdkUtf8ToLatin1("\xC3\xA4", &lossless), "\xE4");
+    EXPECT_EQ(TextUtf8ToLatin1("\xC3\xA4", &lossless), "\xE4");
     EXPECT_TRUE(lossless);
-    EXPECT_EQ(OdkLatin1ToUtf8("\xE4"), "\xC3\xA4");
+    EXPECT_EQ(TextLatin1ToUtf8("\xE4"), "\xC3\xA4");
 }
 
 TEST(OdkRecords, ClassRecordHoldsUtf16NameAndNumber) {

@@ -1,0 +1,52 @@
+#pragma once
+
+// Replaces a file as a whole. The new content goes into a temporary file beside the target,
+// named "<target>.<process id>.<number>.tmp", which is flushed to disk, renamed over the
+// target once it is complete, and the folder flushed so that the rename survives a crash.
+// Until Commit succeeds the target stays exactly as it was, and the temporary file never
+// outlives the writer, so a write error, a full disk or a crash never leaves a half-written
+// file in the target's place.
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+class CUtilsAtomicFile {
+public:
+    // Creates the temporary file. It gets the mode of the regular file it will replace, or
+    // 0666 less the process's umask for a new file.
+    explicit CUtilsAtomicFile(std::string target);
+    // Removes the temporary file unless it was committed.
+    ~CUtilsAtomicFile();
+    CUtilsAtomicFile(const CUtilsAtomicFile&) = delete;
+    CUtilsAtomicFile& operator=(const CUtilsAtomicFile&) = delete;
+
+    // False once anything has failed; every later call then fails too.
+    bool Ok() const { return m_ok; }
+    // Appends data to the new content.
+    bool Write(std::string_view data);
+    // The permission bits of the new file (the lower twelve bits of mode).
+    bool SetMode(mode_t mode);
+    // The access and modification times of the new file, set after the last write.
+    void SetTimes(const timespec& accessed, const timespec& modified);
+    // Puts the new file in the target's place. False when the new file could not be
+    // completed or renamed: the target is then left as it was.
+    bool Commit();
+
+private:
+    bool Fail();
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    bool m_ok = false;
+    bool m_committed = false;
+    bool m_hasTimes = false;
+    timespec m_times[2] = {};
+};
+
+// Makes content the whole of the file at path through CUtilsAtomicFile; false when the file
+// could not be replaced, which leaves it as it was.
+bool UtilsReplaceFile(const std::string& path, std::string_view content);

@@ -1,0 +1,149 @@
+#include "lib/utils/atomicfile.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/utils/tempfolder.h"
+
+namespace {
+
+class UtilsAtomicFileTest : public ::testing::Test {
+protected:
+    mode_t Mode(const std::string& path) const {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(UtilsAtomicFileTest, ReplacesTheWholeContent) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> old;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"new file", std::nullopt, "[Settings]\r\nProject=a.mcp\r\n"},
+        {"longer old file", std::string(100000, 'o'), "short"},
+        {"empty content", "old", ""},
+        {"zero bytes and line ends", "old", std::string("a\0b\r\nc\n", 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Path("file.cfg");
+        std::filesystem::remove(path);
+        if (c.old) folder.Write("file.cfg", *c.old);
+        ASSERT_TRUE(UtilsReplaceFile(path, c.content));
+        EXPECT_EQ(TempFolder::Read(path), c.content);
+        EXPECT_EQ(folder.EntryCount(), 1u);  // no temporary file left behind
+    }
+}
+
+TEST_F(UtilsAtomicFileTest, KeepsTheModeOfTheReplacedFile) {
+    const std::string kept = folder.Write("kept.cfg", "old");
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    ASSERT_TRUE(UtilsReplaceFile(kept, "new"));
+    EXPECT_EQ(Mode(kept), 0640u);
+
+    // A new file gets what the umask leaves of 0666.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::string created = folder.Path("new.cfg");
+    ASSERT_TRUE(UtilsReplaceFile(created, "new"));
+    EXPECT_EQ(Mode(created), 0666u & ~mask);
+}
+
+TEST_F(UtilsAtomicFileTest, SetModeAndTimesReachTheNewFile) {
+    const std::string path = folder.Write("copy.cfg", "old");
+    const timespec accessed{1000000000, 123456789};
+    const timespec modified{1200000000, 987654321};
+    CUtilsAtomicFile file(path);
+    ASSERT_TRUE(file.SetMode(0600));
+    file.SetTimes(accessed, modified);
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Commit());
+
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_mtim.tv_sec, modified.tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, modified.tv_nsec);
+    EXPECT_EQ(status.st_atim.tv_sec, accessed.tv_sec);
+    EXPECT_EQ(TempFolder::Read(path), "new");
+}
+
+TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
+    const std::string kept = folder.Write("kept.cfg", "the last good file");
+    std::filesystem::create_directory(folder.Path("folder"));
+    folder.Write("folder/inside", "x");
+    struct Case {
+        const char* what;
+        std::function<bool()> replace;  // true when it reports the file replaced
+    };
+    const Case cases[] = {
+        {"never committed",
+         [&] {
+             CUtilsAtomicFile file(kept);
+             EXPECT_TRUE(file.Write("half of the new"));
+             return false;
+         }},
+        {"target is a folder", [&] { return UtilsReplaceFile(folder.Path("folder"), "new"); }},
+        {"missing folder",
+         [&] {
+             CUtilsAtomicFile file(folder.Path("nowhere/kept.cfg"));
+             EXPECT_FALSE(file.Ok());
+             return file.Write("new") || file.Commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.replace());
+        EXPECT_EQ(TempFolder::Read(kept), "the last good file");
+        EXPECT_EQ(TempFolder::Read(folder.Path("folder/inside")), "x");
+        EXPECT_EQ(folder.EntryCount(), 2u);  // no temporary file left behind
+    }
+}
+
+// Runs in a child process: the file size limit stands in for a full disk, so the writes
+// fail half way.
+[[noreturn]] void ReplaceWithSmallFileLimit(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 65536;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::exit(UtilsReplaceFile(path, std::string(200000, 'n')) ? 1 : 0);
+}
+
+TEST_F(UtilsAtomicFileTest, WriteErrorLeavesTheOldFileWhole) {
+    const std::string kept = folder.Write("kept.cfg", "old");
+    EXPECT_EXIT(ReplaceWithSmallFileLimit(kept), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TempFolder::Read(kept), "old");
+    EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+TEST_F(UtilsAtomicFileTest, WritersOfOneTargetKeepApart) {
+    const std::string path = folder.Path("shared.cfg");
+    CUtilsAtomicFile first(path);
+    CUtilsAtomicFile second(path);
+    ASSERT_TRUE(first.Write("first"));
+    ASSERT_TRUE(second.Write("second"));
+    EXPECT_EQ(folder.EntryCount(), 2u);  // two temporary files, no target yet
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(TempFolder::Read(path), "second");
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(TempFolder::Read(path), "first");
+    EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+}  // namespace
