@@ -115,7 +115,6 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pLbTargets = new QListWidget(rows);
     SetControlId(m_pLbTargets, kIdRecipientList);
     m_pLbTargets->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pLbTargets->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pLbTargets->setFocusPolicy(Qt::ClickFocus);
     // The entries come sorted from the model, the empty one first.
     for (const std::string& entry : m_model.GetRecipientEntries())
