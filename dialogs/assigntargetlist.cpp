@@ -42,7 +42,7 @@ std::optional<EAssignInput> InputOfKey(const QKeyEvent* key) {
 
 }  // namespace
 
-CAssignTargetList::CAssignTargetList(QWidget* parent) : QTreeView(parent) {
+CAssignTargetList::CAssignTargetList(QWidget* parent) : CAlarmListView(parent) {
     installEventFilter(this);
     viewport()->installEventFilter(this);
     header()->viewport()->installEventFilter(this);
@@ -76,7 +76,7 @@ QRect CAssignTargetList::CellRect(int row, int column) const {
 }
 
 bool CAssignTargetList::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_pDlg) return QTreeView::eventFilter(watched, event);
+    if (!m_pDlg) return CAlarmListView::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::KeyPress: {
             const std::optional<EAssignInput> input = InputOfKey(static_cast<QKeyEvent*>(event));
@@ -115,5 +115,5 @@ bool CAssignTargetList::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return QTreeView::eventFilter(watched, event);
+    return CAlarmListView::eventFilter(watched, event);
 }

@@ -6,12 +6,13 @@
 
 #include <QPoint>
 #include <QRect>
-#include <QTreeView>
+
+#include "dialogs/alarmlistview.h"
 
 class QAbstractButton;
 class CAssignTargetsDlg;
 
-class CAssignTargetList : public QTreeView {
+class CAssignTargetList : public CAlarmListView {
     Q_OBJECT
 
 public:

@@ -62,16 +62,6 @@ void CAssignTargetsDlg::CreateControls() {
     m_pList = new CAssignTargetList(this);
     SetControlId(m_pList, kIdList);
     m_units.Place(m_pList, 4, 4, 492, 324);
-    m_pList->setRootIsDecorated(false);
-    m_pList->setItemsExpandable(false);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->header()->setStretchLastSection(false);
-    m_pList->header()->setSectionsMovable(false);
-    m_pList->header()->setSectionsClickable(true);
     m_pTableModel = new CAssignTableModel(m_model);
     m_pList->setModel(m_pTableModel);
 

@@ -11,9 +11,9 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QTreeView>
 
 #include "config/settings.h"
+#include "dialogs/alarmlistview.h"
 #include "dialogs/controls.h"
 #include "dialogs/latin1text.h"
 #include "dialogs/preselecttablemodel.h"
@@ -60,19 +60,9 @@ CPreselectDlg::~CPreselectDlg() {
 
 void CPreselectDlg::CreateControls() {
     // In the template's order, which is also the order of the Tab key.
-    m_pList = new QTreeView(this);
+    m_pList = new CAlarmListView(this);
     SetControlId(m_pList, kIdList);
     m_units.Place(m_pList, 4, 52, 416, 276);
-    m_pList->setRootIsDecorated(false);
-    m_pList->setItemsExpandable(false);
-    m_pList->setUniformRowHeights(true);
-    m_pList->setAllColumnsShowFocus(true);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->header()->setStretchLastSection(false);
-    m_pList->header()->setSectionsMovable(false);
-    m_pList->header()->setSectionsClickable(true);
     m_pTableModel = new CPreselectTableModel(m_model);
     m_pList->setModel(m_pTableModel);
     m_pList->installEventFilter(this);

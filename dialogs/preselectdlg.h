@@ -15,7 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class CAlarmListView;
 class CMorlecSettings;
 class CPreselectTableModel;
 
@@ -51,7 +51,7 @@ private:
     CPreselectTableModel* m_pTableModel = nullptr;
     bool m_bInitialised = false;
 
-    QTreeView* m_pList = nullptr;          // 1021
+    CAlarmListView* m_pList = nullptr;     // 1021
     QLineEdit* m_pFilterText = nullptr;    // 1032
     QPushButton* m_pApply = nullptr;       // 1035
     QComboBox* m_pFilterClass = nullptr;   // 1034

@@ -176,7 +176,7 @@ void TestPreselectDlg::controls() {
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Vorauswahl der Meldungen"));
     QWidget* control = FindControl<QWidget>(&dlg, id);
     QVERIFY(control);
-    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QVERIFY2(control->inherits(kind.toLatin1().constData()), control->metaObject()->className());
     if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
     const CDialogUnits units(CDialogUnits::TemplateFont());
