@@ -68,6 +68,7 @@ private slots:
     void escapeClosesTheEditorWithoutChange();
     void tabGoesOnAndLeavesNoRowAfterTheLast();
     void f2ReloadsTheStoredText();
+    void editorRefusesCharactersBeyondLatin1();
     void altDownOpensTheRecipientList();
     void emptyEntryClearsTheRecipient();
     void clicksOpenEditorsOnlyOnTheSelectedRow();
@@ -273,6 +274,19 @@ void TestAssignTargetsDlg::f2ReloadsTheStoredText() {
     QCOMPARE(Editor()->text(), QStringLiteral("Motor heiß"));
     QVERIFY(PressKey(Qt::Key_Return));
     QCOMPARE(Cell(kRow10, kColSendText), QStringLiteral("Motor heiß"));
+}
+
+void TestAssignTargetsDlg::editorRefusesCharactersBeyondLatin1() {
+    Open();
+    SelectOnly(kRow2);
+    QVERIFY(PressKey(Qt::Key_Return));
+    // The program's texts are Latin-1: "ß" and "°" are typed, the euro sign is not.
+    for (QChar c : QStringLiteral("Stoß 5 € 30 °C"))
+        QTest::sendKeyEvent(QTest::Click, Editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(Editor()->text(), QStringLiteral("Stoß 5  30 °C"));
+    QVERIFY(PressKey(Qt::Key_Return));
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1040), Qt::LeftButton);
+    QCOMPARE(m_alarms.Find(2)->m_strSendText, Latin1("Stoß 5  30 °C"));
 }
 
 void TestAssignTargetsDlg::altDownOpensTheRecipientList() {
