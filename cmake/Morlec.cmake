@@ -20,6 +20,28 @@ function(morlec_test name)
     endif()
 endfunction()
 
+# morlec_gui_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...]): a QTest binary of the
+# windows, registered with ctest under the label gui. It runs on the offscreen platform
+# unless QT_QPA_PLATFORM names another; only the GUI build makes it.
+function(morlec_gui_test name)
+    cmake_parse_arguments(G "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    if(NOT MORLEC_GUI)
+        return()
+    endif()
+    add_executable(${name} ${G_SOURCES})
+    target_link_libraries(${name} PRIVATE ${G_LIBS} Qt6::Test Qt6::Widgets Threads::Threads)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                          AUTOMOC ON)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT G_TIMEOUT)
+        set(G_TIMEOUT 300)
+    endif()
+    set(env "QT_QPA_PLATFORM=offscreen;MORLEC_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+            "MORLEC_SOURCE_DIR=${CMAKE_SOURCE_DIR};${G_ENV}")
+    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${G_TIMEOUT}
+                         ENVIRONMENT "${env}")
+endfunction()
+
 # morlec_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, only in the fuzz build.
 function(morlec_fuzzer name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})

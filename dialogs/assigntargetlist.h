@@ -1,0 +1,43 @@
+#pragma once
+
+// The list of the assignment dialog, control 1021: a report list of the rows of the
+// dialog's model that sees every key and mouse event of itself, its heading and its
+// in-place controls before they are dispatched, and hands them to its dialog's key rules.
+
+#include <QPoint>
+#include <QRect>
+
+#include "dialogs/alarmlistview.h"
+
+class QAbstractButton;
+class CAssignTargetsDlg;
+
+class CAssignTargetList : public CAlarmListView {
+    Q_OBJECT
+
+public:
+    explicit CAssignTargetList(QWidget* parent = nullptr);
+
+    // Set at the dialog's start; the list forwards nothing before.
+    void SetDialog(CAssignTargetsDlg* dialog) { m_pDlg = dialog; }
+    // Sees the events of an in-place control before it does.
+    void Watch(QWidget* child);
+    // The drop button's command goes to the dialog's rule for it.
+    void HandleDropButton(QAbstractButton* button);
+
+    // The cell under a point given in screen coordinates; row and column are -1 when the
+    // point lies on no cell.
+    void CellAt(const QPoint& global, int& row, int& column) const;
+    // The rectangle of a cell in the coordinates of the list's rows (its viewport), where
+    // the in-place controls live.
+    QRect CellRect(int row, int column) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CAssignTargetsDlg* m_pDlg = nullptr;
+    // A button press that a rule consumed; its release is kept from the control, which never
+    // saw the press.
+    QObject* m_pSwallowRelease = nullptr;
+};

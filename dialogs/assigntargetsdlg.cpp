@@ -1,0 +1,263 @@
+#include "dialogs/assigntargetsdlg.h"
+
+#include <limits>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "dialogs/assigntablemodel.h"
+#include "dialogs/assigntargetlist.h"
+#include "dialogs/controls.h"
+#include "dialogs/latin1text.h"
+
+namespace {
+
+// Template 134: the client area in dialog units and the control ids.
+constexpr int kTemplateWidth = 504;
+constexpr int kTemplateHeight = 353;
+constexpr int kIdList = 1021;
+constexpr int kIdOk = 1040;
+constexpr int kIdCancel = 2;
+constexpr int kIdDropButton = 1014;
+constexpr int kIdRecipientList = 1012;
+constexpr int kIdTextEditor = 1036;
+
+// The widths of the number and recipient columns; the two text columns share the rest.
+constexpr int kNumberWidth = 70;
+constexpr int kTargetWidth = 150;
+constexpr int kFixedWidths = 220;
+
+// The recipient list is as high as eleven rows of the list.
+constexpr int kRecipientListRows = 11;
+
+}  // namespace
+
+CAssignTargetsDlg::CAssignTargetsDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                                     const CStringArray& targets, QWidget* parent)
+    : QDialog(parent),
+      m_model(alarms, targets),
+      m_input(m_model, *this),
+      m_units(CDialogUnits::TemplateFont()) {
+    (void)classes;
+    setFont(CDialogUnits::TemplateFont());
+    setWindowTitle(QStringLiteral("Empfänger und Text zuordnen"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(m_units.X(kTemplateWidth), m_units.Y(kTemplateHeight));
+    CreateControls();
+}
+
+CAssignTargetsDlg::~CAssignTargetsDlg() {
+    // The list and its in-place controls go before the item model they show, and the item
+    // model before the station model it listens to.
+    delete m_pList;
+    delete m_pTableModel;
+}
+
+void CAssignTargetsDlg::CreateControls() {
+    m_pList = new CAssignTargetList(this);
+    SetControlId(m_pList, kIdList);
+    m_units.Place(m_pList, 4, 4, 492, 324);
+    m_pTableModel = new CAssignTableModel(m_model);
+    m_pList->setModel(m_pTableModel);
+
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    SetControlId(m_pOk, kIdOk);
+    m_units.Place(m_pOk, 392, 332, 50, 14);
+    m_pCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    SetControlId(m_pCancel, kIdCancel);
+    m_units.Place(m_pCancel, 448, 332, 50, 14);
+
+    // Initialisation: the list knows its dialog, the columns share its width, the in-place
+    // controls wait hidden.
+    m_pList->SetDialog(this);
+    SetColumnWidths();
+    CreateInPlaceControls();
+
+    connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CAssignTargetsDlg::OnSelectionChanged);
+    // A row whose texts changed is a changed row too.
+    connect(m_pTableModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft) { m_input.RowChanged(topLeft.row()); });
+    connect(m_pList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_pTableModel->sort(column); });
+    connect(m_pOk, &QPushButton::clicked, this, &CAssignTargetsDlg::OnOk);
+    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CAssignTargetsDlg::CreateInPlaceControls() {
+    // Children of the list's rows, so that they are placed in the rows' coordinates and
+    // clipped by the list; none of them is a stop of the Tab key.
+    QWidget* rows = m_pList->viewport();
+
+    m_pBtnDrop = new QPushButton(QStringLiteral("v"), rows);
+    SetControlId(m_pBtnDrop, kIdDropButton);
+    m_pBtnDrop->setFocusPolicy(Qt::NoFocus);
+    m_pBtnDrop->setAutoDefault(false);
+    m_pBtnDrop->hide();
+    m_pList->Watch(m_pBtnDrop);
+    m_pList->HandleDropButton(m_pBtnDrop);
+
+    m_pLbTargets = new QListWidget(rows);
+    SetControlId(m_pLbTargets, kIdRecipientList);
+    m_pLbTargets->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pLbTargets->setFocusPolicy(Qt::ClickFocus);
+    // The entries come sorted from the model, the empty one first.
+    for (const std::string& entry : m_model.GetRecipientEntries())
+        m_pLbTargets->addItem(ToQString(entry));
+    m_pLbTargets->hide();
+    m_pList->Watch(m_pLbTargets);
+
+    m_pEdSendText = new QLineEdit(rows);
+    SetControlId(m_pEdSendText, kIdTextEditor);
+    m_pEdSendText->setFrame(false);
+    m_pEdSendText->setFocusPolicy(Qt::ClickFocus);
+    // An alternative text of any length is edited whole.
+    m_pEdSendText->setMaxLength(std::numeric_limits<int>::max());
+    m_pEdSendText->setValidator(new CLatin1Validator(m_pEdSendText));
+    m_pEdSendText->hide();
+    m_pList->Watch(m_pEdSendText);
+}
+
+bool CAssignTargetsDlg::PreTranslateInput(EAssignInput input, int row, int column) {
+    return m_input.Handle(input, row, column);
+}
+
+void CAssignTargetsDlg::OnDropButton() {
+    m_input.OpenOrCloseRecipientList();
+}
+
+bool CAssignTargetsDlg::IsRecipientListPart(const QObject* watched) const {
+    return watched == m_pLbTargets || watched == m_pLbTargets->viewport();
+}
+
+void CAssignTargetsDlg::OnSelectionChanged() {
+    // The row named by the change is the one that has the focus, as the list reports the
+    // focused row last; without one, the first selected row.
+    int row = m_pList->currentIndex().isValid() ? m_pList->currentIndex().row() : -1;
+    if (row < 0) row = GetFirstSelectedRow();
+    m_input.RowChanged(row);
+}
+
+void CAssignTargetsDlg::OnOk() {
+    // A text still open in the editor is kept, as the operator who typed it expects.
+    m_input.Ok();
+    accept();
+}
+
+int CAssignTargetsDlg::GetFirstSelectedRow() const {
+    int first = -1;
+    for (const QItemSelectionRange& range : m_pList->selectionModel()->selection()) {
+        if (first < 0 || range.top() < first) first = range.top();
+    }
+    return first;
+}
+
+void CAssignTargetsDlg::SetRowSelected(int row, bool selected) {
+    QItemSelectionModel* selection = m_pList->selectionModel();
+    const QModelIndex index = m_pTableModel->index(row, 0);
+    if (selected) {
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // The row goes on into view, so that the editor opened on it can be seen.
+        m_pList->scrollTo(index);
+        return;
+    }
+    selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (m_pList->currentIndex().row() == row)
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void CAssignTargetsDlg::ShowTextEditor(int row, const std::string& text) {
+    m_pEdSendText->setGeometry(m_pList->CellRect(row, CAssignModel::kColSendText));
+    m_pEdSendText->setEnabled(true);
+    m_pEdSendText->setText(ToQString(text));
+    m_pEdSendText->show();
+    m_pEdSendText->raise();
+    m_pEdSendText->setFocus();
+    // All of the text selected, the caret at its start, so the beginning stays in view.
+    const int length = static_cast<int>(m_pEdSendText->text().size());
+    m_pEdSendText->setSelection(length, -length);
+}
+
+std::string CAssignTargetsDlg::GetTextEditorText() const {
+    return ToLatin1(m_pEdSendText->text());
+}
+
+void CAssignTargetsDlg::HideTextEditor() {
+    HideInPlace(m_pEdSendText);
+}
+
+void CAssignTargetsDlg::ShowRecipientList(int row, int entry) {
+    const QRect cell = m_pList->CellRect(row, CAssignModel::kColTarget);
+    m_pLbTargets->setGeometry(cell.x(), cell.y() + cell.height(), cell.width(),
+                              kRecipientListRows * cell.height());
+    m_pLbTargets->clearSelection();
+    if (entry >= 0) {
+        m_pLbTargets->setCurrentRow(entry, QItemSelectionModel::ClearAndSelect);
+        m_pLbTargets->scrollToItem(m_pLbTargets->item(entry));
+    }
+    m_pLbTargets->show();
+    m_pLbTargets->raise();
+    m_pLbTargets->setFocus();
+}
+
+int CAssignTargetsDlg::GetRecipientListEntry() const {
+    const QList<QListWidgetItem*> selected = m_pLbTargets->selectedItems();
+    return selected.isEmpty() ? -1 : m_pLbTargets->row(selected.first());
+}
+
+void CAssignTargetsDlg::HideRecipientList() {
+    HideInPlace(m_pLbTargets);
+}
+
+void CAssignTargetsDlg::ShowDropButton(int row) {
+    const QRect cell = m_pList->CellRect(row, CAssignModel::kColTarget);
+    const int side = cell.height();
+    m_pBtnDrop->setGeometry(cell.x() + cell.width() - side, cell.y(), side, side);
+    m_pBtnDrop->show();
+    m_pBtnDrop->raise();
+}
+
+void CAssignTargetsDlg::HideDropButton() {
+    m_pBtnDrop->hide();
+}
+
+void CAssignTargetsDlg::HideInPlace(QWidget* control) {
+    if (control->isHidden()) return;
+    // Hiding the focused control would hand the focus on to the next control of the dialog.
+    if (control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()))
+        m_pList->setFocus();
+    control->hide();
+}
+
+void CAssignTargetsDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The first size is the template's, where every control already stands in its place.
+    if (!event->oldSize().isValid()) return;
+    const int cx = event->size().width();
+    const int cy = event->size().height();
+    const int mx = m_units.MarginX();
+    const int my = m_units.MarginY();
+
+    const QSize ok = m_pOk->size();
+    const QRect list = m_pList->geometry();
+    m_pList->setGeometry(list.x(), list.y(), cx - mx - list.x(),
+                         cy - ok.height() - 3 * my - list.y());
+    m_pCancel->setGeometry(cx - mx - ok.width(), cy - 2 * my - ok.height(), ok.width(),
+                           ok.height());
+    m_pOk->move(m_pCancel->x() - mx - ok.width(), m_pCancel->y());
+    SetColumnWidths();
+}
+
+void CAssignTargetsDlg::SetColumnWidths() {
+    const int textWidth = (ListColumnSpace(m_pList) - kFixedWidths) / 2;
+    m_pList->setColumnWidth(CAssignModel::kColNumber, kNumberWidth);
+    m_pList->setColumnWidth(CAssignModel::kColText, textWidth);
+    m_pList->setColumnWidth(CAssignModel::kColSendText, textWidth);
+    m_pList->setColumnWidth(CAssignModel::kColTarget, kTargetWidth);
+}

@@ -1,0 +1,252 @@
+#include "dialogs/preselectdlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+#include "config/settings.h"
+#include "dialogs/alarmlistview.h"
+#include "dialogs/controls.h"
+#include "dialogs/latin1text.h"
+#include "dialogs/preselecttablemodel.h"
+#include "dialogs/waitcursor.h"
+
+namespace {
+
+// Template 133: the client area in dialog units and the control ids.
+constexpr int kTemplateWidth = 426;
+constexpr int kTemplateHeight = 353;
+constexpr int kIdList = 1021;
+constexpr int kIdFilterText = 1032;
+constexpr int kIdApply = 1035;
+constexpr int kIdFilterClass = 1034;
+constexpr int kIdOnlySelected = 1042;
+constexpr int kIdFilterNumber = 1038;
+constexpr int kIdCheckAll = 1028;
+constexpr int kIdCheckNone = 1030;
+constexpr int kIdCount = 1039;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+// The widths of the number and class columns; the text column takes the rest.
+constexpr int kNumberWidth = 80;
+constexpr int kClassWidth = 150;
+
+}  // namespace
+
+CPreselectDlg::CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                             CMorlecSettings& settings, QWidget* parent)
+    : QDialog(parent), m_model(classes, alarms, settings), m_units(CDialogUnits::TemplateFont()) {
+    setFont(CDialogUnits::TemplateFont());
+    setWindowTitle(QStringLiteral("Vorauswahl der Meldungen"));
+    resize(m_units.X(kTemplateWidth), m_units.Y(kTemplateHeight));
+    CreateControls();
+}
+
+CPreselectDlg::~CPreselectDlg() {
+    // The view goes before the item model it shows, and the item model before the station
+    // model it listens to.
+    delete m_pList;
+    delete m_pTableModel;
+}
+
+void CPreselectDlg::CreateControls() {
+    // In the template's order, which is also the order of the Tab key.
+    m_pList = new CAlarmListView(this);
+    SetControlId(m_pList, kIdList);
+    m_units.Place(m_pList, 4, 52, 416, 276);
+    m_pTableModel = new CPreselectTableModel(m_model);
+    m_pList->setModel(m_pTableModel);
+    m_pList->installEventFilter(this);
+
+    auto* group = new QGroupBox(QStringLiteral("Filter"), this);
+    m_units.Place(group, 4, 4, 416, 44);
+
+    auto* labelText = new QLabel(QStringLiteral("&Text:"), this);
+    m_units.Place(labelText, 12, 14, 32, 8);
+    m_pFilterText = new QLineEdit(this);
+    SetControlId(m_pFilterText, kIdFilterText);
+    m_units.Place(m_pFilterText, 44, 12, 172, 14);
+    m_pFilterText->setValidator(new CLatin1Validator(m_pFilterText));
+    labelText->setBuddy(m_pFilterText);
+
+    m_pApply = new QPushButton(QStringLiteral("&Anwenden"), this);
+    SetControlId(m_pApply, kIdApply);
+    m_units.Place(m_pApply, 216, 12, 44, 14);
+    m_pApply->setDefault(true);
+
+    auto* labelClass = new QLabel(QStringLiteral("&Klasse:"), this);
+    m_units.Place(labelClass, 268, 14, 28, 8);
+    m_pFilterClass = new QComboBox(this);
+    SetControlId(m_pFilterClass, kIdFilterClass);
+    // The template's height of 312 units is that of the opened list; closed, the box is
+    // as high as the edit fields beside it.
+    m_units.Place(m_pFilterClass, 296, 12, 116, 14);
+    labelClass->setBuddy(m_pFilterClass);
+
+    m_pOnlySelected = new QCheckBox(QStringLiteral("Nur &ausgewählte Meldungen"), this);
+    SetControlId(m_pOnlySelected, kIdOnlySelected);
+    m_units.Place(m_pOnlySelected, 296, 32, 116, 10);
+
+    auto* labelNumber = new QLabel(QStringLiteral("&Nummer:"), this);
+    m_units.Place(labelNumber, 12, 30, 32, 8);
+    m_pFilterNumber = new QLineEdit(this);
+    SetControlId(m_pFilterNumber, kIdFilterNumber);
+    m_units.Place(m_pFilterNumber, 44, 28, 172, 14);
+    m_pFilterNumber->setValidator(new CLatin1Validator(m_pFilterNumber));
+    labelNumber->setBuddy(m_pFilterNumber);
+
+    m_pCheckAll = new QPushButton(QStringLiteral("alle"), this);
+    SetControlId(m_pCheckAll, kIdCheckAll);
+    m_units.Place(m_pCheckAll, 4, 332, 28, 14);
+    m_pCheckNone = new QPushButton(QStringLiteral("keine"), this);
+    SetControlId(m_pCheckNone, kIdCheckNone);
+    m_units.Place(m_pCheckNone, 36, 332, 28, 14);
+    m_pCount = new QLabel(QStringLiteral("Static"), this);
+    SetControlId(m_pCount, kIdCount);
+    m_units.Place(m_pCount, 72, 332, 160, 12);
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    SetControlId(m_pOk, kIdOk);
+    m_units.Place(m_pOk, 312, 332, 50, 14);
+    m_pCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    SetControlId(m_pCancel, kIdCancel);
+    m_units.Place(m_pCancel, 368, 332, 50, 14);
+
+    SetColumnWidths();
+}
+
+void CPreselectDlg::showEvent(QShowEvent* event) {
+    if (!m_bInitialised && !event->spontaneous()) {
+        m_bInitialised = true;
+        InitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CPreselectDlg::InitDialog() {
+    {
+        CWaitCursor wait;
+        m_model.Open();
+    }
+    // The fields show the filters that were applied; setting them is no edit.
+    {
+        const QSignalBlocker blockNumber(m_pFilterNumber);
+        const QSignalBlocker blockText(m_pFilterText);
+        m_pFilterNumber->setText(ToQString(m_model.GetFilterNumber()));
+        m_pFilterText->setText(ToQString(m_model.GetFilterText()));
+    }
+    for (const std::string& entry : m_model.GetClassEntries())
+        m_pFilterClass->addItem(ToQString(entry));
+    m_pFilterClass->setCurrentIndex(m_model.GetClassEntry());
+    m_pCount->setText(ToQString(m_model.GetCountText()));
+    UpdateApply();
+
+    connect(m_pFilterText, &QLineEdit::textChanged, this, [this] {
+        m_model.FilterEdited();
+        UpdateApply();
+    });
+    connect(m_pFilterNumber, &QLineEdit::textChanged, this, [this] {
+        m_model.FilterEdited();
+        UpdateApply();
+    });
+    connect(m_pApply, &QPushButton::clicked, this, &CPreselectDlg::OnApply);
+    connect(m_pFilterClass, &QComboBox::activated, this, &CPreselectDlg::OnClassChanged);
+    connect(m_pOnlySelected, &QCheckBox::clicked, this, &CPreselectDlg::OnOnlySelected);
+    connect(m_pCheckAll, &QPushButton::clicked, this, [this] { m_model.CheckAll(); });
+    connect(m_pCheckNone, &QPushButton::clicked, this, [this] { m_model.CheckNone(); });
+    connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CPreselectDlg::OnSort);
+    connect(m_pOk, &QPushButton::clicked, this, &CPreselectDlg::OnOk);
+    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Every refill brings a new count line.
+    connect(m_pTableModel, &QAbstractItemModel::modelReset, this,
+            [this] { m_pCount->setText(ToQString(m_model.GetCountText())); });
+}
+
+void CPreselectDlg::OnApply() {
+    CWaitCursor wait;
+    m_model.Apply(ToLatin1(m_pFilterNumber->text()), ToLatin1(m_pFilterText->text()));
+    UpdateApply();
+}
+
+void CPreselectDlg::OnClassChanged(int entry) {
+    CWaitCursor wait;
+    m_model.SelectClass(entry);
+}
+
+void CPreselectDlg::OnOnlySelected(bool checked) {
+    CWaitCursor wait;
+    m_model.SetOnlySelected(checked);
+}
+
+void CPreselectDlg::OnSort(int column) {
+    m_pTableModel->sort(column);
+}
+
+void CPreselectDlg::OnOk() {
+    m_model.Ok();
+    accept();
+}
+
+void CPreselectDlg::UpdateApply() {
+    m_pApply->setEnabled(m_model.IsApplyEnabled());
+}
+
+bool CPreselectDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The space bar toggles the check box of the current row, whichever cell of the row
+    // holds the focus.
+    if (watched == m_pList && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = m_pList->currentIndex();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            current.isValid()) {
+            const QModelIndex check = m_pTableModel->index(current.row(), 0);
+            const bool checked = check.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            m_pTableModel->setData(check, checked ? Qt::Unchecked : Qt::Checked,
+                                   Qt::CheckStateRole);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CPreselectDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The first size is the template's, where every control already stands in its place.
+    if (!event->oldSize().isValid()) return;
+    const int cx = event->size().width();
+    const int cy = event->size().height();
+    const int mx = m_units.MarginX();
+    const int my = m_units.MarginY();
+
+    const QSize button = m_pCheckAll->size();
+    const int buttonTop = cy - 2 * my - button.height();
+    m_pCheckAll->move(mx, buttonTop);
+    m_pCheckNone->setGeometry(m_pCheckAll->x() + button.width() + mx, buttonTop, button.width(),
+                              button.height());
+    m_pCount->setGeometry(m_pCheckNone->x() + button.width() + mx, buttonTop, m_pCount->width(),
+                          button.height());
+
+    const QSize ok = m_pOk->size();
+    const QRect list = m_pList->geometry();
+    m_pList->setGeometry(list.x(), list.y(), cx - mx - list.x(),
+                         cy - ok.height() - 3 * my - list.y());
+    m_pCancel->setGeometry(cx - mx - ok.width(), cy - 2 * my - ok.height(), ok.width(),
+                           ok.height());
+    m_pOk->move(m_pCancel->x() - mx - ok.width(), m_pCancel->y());
+    SetColumnWidths();
+}
+
+void CPreselectDlg::SetColumnWidths() {
+    const int space = ListColumnSpace(m_pList);
+    m_pList->setColumnWidth(CPreselectModel::kColNumber, kNumberWidth);
+    m_pList->setColumnWidth(CPreselectModel::kColText, space - kNumberWidth - kClassWidth);
+    m_pList->setColumnWidth(CPreselectModel::kColClass, kClassWidth);
+}

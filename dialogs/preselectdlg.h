@@ -1,0 +1,65 @@
+#pragma once
+
+// "Vorauswahl der Meldungen": the modal dialog in which the operator chooses the messages
+// that are forwarded. It shows the rows of CPreselectModel with a check box each, three
+// filters and the switch for the selected messages only, and forwards its controls' events
+// to the model. Every control carries its template id as its object name.
+
+#include <QDialog>
+
+#include "dialogs/dialogunits.h"
+#include "station/preselectmodel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class CAlarmListView;
+class CMorlecSettings;
+class CPreselectTableModel;
+
+class CPreselectDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // Copies alarms at once; alarms is written back only when the dialog ends with OK. The
+    // filters are read from and written to settings' section "Preselect" from the first
+    // showing on. All three must outlive the dialog.
+    CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                  CMorlecSettings& settings, QWidget* parent = nullptr);
+    ~CPreselectDlg() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void InitDialog();
+    void OnApply();
+    void OnClassChanged(int entry);
+    void OnOnlySelected(bool checked);
+    void OnSort(int column);
+    void OnOk();
+    void UpdateApply();
+    void SetColumnWidths();
+
+    CPreselectModel m_model;
+    CDialogUnits m_units;
+    CPreselectTableModel* m_pTableModel = nullptr;
+    bool m_bInitialised = false;
+
+    CAlarmListView* m_pList = nullptr;     // 1021
+    QLineEdit* m_pFilterText = nullptr;    // 1032
+    QPushButton* m_pApply = nullptr;       // 1035
+    QComboBox* m_pFilterClass = nullptr;   // 1034
+    QCheckBox* m_pOnlySelected = nullptr;  // 1042
+    QLineEdit* m_pFilterNumber = nullptr;  // 1038
+    QPushButton* m_pCheckAll = nullptr;    // 1028
+    QPushButton* m_pCheckNone = nullptr;   // 1030
+    QLabel* m_pCount = nullptr;            // 1039
+    QPushButton* m_pOk = nullptr;          // 1
+    QPushButton* m_pCancel = nullptr;      // 2
+};

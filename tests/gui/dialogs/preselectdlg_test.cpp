@@ -1,0 +1,484 @@
+// The preselection dialog's wiring: its controls by id, text and place, the filters applied
+// by Enter, by "&Anwenden" and by the class box, the switch for selected messages, "alle"
+// and "keine", the sort by heading, OK and "Abbrechen", the resize rules, the item model
+// under QAbstractItemModelTester, and a screenshot with a plant's catalogue.
+
+#include <memory>
+#include <string>
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeView>
+
+#include "config/profile.h"
+#include "config/settings.h"
+#include "dialogs/dialogunits.h"
+#include "dialogs/preselectdlg.h"
+#include "tests/gui/dialogs/guitest.h"
+#include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+constexpr const char* kMissing = "<missing>";
+
+CWinCCClass MakeClass(uint32_t number, const char* name) {
+    CWinCCClass cls;
+    cls.m_nNumber = number;
+    cls.m_strName = Latin1(name);
+    return cls;
+}
+
+CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const char* text, bool active) {
+    CWinCCAlarm alarm;
+    alarm.m_nNumber = number;
+    alarm.m_wClass = classNumber;
+    alarm.m_strText = Latin1(text);
+    alarm.m_bActive = active ? 1 : 0;
+    return alarm;
+}
+
+}  // namespace
+
+class TestPreselectDlg : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void headingsAndFirstFill();
+    void openingStoresTheFilters();
+    void enterAppliesTheFilters();
+    void anwendenAppliesTheFilters();
+    void classBoxFilters();
+    void classFromProfileThatNoEntryBeginsWith();
+    void onlySelectedShowsCheckedRows();
+    void checkBoxesToggleByClickAndSpace();
+    void alleAndKeineActOnShownRowsOnly();
+    void headingSortsOnceAscending();
+    void okHandsBackTheSelection();
+    void abbrechenLeavesTheCatalogue();
+    void resizeKeepsTheRules();
+    void itemModelUnderTester();
+    void screenshot();
+
+private:
+    // Makes the dialog over the small catalogue (or over alarms) and shows it active.
+    void Open();
+    QTreeView* List() const { return FindControl<QTreeView>(m_dlg.get(), 1021); }
+    QAbstractItemModel* Model() const { return List()->model(); }
+    // The number texts of the rows in display order.
+    QStringList ShownNumbers() const;
+    bool IsRecordActive(const CWinCCAlarmArray& alarms, int32_t number) const {
+        return alarms.Find(number)->m_bActive != 0;
+    }
+    std::string ReadKey(const char* key) const {
+        return CProfile(m_settings->GetConfigFile()).ReadString("Preselect", key, kMissing);
+    }
+    void ClickHeading(int column);
+
+    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<CMorlecSettings> m_settings;
+    CWinCCClassArray m_classes;
+    CWinCCAlarmArray m_alarms;
+    std::unique_ptr<CPreselectDlg> m_dlg;
+};
+
+void TestPreselectDlg::init() {
+    m_folder = std::make_unique<TempFolder>("morlec-preselectdlg");
+    QVERIFY(m_folder->Valid());
+    m_settings = std::make_unique<CMorlecSettings>(m_folder->Path() + "/morlec.cfg");
+    m_classes = CWinCCClassArray();
+    m_classes.Add(MakeClass(1, "Störung"));
+    m_classes.Add(MakeClass(2, "Warnung"));
+    m_classes.Add(MakeClass(3, "Alarm"));
+    m_alarms.RemoveAll();
+    m_alarms.Add(MakeAlarm(1, 1, "Motor", false));
+    m_alarms.Add(MakeAlarm(10, 3, "Motorschutz", true));
+    m_alarms.Add(MakeAlarm(123, 2, "Der Motor läuft", false));
+    m_alarms.Add(MakeAlarm(21, 2, "Pumpe", true));
+    m_alarms.Add(MakeAlarm(5, 3, "Druck 1.5 bar", false));
+}
+
+void TestPreselectDlg::cleanup() {
+    m_dlg.reset();
+    m_settings.reset();
+    m_folder.reset();
+}
+
+void TestPreselectDlg::Open() {
+    m_dlg = std::make_unique<CPreselectDlg>(m_classes, m_alarms, *m_settings);
+    QVERIFY(ShowActive(m_dlg.get()));
+}
+
+QStringList TestPreselectDlg::ShownNumbers() const {
+    QStringList numbers;
+    for (int row = 0; row < Model()->rowCount(); ++row)
+        numbers.append(Model()->index(row, 0).data().toString());
+    return numbers;
+}
+
+void TestPreselectDlg::ClickHeading(int column) {
+    QHeaderView* header = List()->header();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void TestPreselectDlg::controls_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("1021 list") << 1021 << "QTreeView"
+                               << "" << QRect(4, 52, 416, 276);
+    QTest::newRow("1032 text filter") << 1032 << "QLineEdit"
+                                      << "" << QRect(44, 12, 172, 14);
+    QTest::newRow("1035 apply") << 1035 << "QPushButton"
+                                << "&Anwenden" << QRect(216, 12, 44, 14);
+    QTest::newRow("1034 class box") << 1034 << "QComboBox"
+                                    << "" << QRect(296, 12, 116, 14);
+    QTest::newRow("1042 only selected") << 1042 << "QCheckBox"
+                                        << "Nur &ausgewählte Meldungen" << QRect(296, 32, 116, 10);
+    QTest::newRow("1038 number filter") << 1038 << "QLineEdit"
+                                        << "" << QRect(44, 28, 172, 14);
+    QTest::newRow("1028 alle") << 1028 << "QPushButton"
+                               << "alle" << QRect(4, 332, 28, 14);
+    QTest::newRow("1030 keine") << 1030 << "QPushButton"
+                                << "keine" << QRect(36, 332, 28, 14);
+    QTest::newRow("1039 count line") << 1039 << "QLabel"
+                                     << "Static" << QRect(72, 332, 160, 12);
+    QTest::newRow("1 OK") << 1 << "QPushButton"
+                          << "OK" << QRect(312, 332, 50, 14);
+    QTest::newRow("2 Abbrechen") << 2 << "QPushButton"
+                                 << "Abbrechen" << QRect(368, 332, 50, 14);
+}
+
+void TestPreselectDlg::controls() {
+    QFETCH(int, id);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+    // Before its start the dialog stands as the template has it.
+    CPreselectDlg dlg(m_classes, m_alarms, *m_settings);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Vorauswahl der Meldungen"));
+    QWidget* control = FindControl<QWidget>(&dlg, id);
+    QVERIFY(control);
+    QVERIFY2(control->inherits(kind.toLatin1().constData()), control->metaObject()->className());
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
+    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
+    const CDialogUnits units(CDialogUnits::TemplateFont());
+    QCOMPARE(control->geometry(),
+             units.ToPixels(place.x(), place.y(), place.width(), place.height()));
+    QCOMPARE(dlg.size(), QSize(units.X(426), units.Y(353)));
+}
+
+void TestPreselectDlg::headingsAndFirstFill() {
+    Open();
+    QCOMPARE(Model()->columnCount(), 3);
+    QCOMPARE(Model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nummer"));
+    QCOMPARE(Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Text"));
+    QCOMPARE(Model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Klasse"));
+    // Sorted by number; the class column shows the class's name, Latin-1 made readable.
+    QCOMPARE(ShownNumbers(), QStringList({"1", "5", "10", "21", "123"}));
+    QCOMPARE(Model()->index(0, 2).data().toString(), QStringLiteral("Störung"));
+    QCOMPARE(Model()->index(4, 1).data().toString(), QStringLiteral("Der Motor läuft"));
+    QCOMPARE(Model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(Model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 5 von 5 Meldungen"));
+    QVERIFY(!FindControl<QPushButton>(m_dlg.get(), 1035)->isEnabled());
+    QVERIFY(!FindControl<QCheckBox>(m_dlg.get(), 1042)->isChecked());
+    auto* box = FindControl<QComboBox>(m_dlg.get(), 1034);
+    QCOMPARE(box->count(), 4);
+    QCOMPARE(box->itemText(0), QStringLiteral("*"));
+    QCOMPARE(box->itemText(3), QStringLiteral("Warnung"));
+    QCOMPARE(box->currentIndex(), 0);
+}
+
+void TestPreselectDlg::openingStoresTheFilters() {
+    CProfile profile(m_settings->GetConfigFile());
+    QVERIFY(profile.WriteString("Preselect", "FilterNumber", "  1*  "));
+    QVERIFY(profile.WriteString("Preselect", "FilterText", "*"));
+    QVERIFY(profile.WriteString("Preselect", "FilterClass", "Warnung"));
+    Open();
+    QCOMPARE(FindControl<QLineEdit>(m_dlg.get(), 1038)->text(), QStringLiteral("1*"));
+    QCOMPARE(FindControl<QLineEdit>(m_dlg.get(), 1032)->text(), QStringLiteral("*"));
+    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), 1034)->currentText(), QStringLiteral("Warnung"));
+    QCOMPARE(ShownNumbers(), QStringList({"123"}));
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 1 von 5 Meldungen"));
+    QVERIFY(!FindControl<QPushButton>(m_dlg.get(), 1035)->isEnabled());
+    // The start applied the number and text filters: the trimmed number is stored, the "*"
+    // of the text removed its key. The class filter stays as read until the box changes.
+    QCOMPARE(ReadKey("FilterNumber"), std::string("1*"));
+    QCOMPARE(ReadKey("FilterText"), std::string(kMissing));
+    QCOMPARE(ReadKey("FilterClass"), std::string("Warnung"));
+}
+
+void TestPreselectDlg::enterAppliesTheFilters() {
+    Open();
+    auto* number = FindControl<QLineEdit>(m_dlg.get(), 1038);
+    auto* apply = FindControl<QPushButton>(m_dlg.get(), 1035);
+    // The field shows the "*" of the start; the operator selects it and types over it.
+    QCOMPARE(number->text(), QStringLiteral("*"));
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, "1*");
+    QVERIFY(apply->isEnabled());
+    // Until applied the list stays as it was.
+    QCOMPARE(ShownNumbers().size(), 5);
+    QVERIFY(PressKey(Qt::Key_Return));
+    QCOMPARE(ShownNumbers(), QStringList({"1", "10", "123"}));
+    QVERIFY(!apply->isEnabled());
+    QCOMPARE(ReadKey("FilterNumber"), std::string("1*"));
+
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, "*Motor*");
+    QVERIFY(PressKey(Qt::Key_Enter));
+    QCOMPARE(ShownNumbers(), QStringList({"1", "10", "123"}));
+    text->clear();
+    QTest::keyClicks(text, "Motor");
+    QVERIFY(PressKey(Qt::Key_Return));
+    QCOMPARE(ShownNumbers(), QStringList({"1"}));
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 1 von 5 Meldungen"));
+    QVERIFY(m_dlg->isVisible());
+}
+
+void TestPreselectDlg::anwendenAppliesTheFilters() {
+    Open();
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, "*1.5*");
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QCOMPARE(ShownNumbers(), QStringList({"5"}));
+    // A field of blanks counts as "*" and removes the key again.
+    text->setText("   ");
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QCOMPARE(ShownNumbers().size(), 5);
+    QCOMPARE(ReadKey("FilterText"), std::string(kMissing));
+}
+
+void TestPreselectDlg::classBoxFilters() {
+    Open();
+    auto* box = FindControl<QComboBox>(m_dlg.get(), 1034);
+    box->setFocus();
+    // From "*" one entry down is "Alarm", the box's first name in its own order.
+    QVERIFY(PressKey(Qt::Key_Down));
+    QCOMPARE(box->currentText(), QStringLiteral("Alarm"));
+    QCOMPARE(ShownNumbers(), QStringList({"5", "10"}));
+    QCOMPARE(ReadKey("FilterClass"), std::string("Alarm"));
+    QVERIFY(PressKey(Qt::Key_Down));
+    QCOMPARE(box->currentText(), QStringLiteral("Störung"));
+    QCOMPARE(ShownNumbers(), QStringList({"1"}));
+    QCOMPARE(ReadKey("FilterClass"), Latin1("Störung"));
+    QVERIFY(PressKey(Qt::Key_Home));
+    QCOMPARE(ShownNumbers().size(), 5);
+    QCOMPARE(ReadKey("FilterClass"), std::string(kMissing));
+}
+
+void TestPreselectDlg::classFromProfileThatNoEntryBeginsWith() {
+    QVERIFY(CProfile(m_settings->GetConfigFile()).WriteString("Preselect", "FilterClass", "Z"));
+    Open();
+    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), 1034)->currentIndex(), 0);
+    QCOMPARE(ShownNumbers().size(), 5);
+}
+
+void TestPreselectDlg::onlySelectedShowsCheckedRows() {
+    Open();
+    auto* onlySelected = FindControl<QCheckBox>(m_dlg.get(), 1042);
+    QTest::mouseClick(onlySelected, Qt::LeftButton);
+    QVERIFY(onlySelected->isChecked());
+    QCOMPARE(ShownNumbers(), QStringList({"10", "21"}));
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 2 von 5 Meldungen"));
+    QTest::mouseClick(onlySelected, Qt::LeftButton);
+    QCOMPARE(ShownNumbers().size(), 5);
+}
+
+void TestPreselectDlg::checkBoxesToggleByClickAndSpace() {
+    Open();
+    QTreeView* list = List();
+    // A click on the check box of row 0 ("1").
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualRect(Model()->index(0, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("1");
+    const QRect check =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, check.center());
+    QCOMPARE(Model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    // The space bar toggles the current row, whichever of its cells has the focus.
+    list->setFocus();
+    list->setCurrentIndex(Model()->index(1, 1));
+    QVERIFY(PressKey(Qt::Key_Space));
+    QCOMPARE(Model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(PressKey(Qt::Key_Space));
+    QCOMPARE(Model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1), Qt::LeftButton);
+    QVERIFY(IsRecordActive(m_alarms, 1));
+    QVERIFY(!IsRecordActive(m_alarms, 5));
+}
+
+void TestPreselectDlg::alleAndKeineActOnShownRowsOnly() {
+    Open();
+    auto* number = FindControl<QLineEdit>(m_dlg.get(), 1038);
+    number->setText("1*");
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QCOMPARE(ShownNumbers(), QStringList({"1", "10", "123"}));
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(Model()->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1030), Qt::LeftButton);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(Model()->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1), Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QVERIFY(!IsRecordActive(m_alarms, 1));
+    QVERIFY(!IsRecordActive(m_alarms, 10));
+    QVERIFY(!IsRecordActive(m_alarms, 123));
+    // The hidden record 21 kept its mark.
+    QVERIFY(IsRecordActive(m_alarms, 21));
+}
+
+void TestPreselectDlg::headingSortsOnceAscending() {
+    Open();
+    ClickHeading(2);
+    // By class number: Störung (1), Warnung (2), Alarm (3), not by the names; within a
+    // class the rows keep their order.
+    QCOMPARE(ShownNumbers(), QStringList({"1", "21", "123", "5", "10"}));
+    ClickHeading(2);
+    QCOMPARE(ShownNumbers(), QStringList({"1", "21", "123", "5", "10"}));
+    ClickHeading(1);
+    QCOMPARE(ShownNumbers(), QStringList({"123", "5", "1", "10", "21"}));
+    ClickHeading(0);
+    QCOMPARE(ShownNumbers(), QStringList({"1", "5", "10", "21", "123"}));
+}
+
+void TestPreselectDlg::okHandsBackTheSelection() {
+    Open();
+    QVERIFY(Model()->setData(Model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    // Not yet: the dialog works on its copy.
+    QVERIFY(!IsRecordActive(m_alarms, 1));
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1), Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QVERIFY(!m_dlg->isVisible());
+    QVERIFY(IsRecordActive(m_alarms, 1));
+    QVERIFY(IsRecordActive(m_alarms, 10));
+}
+
+void TestPreselectDlg::abbrechenLeavesTheCatalogue() {
+    Open();
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 2), Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    QVERIFY(!m_dlg->isVisible());
+    QVERIFY(!IsRecordActive(m_alarms, 1));
+    QVERIFY(!IsRecordActive(m_alarms, 5));
+    // Escape cancels as well.
+    Open();
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
+    QVERIFY(PressKey(Qt::Key_Escape));
+    QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    QVERIFY(!IsRecordActive(m_alarms, 123));
+}
+
+void TestPreselectDlg::resizeKeepsTheRules() {
+    Open();
+    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const int mx = units.MarginX();
+    const int my = units.MarginY();
+    const QRect filterGroupBefore = m_dlg->findChild<QGroupBox*>()->geometry();
+    const QRect numberBefore = FindControl<QWidget>(m_dlg.get(), 1038)->geometry();
+    m_dlg->resize(1000, 700);
+    QTRY_COMPARE(m_dlg->size(), QSize(1000, 700));
+    auto geometry = [this](int id) { return FindControl<QWidget>(m_dlg.get(), id)->geometry(); };
+    const QRect all = geometry(1028);
+    const QRect none = geometry(1030);
+    const QRect count = geometry(1039);
+    const QRect ok = geometry(1);
+    const QRect cancel = geometry(2);
+    const QRect list = geometry(1021);
+    QCOMPARE(all.x(), mx);
+    QCOMPARE(all.y() + all.height(), 700 - 2 * my);
+    QCOMPARE(none.x(), all.x() + all.width() + mx);
+    QCOMPARE(none.size(), all.size());
+    QCOMPARE(count.x(), none.x() + none.width() + mx);
+    QCOMPARE(count.height(), all.height());
+    QCOMPARE(cancel.x() + cancel.width(), 1000 - mx);
+    QCOMPARE(cancel.y() + cancel.height(), 700 - 2 * my);
+    QCOMPARE(cancel.size(), ok.size());
+    QCOMPARE(ok.x() + ok.width(), cancel.x() - mx);
+    QCOMPARE(ok.y(), cancel.y());
+    QCOMPARE(list.topLeft(), units.ToPixels(4, 52, 416, 276).topLeft());
+    QCOMPARE(list.x() + list.width(), 1000 - mx);
+    QCOMPARE(list.y() + list.height(), 700 - ok.height() - 3 * my);
+    // Number and class keep their widths, the text takes the rest but a scroll bar's.
+    const int space = list.width() - 2 * List()->frameWidth() -
+                      List()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, List());
+    QCOMPARE(List()->columnWidth(0), 80);
+    QCOMPARE(List()->columnWidth(1), space - 230);
+    QCOMPARE(List()->columnWidth(2), 150);
+    // The filters keep their places.
+    QCOMPARE(m_dlg->findChild<QGroupBox*>()->geometry(), filterGroupBefore);
+    QCOMPARE(geometry(1038), numberBefore);
+}
+
+void TestPreselectDlg::itemModelUnderTester() {
+    m_alarms = MakePlantCatalogue(300);
+    m_classes = MakePlantClasses();
+    Open();
+    QAbstractItemModelTester tester(Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    text->setText("*Pumpe*");
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QVERIFY(Model()->rowCount() > 0);
+    List()->selectionModel()->select(Model()->index(2, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString selectedNumber = Model()->index(2, 0).data().toString();
+    ClickHeading(1);
+    // The sort keeps the selection on its message.
+    const QModelIndexList selected = List()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), selectedNumber);
+    ClickHeading(2);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1030), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QCheckBox>(m_dlg.get(), 1042), Qt::LeftButton);
+    QCOMPARE(Model()->rowCount(), 0);
+    QTest::mouseClick(FindControl<QCheckBox>(m_dlg.get(), 1042), Qt::LeftButton);
+    QVERIFY(Model()->setData(Model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(!Model()->setData(Model()->index(0, 1), Qt::Checked, Qt::CheckStateRole));
+}
+
+void TestPreselectDlg::screenshot() {
+    m_alarms = MakePlantCatalogue(288);
+    m_classes = MakePlantClasses();
+    Open();
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    text->setText("*Pumpe*");
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    List()->selectionModel()->select(Model()->index(3, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    List()->setCurrentIndex(Model()->index(3, 0));
+    QVERIFY(!SaveScreenshot(m_dlg.get(), QStringLiteral("preselectdlg")).isEmpty());
+    m_dlg->resize(1000, 700);
+    QVERIFY(!SaveScreenshot(m_dlg.get(), QStringLiteral("preselectdlg-large")).isEmpty());
+}
+
+MORLEC_GUI_TEST_MAIN(TestPreselectDlg)
+#include "preselectdlg_test.moc"
