@@ -20,6 +20,26 @@ function(morlec_test name)
     endif()
 endfunction()
 
+# morlec_gui_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENV VAR=value ...])
+# One QTest binary of the window layer under the offscreen platform, labelled gui. Its
+# screenshots go to build/screenshots.
+function(morlec_gui_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets Threads::Threads)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                          AUTOMOC ON)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set(env "QT_QPA_PLATFORM=offscreen;MORLEC_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+            "MORLEC_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            "MORLEC_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;${T_ENV}")
+    set_tests_properties(${name} PROPERTIES LABELS "gui;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+                         ENVIRONMENT "${env}")
+endfunction()
+
 # morlec_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, only in the fuzz build.
 function(morlec_fuzzer name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
