@@ -26,8 +26,8 @@ std::vector<std::string> SplitBars(const std::string& filter) {
 QStringList QtNameFilters(const std::string& filter) {
     QStringList filters;
     const std::vector<std::string> parts = SplitBars(filter);
-    // The list ends at the first empty text (the "||" at its end).
-    for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) {
+    // The list ends at its first empty field, as the "||" at its end ends it.
+    for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty() && !parts[i + 1].empty(); i += 2) {
         QStringList patterns;
         for (const QString& pattern :
              QString::fromLatin1(parts[i + 1]).split(u';', Qt::SkipEmptyParts)) {
@@ -35,7 +35,7 @@ QStringList QtNameFilters(const std::string& filter) {
             if (trimmed.isEmpty()) continue;
             patterns << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
         }
-        if (patterns.isEmpty()) continue;
+        if (patterns.isEmpty()) break;
         QString text = QString::fromLatin1(parts[i]);
         static const QRegularExpression kTrailingList(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
         text.remove(kTrailingList);

@@ -285,8 +285,22 @@ void CMorlecDlg::CreateControls() {
     for (const auto& [label, buddy] : buddies) {
         if (buddy != 0) label->setBuddy(Control(buddy));
     }
-    // Group boxes are frames behind the controls they gather, not their parents.
-    for (QGroupBox* group : groups) group->lower();
+    // Group boxes are frames behind the controls they gather, not their parents. Their
+    // frame line runs through the middle of the title, where the template expects it, so
+    // the controls placed below the title keep their distance from the line.
+    const QString groupStyle =
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %2px; padding: 0px %3px; }"
+            "QGroupBox[untitled=\"true\"]::title { padding: 0px; }")
+            .arg(units.BaseY() / 2)
+            .arg(units.X(4))
+            .arg(units.X(1));
+    for (QGroupBox* group : groups) {
+        group->setStyleSheet(groupStyle);
+        group->lower();
+    }
     for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
     ShowLamp(kBmpLampDisconnected);
 }
@@ -409,6 +423,9 @@ void CMorlecDlg::SetText(int id, const std::string& text) {
         }
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
         group->setTitle(EscapeMnemonics(value));
+        // Without a title the frame line is drawn whole.
+        group->setProperty("untitled", value.isEmpty());
+        group->setStyleSheet(group->styleSheet());
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(value);
     }

@@ -35,7 +35,7 @@ public:
 
     // How long a second start waits for the first to connect and to answer.
     static constexpr int kConnectTimeoutMs = 2000;
-    static constexpr int kAnswerTimeoutMs = 3000;
+    static constexpr int kAnswerTimeoutMs = 1000;
 
 signals:
     // A later start asked this instance to show its window.

@@ -48,6 +48,7 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout;
+    text->setSpacing(8);
     text->addWidget(name);
     text->addWidget(purpose);
     text->addWidget(file);
