@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 
 #include "app/morlecdlg.h"
@@ -71,8 +72,19 @@ int CMorlecApp::Run() {
         QObject::connect(&instance, &CSingleInstance::showRequested, &dialog,
                          &CMorlecDlg::ShowFromOtherStart);
         // A logoff or SIGTERM: "[exit()]" to Tavrix whatever the settings say, then the end.
-        QObject::connect(&sessionEnd, &CSessionEnd::sessionEnding, &dialog,
-                         [&dialog] { dialog.Station().OnSessionEnd(); });
+        QObject::connect(&sessionEnd, &CSessionEnd::sessionEnding, &dialog, [&dialog] {
+            dialog.Station().OnSessionEnd();
+            // A modal window still open would hold the end until the operator closed it; it
+            // is cancelled, so nothing of it is taken over.
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* open = qobject_cast<QDialog*>(modal)) {
+                    open->reject();
+                } else {
+                    modal->close();
+                }
+                if (QApplication::activeModalWidget() == modal) break;
+            }
+        });
 
         dialog.Open();
         if (!options.hide) dialog.show();

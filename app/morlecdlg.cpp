@@ -1,6 +1,8 @@
 #include "app/morlecdlg.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <QAction>
@@ -589,7 +591,8 @@ void CMorlecDlg::Post(std::function<void()> call) {
 }
 
 void CMorlecDlg::StartTimer(uint32_t milliseconds) {
-    m_timer.start(static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)));
+    m_timer.start(static_cast<int>(
+        std::min<uint32_t>(milliseconds, static_cast<uint32_t>(std::numeric_limits<int>::max()))));
 }
 
 void CMorlecDlg::HideWindow() {

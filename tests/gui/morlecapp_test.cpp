@@ -1,6 +1,7 @@
 // The application start: the command line, the single-instance endpoint, and the file
 // dialog's filters.
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "app/filefilter.h"
 #include "app/morlecapp.h"
+#include "app/sessionend.h"
 #include "app/singleinstance.h"
 #include "platform/ipc/runtimedir.h"
 #include "tests/gui/guitestbase.h"
@@ -55,6 +57,9 @@ private slots:
     void secondClaimAsksTheFirstToShow();
     void staleEndpointIsTakenOver();
     void ofSimultaneousClaimsOneWins();
+
+    void endSignalsReachTheWindowThread_data();
+    void endSignalsReachTheWindowThread();
 };
 
 // ---- Command line ------------------------------------------------------------------------
@@ -195,6 +200,31 @@ void MorlecAppTest::ofSimultaneousClaimsOneWins() {
     for (auto& start : starts) QVERIFY(start->wait(kTestDeadline.count()));
     QCOMPARE(firsts.load(), 1);
     QCOMPARE(seconds.load(), kStarts - 1);
+}
+
+// ---- Session end -------------------------------------------------------------------------
+
+void MorlecAppTest::endSignalsReachTheWindowThread_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void MorlecAppTest::endSignalsReachTheWindowThread() {
+    QFETCH(int, signal);
+    CSessionEnd sessionEnd;
+    QSignalSpy ending(&sessionEnd, &CSessionEnd::sessionEnding);
+    // The signal arrives on another thread, as the system may deliver it.
+    std::unique_ptr<QThread> sender(QThread::create([signal] { ::raise(signal); }));
+    sender->start();
+    QVERIFY(sender->wait(kTestDeadline.count()));
+    QTRY_COMPARE(ending.count(), 1);
+    // Two signals before the window thread looks are one end.
+    ::raise(signal);
+    ::raise(signal);
+    QTRY_COMPARE(ending.count(), 2);
+    QTest::qWait(20);
+    QCOMPARE(ending.count(), 2);
 }
 
 MORLEC_GUI_TEST_MAIN(MorlecAppTest)
