@@ -79,6 +79,7 @@ private slots:
     void closeFollowsOnCloseAction();
     void anotherStartShowsTheWindowAgain();
     void shutdownFromTheLinkThreadEndsOnTheWindowThread();
+    void debugStartsWithTheDiagnosticsWindow();
 
     void withoutTavrixServer();
     void connectedAsMaster();
@@ -569,6 +570,17 @@ void MorlecDlgTest::shutdownFromTheLinkThreadEndsOnTheWindowThread() {
     std::thread poster([&] { window.Post([&] { ranOn = QThread::currentThread(); }); });
     poster.join();
     QTRY_COMPARE(ranOn.load(), window.thread());
+}
+
+void MorlecDlgTest::debugStartsWithTheDiagnosticsWindow() {
+    m_env->WriteSettings(std::string("Project=") + kWindowProject + "\r\n");
+    CMorlecDlg& window = m_env->Open(true);
+    QVERIFY(FindControl<QCheckBox>(&window, kIdcDiagnose)->isChecked());
+    bool shown = false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("diagnosticsWindow")) shown = top->isVisible();
+    }
+    QVERIFY(shown);
 }
 
 // ---- States, with screenshots ------------------------------------------------------------
