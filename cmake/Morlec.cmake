@@ -20,25 +20,26 @@ function(morlec_test name)
     endif()
 endfunction()
 
-# morlec_gui_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...]): a QTest binary of the
-# windows, registered with ctest under the label gui. It runs on the offscreen platform
-# unless QT_QPA_PLATFORM names another; only the GUI build makes it.
+# morlec_gui_test(<name> SOURCES ... LIBS ... [LABELS ...] [ENV VAR=value ...])
+# One QTest binary of the window layer under the offscreen platform, labelled gui. Its
+# screenshots go to build/screenshots.
 function(morlec_gui_test name)
-    cmake_parse_arguments(G "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     if(NOT MORLEC_GUI)
         return()
     endif()
-    add_executable(${name} ${G_SOURCES})
-    target_link_libraries(${name} PRIVATE ${G_LIBS} Qt6::Test Qt6::Widgets Threads::Threads)
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets Threads::Threads)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                           AUTOMOC ON)
     add_test(NAME ${name} COMMAND ${name})
-    if(NOT G_TIMEOUT)
-        set(G_TIMEOUT 300)
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
     endif()
     set(env "QT_QPA_PLATFORM=offscreen;MORLEC_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-            "MORLEC_SOURCE_DIR=${CMAKE_SOURCE_DIR};${G_ENV}")
-    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${G_TIMEOUT}
+            "MORLEC_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            "MORLEC_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;${T_ENV}")
+    set_tests_properties(${name} PROPERTIES LABELS "gui;${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                          ENVIRONMENT "${env}")
 endfunction()
 

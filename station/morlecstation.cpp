@@ -446,7 +446,11 @@ void CMorlecStation::OnPreselect() {
     // The dialog works on copies; states that change while it is open are kept by SetAlarms.
     const CWinCCClassArray classes = GetClassesCopy();
     CWinCCAlarmArray alarms = GetAlarmsCopy();
-    if (!m_view.RunPreselection(classes, alarms)) return;
+    const bool accepted = m_view.RunPreselection(classes, alarms, m_Settings);
+    // The dialog writes its filter keys itself; the mirroring must not take them for a
+    // hand edit of the file.
+    m_Settings.RecordConfigTime();
+    if (!accepted) return;
     SetAlarms(alarms);
     SaveCatalogue(project);
 }

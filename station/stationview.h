@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "wincc/winccalarmarray.h"
 #include "wincc/winccclass.h"
 
@@ -85,8 +86,10 @@ public:
     virtual std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                          const std::string& defaultExtension) = 0;
     // The two selection dialogs, modal. They change the records of `alarms` in place and
-    // return true for OK; on cancel `alarms` is left as it was handed in.
-    virtual bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms) = 0;
+    // return true for OK; on cancel `alarms` is left as it was handed in. The preselection
+    // reads and writes its filter keys through `settings`.
+    virtual bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                                 CMorlecSettings& settings) = 0;
     virtual bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                const std::vector<std::string>& targets) = 0;
     // The wait cursor; calls nest, each "on" ended by one "off". While a modal call above

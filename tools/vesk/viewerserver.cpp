@@ -5,6 +5,12 @@
 #include "tools/vesk/linebuilder.h"
 #include "tools/vesk/lineoutput.h"
 
+CViewerServer::CViewerServer(IpcListener& listener, CLineOutput& output, bool takeCopyData)
+    : CViewerServer(
+          listener,
+          [&output](const std::string& segment, bool newLine) { output.Write(segment, newLine); },
+          takeCopyData) {}
+
 CViewerServer::~CViewerServer() {
     Stop();
 }
@@ -43,8 +49,7 @@ void CViewerServer::AcceptLoop() {
 }
 
 void CViewerServer::Serve(const std::shared_ptr<Client>& client) {
-    CLineBuilder lines(
-        [this](const std::string& segment, bool newLine) { m_output.Write(segment, newLine); });
+    CLineBuilder lines(m_sink);
     std::string payload;
     while (client->socket.RecvFrame(payload, kViewerMaxFrame)) {
         ViewerRequest request;

@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/ipc/connectionthreads.h"
 #include "platform/ipc/unixsocket.h"
@@ -28,8 +31,13 @@ constexpr uint64_t kVeskCopyDataText = 4;
 
 class CViewerServer {
 public:
-    CViewerServer(IpcListener& listener, CLineOutput& output, bool takeCopyData)
-        : m_listener(listener), m_output(output), m_takeCopyData(takeCopyData) {}
+    // Receives every finished line segment, on the thread of the connection that sent it:
+    // its Latin-1 bytes and whether it starts a new line.
+    using LineSink = std::function<void(const std::string& segment, bool newLine)>;
+
+    CViewerServer(IpcListener& listener, LineSink sink, bool takeCopyData)
+        : m_listener(listener), m_sink(std::move(sink)), m_takeCopyData(takeCopyData) {}
+    CViewerServer(IpcListener& listener, CLineOutput& output, bool takeCopyData);
     ~CViewerServer();
     CViewerServer(const CViewerServer&) = delete;
     CViewerServer& operator=(const CViewerServer&) = delete;
@@ -52,7 +60,7 @@ private:
     void Serve(const std::shared_ptr<Client>& client);
 
     IpcListener& m_listener;
-    CLineOutput& m_output;
+    const LineSink m_sink;
     const bool m_takeCopyData;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptor;

@@ -112,7 +112,8 @@ std::optional<std::string> FakeView::ChooseProjectFile(const std::string& filter
     return chosenFile;
 }
 
-bool FakeView::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms) {
+bool FakeView::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                               CMorlecSettings& /*settings*/) {
     {
         std::lock_guard lock(m_mutex);
         Record("RunPreselection");

@@ -34,7 +34,8 @@ public:
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
-    bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms) override;
+    bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                         CMorlecSettings& settings) override;
     bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                        const std::vector<std::string>& targets) override;
     void SetWaitCursor(bool on) override;

@@ -1,0 +1,26 @@
+// morlec: couples the alarms of a running WinCC project to the Tavrix paging server.
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "app/morlecapp.h"
+#include "platform/info/infoclass.h"
+#include "platform/tavrix/tavrix.h"
+
+int main(int argc, char** argv) {
+    // Qt sees only the program's name: the words of the command line are the program's own,
+    // and no option of the window system may change what the program does.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    // Hiding the window or closing the diagnostics window never ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TavrixRegisterClass();
+    InfoRegisterClass();
+
+    CMorlecApp app(std::vector<std::string>(argv + 1, argv + argc));
+    return app.Run();
+}

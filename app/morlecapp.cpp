@@ -1,0 +1,99 @@
+#include "app/morlecapp.h"
+
+#include <cstdio>
+#include <utility>
+
+#include <QApplication>
+#include <QDialog>
+#include <QObject>
+
+#include "app/morlecdlg.h"
+#include "app/sessionend.h"
+#include "app/singleinstance.h"
+#include "config/settings.h"
+#include "lib/utils/utils.h"
+#include "platform/com/com.h"
+#include "platform/info/infoclass.h"
+#include "platform/process/programpath.h"
+#include "station/caption.h"
+
+namespace {
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace
+
+CMorlecApp::CMorlecApp(std::vector<std::string> args) : m_args(std::move(args)) {}
+
+CMorlecApp::Options CMorlecApp::ParseCommandLine(const std::vector<std::string>& args) {
+    Options options;
+    for (const std::string& arg : args) {
+        if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+        const std::string option = UpperAscii(arg.substr(1));
+        if (option == "HIDE") options.hide = true;
+        if (option == "DEBUG") options.debug = true;
+    }
+    return options;
+}
+
+int CMorlecApp::Run() {
+    m_strConfigFile = UtilsChangeExtension(PlatformProgramPath(), "cfg");
+    const std::string caption = MakeCaption(CMorlecSettings::ReadProject(m_strConfigFile));
+
+    // The single-instance test comes before the command line is read, so a second start
+    // with any option only brings the running window to the front.
+    CSingleInstance instance;
+    std::string error;
+    switch (instance.ClaimOrShow(caption, &error)) {
+        case CSingleInstance::Claim::Second:
+            return 0;
+        case CSingleInstance::Claim::Unavailable:
+            std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
+            break;
+        case CSingleInstance::Claim::First:
+            break;
+    }
+
+    const Options options = ParseCommandLine(m_args);
+    m_bDebug = options.debug;
+
+    // The main thread, and with it the window, the Tavrix calls and the event sink, lives in
+    // the multithreaded apartment. A failure shows in the later calls.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        CMorlecDlg dialog(m_bDebug);
+        QApplication::setWindowIcon(dialog.windowIcon());
+        CSessionEnd sessionEnd;
+        QObject::connect(&instance, &CSingleInstance::showRequested, &dialog,
+                         &CMorlecDlg::ShowFromOtherStart);
+        // A logoff or SIGTERM: "[exit()]" to Tavrix whatever the settings say, then the end.
+        QObject::connect(&sessionEnd, &CSessionEnd::sessionEnding, &dialog, [&dialog] {
+            dialog.Station().OnSessionEnd();
+            // A modal window still open would hold the end until the operator closed it; it
+            // is cancelled, so nothing of it is taken over.
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* open = qobject_cast<QDialog*>(modal)) {
+                    open->reject();
+                } else {
+                    modal->close();
+                }
+                if (QApplication::activeModalWidget() == modal) break;
+            }
+        });
+
+        dialog.Open();
+        if (!options.hide) dialog.show();
+        dialog.RunLoop();
+
+        // The window's destruction: every connection is closed in its order.
+        dialog.Station().Close();
+        InfoCloseWindows();
+    }
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The application start: one instance per project, the command line, COM for the process,
+// then the main window and its loop until the window ends; the exit code is always 0.
+
+#include <string>
+#include <vector>
+
+class CMorlecApp {
+public:
+    // The options of the command line.
+    struct Options {
+        bool hide = false;   // "HIDE": the window is never shown, the supervision runs
+        bool debug = false;  // "DEBUG": diagnostics on, the diagnostics window opens
+    };
+
+    // args: the command line's words after the program's name.
+    explicit CMorlecApp(std::vector<std::string> args);
+
+    // The whole run; the Qt application object must exist. Returns the exit code.
+    int Run();
+
+    // Only words that begin with '-' or '/' count; the rest of such a word is compared in
+    // upper case with "HIDE" and "DEBUG". Everything else is ignored.
+    static Options ParseCommandLine(const std::vector<std::string>& args);
+
+    // The configuration file: the program file's path with the extension "cfg".
+    const std::string& ConfigFile() const { return m_strConfigFile; }
+
+private:
+    std::vector<std::string> m_args;
+    std::string m_strConfigFile;
+    bool m_bDebug = false;
+};

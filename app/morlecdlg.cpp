@@ -1,0 +1,604 @@
+#include "app/morlecdlg.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+#include "app/dialogunits.h"
+#include "app/filefilter.h"
+#include "lib/utils/utils.h"
+
+#if __has_include("dialogs/preselectdlg.h") && __has_include("dialogs/assigntargetsdlg.h")
+#include "dialogs/assigntargetsdlg.h"
+#include "dialogs/preselectdlg.h"
+#define MORLEC_HAS_SELECTION_DIALOGS 1
+#endif
+
+// The resources of a static library are registered by name, outside every namespace.
+static void InitMorlecResources() {
+    Q_INIT_RESOURCE(morlec);
+}
+
+namespace {
+
+// String table entries of the window's commands.
+constexpr unsigned kTextAbout = 101;
+constexpr unsigned kTextEnd = 103;
+
+// The template's size in dialog units.
+constexpr int kTemplateWidth = 332;
+constexpr int kTemplateHeight = 401;
+// Combo boxes are as high as the edits and buttons beside them; the template's height of a
+// combo box is that of its open list.
+constexpr int kComboHeight = 14;
+// One list item is one character high: eight vertical dialog units.
+constexpr int kItemHeight = 8;
+
+enum class Kind {
+    GroupBox,
+    Label,
+    Edit,
+    ReadOnlyEdit,
+    Button,
+    CheckBox,
+    Picture,
+    EditCombo,
+    ListCombo
+};
+
+struct ControlSpec {
+    int id;  // 0 for the labels and group boxes that the program never addresses
+    Kind kind;
+    const char* text;  // UTF-8
+    int x, y, width, height;
+    int buddy = 0;  // for labels: the control that their mnemonic moves the focus to
+};
+
+// Template 102 in its order, which is also the tab order.
+const ControlSpec kTemplate[] = {
+    {kIdcConnection, Kind::GroupBox, "Anbindung", 8, 4, 316, 84},
+    {0, Kind::Label, "Projekt:", 16, 18, 26, 8, kIdcProject},
+    {kIdcProject, Kind::ReadOnlyEdit, "", 48, 16, 252, 14},
+    {kIdcChooseProject, Kind::Button, "...", 300, 16, 16, 14},
+    {0, Kind::Label, "Status:", 16, 39, 24, 8, kIdcStatus},
+    {kIdcStatus, Kind::ReadOnlyEdit, "", 48, 36, 252, 14},
+    {kIdcLamp, Kind::Picture, "", 300, 36, 15, 14},
+    {0, Kind::GroupBox, "Meldungszuordnung", 8, 92, 316, 32},
+    {kIdcSendAllMessages, Kind::CheckBox, "&Alle Meldungen weiterleiten", 16, 105, 156, 10},
+    {kIdcPreselect, Kind::Button, "&Vorauswahl festlegen...", 188, 105, 128, 14},
+    {0, Kind::GroupBox, "Empfängetzuordnung", 8, 129, 316, 44},
+    {0, Kind::Label, "&Standardempfänger:", 16, 140, 136, 8, kIdcDefaultTarget},
+    {kIdcDefaultTarget, Kind::EditCombo, "", 16, 153, 144, 100},
+    {kIdcAssign, Kind::Button, "&Empfängerzuordnung einrichten...", 188, 153, 128, 14},
+    {0, Kind::GroupBox, "Weiterleitung", 8, 177, 316, 80},
+    {0, Kind::Label, "Weitergabe von &Quittierungen:", 16, 194, 132, 8, kIdcHandleSigning},
+    {kIdcHandleSigning, Kind::ListCombo, "", 148, 193, 168, 100},
+    {0, Kind::Label, "Weitergabe von &Gehend Ereignissen:", 16, 210, 132, 8, kIdcHandleGoing},
+    {kIdcHandleGoing, Kind::ListCombo, "", 148, 209, 168, 100},
+    {kIdcSignTavrixToCC, Kind::CheckBox, "Quittierung von &Tavrix an WinCC zurückmelden", 16, 230,
+     256, 10},
+    {kIdcUseMessagePriority, Kind::CheckBox, "&Meldungsprioritäten verwenden", 16, 241, 252, 10},
+    {0, Kind::GroupBox, "Text voranstellen", 8, 262, 316, 64},
+    {0, Kind::Label, "&Kommend:", 16, 274, 40, 8, kIdcTxtComming},
+    {kIdcTxtComming, Kind::Edit, "", 56, 273, 260, 14},
+    {0, Kind::Label, "Q&uittiert:", 16, 290, 40, 8, kIdcTxtSigned},
+    {kIdcTxtSigned, Kind::Edit, "", 56, 289, 260, 14},
+    {0, Kind::Label, "G&ehend:", 16, 306, 40, 8, kIdcTxtGoing},
+    {kIdcTxtGoing, Kind::Edit, "", 56, 305, 260, 14},
+    {0, Kind::GroupBox, "Optionen", 8, 329, 316, 64},
+    {0, Kind::Label, "Beim Schließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
+    {kIdcOnCloseAction, Kind::ListCombo, "", 124, 356, 192, 120},
+    {kIdcDiagnose, Kind::CheckBox, "&Diagnose", 16, 372, 108, 10},
+    {kIdcImport, Kind::Button, "&Meldungsliste aktualisieren...", 48, 56, 108, 14},
+    {0, Kind::Label, "&Text aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
+    {kIdcTextBlock, Kind::EditCombo, "", 248, 56, 68, 100},
+    {kIdcDiagnosticsWindow, Kind::Button, "Diagnose&fenster öffnen...", 124, 372, 192, 14},
+    {kIdcTerminateOnShutdown, Kind::CheckBox, "Mit &WinCC auch Morlec beenden", 16, 340, 148, 10},
+    {kIdcExitTavrixOnClose, Kind::CheckBox, "Mit &Morlec auch Tavrix beenden", 168, 340, 148, 10},
+    {0, Kind::Label, "&Empfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
+    {kIdcTargetBlock, Kind::ListCombo, "", 248, 72, 68, 100},
+};
+
+// The controls disabled by the template.
+constexpr int kDisabledAtStart[] = {kIdcPreselect, kIdcImport};
+
+QStringList Numbered(const QString& first) {
+    QStringList items{first};
+    for (int n = 1; n <= 10; ++n) items << QString::number(n);
+    return items;
+}
+
+// The template's items of a combo box.
+QStringList TemplateItems(int id) {
+    switch (id) {
+        case kIdcHandleSigning:
+            return {QStringLiteral("nein"), QStringLiteral("als Meldung"),
+                    QStringLiteral("als Quittung"), QStringLiteral("als Abbruch")};
+        case kIdcHandleGoing:
+            return {QStringLiteral("nein"), QStringLiteral("als Meldung"),
+                    QStringLiteral("als Gehend Ereignis")};
+        case kIdcOnCloseAction:
+            return {QStringLiteral("Fenster verstecken"), QStringLiteral("Fenster minimieren"),
+                    QStringLiteral("Programm beenden")};
+        case kIdcTextBlock:
+            return Numbered(QStringLiteral("<automatisch>"));
+        case kIdcTargetBlock:
+            return Numbered(QStringLiteral("<keiner>"));
+        default:
+            return {};
+    }
+}
+
+QString FromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToLatin1(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+// A group box's caption shows data at run time; its ampersands are characters, no mnemonics.
+QString EscapeMnemonics(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+QString UnescapeMnemonics(QString text) {
+    return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString LampResource(int bitmap) {
+    return QStringLiteral(":/morlec/lamp%1.png").arg(bitmap);
+}
+
+}  // namespace
+
+CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
+    InitMorlecResources();
+    // Title bar, window menu, minimise and close button; no maximise button, and with the
+    // fixed size below no frame to drag.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Morlec"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/morlec/icon128.png"));
+    icon.addFile(QStringLiteral(":/morlec/icon128-48.png"));
+    setWindowIcon(icon);
+
+    CreateControls();
+    CreateCommands();
+    CreateTrayIcon();
+
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
+
+    m_station = std::make_unique<CMorlecStation>(*this, debug);
+}
+
+CMorlecDlg::~CMorlecDlg() {
+    m_timer.stop();
+    m_station.reset();
+}
+
+void CMorlecDlg::CreateControls() {
+    const CDialogUnits units(font());
+    setFixedSize(units.Size(kTemplateWidth, kTemplateHeight));
+
+    QWidget* previous = nullptr;
+    std::vector<std::pair<QLabel*, int>> buddies;
+    std::vector<QGroupBox*> groups;
+    for (const ControlSpec& spec : kTemplate) {
+        const QString text = QString::fromUtf8(spec.text);
+        QRect rect = units.Rect(spec.x, spec.y, spec.width, spec.height);
+        QWidget* control = nullptr;
+        switch (spec.kind) {
+            case Kind::GroupBox: {
+                auto* group = new QGroupBox(text, this);
+                groups.push_back(group);
+                control = group;
+                break;
+            }
+            case Kind::Label: {
+                auto* label = new QLabel(text, this);
+                buddies.emplace_back(label, spec.buddy);
+                control = label;
+                break;
+            }
+            case Kind::Edit:
+            case Kind::ReadOnlyEdit: {
+                auto* edit = new QLineEdit(this);
+                if (spec.kind == Kind::ReadOnlyEdit) {
+                    edit->setReadOnly(true);
+                    // A read-only field is shown on the window's background, as the
+                    // platform's dialogs show text that cannot be changed.
+                    QPalette palette = edit->palette();
+                    palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+                    edit->setPalette(palette);
+                }
+                control = edit;
+                break;
+            }
+            case Kind::Button: {
+                auto* button = new QPushButton(text, this);
+                // Enter never presses a button: only a click, the space bar or a mnemonic do.
+                button->setAutoDefault(false);
+                control = button;
+                break;
+            }
+            case Kind::CheckBox:
+                control = new QCheckBox(text, this);
+                break;
+            case Kind::Picture: {
+                auto* picture = new QLabel(this);
+                picture->setAlignment(Qt::AlignCenter);
+                control = picture;
+                break;
+            }
+            case Kind::EditCombo:
+            case Kind::ListCombo: {
+                auto* combo = new QComboBox(this);
+                if (spec.kind == Kind::EditCombo) {
+                    combo->setEditable(true);
+                    // Typed text stays as typed: no completion, no items added by Enter.
+                    combo->setCompleter(nullptr);
+                    combo->setInsertPolicy(QComboBox::NoInsert);
+                }
+                combo->addItems(TemplateItems(spec.id));
+                combo->setCurrentIndex(-1);
+                combo->setMaxVisibleItems(std::max(1, (spec.height - kComboHeight) / kItemHeight));
+                const QRect closed = units.Rect(spec.x, spec.y, spec.width, kComboHeight);
+                rect = QRect(
+                    closed.topLeft(),
+                    QSize(closed.width(), std::max(closed.height(), combo->sizeHint().height())));
+                control = combo;
+                break;
+            }
+        }
+        control->setGeometry(rect);
+        if (spec.id != 0) {
+            control->setObjectName(QString::number(spec.id));
+            m_controls[spec.id] = control;
+            Forward(control, spec.id);
+        }
+        if (control->focusPolicy() != Qt::NoFocus) {
+            if (previous) setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+    for (const auto& [label, buddy] : buddies) {
+        if (buddy != 0) label->setBuddy(Control(buddy));
+    }
+    // Group boxes are frames behind the controls they gather, not their parents. Their
+    // frame line runs through the middle of the title, where the template expects it, so
+    // the controls placed below the title keep their distance from the line.
+    const QString groupStyle =
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %2px; padding: 0px %3px; }"
+            "QGroupBox[untitled=\"true\"]::title { padding: 0px; }")
+            .arg(units.BaseY() / 2)
+            .arg(units.X(4))
+            .arg(units.X(1));
+    for (QGroupBox* group : groups) {
+        group->setStyleSheet(groupStyle);
+        group->lower();
+    }
+    for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
+    ShowLamp(kBmpLampDisconnected);
+}
+
+void CMorlecDlg::Forward(QWidget* control, int id) {
+    // Only the operator's own changes are events: the signals used here are not emitted when
+    // the station sets a control.
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] { m_station->OnClicked(id); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        connect(edit, &QLineEdit::textEdited, this, [this, id] { m_station->OnTextChanged(id); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        connect(combo, &QComboBox::activated, this,
+                [this, id] { m_station->OnSelectionChanged(id); });
+        if (QLineEdit* edit = combo->lineEdit()) {
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, id] { m_station->OnTextChanged(id); });
+        }
+    }
+}
+
+void CMorlecDlg::CreateCommands() {
+    QAction* about = m_commands.addAction(FromLatin1(UtilsLoadText(kTextAbout)));
+    about->setObjectName(QStringLiteral("about"));
+    connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
+    QAction* end = m_commands.addAction(FromLatin1(UtilsLoadText(kTextEnd)));
+    end->setObjectName(QStringLiteral("end"));
+    connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });
+    m_commands.setObjectName(QStringLiteral("commands"));
+}
+
+void CMorlecDlg::CreateTrayIcon() {
+    // Where the desktop has a tray, the window's commands are offered there too, and the
+    // icon brings back a window that the close button hid.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setContextMenu(&m_commands);
+    m_tray->setToolTip(windowTitle());
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    ShowFromOtherStart();
+            });
+    m_tray->show();
+}
+
+QWidget* CMorlecDlg::Control(int id) const {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+// ---- Opening, loop and end ---------------------------------------------------------------
+
+void CMorlecDlg::Open() {
+    m_station->Open();
+}
+
+void CMorlecDlg::RunLoop() {
+    if (m_bEnded) return;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void CMorlecDlg::EndProgram() {
+    m_bEnded = true;
+    if (m_loop) m_loop->exit(0);
+    emit programEnded();
+}
+
+void CMorlecDlg::ShowFromOtherStart() {
+    if (!isVisible()) show();
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMorlecDlg::closeEvent(QCloseEvent* event) {
+    // The window never closes by itself: the station decides by "OnCloseAction".
+    event->ignore();
+    m_station->OnSysCommand(kSysCmdClose);
+}
+
+void CMorlecDlg::contextMenuEvent(QContextMenuEvent* event) {
+    m_commands.popup(event->globalPos());
+    event->accept();
+}
+
+void CMorlecDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            // Neither confirms nor cancels anything: the window has no OK or Cancel.
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+// ---- CStationView ------------------------------------------------------------------------
+
+void CMorlecDlg::SetText(int id, const std::string& text) {
+    QWidget* control = Control(id);
+    const QString value = FromLatin1(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        const QSignalBlocker block(edit);
+        edit->setText(value);
+        // A long text is shown from its beginning.
+        edit->setCursorPosition(0);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const QSignalBlocker block(combo);
+        if (combo->isEditable()) {
+            combo->setEditText(value);
+            combo->lineEdit()->setCursorPosition(0);
+        } else {
+            combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
+        }
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        group->setTitle(EscapeMnemonics(value));
+        // Without a title the frame line is drawn whole.
+        group->setProperty("untitled", value.isEmpty());
+        group->setStyleSheet(group->styleSheet());
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(value);
+    }
+}
+
+std::string CMorlecDlg::GetText(int id) const {
+    QWidget* control = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return ToLatin1(edit->text());
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return ToLatin1(combo->currentText());
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        return ToLatin1(UnescapeMnemonics(group->title()));
+    if (auto* label = qobject_cast<QLabel*>(control)) return ToLatin1(label->text());
+    return std::string();
+}
+
+void CMorlecDlg::SetCheck(int id, bool checked) {
+    if (auto* box = qobject_cast<QCheckBox*>(Control(id))) {
+        const QSignalBlocker block(box);
+        box->setChecked(checked);
+    }
+}
+
+bool CMorlecDlg::GetCheck(int id) const {
+    auto* box = qobject_cast<QCheckBox*>(Control(id));
+    return box && box->isChecked();
+}
+
+void CMorlecDlg::SetSelection(int id, int index) {
+    auto* combo = qobject_cast<QComboBox*>(Control(id));
+    if (!combo) return;
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+int CMorlecDlg::GetSelection(int id) const {
+    auto* combo = qobject_cast<QComboBox*>(Control(id));
+    return combo ? combo->currentIndex() : -1;
+}
+
+void CMorlecDlg::EnableControl(int id, bool enabled) {
+    if (QWidget* control = Control(id)) control->setEnabled(enabled);
+}
+
+void CMorlecDlg::SetItems(int id, const std::vector<std::string>& items) {
+    auto* combo = qobject_cast<QComboBox*>(Control(id));
+    if (!combo) return;
+    const QSignalBlocker block(combo);
+    const QString text = combo->currentText();
+    combo->clear();
+    for (const std::string& item : items) combo->addItem(FromLatin1(item));
+    combo->setCurrentIndex(-1);
+    // Replacing the list leaves what an editable combo box shows in its edit.
+    if (combo->isEditable()) combo->setEditText(text);
+}
+
+void CMorlecDlg::ShowLamp(int bitmap) {
+    auto* lamp = qobject_cast<QLabel*>(Control(kIdcLamp));
+    if (!lamp) return;
+    lamp->setPixmap(QPixmap(LampResource(bitmap)));
+    // Tests and accessibility tools read which lamp is shown.
+    lamp->setProperty("bitmap", bitmap);
+}
+
+void CMorlecDlg::SetCaption(const std::string& caption) {
+    QString title = FromLatin1(caption);
+    // "[*]" would otherwise mark the window as modified instead of being shown.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
+    if (m_tray) m_tray->setToolTip(FromLatin1(caption));
+}
+
+namespace {
+
+// A modal window shows the normal cursor, even while its caller shows the wait cursor.
+class NormalCursor {
+public:
+    explicit NormalCursor(bool waiting) : m_waiting(waiting) {
+        if (m_waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursor() {
+        if (m_waiting) QApplication::restoreOverrideCursor();
+    }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+
+private:
+    bool m_waiting;
+};
+
+}  // namespace
+
+void CMorlecDlg::ShowMessageBox(const std::string& text) {
+    NormalCursor cursor(m_waitDepth > 0);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), FromLatin1(text),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.exec();
+}
+
+std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filter,
+                                                         const std::string& defaultExtension) {
+    NormalCursor cursor(m_waitDepth > 0);
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("projectFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(QtNameFilters(filter));
+    dialog.setDefaultSuffix(FromLatin1(defaultExtension));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    // A path that Latin-1 cannot hold would name another file in the program's texts.
+    const QString path = files.front();
+    const std::string latin1 = ToLatin1(path);
+    if (FromLatin1(latin1) != path) return std::nullopt;
+    return latin1;
+}
+
+bool CMorlecDlg::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                                 CMorlecSettings& settings) {
+    NormalCursor cursor(m_waitDepth > 0);
+#ifdef MORLEC_HAS_SELECTION_DIALOGS
+    CPreselectDlg dialog(classes, alarms, settings, this);
+    return dialog.exec() == QDialog::Accepted;
+#else
+    (void)classes;
+    (void)alarms;
+    (void)settings;
+    return false;
+#endif
+}
+
+bool CMorlecDlg::RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                               const std::vector<std::string>& targets) {
+    NormalCursor cursor(m_waitDepth > 0);
+#ifdef MORLEC_HAS_SELECTION_DIALOGS
+    CAssignTargetsDlg dialog(classes, alarms, targets, this);
+    return dialog.exec() == QDialog::Accepted;
+#else
+    (void)classes;
+    (void)alarms;
+    (void)targets;
+    return false;
+#endif
+}
+
+void CMorlecDlg::SetWaitCursor(bool on) {
+    if (on) {
+        ++m_waitDepth;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_waitDepth > 0) {
+        --m_waitDepth;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void CMorlecDlg::Post(std::function<void()> call) {
+    // Queued to this window's thread; dropped when the window is gone before it runs.
+    QMetaObject::invokeMethod(
+        this, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
+}
+
+void CMorlecDlg::StartTimer(uint32_t milliseconds) {
+    m_timer.start(static_cast<int>(
+        std::min<uint32_t>(milliseconds, static_cast<uint32_t>(std::numeric_limits<int>::max()))));
+}
+
+void CMorlecDlg::HideWindow() {
+    hide();
+}
+
+void CMorlecDlg::MinimizeWindow() {
+    showMinimized();
+}

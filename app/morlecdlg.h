@@ -1,0 +1,105 @@
+#pragma once
+
+// The main window: dialog template 102 drawn with Qt widgets. It draws the controls and
+// forwards the operator's changes to the station, which decides everything else; for the
+// station it is the view. Each control carries its template id as its object name.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "station/morlecstation.h"
+#include "station/stationview.h"
+
+class QEventLoop;
+
+class CMorlecDlg : public QDialog, public CStationView {
+    Q_OBJECT
+
+public:
+    // debug is the option "DEBUG": the station starts with diagnostics on.
+    explicit CMorlecDlg(bool debug, QWidget* parent = nullptr);
+    ~CMorlecDlg() override;
+
+    CMorlecStation& Station() { return *m_station; }
+
+    // The window's opening: the station reads the settings, fills the controls and starts
+    // its work. The window is not shown by it.
+    void Open();
+    // Runs the window's loop until EndProgram; returns at once when the end was asked before.
+    void RunLoop();
+    bool IsEnded() const { return m_bEnded; }
+    // Another start of the program asks for this window: shown, restored and activated.
+    void ShowFromOtherStart();
+
+    // The window's commands "&Info über Morlec..." and "&Morlec beenden", offered by the
+    // window's context menu and by the tray icon.
+    QMenu* CommandMenu() { return &m_commands; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    QWidget* Control(int id) const;
+
+    // ---- CStationView ----------------------------------------------------------------------
+    void SetText(int id, const std::string& text) override;
+    std::string GetText(int id) const override;
+    void SetCheck(int id, bool checked) override;
+    bool GetCheck(int id) const override;
+    void SetSelection(int id, int index) override;
+    int GetSelection(int id) const override;
+    void EnableControl(int id, bool enabled) override;
+    void SetItems(int id, const std::vector<std::string>& items) override;
+    void ShowLamp(int bitmap) override;
+    void SetCaption(const std::string& caption) override;
+    void ShowMessageBox(const std::string& text) override;
+    std::optional<std::string> ChooseProjectFile(const std::string& filter,
+                                                 const std::string& defaultExtension) override;
+    bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                         CMorlecSettings& settings) override;
+    bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
+                       const std::vector<std::string>& targets) override;
+    void SetWaitCursor(bool on) override;
+    void Post(std::function<void()> call) override;
+    void StartTimer(uint32_t milliseconds) override;
+    void HideWindow() override;
+    void MinimizeWindow() override;
+    void EndProgram() override;
+
+    // Enter and Escape never end the window.
+    void accept() override {}
+    void reject() override {}
+    void done(int) override {}
+
+signals:
+    // The window's loop has been asked to end.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateCommands();
+    void CreateTrayIcon();
+    void Forward(QWidget* control, int id);
+
+    std::map<int, QWidget*> m_controls;
+    QMenu m_commands;
+    QPointer<QSystemTrayIcon> m_tray;
+    QTimer m_timer;
+    QEventLoop* m_loop = nullptr;
+    bool m_bEnded = false;
+    int m_waitDepth = 0;
+    // Last member: the station goes first, while every control still exists.
+    std::unique_ptr<CMorlecStation> m_station;
+};

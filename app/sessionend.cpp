@@ -1,0 +1,70 @@
+#include "app/sessionend.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+namespace {
+
+// The signal handler only writes a byte into this pipe; the window thread reads it through
+// a socket notifier and does the real work there.
+int g_pipe[2] = {-1, -1};
+
+void OnEndSignal(int /*signal*/) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already holds a wake-up, so a lost byte loses nothing.
+    [[maybe_unused]] ssize_t written = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+CSessionEnd::CSessionEnd(QObject* parent) : QObject(parent) {
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &CSessionEnd::OnSignalPipe);
+        SetHandler(SIGTERM, OnEndSignal);
+        SetHandler(SIGINT, OnEndSignal);
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, &CSessionEnd::OnCommitData,
+                Qt::DirectConnection);
+    }
+}
+
+CSessionEnd::~CSessionEnd() {
+    if (g_pipe[0] < 0) return;
+    SetHandler(SIGTERM, SIG_DFL);
+    SetHandler(SIGINT, SIG_DFL);
+    delete m_notifier;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void CSessionEnd::OnSignalPipe() {
+    char bytes[64];
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    emit sessionEnding();
+}
+
+void CSessionEnd::OnCommitData(QSessionManager& /*manager*/) {
+    // The program has no unsaved data and never refuses the end of the session.
+    emit sessionEnding();
+}

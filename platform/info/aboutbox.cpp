@@ -1,0 +1,73 @@
+#include "platform/info/aboutbox.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPictureSize = 48;
+
+}  // namespace
+
+CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("aboutBox"));
+    setWindowTitle(QString::fromUtf8("Info über Morlec"));
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    QPixmap image;
+    if (!altImagePath.isEmpty()) image.load(altImagePath);
+    if (image.isNull()) image = QApplication::windowIcon().pixmap(kPictureSize, kPictureSize);
+    picture->setPixmap(image);
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    auto* name = new QLabel(QStringLiteral("<b>Morlec</b> Version %1").arg(MORLEC_VERSION), this);
+    name->setObjectName(QStringLiteral("version"));
+    auto* purpose = new QLabel(
+        QString::fromUtf8("Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den "
+                          "Tavrix-Server weiter, der die Empfänger ruft, und meldet ihre "
+                          "Quittierungen an WinCC zurück."),
+        this);
+    purpose->setObjectName(QStringLiteral("purpose"));
+    purpose->setWordWrap(true);
+    auto* file =
+        new QLabel(QString::fromUtf8("Programmdatei: %1").arg(ShownProgramFile(appPath)), this);
+    file->setObjectName(QStringLiteral("programFile"));
+    file->setWordWrap(true);
+    file->setTextFormat(Qt::PlainText);
+    file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(8);
+    text->addWidget(name);
+    text->addWidget(purpose);
+    text->addWidget(file);
+    text->addStretch();
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(picture, 0, 0);
+    grid->addLayout(text, 0, 1);
+    grid->addWidget(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setHorizontalSpacing(16);
+    setMinimumWidth(420);
+    setSizeGripEnabled(false);
+}
+
+QString CAboutBox::ShownProgramFile(const QString& appPath) {
+    const QString ending = QStringLiteral(".EXE");
+    if (appPath.endsWith(ending) && !QFileInfo::exists(appPath)) {
+        const QString bare = appPath.left(appPath.size() - ending.size());
+        if (QFileInfo::exists(bare)) return bare;
+    }
+    return appPath;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The About box of the info component: the program's picture, name and version, what it
+// does, and the program file.
+
+#include <QDialog>
+#include <QString>
+
+class CAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    // appPath names the program file; altImagePath another picture than the program's icon,
+    // empty for the icon.
+    CAboutBox(const QString& appPath, const QString& altImagePath, QWidget* parent = nullptr);
+
+    // The program file as shown: appPath, or the file it names without the ".EXE" ending
+    // that the program adds when only that file exists.
+    static QString ShownProgramFile(const QString& appPath);
+};

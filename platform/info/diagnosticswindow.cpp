@@ -1,0 +1,121 @@
+#include "platform/info/diagnosticswindow.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/ipc/runtimedir.h"
+#include "platform/ipc/unixsocket.h"
+#include "tools/vesk/lineoutput.h"
+#include "tools/vesk/viewerserver.h"
+
+namespace {
+
+// The trace viewer's endpoint, as the trace link looks it up.
+constexpr const char* kViewerName = "Vesk";
+// Lines kept in the window; older ones go, so a long run does not fill the memory.
+constexpr int kMaxLines = 20000;
+
+QString FromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("diagnosticsWindow"));
+    setWindowTitle(QStringLiteral("Morlec - Diagnose"));
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    m_lines = new QPlainTextEdit(this);
+    m_lines->setObjectName(QStringLiteral("lines"));
+    m_lines->setReadOnly(true);
+    m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_lines->setMaximumBlockCount(kMaxLines);
+    m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    auto* clear = new QPushButton(QStringLiteral("&Leeren"), this);
+    clear->setObjectName(QStringLiteral("clear"));
+    connect(clear, &QPushButton::clicked, m_lines, &QPlainTextEdit::clear);
+    auto* close = new QPushButton(QString::fromUtf8("&Schließen"), this);
+    close->setObjectName(QStringLiteral("close"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(clear);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_lines, 1);
+    layout->addLayout(buttons);
+    resize(720, 420);
+
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &CDiagnosticsWindow::TryServe);
+    TryServe();
+}
+
+CDiagnosticsWindow::~CDiagnosticsWindow() {
+    m_retry.stop();
+    StopServing();
+}
+
+void CDiagnosticsWindow::TryServe() {
+    std::string error;
+    const std::string path = IpcEndpointPath(kViewerName, &error);
+    if (!path.empty()) {
+        auto listener = std::make_unique<IpcListener>();
+        if (listener->Listen(path, &error)) {
+            m_listener = std::move(listener);
+            // Lines arrive on the server's threads, stamped with their time of arrival, and
+            // are handed to the window's thread without waiting for it: a sender on the
+            // window's own thread gets its answer while the window is busy sending.
+            m_server = std::make_unique<CViewerServer>(
+                *m_listener,
+                [this](const std::string& segment, bool newLine) {
+                    const QString stamp = newLine ? FromLatin1(TimeStamp()) : QString();
+                    const QString text = FromLatin1(segment);
+                    QMetaObject::invokeMethod(
+                        this, [this, stamp, text, newLine] { Append(stamp, text, newLine); },
+                        Qt::QueuedConnection);
+                },
+                true);
+            m_server->Start();
+            m_retry.stop();
+            m_status->setText(QString::fromUtf8(
+                "Dieses Fenster zeigt die Diagnosezeilen von Morlec, solange es offen ist."));
+            return;
+        }
+        if (IpcConnect(path).IsValid()) {
+            m_status->setText(QString::fromUtf8(
+                "Ein laufender Vesk zeigt die Diagnosezeilen. Dieses Fenster übernimmt sie, "
+                "sobald er endet."));
+            m_retry.start();
+            return;
+        }
+    }
+    m_status->setText(QString::fromUtf8("Die Diagnosezeilen können nicht empfangen werden: %1")
+                          .arg(QString::fromLocal8Bit(error.c_str())));
+    m_retry.start();
+}
+
+void CDiagnosticsWindow::StopServing() {
+    if (m_server) m_server->Stop();
+    m_server.reset();
+    if (m_listener) m_listener->Close();
+    m_listener.reset();
+}
+
+void CDiagnosticsWindow::Append(const QString& stamp, const QString& segment, bool newLine) {
+    QString text = segment;
+    while (text.endsWith(u'\n') || text.endsWith(u'\r')) text.chop(1);
+    // A continued line (it starts with a tab) goes on below its beginning, without a time
+    // stamp of its own, as vesk prints it.
+    m_lines->appendPlainText(newLine ? stamp + text : text);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The diagnostics window of the info component: it shows the diagnostic lines as they come.
+// It is itself a trace viewer: while no other viewer serves the endpoint "Vesk" it serves
+// it, so the program's lines reach it through the same trace link that a running vesk
+// would get them by. While a vesk serves, the window says so and takes the endpoint over
+// once the vesk has ended.
+
+#include <memory>
+#include <string>
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class CViewerServer;
+class IpcListener;
+class QLabel;
+class QPlainTextEdit;
+
+class CDiagnosticsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CDiagnosticsWindow(QWidget* parent = nullptr);
+    // Gives the endpoint up; lines still on their way are dropped.
+    ~CDiagnosticsWindow() override;
+
+    bool IsServing() const { return m_server != nullptr; }
+    // How often the endpoint is tried again while another viewer serves it.
+    static constexpr int kRetryMs = 2000;
+
+private:
+    // Serves the endpoint when no other viewer does; shows what became of it.
+    void TryServe();
+    void StopServing();
+    // One finished segment of a line, on the window's thread.
+    void Append(const QString& stamp, const QString& segment, bool newLine);
+
+    QLabel* m_status;
+    QPlainTextEdit* m_lines;
+    QTimer m_retry;
+    std::unique_ptr<IpcListener> m_listener;
+    std::unique_ptr<CViewerServer> m_server;
+};

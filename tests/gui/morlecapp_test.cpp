@@ -1,0 +1,231 @@
+// The application start: the command line, the single-instance endpoint, and the file
+// dialog's filters.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+#include <QThread>
+
+#include "app/filefilter.h"
+#include "app/morlecapp.h"
+#include "app/sessionend.h"
+#include "app/singleinstance.h"
+#include "platform/ipc/runtimedir.h"
+#include "tests/gui/guitestbase.h"
+#include "tests/support/pollutil.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+// Leaves a socket file at path as a crashed process leaves it: bound, never removed.
+bool LeaveStaleSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(QString::fromStdString(path));
+}
+
+}  // namespace
+
+class MorlecAppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void nameFilters_data();
+    void nameFilters();
+
+    void endpointNameIsShortAndSafe_data();
+    void endpointNameIsShortAndSafe();
+    void secondClaimAsksTheFirstToShow();
+    void staleEndpointIsTakenOver();
+    void ofSimultaneousClaimsOneWins();
+
+    void endSignalsReachTheWindowThread_data();
+    void endSignalsReachTheWindowThread();
+};
+
+// ---- Command line ------------------------------------------------------------------------
+
+void MorlecAppTest::commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("none") << QStringList{} << false << false;
+    QTest::newRow("hide after minus") << QStringList{"-HIDE"} << true << false;
+    QTest::newRow("hide in lower case after slash") << QStringList{"/hide"} << true << false;
+    QTest::newRow("debug in mixed case after slash") << QStringList{"/Debug"} << false << true;
+    QTest::newRow("both") << QStringList{"-debug", "/HiDe"} << true << true;
+    QTest::newRow("without a flag character") << QStringList{"HIDE", "DEBUG"} << false << false;
+    QTest::newRow("two flag characters") << QStringList{"--hide", "//debug"} << false << false;
+    QTest::newRow("file name and other words")
+        << QStringList{"C:\\Projekte\\Anlage.MCP", "/p", "-register", "x"} << false << false;
+    QTest::newRow("longer word") << QStringList{"-HIDEAWAY", "-DEBUGGER"} << false << false;
+    QTest::newRow("empty word and lone flag") << QStringList{"", "-", "/"} << false << false;
+}
+
+void MorlecAppTest::commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, hide);
+    QFETCH(bool, debug);
+    std::vector<std::string> words;
+    for (const QString& arg : args) words.push_back(arg.toStdString());
+    const CMorlecApp::Options options = CMorlecApp::ParseCommandLine(words);
+    QCOMPARE(options.hide, hide);
+    QCOMPARE(options.debug, debug);
+}
+
+// ---- File dialog filters -----------------------------------------------------------------
+
+void MorlecAppTest::nameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("string 107") << "WinCC-Projektdateien (*.MCP)|*.MCP|Alle Dateien (*.*)|*.*||"
+                                << QStringList{"WinCC-Projektdateien (*.MCP)", "Alle Dateien (*)"};
+    QTest::newRow("several patterns")
+        << "Bilder|*.png;*.bmp||" << QStringList{"Bilder (*.png *.bmp)"};
+    QTest::newRow("text without its list") << "Projekte|*.MCP||" << QStringList{"Projekte (*.MCP)"};
+    QTest::newRow("without the closing bars")
+        << "Projekte|*.MCP" << QStringList{"Projekte (*.MCP)"};
+    QTest::newRow("empty field ends the list") << "Leer||Projekte|*.MCP||" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void MorlecAppTest::nameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(QtNameFilters(filter.toStdString()), expected);
+}
+
+// ---- Single instance ---------------------------------------------------------------------
+
+void MorlecAppTest::endpointNameIsShortAndSafe_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("empty project") << "Morlec - ";
+    QTest::newRow("local project") << "Morlec - Linie1";
+    QTest::newRow("slash and backslash") << "Morlec - a/b\\c";
+    QTest::newRow("long") << QString("Morlec - ") + QString(400, u'x');
+}
+
+void MorlecAppTest::endpointNameIsShortAndSafe() {
+    QFETCH(QString, caption);
+    const std::string name = CSingleInstance::EndpointName(caption.toStdString());
+    QCOMPARE(name.size(), size_t(7 + 32));
+    QCOMPARE(name.substr(0, 7), std::string("morlec-"));
+    QVERIFY(name.find_first_not_of("morlec-0123456789abcdef") == std::string::npos);
+    QCOMPARE(CSingleInstance::EndpointName(caption.toStdString()), name);
+    QVERIFY(CSingleInstance::EndpointName(caption.toStdString() + "2") != name);
+}
+
+void MorlecAppTest::secondClaimAsksTheFirstToShow() {
+    RuntimeFolder runtime("morlec-app-run");
+    CSingleInstance first;
+    QSignalSpy shown(&first, &CSingleInstance::showRequested);
+    QCOMPARE(first.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::First);
+
+    // The second start runs beside the first, as another process would.
+    std::atomic<int> second{-1};
+    std::atomic<int> other{-1};
+    std::unique_ptr<QThread> start(QThread::create([&] {
+        CSingleInstance again;
+        second = static_cast<int>(again.ClaimOrShow("Morlec - Linie1"));
+        CSingleInstance otherProject;
+        other = static_cast<int>(otherProject.ClaimOrShow("Morlec - Linie2"));
+    }));
+    start->start();
+    QTRY_COMPARE(shown.count(), 1);
+    QVERIFY(start->wait(kTestDeadline.count()));
+    QCOMPARE(second.load(), static_cast<int>(CSingleInstance::Claim::Second));
+    // Another project's caption is another instance.
+    QCOMPARE(other.load(), static_cast<int>(CSingleInstance::Claim::First));
+}
+
+void MorlecAppTest::staleEndpointIsTakenOver() {
+    RuntimeFolder runtime("morlec-app-run");
+    const std::string caption = "Morlec - Linie1";
+    const std::string path = IpcEndpointPath(CSingleInstance::EndpointName(caption));
+    QVERIFY(LeaveStaleSocket(path));
+    CSingleInstance instance;
+    QCOMPARE(instance.ClaimOrShow(caption), CSingleInstance::Claim::First);
+}
+
+void MorlecAppTest::ofSimultaneousClaimsOneWins() {
+    RuntimeFolder runtime("morlec-app-run");
+    const std::string caption = "Morlec - Linie1";
+    QVERIFY(LeaveStaleSocket(IpcEndpointPath(CSingleInstance::EndpointName(caption))));
+    constexpr int kStarts = 4;
+    std::atomic<int> firsts{0};
+    std::atomic<int> seconds{0};
+    std::atomic<int> decided{0};
+    std::vector<std::unique_ptr<QThread>> starts;
+    std::atomic<bool> go{false};
+    for (int i = 0; i < kStarts; ++i) {
+        starts.emplace_back(QThread::create([&] {
+            CSingleInstance instance;
+            while (!go) QThread::yieldCurrentThread();
+            switch (instance.ClaimOrShow(caption)) {
+                case CSingleInstance::Claim::First:
+                    ++firsts;
+                    break;
+                case CSingleInstance::Claim::Second:
+                    ++seconds;
+                    break;
+                case CSingleInstance::Claim::Unavailable:
+                    break;
+            }
+            // The winner keeps its endpoint until every start has decided.
+            ++decided;
+            while (decided.load() < kStarts) QThread::msleep(1);
+        }));
+        starts.back()->start();
+    }
+    go = true;
+    for (auto& start : starts) QVERIFY(start->wait(kTestDeadline.count()));
+    QCOMPARE(firsts.load(), 1);
+    QCOMPARE(seconds.load(), kStarts - 1);
+}
+
+// ---- Session end -------------------------------------------------------------------------
+
+void MorlecAppTest::endSignalsReachTheWindowThread_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void MorlecAppTest::endSignalsReachTheWindowThread() {
+    QFETCH(int, signal);
+    CSessionEnd sessionEnd;
+    QSignalSpy ending(&sessionEnd, &CSessionEnd::sessionEnding);
+    // The signal arrives on another thread, as the system may deliver it.
+    std::unique_ptr<QThread> sender(QThread::create([signal] { ::raise(signal); }));
+    sender->start();
+    QVERIFY(sender->wait(kTestDeadline.count()));
+    QTRY_COMPARE(ending.count(), 1);
+    // Two signals before the window thread looks are one end.
+    ::raise(signal);
+    ::raise(signal);
+    QTRY_COMPARE(ending.count(), 2);
+    QTest::qWait(20);
+    QCOMPARE(ending.count(), 2);
+}
+
+MORLEC_GUI_TEST_MAIN(MorlecAppTest)
+#include "morlecapp_test.moc"

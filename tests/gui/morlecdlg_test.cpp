@@ -1,0 +1,634 @@
+// The main window's Qt face: its controls reach the station, it is laid out from template
+// 102, its keys and commands, its close button, and how it looks in its states.
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include "app/dialogunits.h"
+#include "app/morlecdlg.h"
+#include "tests/gui/guitestbase.h"
+#include "tests/gui/windowenvironment.h"
+
+namespace {
+
+// How an operator changes a control in a row of the wiring table.
+enum class Act { Click, Type, Down };
+
+QString Latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// Types the text key by key, letters beyond ASCII included.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(ch.toUpper().unicode()), QString(ch),
+                            Qt::NoModifier);
+    }
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Act)
+
+class MorlecDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void operatorChangesWriteTheirKeys_data();
+    void operatorChangesWriteTheirKeys();
+    void settingControlsFromTheStationWritesNothing();
+    void chosenProjectFileIsApplied();
+    void buttonsWithoutKeysReachTheStation();
+
+    void windowSizeAndControlsFollowTheTemplate();
+    void windowHasFixedSizeAndNoMaximiseButton();
+    void textsAsInTheTemplate();
+    void labelsLeadToTheirControls_data();
+    void labelsLeadToTheirControls();
+    void tabOrderFollowsTheTemplate();
+
+    void enterAndEscapeDoNothing_data();
+    void enterAndEscapeDoNothing();
+    void contextMenuOffersTheCommands();
+    void aboutCommandShowsTheAboutBox();
+    void endCommandEndsTheLoop();
+    void closeFollowsOnCloseAction_data();
+    void closeFollowsOnCloseAction();
+    void anotherStartShowsTheWindowAgain();
+    void shutdownFromTheLinkThreadEndsOnTheWindowThread();
+    void debugStartsWithTheDiagnosticsWindow();
+
+    void withoutTavrixServer();
+    void connectedAsMaster();
+    void connectedAsStandby();
+
+private:
+    // Opens the window with the project configured and shows it.
+    CMorlecDlg& OpenShown(const std::string& extraSettings = "");
+    int Lamp() const;
+    bool LampShows(int bitmap) const;
+
+    std::unique_ptr<CWindowEnvironment> m_env;
+};
+
+void MorlecDlgTest::init() {
+    m_env = std::make_unique<CWindowEnvironment>();
+    QVERIFY(m_env->Valid());
+}
+
+void MorlecDlgTest::cleanup() {
+    m_env.reset();
+}
+
+CMorlecDlg& MorlecDlgTest::OpenShown(const std::string& extraSettings) {
+    m_env->WriteSettings(std::string("Project=") + kWindowProject + "\r\n" + extraSettings);
+    CMorlecDlg& window = m_env->Open();
+    window.show();
+    window.activateWindow();
+    return window;
+}
+
+int MorlecDlgTest::Lamp() const {
+    return FindControl<QLabel>(&m_env->Window(), kIdcLamp)->property("bitmap").toInt();
+}
+
+bool MorlecDlgTest::LampShows(int bitmap) const {
+    // Both as the screen holds them, so that only the pictures' pixels are compared.
+    const QImage shown = FindControl<QLabel>(&m_env->Window(), kIdcLamp)
+                             ->pixmap()
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage expected = QPixmap(QStringLiteral(":/morlec/lamp%1.png").arg(bitmap))
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return !expected.isNull() && shown == expected;
+}
+
+// ---- Wiring ------------------------------------------------------------------------------
+
+void MorlecDlgTest::operatorChangesWriteTheirKeys_data() {
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("check box 1001 cleared")
+        << Act::Click << kIdcSendAllMessages << QString() << 1 << "SendAllMessages"
+        << "0";
+    QTest::newRow("check box 1005 ticked")
+        << Act::Click << kIdcTerminateOnShutdown << QString() << 1 << "TerminateOnShutdown"
+        << "1";
+    QTest::newRow("check box 1007 ticked")
+        << Act::Click << kIdcExitTavrixOnClose << QString() << 1 << "ExitTavrixOnClose"
+        << "1";
+    QTest::newRow("check box 1009 cleared")
+        << Act::Click << kIdcSignTavrixToCC << QString() << 1 << "SignTavrixToCC"
+        << "0";
+    QTest::newRow("edit 1011 typed, trimmed")
+        << Act::Type << kIdcTxtComming << "  Alarm " << 1 << "TxtComming"
+        << "Alarm";
+    QTest::newRow("edit 1016 typed") << Act::Type << kIdcTxtSigned << Latin1("Quittiert \xFC") << 1
+                                     << "TxtSigned" << Latin1("Quittiert \xFC");
+    QTest::newRow("edit 1013 typed") << Act::Type << kIdcTxtGoing << "Weg" << 1 << "TxtGoing"
+                                     << "Weg";
+    QTest::newRow("list 1018 moved down twice")
+        << Act::Down << kIdcHandleSigning << QString() << 2 << "HandleSigning"
+        << "2";
+    QTest::newRow("list 1017 moved down")
+        << Act::Down << kIdcHandleGoing << QString() << 1 << "HandleGoing"
+        << "1";
+    QTest::newRow("list 1023 moved down twice")
+        << Act::Down << kIdcOnCloseAction << QString() << 2 << "OnCloseAction"
+        << "2";
+    QTest::newRow("combo 1027 typed")
+        << Act::Type << kIdcDefaultTarget << " Notdienst" << 1 << "DefaultTarget"
+        << "Notdienst";
+    QTest::newRow("combo 1027 item picked")
+        << Act::Down << kIdcDefaultTarget << QString() << 1 << "DefaultTarget"
+        << "Bereitschaft";
+    QTest::newRow("button 1031 imports")
+        << Act::Click << kIdcImport << QString() << 1 << "TextBlock"
+        << "<automatisch>";
+}
+
+void MorlecDlgTest::operatorChangesWriteTheirKeys() {
+    QFETCH(Act, act);
+    QFETCH(int, id);
+    QFETCH(QString, input);
+    QFETCH(int, times);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    CMorlecDlg& window = OpenShown();
+    CModalAnswer modal;
+    QWidget* control = FindControl(&window, id);
+    QVERIFY(control);
+    QVERIFY(control->isEnabled());
+    control->setFocus();
+    switch (act) {
+        case Act::Click:
+            // On the box or the button's face, where the operator clicks.
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
+            break;
+        case Act::Type:
+            TypeText(control, input);
+            break;
+        case Act::Down:
+            for (int i = 0; i < times; ++i) QTest::keyClick(control, Qt::Key_Down);
+            break;
+    }
+    const auto keys = m_env->SettingsKeys();
+    QCOMPARE(QString::fromLatin1(keys.count(key.toStdString()) ? keys.at(key.toStdString()).c_str()
+                                                               : "<missing>"),
+             value);
+    QVERIFY2(modal.Seen().isEmpty(), qPrintable(modal.Seen().join(u',')));
+    // A typed field keeps what was typed, blanks included.
+    if (act == Act::Type) {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (!edit) edit = qobject_cast<QComboBox*>(control)->lineEdit();
+        QCOMPARE(edit->text(), input);
+    }
+}
+
+void MorlecDlgTest::settingControlsFromTheStationWritesNothing() {
+    CMorlecDlg& window = OpenShown();
+    const auto before = m_env->SettingsKeys();
+    window.SetText(kIdcTxtComming, "Kommt");
+    window.SetText(kIdcDefaultTarget, "Meier");
+    window.SetCheck(kIdcSendAllMessages, false);
+    window.SetSelection(kIdcHandleGoing, 2);
+    window.SetSelection(kIdcDefaultTarget, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->SettingsKeys(), before);
+    QCOMPARE(window.GetText(kIdcTxtComming), std::string("Kommt"));
+    QCOMPARE(window.GetSelection(kIdcHandleGoing), 2);
+    // An index beyond the items selects nothing.
+    window.SetSelection(kIdcHandleGoing, 7);
+    QCOMPARE(window.GetSelection(kIdcHandleGoing), -1);
+}
+
+void MorlecDlgTest::chosenProjectFileIsApplied() {
+    const std::string file = m_env->Folder() + "/Linie2.MCP";
+    QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
+    CMorlecDlg& window = OpenShown();
+    QStringList filters;
+    CModalAnswer modal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog) return;
+        filters = dialog->nameFilters();
+        dialog->selectFile(QString::fromStdString(file));
+        // accept() is the dialog's, made protected by the file dialog.
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
+    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("projectFileDialog")});
+    QCOMPARE(filters, QStringList({QStringLiteral("WinCC-Projektdateien (*.MCP)"),
+                                   QStringLiteral("Alle Dateien (*)")}));
+    QCOMPARE(QString::fromStdString(m_env->SettingsKeys()["Project"]),
+             QString::fromStdString(file));
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcProject)->text(), QString::fromStdString(file));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie2"));
+}
+
+void MorlecDlgTest::buttonsWithoutKeysReachTheStation() {
+    CMorlecDlg& window = OpenShown();
+    CModalAnswer modal;
+    const size_t commands = m_env->Tavrix().Commands().size();
+    // 1020 reads the recipients again before its dialog.
+    QTest::mouseClick(FindControl(&window, kIdcAssign), Qt::LeftButton);
+    QCOMPARE(m_env->Tavrix().Commands().size(), commands + 1);
+    QCOMPARE(m_env->Tavrix().Commands().back(), std::string("[GetValue(Setup.Targets)]"));
+    // 1041 opens the diagnostics window of the info component.
+    QTest::mouseClick(FindControl(&window, kIdcDiagnosticsWindow), Qt::LeftButton);
+    QWidget* diagnostics = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("diagnosticsWindow")) diagnostics = top;
+    }
+    QVERIFY(diagnostics && diagnostics->isVisible());
+    // 1000 switches the diagnostics at once and writes nothing.
+    QVERIFY(!window.Station().IsDiagnosticsOn());
+    QWidget* box = FindControl(&window, kIdcDiagnose);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(window.Station().IsDiagnosticsOn());
+    QVERIFY(!m_env->SettingsKeys().count("Diagnose"));
+}
+
+// ---- Layout --------------------------------------------------------------------------------
+
+void MorlecDlgTest::windowSizeAndControlsFollowTheTemplate() {
+    CMorlecDlg& window = OpenShown();
+    const CDialogUnits units(window.font());
+    QCOMPARE(window.size(), units.Size(332, 401));
+    QCOMPARE(FindControl(&window, kIdcConnection)->geometry(), units.Rect(8, 4, 316, 84));
+    QCOMPARE(FindControl(&window, kIdcChooseProject)->geometry(), units.Rect(300, 16, 16, 14));
+    QCOMPARE(FindControl(&window, kIdcLamp)->geometry(), units.Rect(300, 36, 15, 14));
+    QCOMPARE(FindControl(&window, kIdcSendAllMessages)->geometry(), units.Rect(16, 105, 156, 10));
+    QCOMPARE(FindControl(&window, kIdcTxtComming)->geometry(), units.Rect(56, 273, 260, 14));
+    QCOMPARE(FindControl(&window, kIdcDiagnosticsWindow)->geometry(),
+             units.Rect(124, 372, 192, 14));
+    // A combo box keeps its place and width; its height is that of the closed box.
+    const QRect combo = FindControl(&window, kIdcOnCloseAction)->geometry();
+    const QRect placed = units.Rect(124, 356, 192, 14);
+    QCOMPARE(combo.topLeft(), placed.topLeft());
+    QCOMPARE(combo.width(), placed.width());
+    QVERIFY(combo.height() >= placed.height());
+    // Every control lies inside the window.
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisible()) continue;
+        QVERIFY2(window.rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+}
+
+void MorlecDlgTest::windowHasFixedSizeAndNoMaximiseButton() {
+    CMorlecDlg& window = OpenShown();
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window.windowIcon().isNull());
+}
+
+void MorlecDlgTest::textsAsInTheTemplate() {
+    CMorlecDlg& window = OpenShown();
+    const std::map<int, QString> buttons = {
+        {kIdcChooseProject, QStringLiteral("...")},
+        {kIdcSendAllMessages, QStringLiteral("&Alle Meldungen weiterleiten")},
+        {kIdcPreselect, QStringLiteral("&Vorauswahl festlegen...")},
+        {kIdcAssign, QString::fromUtf8("&Empfängerzuordnung einrichten...")},
+        {kIdcSignTavrixToCC, QString::fromUtf8("Quittierung von &Tavrix an WinCC zurückmelden")},
+        {kIdcUseMessagePriority, QString::fromUtf8("&Meldungsprioritäten verwenden")},
+        {kIdcDiagnose, QStringLiteral("&Diagnose")},
+        {kIdcImport, QStringLiteral("&Meldungsliste aktualisieren...")},
+        {kIdcDiagnosticsWindow, QString::fromUtf8("Diagnose&fenster öffnen...")},
+        {kIdcTerminateOnShutdown, QStringLiteral("Mit &WinCC auch Morlec beenden")},
+        {kIdcExitTavrixOnClose, QStringLiteral("Mit &Morlec auch Tavrix beenden")},
+    };
+    for (const auto& [id, text] : buttons)
+        QCOMPARE(FindControl<QAbstractButton>(&window, id)->text(), text);
+
+    // The group boxes without an id, from the top of the window down.
+    QList<QGroupBox*> boxes;
+    for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
+        if (group->objectName().isEmpty()) boxes << group;
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
+    QStringList groups;
+    for (QGroupBox* group : boxes) groups << group->title();
+    QCOMPARE(groups,
+             QStringList({QStringLiteral("Meldungszuordnung"),
+                          QString::fromUtf8("Empfängetzuordnung"), QStringLiteral("Weiterleitung"),
+                          QStringLiteral("Text voranstellen"), QStringLiteral("Optionen")}));
+
+    const auto items = [&](int id) {
+        QStringList list;
+        auto* combo = FindControl<QComboBox>(&window, id);
+        for (int i = 0; i < combo->count(); ++i) list << combo->itemText(i);
+        return list;
+    };
+    QCOMPARE(items(kIdcHandleSigning),
+             QStringList({"nein", "als Meldung", "als Quittung", "als Abbruch"}));
+    QCOMPARE(items(kIdcHandleGoing), QStringList({"nein", "als Meldung", "als Gehend Ereignis"}));
+    QCOMPARE(items(kIdcOnCloseAction),
+             QStringList({"Fenster verstecken", "Fenster minimieren", "Programm beenden"}));
+    QCOMPARE(items(kIdcTextBlock).first(), QStringLiteral("<automatisch>"));
+    QCOMPARE(items(kIdcTargetBlock).last(), QStringLiteral("10"));
+    // The recipients of the server, in the order of a sorted list.
+    QCOMPARE(items(kIdcDefaultTarget), QStringList({"Bereitschaft", "Meier", "Schulz"}));
+    QVERIFY(FindControl<QComboBox>(&window, kIdcDefaultTarget)->isEditable());
+    QVERIFY(FindControl<QComboBox>(&window, kIdcTextBlock)->isEditable());
+    QVERIFY(!FindControl<QComboBox>(&window, kIdcTargetBlock)->isEditable());
+}
+
+void MorlecDlgTest::labelsLeadToTheirControls_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("buddy");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Standardempfänger")
+        << QString::fromUtf8("&Standardempfänger:") << kIdcDefaultTarget << int(Qt::Key_S);
+    QTest::newRow("Quittierungen")
+        << QStringLiteral("Weitergabe von &Quittierungen:") << kIdcHandleSigning << int(Qt::Key_Q);
+    QTest::newRow("Gehend Ereignissen") << QStringLiteral("Weitergabe von &Gehend Ereignissen:")
+                                        << kIdcHandleGoing << int(Qt::Key_G);
+    QTest::newRow("Kommend") << QStringLiteral("&Kommend:") << kIdcTxtComming << int(Qt::Key_K);
+    QTest::newRow("Quittiert") << QStringLiteral("Q&uittiert:") << kIdcTxtSigned << int(Qt::Key_U);
+    QTest::newRow("Gehend") << QStringLiteral("G&ehend:") << kIdcTxtGoing << 0;
+    QTest::newRow("Textblöcke") << QString::fromUtf8("&Text aus Textblöcke(n):") << kIdcTextBlock
+                                << 0;
+    QTest::newRow("Empfänger aus Textblock")
+        << QString::fromUtf8("&Empfänger aus Textblock:") << kIdcTargetBlock << 0;
+}
+
+void MorlecDlgTest::labelsLeadToTheirControls() {
+    QFETCH(QString, label);
+    QFETCH(int, buddy);
+    QFETCH(int, key);
+    CMorlecDlg& window = OpenShown();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QLabel* found = nullptr;
+    for (QLabel* candidate : window.findChildren<QLabel*>()) {
+        if (candidate->text() == label) found = candidate;
+    }
+    QVERIFY(found);
+    QVERIFY(found->buddy());
+    QCOMPARE(found->buddy()->objectName(), QString::number(buddy));
+    // A mnemonic that no other control of the window shares moves the focus at once.
+    if (key != 0) {
+        FindControl(&window, kIdcProject)->setFocus();
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus == found->buddy() || found->buddy()->isAncestorOf(focus));
+    }
+}
+
+void MorlecDlgTest::tabOrderFollowsTheTemplate() {
+    CMorlecDlg& window = OpenShown();
+    const QList<int> expected = {kIdcProject,
+                                 kIdcChooseProject,
+                                 kIdcStatus,
+                                 kIdcSendAllMessages,
+                                 kIdcPreselect,
+                                 kIdcDefaultTarget,
+                                 kIdcAssign,
+                                 kIdcHandleSigning,
+                                 kIdcHandleGoing,
+                                 kIdcSignTavrixToCC,
+                                 kIdcUseMessagePriority,
+                                 kIdcTxtComming,
+                                 kIdcTxtSigned,
+                                 kIdcTxtGoing,
+                                 kIdcOnCloseAction,
+                                 kIdcDiagnose,
+                                 kIdcImport,
+                                 kIdcTextBlock,
+                                 kIdcDiagnosticsWindow,
+                                 kIdcTerminateOnShutdown,
+                                 kIdcExitTavrixOnClose,
+                                 kIdcTargetBlock};
+    QList<int> order;
+    QWidget* first = FindControl(&window, kIdcProject);
+    QWidget* widget = first;
+    do {
+        bool numeric = false;
+        const int id = widget->objectName().toInt(&numeric);
+        if (numeric && widget->focusPolicy() & Qt::TabFocus) order << id;
+        widget = widget->nextInFocusChain();
+    } while (widget != first && order.size() < 100);
+    QCOMPARE(order, expected);
+}
+
+// ---- Keys and commands -------------------------------------------------------------------
+
+void MorlecDlgTest::enterAndEscapeDoNothing_data() {
+    QTest::addColumn<int>("focus");
+    QTest::newRow("edit") << kIdcTxtComming;
+    QTest::newRow("button") << kIdcChooseProject;
+    QTest::newRow("check box") << kIdcSendAllMessages;
+    QTest::newRow("editable combo") << kIdcDefaultTarget;
+    QTest::newRow("drop-down list") << kIdcHandleSigning;
+}
+
+void MorlecDlgTest::enterAndEscapeDoNothing() {
+    QFETCH(int, focus);
+    CMorlecDlg& window = OpenShown();
+    QSignalSpy ended(&window, &CMorlecDlg::programEnded);
+    CModalAnswer modal;
+    const auto before = m_env->SettingsKeys();
+    FindControl(&window, focus)->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(FindControl(&window, focus), key);
+    QTest::qWait(50);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(ended.count(), 0);
+    QVERIFY2(modal.Seen().isEmpty(), qPrintable(modal.Seen().join(u',')));
+    QCOMPARE(m_env->SettingsKeys(), before);
+}
+
+void MorlecDlgTest::contextMenuOffersTheCommands() {
+    CMorlecDlg& window = OpenShown();
+    QMenu* menu = window.CommandMenu();
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QString::fromUtf8("&Info über Morlec..."));
+    QCOMPARE(actions[1]->text(), QStringLiteral("&Morlec beenden"));
+    // A right click on a label reaches the window, which opens the menu there.
+    QLabel* label = nullptr;
+    for (QLabel* candidate : window.findChildren<QLabel*>()) {
+        if (candidate->text() == QStringLiteral("Status:")) label = candidate;
+    }
+    QVERIFY(label);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            label->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(label, &event);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+}
+
+void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
+    CMorlecDlg& window = OpenShown();
+    QString programFile;
+    CModalAnswer modal([&](QWidget* widget) {
+        if (auto* label = widget->findChild<QLabel*>(QStringLiteral("programFile")))
+            programFile = label->text();
+    });
+    window.CommandMenu()->findChild<QAction*>(QStringLiteral("about"))->trigger();
+    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("aboutBox")});
+    QCOMPARE(programFile,
+             QString::fromStdString("Programmdatei: " + m_env->Folder() + "/morlec.EXE"));
+    QVERIFY(!window.IsEnded());
+}
+
+void MorlecDlgTest::endCommandEndsTheLoop() {
+    CMorlecDlg& window = OpenShown();
+    QSignalSpy ended(&window, &CMorlecDlg::programEnded);
+    window.CommandMenu()->findChild<QAction*>(QStringLiteral("end"))->trigger();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(window.IsEnded());
+    // The loop asked to end before it runs does not run.
+    window.RunLoop();
+}
+
+void MorlecDlgTest::closeFollowsOnCloseAction_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("0 hides") << 0 << false << false << false;
+    QTest::newRow("1 minimises") << 1 << true << true << false;
+    QTest::newRow("2 ends") << 2 << true << false << true;
+    QTest::newRow("other value does nothing") << 7 << true << false << false;
+}
+
+void MorlecDlgTest::closeFollowsOnCloseAction() {
+    QFETCH(int, action);
+    QFETCH(bool, visible);
+    QFETCH(bool, minimised);
+    QFETCH(bool, ended);
+    CMorlecDlg& window = OpenShown("OnCloseAction=" + std::to_string(action) + "\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.close());
+    QCOMPARE(window.isVisible(), visible);
+    QCOMPARE(window.isMinimized(), minimised);
+    QCOMPARE(window.IsEnded(), ended);
+}
+
+void MorlecDlgTest::anotherStartShowsTheWindowAgain() {
+    CMorlecDlg& window = OpenShown("OnCloseAction=0\r\n");
+    window.close();
+    QVERIFY(!window.isVisible());
+    window.ShowFromOtherStart();
+    QVERIFY(window.isVisible());
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    window.ShowFromOtherStart();
+    QTRY_VERIFY(!window.isMinimized());
+}
+
+void MorlecDlgTest::shutdownFromTheLinkThreadEndsOnTheWindowThread() {
+    m_env->RunProject();
+    CMorlecDlg& window = OpenShown("TerminateOnShutdown=1\r\n");
+    m_env->Tick();
+    QVERIFY(window.Station().IsSupervisionConnected());
+    // The runtime deactivates the project: the link hears it on its own thread.
+    std::atomic<bool> endedOnWindowThread{false};
+    connect(&window, &CMorlecDlg::programEnded, this,
+            [&] { endedOnWindowThread = QThread::currentThread() == window.thread(); });
+    m_env->Engine().Stop();
+    QTRY_VERIFY(window.IsEnded());
+    QVERIFY(endedOnWindowThread);
+
+    // Any thread may post; the call runs on the window's thread.
+    std::atomic<QThread*> ranOn{nullptr};
+    std::thread poster([&] { window.Post([&] { ranOn = QThread::currentThread(); }); });
+    poster.join();
+    QTRY_COMPARE(ranOn.load(), window.thread());
+}
+
+void MorlecDlgTest::debugStartsWithTheDiagnosticsWindow() {
+    m_env->WriteSettings(std::string("Project=") + kWindowProject + "\r\n");
+    CMorlecDlg& window = m_env->Open(true);
+    QVERIFY(FindControl<QCheckBox>(&window, kIdcDiagnose)->isChecked());
+    bool shown = false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("diagnosticsWindow")) shown = top->isVisible();
+    }
+    QVERIFY(shown);
+}
+
+// ---- States, with screenshots ------------------------------------------------------------
+
+void MorlecDlgTest::withoutTavrixServer() {
+    m_env->RemoveTavrix();
+    CMorlecDlg& window = OpenShown();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+             QStringLiteral("Keine Verbindung zu Tavrix"));
+    QCOMPARE(Lamp(), kBmpLampDisconnected);
+    QVERIFY(LampShows(kBmpLampDisconnected));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie1"));
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-no-tavrix")).isEmpty());
+}
+
+void MorlecDlgTest::connectedAsMaster() {
+    m_env->RunProject();
+    m_env->Engine().SetRedundancy(1);
+    CMorlecDlg& window = OpenShown(
+        "TxtComming=Alarm:\r\nTxtGoing=Gegangen:\r\n"
+        "DefaultTarget=Bereitschaft\r\nSendAllMessages=0\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The window's own timer gives the first tick soon after opening.
+    QTRY_COMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+                 QString::fromLatin1(kWindowProject));
+    QCOMPARE(Lamp(), kBmpLampActive);
+    m_env->Tick();
+    QVERIFY(FindControl<QGroupBox>(&window, kIdcConnection)->title().endsWith(" : Master"));
+    QCOMPARE(Lamp(), kBmpLampActive);
+    QVERIFY(LampShows(kBmpLampActive));
+    QVERIFY(FindControl(&window, kIdcPreselect)->isEnabled());
+    QVERIFY(FindControl(&window, kIdcImport)->isEnabled());
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-master")).isEmpty());
+}
+
+void MorlecDlgTest::connectedAsStandby() {
+    m_env->RunProject();
+    m_env->Engine().SetRedundancy(2);
+    CMorlecDlg& window = OpenShown();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m_env->Tick();
+    m_env->Tick();
+    QVERIFY(FindControl<QGroupBox>(&window, kIdcConnection)->title().endsWith(" : Standby"));
+    QCOMPARE(Lamp(), kBmpLampInactive);
+    QVERIFY(LampShows(kBmpLampInactive));
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-standby")).isEmpty());
+}
+
+MORLEC_GUI_TEST_MAIN(MorlecDlgTest)
+#include "morlecdlg_test.moc"

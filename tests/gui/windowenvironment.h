@@ -1,0 +1,53 @@
+#pragma once
+
+// A main window in a test: its program in a temporary folder of its own (configuration and
+// catalogue files land there), its endpoints in a runtime folder of its own, the in-process
+// SCADA backend knowing a small project, the fake Tavrix server with two recipients, and
+// the real info component.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/morlecdlg.h"
+#include "platform/odk/inprocess.h"
+#include "tests/support/tempfolder.h"
+#include "tests/unit/pager/faketavrix.h"
+
+// The project as the runtime names it.
+extern const char* const kWindowProject;  // C:\Projekte\Linie1\Linie1.MCP
+
+class CWindowEnvironment {
+public:
+    CWindowEnvironment();
+    ~CWindowEnvironment();
+    CWindowEnvironment(const CWindowEnvironment&) = delete;
+    CWindowEnvironment& operator=(const CWindowEnvironment&) = delete;
+
+    bool Valid() const { return m_runtime.Valid() && m_folder.Valid(); }
+    const std::string& Folder() const { return m_folder.Path(); }
+    std::string ConfigFile() const { return m_folder.Path() + "/morlec.cfg"; }
+    // Writes the configuration file: section "Settings" with these lines ("Key=Value").
+    void WriteSettings(const std::string& lines) const;
+    std::map<std::string, std::string> SettingsKeys() const;
+
+    // No Tavrix server runs.
+    void RemoveTavrix();
+    FakeTavrixServer& Tavrix() { return *m_tavrix; }
+    wsim::Engine& Engine() { return m_backend.Engine(); }
+    // The runtime runs the project.
+    void RunProject();
+
+    // Creates the window and opens it; it is not shown.
+    CMorlecDlg& Open(bool debug = false);
+    CMorlecDlg& Window() { return *m_window; }
+    // One supervision tick as the window's timer gives it, then the callbacks it caused.
+    void Tick();
+
+private:
+    RuntimeFolder m_runtime{"morlec-gui-run"};
+    TempFolder m_folder{"morlec-gui"};
+    OdkInProcess m_backend;
+    std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
+    std::unique_ptr<CMorlecDlg> m_window;
+};
