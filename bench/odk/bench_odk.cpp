@@ -14,10 +14,11 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odk.h"
+#include "platform/odk/odkselect.h"
 #include "platform/odk/odkwire.h"
 #include "platform/odk/socketclient.h"
-#include "tests/e2e/wincc-sim/simprocess.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/winccsimprocess.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 struct Station {
     RuntimeFolder runtime{"odk-bench"};  // first: client and simulator end before it goes
     std::string project;
-    SimProcess sim;
+    WinccSimProcess sim;
     OdkSocketClient client;
 
     static Station& Get() {
@@ -41,7 +42,7 @@ struct Station {
             setenv("MORLEC_BIN_DIR", (exe.parent_path().parent_path() / "bin").c_str(), 1);
         }
         project = runtime.Path() + "/big.sim";
-        RunSim({"generate", "100000", project});
+        RunWinccSim({"generate", "100000", project});
         sim.Start({"--project", project, "--run"}, 60000);
         OdkSetBackend(&client);
     }

@@ -1,9 +1,10 @@
-#include "platform/odk/inprocess.h"
+#include "sim/wincc/inprocess.h"
 
 #include <cstring>
 #include <vector>
 
 #include "platform/odk/callbackqueue.h"
+#include "platform/odk/odkselect.h"
 
 struct OdkInProcess::Impl {
     wsim::Engine engine;

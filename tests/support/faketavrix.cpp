@@ -1,4 +1,4 @@
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/faketavrix.h"
 
 #include "platform/tavrix/tavrix.h"
 

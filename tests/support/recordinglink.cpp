@@ -1,4 +1,4 @@
-#include "tests/unit/wincc-link/recordinglink.h"
+#include "tests/support/recordinglink.h"
 
 #include <gtest/gtest.h>
 

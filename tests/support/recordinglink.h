@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/odk/inprocess.h"
+#include "sim/wincc/inprocess.h"
 #include "wincc/winccif.h"
 
 class RecordingLink : public CWinCCInterface {

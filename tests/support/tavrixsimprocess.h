@@ -7,13 +7,13 @@
 
 #include "tests/support/childprocess.h"
 
-class SimProcess : public ChildProcess {
+class TavrixSimProcess : public ChildProcess {
 public:
     // A simulator still running at the end is terminated, as a test's own stop would do.
-    ~SimProcess() { Terminate(); }
+    ~TavrixSimProcess() { Terminate(); }
     // Starts `tavrix-sim serve ARGS` and waits for its READY line.
     bool Start(const std::vector<std::string>& args);
 };
 
 // Runs `tavrix-sim ARGS` to its end; its exit code, with stdout and stderr in *output.
-int RunSim(const std::vector<std::string>& args, std::string* output);
+int RunTavrixSim(const std::vector<std::string>& args, std::string* output);

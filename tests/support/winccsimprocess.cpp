@@ -1,17 +1,17 @@
-#include "tests/e2e/wincc-sim/simprocess.h"
+#include "tests/support/winccsimprocess.h"
 
-bool SimProcess::Start(const std::vector<std::string>& serveArgs, int timeoutMs) {
+bool WinccSimProcess::Start(const std::vector<std::string>& serveArgs, int timeoutMs) {
     std::vector<std::string> args{"serve"};
     args.insert(args.end(), serveArgs.begin(), serveArgs.end());
     return ChildProcess::Start("wincc-sim", args) &&
            WaitForReady(std::chrono::milliseconds(timeoutMs));
 }
 
-int SimProcess::Terminate() {
+int WinccSimProcess::Terminate() {
     if (ChildProcess::Terminate() < 0) return -1;
     return WaitStatus();
 }
 
-int RunSim(const std::vector<std::string>& args, std::string* output) {
+int RunWinccSim(const std::vector<std::string>& args, std::string* output) {
     return RunProgram("wincc-sim", args, output);
 }

@@ -8,7 +8,7 @@
 
 #include "tests/support/childprocess.h"
 
-class SimProcess : public ChildProcess {
+class WinccSimProcess : public ChildProcess {
 public:
     // Starts `wincc-sim serve ARGS` and waits for its READY line; false after the deadline.
     bool Start(const std::vector<std::string>& serveArgs, int timeoutMs = 10000);
@@ -17,4 +17,4 @@ public:
 };
 
 // Runs `wincc-sim ARGS` to its end; its standard output in *output. The exit code.
-int RunSim(const std::vector<std::string>& args, std::string* output = nullptr);
+int RunWinccSim(const std::vector<std::string>& args, std::string* output = nullptr);

@@ -9,13 +9,13 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/tempfolder.h"
 
-class Station {
+class WinccStation {
 public:
     // A fresh runtime folder (MORLEC_RUNTIME_DIR for this process and its children) and a
     // generated project of `messages` messages in it.
-    explicit Station(unsigned messages);
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
+    explicit WinccStation(unsigned messages);
+    WinccStation(const WinccStation&) = delete;
+    WinccStation& operator=(const WinccStation&) = delete;
 
     // Starts `wincc-sim serve` running the project as `asPath`; true once it printed READY.
     bool Start(const std::string& asPath);

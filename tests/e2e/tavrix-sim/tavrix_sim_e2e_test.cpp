@@ -15,7 +15,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -119,13 +119,13 @@ protected:
         std::string ignored;
         std::vector<std::string> full{"ctl"};
         full.insert(full.end(), args.begin(), args.end());
-        return RunSim(full, output ? output : &ignored);
+        return RunTavrixSim(full, output ? output : &ignored);
     }
 
     RuntimeFolder m_runtime{"morlec-tavrix-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
-    SimProcess m_sim;
+    TavrixSimProcess m_sim;
 };
 
 TEST_F(TavrixSimTest, Send2ThroughTheClassLandsInTheJournal) {
@@ -393,13 +393,13 @@ TEST_F(TavrixSimTest, MalformedFramesCloseOnlyTheirConnection) {
 
 TEST(TavrixSimHelpTest, NamesEveryCommand) {
     std::string output;
-    ASSERT_EQ(RunSim({"--help"}, &output), 0);
+    ASSERT_EQ(RunTavrixSim({"--help"}, &output), 0);
     for (const char* command :
          {"serve", "--targets", "--journal", "ctl ack", "ctl event", "ctl calls", "ctl journal",
           "ctl reload", "ctl refuse", "ctl slow", "ctl stop"}) {
         EXPECT_NE(output.find(command), std::string::npos) << command;
     }
-    EXPECT_EQ(RunSim({"bogus"}, &output), 2);
+    EXPECT_EQ(RunTavrixSim({"bogus"}, &output), 2);
 }
 
 }  // namespace

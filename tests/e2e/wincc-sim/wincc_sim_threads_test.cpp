@@ -13,9 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/odk/odk.h"
+#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
-#include "tests/e2e/wincc-sim/simprocess.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/winccsimprocess.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
     RuntimeFolder folder("wincc-sim-threads");
     ASSERT_TRUE(folder.Valid());
     {
-        SimProcess sim;
+        WinccSimProcess sim;
         const std::string project = std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
         ASSERT_TRUE(sim.Start({"--project", project, "--run"}, 30000));
         OdkSocketClient client;
@@ -69,7 +70,7 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
                 }
             });
         }
-        ASSERT_EQ(RunSim({"storm", "400", "--number", "1001"}), 0);
+        ASSERT_EQ(RunWinccSim({"storm", "400", "--number", "1001"}), 0);
         for (auto& thread : threads) thread.join();
         // 400 storm items, 300 acknowledgements of the threads, 200 from the handler.
         std::unique_lock lock(handler.mutex);

@@ -7,8 +7,8 @@
 #include "pager/alarmforwarder.h"
 #include "pager/servername.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/unit/pager/fakeowner.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
 
 namespace {
 

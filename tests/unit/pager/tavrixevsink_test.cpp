@@ -8,8 +8,8 @@
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
-#include "tests/unit/pager/fakeowner.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
-#include "tests/unit/wincc-records/recordbuilders.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST(LineReader, LargeBufferAgreesWithUtilsReadLine) {
         {"two chunks then form feed", std::string(8192, 'z') + "\fnext"},
         {"junk over several buffers", junk + junk + junk},
     };
-    ScratchProgramFolder folder;
+    TempFolder folder("morlec-lines");
+    ASSERT_TRUE(folder.Valid());
     const std::string fileName = folder.File("lines.txt");
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/process/programpath.h"
-#include "tests/unit/wincc-records/recordbuilders.h"
+#include "tests/unit/wincc/recordbuilders.h"
 #include "wincc/winccalarmarray.h"
 
 namespace {

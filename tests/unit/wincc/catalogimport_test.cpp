@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/process/programpath.h"
+#include "tests/support/recordinglink.h"
 #include "tests/support/tempfolder.h"
-#include "tests/unit/wincc-link/recordinglink.h"
 
 namespace {
 

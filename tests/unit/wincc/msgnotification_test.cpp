@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/utils/utils.h"
-#include "tests/unit/wincc-link/recordinglink.h"
+#include "tests/support/recordinglink.h"
 
 namespace {
 

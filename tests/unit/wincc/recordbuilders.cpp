@@ -1,11 +1,7 @@
-#include "tests/unit/wincc-records/recordbuilders.h"
+#include "tests/unit/wincc/recordbuilders.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/process/programpath.h"
@@ -55,21 +51,6 @@ ScratchProgramFolder::ScratchProgramFolder() {
     PlatformSetProgramPathForTest(Path() + "/morlec");
 }
 
-ScratchProgramFolder::~ScratchProgramFolder() { PlatformSetProgramPathForTest(""); }
-
-std::vector<std::string> ScratchProgramFolder::Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Path()))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
-std::string ReadWholeFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::string& name, const std::string& content) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+ScratchProgramFolder::~ScratchProgramFolder() {
+    PlatformSetProgramPathForTest("");
 }

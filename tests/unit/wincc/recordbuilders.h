@@ -1,6 +1,7 @@
 #pragma once
 
-// Raw SCADA records and a scratch program folder for the record and catalogue tests.
+// Raw SCADA records and a scratch program folder for the record and catalogue tests. Files
+// are read and written whole with the helpers of tests/support/tempfolder.h.
 
 #include <array>
 #include <cstdint>
@@ -30,11 +31,8 @@ public:
     ~ScratchProgramFolder();
     const std::string& Path() const { return m_folder.Path(); }
     std::string File(const std::string& name) const { return Path() + "/" + name; }
-    std::vector<std::string> Entries() const;
+    std::vector<std::string> Entries() const { return m_folder.Entries(); }
 
 private:
     TempFolder m_folder{"morlec-records"};
 };
-
-std::string ReadWholeFile(const std::string& name);
-void WriteWholeFile(const std::string& name, const std::string& content);

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "tests/unit/wincc-records/recordbuilders.h"
+#include "tests/unit/wincc/recordbuilders.h"
 #include "wincc/winccalarm.h"
 
 namespace {

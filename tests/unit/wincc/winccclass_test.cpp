@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/trace/devtrace.h"
-#include "tests/unit/wincc-records/recordbuilders.h"
+#include "tests/unit/wincc/recordbuilders.h"
 #include "wincc/winccclass.h"
 
 namespace {

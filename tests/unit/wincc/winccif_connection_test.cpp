@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/wincc-link/recordinglink.h"
+#include "tests/support/recordinglink.h"
 
 namespace {
 

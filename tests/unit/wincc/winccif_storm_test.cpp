@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/odk/inprocess.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
+#include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccif.h"
 

@@ -1,4 +1,4 @@
-#include "platform/odk/inprocess.h"
+#include "sim/wincc/inprocess.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/odk/odk.h"
+#include "platform/odk/odkselect.h"
+#include "platform/odk/socketclient.h"
 #include "sim/wincc/control.h"
 #include "tests/support/tempfolder.h"
 
