@@ -219,9 +219,26 @@ TEST_P(Redundancy, StateFromTheTag) {
 INSTANTIATE_TEST_SUITE_P(Tag, Redundancy, testing::ValuesIn(kRedundancyCases),
                          [](const testing::TestParamInfo<RedundancyCase>& info) { return info.param.name; });
 
-TEST_F(Connection, VersionAndPriorityAreNeverSet) {
-    EXPECT_EQ(m_link.GetVersionText(), "");
-    EXPECT_FALSE(m_link.HasMsgPriority());
+// No operation of the link sets the version text or the message-priority flag: they stay
+// empty and false through a whole session.
+TEST_F(Connection, VersionAndPriorityStayUnsetThroughASession) {
+    auto unset = [this] { return m_link.GetVersionText().empty() && !m_link.HasMsgPriority(); };
+    EXPECT_TRUE(unset());
+    Station().Run(MakeTestProject(), kTestProjectPath);
+    ASSERT_TRUE(m_link.dmConnect());
+    ASSERT_TRUE(m_link.Connect(""));
+    Station().SetRedundancy(1);
+    EXPECT_EQ(m_link.GetRedundancyState(), 1);
+    ASSERT_TRUE(Import(m_link));
+    Station().Raise(1);
+    Wait();
+    EXPECT_TRUE(m_link.ResetMsgByNumber(1, nullptr));
+    Station().Clear(1);
+    Station().Notify(kOdkNotifyShutdown, {});
+    Wait();
+    EXPECT_TRUE(unset());
+    m_link.Disconnect();
+    EXPECT_TRUE(unset());
 }
 
 }  // namespace
