@@ -19,7 +19,7 @@ struct Case {
 
 class RegExpMatch : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RegExpMatch, SearchesAsSpencer) {
+TEST_P(RegExpMatch, SearchFindsTheLeftmostFirstMatch) {
     const Case& c = GetParam();
     CRegExp re;
     ASSERT_TRUE(re.Compile(c.pattern));
