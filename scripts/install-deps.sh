@@ -2,8 +2,10 @@
 # Installs the Debian packages Morlec needs to build and test, when they are missing.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config clang llvm libclang-rt-14-dev
-          qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# qt6-base-dev brings Qt Widgets and Qt Test with their CMake packages; the offscreen
+# platform plugin of the GUI tests comes with libqt6gui6, which it depends on.
+packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
+          libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do

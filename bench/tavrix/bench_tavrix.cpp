@@ -11,7 +11,7 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/tavrix/wire.h"
-#include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
 
 // Alarm commands per second to tavrix-sim: through the Tavrix class with one object per
@@ -40,7 +40,7 @@ public:
 
 private:
     RuntimeFolder m_runtime{"morlec-tavrix-bench"};  // first: the simulator ends before it goes
-    SimProcess m_process;
+    TavrixSimProcess m_process;
     bool m_ready = false;
 };
 

@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/trace/devtrace.h"
-#include "tests/e2e/wincc-link/station.h"
+#include "tests/support/winccstation.h"
 #include "wincc/winccif.h"
 
 namespace {
@@ -101,7 +101,7 @@ BENCHMARK(BM_NotifyInProcess);
 
 // One station process with the big project for the socket benchmarks.
 struct BigStation {
-    Station station{static_cast<unsigned>(kMessages)};
+    WinccStation station{static_cast<unsigned>(kMessages)};
     bool ready = station.Start(kProjectPath);
 
     static BigStation& Get() {

@@ -1,6 +1,6 @@
 #include "platform/odk/odk.h"
 
-#include "platform/odk/odkbackend.h"
+#include "platform/odk/odkselect.h"
 
 // The free functions of the contract hand every call to the installed backend. A caller may
 // pass no error record; the backend always gets one.

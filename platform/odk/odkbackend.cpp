@@ -1,6 +1,6 @@
 #include "platform/odk/odkbackend.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text/latin1.h"
@@ -11,17 +11,6 @@ void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text) {
     const size_t n = std::min(text.size(), sizeof(error->szErrorText) - 1);
     std::memcpy(error->szErrorText, text.data(), n);
     error->szErrorText[n] = '\0';
-}
-
-namespace {
-std::atomic<OdkBackend*> g_backend{nullptr};
-}
-
-void OdkSetBackend(OdkBackend* backend) { g_backend.store(backend); }
-
-OdkBackend& OdkCurrentBackend() {
-    OdkBackend* backend = g_backend.load();
-    return backend ? *backend : OdkDefaultBackend();
 }
 
 bool OdkCopyProjectPath(const std::string& utf8Path, char* buffer, DWORD size, CMN_ERROR* error) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The implementation behind the free functions of odk.h. The default backend is a client of
-// the station simulator wincc-sim over the runtime folder's endpoint "wincc-sim"; tests
-// install an in-process backend (inprocess.h). Every method has the contract of the call of
-// the same name in odk.h and fills *pError (never null here) on failure.
+// the station simulator wincc-sim over the runtime folder's endpoint "wincc-sim"
+// (socketclient.h); tests install a backend of their own (odkselect.h). Every method has the
+// contract of the call of the same name in odk.h and fills *pError (never null here) on
+// failure.
 
 #include <string>
 
@@ -60,10 +61,3 @@ public:
 // Latin-1. A path that does not fit leaves the buffer empty and fails with
 // kOdkErrBufferSmall rather than being cut.
 bool OdkCopyProjectPath(const std::string& utf8Path, char* buffer, DWORD size, CMN_ERROR* error);
-
-// Installs a backend for every following call (null: the default socket backend again).
-// The caller keeps the backend alive while it is installed.
-void OdkSetBackend(OdkBackend* backend);
-OdkBackend& OdkCurrentBackend();
-// The client of wincc-sim over the runtime folder's endpoint (created on first use).
-OdkBackend& OdkDefaultBackend();

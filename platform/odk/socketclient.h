@@ -43,3 +43,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// The client of wincc-sim over the runtime folder's endpoint, made on first use: the backend
+// of every call while no other is installed.
+OdkBackend& OdkDefaultBackend();

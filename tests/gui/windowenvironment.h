@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/morlecdlg.h"
-#include "platform/odk/inprocess.h"
+#include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/faketavrix.h"
 
 // The project as the runtime names it.
 extern const char* const kWindowProject;  // C:\Projekte\Linie1\Linie1.MCP

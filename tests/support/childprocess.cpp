@@ -31,7 +31,10 @@ std::string BuiltProgram(const std::string& name) {
 }
 
 ChildProcess::~ChildProcess() {
+    // On every path out of a test, a failed assertion included: the process is killed and
+    // reaped and the output reader joined, so neither outlives the test.
     Kill();
+    StopReader();
 }
 
 bool ChildProcess::Start(const std::string& name, const std::vector<std::string>& args,
@@ -163,17 +166,23 @@ int ChildProcess::WaitToEnd() {
     return Ended(status);
 }
 
-int ChildProcess::Ended(int status) {
-    m_pid = -1;
-    m_status = status;
-    // The reader takes what is left in the pipe and ends, so Output() is complete now.
-    const char wake = 1;
-    while (write(m_wake[1], &wake, 1) < 0 && errno == EINTR) {
+void ChildProcess::StopReader() {
+    if (m_reader.joinable()) {
+        // The reader takes what is left in the pipe and ends, so Output() is complete now.
+        const char wake = 1;
+        while (write(m_wake[1], &wake, 1) < 0 && errno == EINTR) {
+        }
+        m_reader.join();
     }
-    if (m_reader.joinable()) m_reader.join();
     CloseFd(m_stdout);
     CloseFd(m_wake[0]);
     CloseFd(m_wake[1]);
+}
+
+int ChildProcess::Ended(int status) {
+    m_pid = -1;
+    m_status = status;
+    StopReader();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;

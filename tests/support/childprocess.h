@@ -27,7 +27,7 @@ std::string BuiltProgram(const std::string& name);
 class ChildProcess {
 public:
     ChildProcess() = default;
-    // Kills a process that still runs.
+    // Kills and reaps a process that still runs and joins the output reader.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -63,6 +63,8 @@ public:
 
 private:
     void ReadOutput();
+    // Wakes the output reader, waits for it to end and closes the pipes.
+    void StopReader();
     int Ended(int status);
 
     pid_t m_pid = -1;

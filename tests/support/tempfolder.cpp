@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 std::string MakeTempFolder(const std::string& prefix) {
@@ -23,6 +25,20 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = File(name);
+    WriteWholeFile(path, bytes);
+    return path;
+}
+
+std::vector<std::string> TempFolder::Entries() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path, error))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 RuntimeFolder::RuntimeFolder(const std::string& prefix) : TempFolder(prefix) {
     if (const char* previous = std::getenv("MORLEC_RUNTIME_DIR")) m_previous = previous;
     if (Valid()) setenv("MORLEC_RUNTIME_DIR", Path().c_str(), 1);
@@ -34,4 +50,14 @@ RuntimeFolder::~RuntimeFolder() {
         setenv("MORLEC_RUNTIME_DIR", m_previous->c_str(), 1);
     else
         unsetenv("MORLEC_RUNTIME_DIR");
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// Folders a test owns for its lifetime: removed with everything in them afterwards.
+// Folders a test owns for its lifetime, removed with everything in them afterwards, and
+// whole-file reads and writes to look at the files in them byte for byte.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Makes a new folder /tmp/<prefix>-XXXXXX (or under $TMPDIR) of mode 0700 and returns its
 // path, or an empty string when it could not be made. For a folder whose owner removes it
@@ -20,6 +23,13 @@ public:
 
     bool Valid() const { return !m_path.empty(); }
     const std::string& Path() const { return m_path; }
+    // The path of the entry `name` (which need not exist) inside the folder.
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // Makes or replaces the entry `name` with exactly these bytes; its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+    // The names of the folder's entries, to see that nothing was left behind.
+    std::vector<std::string> Entries() const;
+    size_t EntryCount() const { return Entries().size(); }
 
 private:
     std::string m_path;
@@ -37,3 +47,8 @@ public:
 private:
     std::optional<std::string> m_previous;
 };
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+// Makes or replaces the file with exactly these bytes.
+void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -11,9 +11,9 @@
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
-#include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
-#include "tests/unit/pager/fakeowner.h"
 
 namespace {
 
@@ -76,13 +76,13 @@ protected:
         std::string output;
         std::vector<std::string> full{"ctl"};
         full.insert(full.end(), args.begin(), args.end());
-        return RunSim(full, &output);
+        return RunTavrixSim(full, &output);
     }
 
     RuntimeFolder m_runtime{"morlec-pager-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
-    SimProcess m_sim;
+    TavrixSimProcess m_sim;
     FakeOwner m_owner;
     CAlarmForwarder m_forwarder{m_owner};
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();

@@ -17,7 +17,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/e2e/tavrix-sim/simprocess.h"
+#include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -140,14 +140,14 @@ protected:
         std::string ignored;
         std::vector<std::string> full{"ctl"};
         full.insert(full.end(), args.begin(), args.end());
-        return RunSim(full, output ? output : &ignored);
+        return RunTavrixSim(full, output ? output : &ignored);
     }
 
     RuntimeFolder m_runtime{
         "morlec-tavrix-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
-    SimProcess m_sim;
+    TavrixSimProcess m_sim;
 };
 
 TEST_F(TavrixSimTest, Send2ThroughTheClassLandsInTheJournal) {
@@ -481,16 +481,16 @@ TEST_F(TavrixSimTest, ErrorsNameTheirCause) {
 
 TEST(TavrixSimHelpTest, NamesEveryCommand) {
     std::string output;
-    ASSERT_EQ(RunSim({"--help"}, &output), 0);
+    ASSERT_EQ(RunTavrixSim({"--help"}, &output), 0);
     for (const char* command :
          {"serve", "--targets", "--journal", "ctl ack", "ctl event", "ctl send", "ctl calls",
           "ctl journal", "ctl reload", "ctl refuse", "ctl slow", "ctl stop"}) {
         EXPECT_NE(output.find(command), std::string::npos) << command;
     }
-    EXPECT_EQ(RunSim({"bogus"}, &output), 2);
+    EXPECT_EQ(RunTavrixSim({"bogus"}, &output), 2);
     EXPECT_TRUE(output.starts_with("tavrix-sim: unknown command \"bogus\"\n")) << output;
     // A control command without ctl is named as unknown, with the way to give it.
-    EXPECT_EQ(RunSim({"calls"}, &output), 2);
+    EXPECT_EQ(RunTavrixSim({"calls"}, &output), 2);
     EXPECT_TRUE(
         output.starts_with("tavrix-sim: unknown command \"calls\" (did you mean: "
                            "tavrix-sim ctl calls)\n"))

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/trace/devtrace.h"
-#include "tests/e2e/wincc-link/station.h"
+#include "tests/support/winccstation.h"
 #include "wincc/winccif.h"
 
 namespace {
@@ -90,7 +90,7 @@ protected:
         return true;
     }
 
-    Station m_station{20};
+    WinccStation m_station{20};
     WatchedLink m_link;
 };
 

@@ -18,9 +18,10 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odk.h"
+#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
-#include "tests/e2e/wincc-sim/simprocess.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/winccsimprocess.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ protected:
 
     RuntimeFolder runtime{"wincc-sim-e2e"};  // first: client and simulator end before it goes
     std::unique_ptr<OdkSocketClient> client;
-    SimProcess sim;
+    WinccSimProcess sim;
     Seen seen;
 };
 
@@ -127,7 +128,7 @@ TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
     EXPECT_EQ(error.dwError1, 0u);
     EXPECT_STREQ(path, kNetworkPath);
 
-    ASSERT_EQ(RunSim({"ctl", "redundancy", "Standby"}), 0);
+    ASSERT_EQ(RunWinccSim({"ctl", "redundancy", "Standby"}), 0);
     unsigned char key[kOdkVarKeySize] = {};
     unsigned char value[kOdkVarValueSize] = {};
     key[0] = kOdkVarKeyByName;
@@ -139,14 +140,14 @@ TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
     ASSERT_EQ(variant.vt, VT_BSTR);
     EXPECT_EQ(std::u16string(variant.bstrVal), u"Standby");
 
-    ASSERT_EQ(RunSim({"redundancy", "1"}), 0);
+    ASSERT_EQ(RunWinccSim({"redundancy", "1"}), 0);
     ASSERT_NE(readTags(key, 1, value, &error), 0);
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
     int32_t state = 0;
     EXPECT_TRUE(OdkVariantToInt32(variant, &state));
     EXPECT_EQ(state, 1);
 
-    ASSERT_EQ(RunSim({"stop"}), 0);
+    ASSERT_EQ(RunWinccSim({"stop"}), 0);
     EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, kOdkErrNoProjectRuns);
 }
@@ -154,8 +155,8 @@ TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
 TEST_F(WinccSimE2e, NotificationsFromControlCommandsReachTheCallbackThread) {
     ASSERT_TRUE(StartExample());
     ConnectAndStart();
-    ASSERT_EQ(RunSim({"raise", "1003"}), 0);
-    ASSERT_EQ(RunSim({"ctl", "notify", "ARCHIVADD", "1:1004", "2:1005"}), 0);
+    ASSERT_EQ(RunWinccSim({"raise", "1003"}), 0);
+    ASSERT_EQ(RunWinccSim({"ctl", "notify", "ARCHIVADD", "1:1004", "2:1005"}), 0);
     ASSERT_TRUE(seen.WaitFor([&] { return seen.service.size() == 2; }));
     std::lock_guard lock(seen.mutex);
     EXPECT_EQ(seen.service[0].first, kOdkNotifyMsgAdd);
@@ -170,7 +171,7 @@ TEST_F(WinccSimE2e, AcknowledgementFromANotificationLandsInTheJournal) {
     ASSERT_TRUE(StartExample({"--journal", journalFile}));
     seen.resetOnCome = true;
     const DWORD id = ConnectAndStart();
-    ASSERT_EQ(RunSim({"raise", "1019"}), 0);
+    ASSERT_EQ(RunWinccSim({"raise", "1019"}), 0);
     // The acknowledgement asked for inside the handler comes back as state 3.
     ASSERT_TRUE(seen.WaitFor([&] { return seen.service.size() == 2; }));
     {
@@ -178,7 +179,7 @@ TEST_F(WinccSimE2e, AcknowledgementFromANotificationLandsInTheJournal) {
         EXPECT_EQ(seen.service[1].second, (std::vector<std::pair<DWORD, DWORD>>{{3, 1019}}));
     }
     std::string journal;
-    ASSERT_EQ(RunSim({"journal"}, &journal), 0);
+    ASSERT_EQ(RunWinccSim({"journal"}, &journal), 0);
     const std::string line = "ack 1019 service " + std::to_string(id) + " ok\n";
     EXPECT_EQ(journal, line);
     std::ifstream file(journalFile);
@@ -190,8 +191,8 @@ TEST_F(WinccSimE2e, AcknowledgementFromANotificationLandsInTheJournal) {
 TEST_F(WinccSimE2e, ShutdownAndDeactivationReachTheCallbacks) {
     ASSERT_TRUE(StartExample());
     ConnectAndStart();
-    ASSERT_EQ(RunSim({"notify", "4"}), 0);
-    ASSERT_EQ(RunSim({"dm-notify", "0x17"}), 0);
+    ASSERT_EQ(RunWinccSim({"notify", "4"}), 0);
+    ASSERT_EQ(RunWinccSim({"dm-notify", "0x17"}), 0);
     ASSERT_TRUE(seen.WaitFor([&] { return seen.service.size() == 1 && seen.dm.size() == 1; }));
     std::lock_guard lock(seen.mutex);
     EXPECT_EQ(seen.service[0].first, kOdkNotifyShutdown);
@@ -223,13 +224,13 @@ TEST_F(WinccSimE2e, KilledAndRestartedSimulatorIsReachedByTheNextCall) {
     error = {};
     EXPECT_EQ(isConnected(&error), 0);  // the new station knows no connection yet
     ConnectAndStart();
-    ASSERT_EQ(RunSim({"raise", "1001"}), 0);
+    ASSERT_EQ(RunWinccSim({"raise", "1001"}), 0);
     ASSERT_TRUE(seen.WaitFor([&] { return !seen.service.empty(); }));
 }
 
 TEST_F(WinccSimE2e, GeneratedProjectOfHundredThousandMessagesEnumerates) {
     const std::string file = runtime.Path() + "/big.sim";
-    ASSERT_EQ(RunSim({"generate", "100000", file}), 0);
+    ASSERT_EQ(RunWinccSim({"generate", "100000", file}), 0);
     ASSERT_TRUE(sim.Start({"--project", file}));  // configured, not running
     CMN_ERROR error{};
     DWORD project = 0;
@@ -265,13 +266,13 @@ TEST_F(WinccSimE2e, InjectedFailureThroughTheControlCommand) {
     ASSERT_TRUE(StartExample());
     CMN_ERROR error{};
     ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1);
-    ASSERT_EQ(RunSim({"fail", "MSCSOpenProject", "0x80040001", "--once"}), 0);
+    ASSERT_EQ(RunWinccSim({"fail", "MSCSOpenProject", "0x80040001", "--once"}), 0);
     DWORD project = 0;
     EXPECT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), FALSE);
     EXPECT_EQ(error.dwError1, 0x80040001u);
     error = {};
     EXPECT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), TRUE) << error.szErrorText;
-    EXPECT_NE(RunSim({"fail", "NoSuchCall", "1"}), 0);
+    EXPECT_NE(RunWinccSim({"fail", "NoSuchCall", "1"}), 0);
 }
 
 TEST_F(WinccSimE2e, MalformedFrameClosesOnlyThatConnection) {

@@ -13,9 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/odk/odk.h"
+#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
-#include "tests/e2e/wincc-sim/simprocess.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/winccsimprocess.h"
 
 namespace {
 
@@ -44,21 +45,26 @@ struct Handler {
 };
 
 TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
+    // Everything the test starts is owned by an object of this scope, declared so that it
+    // ends in the right order on every path out, a failed assertion included: the threads
+    // are joined, the default backend comes back, the client stops its callback thread
+    // (which calls the handler), the simulator is killed and reaped, its folder removed.
     RuntimeFolder folder("wincc-sim-threads");
     ASSERT_TRUE(folder.Valid());
-    {
-        SimProcess sim;
-        const std::string project = std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
-        ASSERT_TRUE(sim.Start({"--project", project, "--run"}, 30000));
-        OdkSocketClient client;
-        OdkSetBackend(&client);
-        Handler handler;
-        CMN_ERROR error{};
-        ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
-        MSRTStartMsgService(&handler.serviceId, &Handler::OnService, 0, 0xFFFF0000, &handler, &error);
-        ASSERT_NE(handler.serviceId, 0u);
+    WinccSimProcess sim;
+    const std::string project =
+        std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
+    ASSERT_TRUE(sim.Start({"--project", project, "--run"}, 30000));
+    Handler handler;
+    OdkSocketClient client;
+    OdkBackendScope installed(client);
+    CMN_ERROR error{};
+    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+    MSRTStartMsgService(&handler.serviceId, &Handler::OnService, 0, 0xFFFF0000, &handler, &error);
+    ASSERT_NE(handler.serviceId, 0u);
 
-        std::vector<std::thread> threads;
+    {
+        std::vector<std::jthread> threads;
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([&handler] {
                 for (int i = 0; i < 100; ++i) {
@@ -69,15 +75,13 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
                 }
             });
         }
-        ASSERT_EQ(RunSim({"storm", "400", "--number", "1001"}), 0);
-        for (auto& thread : threads) thread.join();
-        // 400 storm items, 300 acknowledgements of the threads, 200 from the handler.
-        std::unique_lock lock(handler.mutex);
-        EXPECT_TRUE(handler.cv.wait_for(lock, std::chrono::seconds(30), [&] { return handler.items == 900; }))
-            << handler.items;
-        lock.unlock();
-        OdkSetBackend(nullptr);
-    }
+        ASSERT_EQ(RunWinccSim({"storm", "400", "--number", "1001"}), 0);
+    }  // the threads are joined here
+    // 400 storm items, 300 acknowledgements of the threads, 200 from the handler.
+    std::unique_lock lock(handler.mutex);
+    EXPECT_TRUE(handler.cv.wait_for(lock, std::chrono::seconds(30), [&] {
+        return handler.items == 900;
+    })) << handler.items;
 }
 
 }  // namespace

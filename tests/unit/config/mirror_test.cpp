@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock/tickcount.h"
-#include "tests/unit/config/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -46,21 +46,20 @@ private:
     CMorlecSettings& m_settings;
 };
 
-class MirrorTest : public TempFolderTest {
+class MirrorTest : public testing::Test {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        std::filesystem::create_directory(m_folder / "partner");
-        m_local = PathOf("morlec.cfg");
-        m_partner = PathOf("partner/morlec.cfg");
-        m_localCatalogue = PathOf("Linie1.MLX");
-        m_partnerCatalogue = PathOf("partner/Linie1.MLX");
+        std::filesystem::create_directory(m_folder.File("partner"));
+        m_local = m_folder.File("morlec.cfg");
+        m_partner = m_folder.File("partner/morlec.cfg");
+        m_localCatalogue = m_folder.File("Linie1.MLX");
+        m_partnerCatalogue = m_folder.File("partner/Linie1.MLX");
         m_owner.catalogueFile = m_localCatalogue;
         m_settings = CMorlecSettings(m_local);
 
         WriteFile(m_local, "[Settings]\r\nTxtComming=lokal\r\n", kBase);
         m_settings.LoadSettings(true);
-        m_settings.m_strCfgPath2 = PathOf("partner");
+        m_settings.m_strCfgPath2 = m_folder.File("partner");
         WriteFile(m_localCatalogue, "1\t1\tMeier\t1\tKessel\t\r\n", kBase);
 
         // The window opens at kOpened and arms the deadline.
@@ -70,7 +69,6 @@ protected:
     }
     void TearDown() override {
         PlatformClearTickCountForTest();
-        TempFolderTest::TearDown();
     }
 
     static void SetTime(const std::string& path, std::time_t seconds) {
@@ -80,7 +78,7 @@ protected:
         ASSERT_EQ(::utime(path.c_str(), &times), 0) << path;
     }
     static void WriteFile(const std::string& path, const std::string& bytes, std::time_t time) {
-        WriteBytes(path, bytes);
+        WriteWholeFile(path, bytes);
         SetTime(path, time);
     }
     static std::time_t TimeOf(const std::string& path) {
@@ -96,6 +94,7 @@ protected:
         MirrorPartnerFiles(m_timeout, m_settings, m_owner);
     }
 
+    TempFolder m_folder{"morlec-config"};
     std::string m_local, m_partner, m_localCatalogue, m_partnerCatalogue;
     CMorlecSettings m_settings{""};
     FakeMirrorOwner m_owner{m_settings};
@@ -144,13 +143,13 @@ TEST_P(PartnerConfiguration, IsTakenOverOnlyWhenMoreThanTwoSecondsNewer) {
     WriteFile(m_partner, partnerBytes, kBase + GetParam().ahead);
     Pass();
     if (GetParam().copied) {
-        EXPECT_EQ(ReadBytes(m_local), partnerBytes);
+        EXPECT_EQ(ReadWholeFile(m_local), partnerBytes);
         EXPECT_EQ(TimeOf(m_local), kBase + GetParam().ahead);
         EXPECT_EQ(m_owner.settingsReloads, 1);
         EXPECT_EQ(m_settings.m_strTxtComming, "partner");
         EXPECT_EQ(m_settings.m_tmConfigFile, kBase + GetParam().ahead);
     } else {
-        EXPECT_EQ(ReadBytes(m_local), "[Settings]\r\nTxtComming=lokal\r\n");
+        EXPECT_EQ(ReadWholeFile(m_local), "[Settings]\r\nTxtComming=lokal\r\n");
         EXPECT_EQ(m_owner.settingsReloads, 0);
     }
 
@@ -178,7 +177,7 @@ TEST_P(HandEdit, OfTheLocalFileIsReloadedWithoutAPartner) {
     // Without a partner no catalogue is looked at.
     EXPECT_TRUE(m_owner.lines.empty());
     EXPECT_EQ(m_owner.catalogueReloads, 0);
-    EXPECT_EQ(ReadBytes(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
+    EXPECT_EQ(ReadWholeFile(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
 
     Pass();
     EXPECT_EQ(m_owner.settingsReloads, GetParam().copied ? 1 : 0);
@@ -198,11 +197,11 @@ TEST_P(PartnerCatalogue, IsTakenOverOnlyWhenMoreThanTwoSecondsNewer) {
     Pass();
     if (GetParam().copied) {
         EXPECT_EQ(m_owner.lines, Lines{Copying(m_partnerCatalogue)});
-        EXPECT_EQ(ReadBytes(m_localCatalogue), partnerBytes);
+        EXPECT_EQ(ReadWholeFile(m_localCatalogue), partnerBytes);
         EXPECT_EQ(m_owner.catalogueReloads, 1);
     } else {
         EXPECT_TRUE(m_owner.lines.empty());
-        EXPECT_EQ(ReadBytes(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
+        EXPECT_EQ(ReadWholeFile(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
         EXPECT_EQ(m_owner.catalogueReloads, 0);
     }
     EXPECT_EQ(m_owner.settingsReloads, 0);
@@ -232,13 +231,13 @@ TEST_F(MirrorTest, MissingLocalCatalogueTakesThePartners) {
     WriteFile(m_partnerCatalogue, "7\t1\t\t1\tTor\t\r\n", kBase - 100);
     Pass();
     EXPECT_EQ(m_owner.lines, Lines{Copying(m_partnerCatalogue)});
-    EXPECT_EQ(ReadBytes(m_localCatalogue), "7\t1\t\t1\tTor\t\r\n");
+    EXPECT_EQ(ReadWholeFile(m_localCatalogue), "7\t1\t\t1\tTor\t\r\n");
     EXPECT_EQ(m_owner.catalogueReloads, 1);
 }
 
 TEST_F(MirrorTest, FailedCatalogueCopyIsReportedAndRetried) {
     // The program folder's catalogue cannot be written while its folder is missing.
-    m_owner.catalogueFile = PathOf("weg/Linie1.MLX");
+    m_owner.catalogueFile = m_folder.File("weg/Linie1.MLX");
     WriteFile(m_partnerCatalogue, "1\t0\tHuber\t1\tKessel\t\r\n", kBase + 10);
     Pass();
     EXPECT_EQ(m_owner.lines, (Lines{Copying(m_partnerCatalogue), Failed(m_partnerCatalogue)}));
@@ -248,28 +247,28 @@ TEST_F(MirrorTest, FailedCatalogueCopyIsReportedAndRetried) {
     std::filesystem::create_directory(m_folder / "weg");
     Pass();
     EXPECT_EQ(m_owner.lines, Lines{Copying(m_partnerCatalogue)});
-    EXPECT_EQ(ReadBytes(PathOf("weg/Linie1.MLX")), "1\t0\tHuber\t1\tKessel\t\r\n");
+    EXPECT_EQ(ReadWholeFile(m_folder.File("weg/Linie1.MLX")), "1\t0\tHuber\t1\tKessel\t\r\n");
     EXPECT_EQ(m_owner.catalogueReloads, 1);
 }
 
 TEST_F(MirrorTest, FailedConfigurationCopyIsSilentAndRetried) {
     // A folder in the local file's place cannot be replaced by a copy.
-    m_settings = CMorlecSettings(PathOf("blocked.cfg"));
-    std::filesystem::create_directory(PathOf("blocked.cfg"));
-    SetTime(PathOf("blocked.cfg"), kBase);
+    m_settings = CMorlecSettings(m_folder.File("blocked.cfg"));
+    std::filesystem::create_directory(m_folder.File("blocked.cfg"));
+    SetTime(m_folder.File("blocked.cfg"), kBase);
     m_settings.m_tmConfigFile = kBase;
-    m_settings.m_strCfgPath2 = PathOf("partner");
-    WriteFile(PathOf("partner/blocked.cfg"), "[Settings]\r\nTxtComming=partner\r\n", kBase + 10);
+    m_settings.m_strCfgPath2 = m_folder.File("partner");
+    WriteFile(m_folder.File("partner/blocked.cfg"), "[Settings]\r\nTxtComming=partner\r\n", kBase + 10);
     WriteFile(m_partnerCatalogue, "1\t1\tMeier\t1\tKessel\t\r\n", kBase);
     Pass();
     EXPECT_EQ(m_owner.settingsReloads, 0);
     EXPECT_TRUE(m_owner.lines.empty());
 
-    std::filesystem::remove(PathOf("blocked.cfg"));
-    WriteFile(PathOf("blocked.cfg"), "[Settings]\r\n", kBase);
+    std::filesystem::remove(m_folder.File("blocked.cfg"));
+    WriteFile(m_folder.File("blocked.cfg"), "[Settings]\r\n", kBase);
     Pass();
     EXPECT_EQ(m_owner.settingsReloads, 1);
-    EXPECT_EQ(ReadBytes(PathOf("blocked.cfg")), "[Settings]\r\nTxtComming=partner\r\n");
+    EXPECT_EQ(ReadWholeFile(m_folder.File("blocked.cfg")), "[Settings]\r\nTxtComming=partner\r\n");
 }
 
 TEST_F(MirrorTest, MissingLocalConfigurationMirrorsNothing) {
@@ -278,7 +277,7 @@ TEST_F(MirrorTest, MissingLocalConfigurationMirrorsNothing) {
     WriteFile(m_partnerCatalogue, "1\t0\tHuber\t1\tKessel\t\r\n", kBase + 10);
     Pass();
     EXPECT_FALSE(std::filesystem::exists(m_local));
-    EXPECT_EQ(ReadBytes(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
+    EXPECT_EQ(ReadWholeFile(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
     EXPECT_EQ(m_owner.settingsReloads, 0);
     EXPECT_EQ(m_owner.catalogueReloads, 0);
     EXPECT_TRUE(m_owner.lines.empty());
@@ -288,13 +287,13 @@ TEST_F(MirrorTest, ReloadedConfigurationNamesTheCatalogueThatIsCompared) {
     // The partner switched to another project: its catalogue is the one taken over.
     m_owner.catalogueFile.clear();
     WriteFile(m_partner, "[Settings]\r\nProject=C:\\P\\Linie2.MCP\r\n", kBase + 10);
-    WriteFile(PathOf("partner/Linie2.MLX"), "2\t1\t\t1\tPumpe\t\r\n", kBase + 10);
+    WriteFile(m_folder.File("partner/Linie2.MLX"), "2\t1\t\t1\tPumpe\t\r\n", kBase + 10);
     WriteFile(m_partnerCatalogue, "1\t0\tHuber\t1\tKessel\t\r\n", kBase + 10);
     Pass();
     EXPECT_EQ(m_owner.settingsReloads, 1);
-    EXPECT_EQ(m_owner.lines, Lines{Copying(PathOf("partner/Linie2.MLX"))});
-    EXPECT_EQ(ReadBytes(PathOf("Linie2.MLX")), "2\t1\t\t1\tPumpe\t\r\n");
-    EXPECT_EQ(ReadBytes(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
+    EXPECT_EQ(m_owner.lines, Lines{Copying(m_folder.File("partner/Linie2.MLX"))});
+    EXPECT_EQ(ReadWholeFile(m_folder.File("Linie2.MLX")), "2\t1\t\t1\tPumpe\t\r\n");
+    EXPECT_EQ(ReadWholeFile(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
 }
 
 }  // namespace

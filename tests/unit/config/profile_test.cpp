@@ -10,16 +10,17 @@
 
 #include "config/section.h"
 #include "platform/process/programpath.h"
-#include "tests/unit/config/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
-class ProfileTest : public TempFolderTest {
+class ProfileTest : public testing::Test {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        m_strFile = PathOf("morlec.cfg");
+        ASSERT_TRUE(m_folder.Valid());
+        m_strFile = m_folder.File("morlec.cfg");
     }
+    TempFolder m_folder{"morlec-config"};
     std::string m_strFile;
 };
 
@@ -44,7 +45,7 @@ TEST_F(ProfileTest, FolderInPlaceOfTheFileReadsDefaults) {
 TEST_F(ProfileTest, FirstWriteCreatesTheFileWithSectionAndEntry) {
     CProfile profile(m_strFile);
     EXPECT_TRUE(profile.WriteString("Settings", "SendAllMessages", "0"));
-    EXPECT_EQ(ReadBytes(m_strFile), "[Settings]\r\nSendAllMessages=0\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]\r\nSendAllMessages=0\r\n");
 }
 
 TEST_F(ProfileTest, RemovingFromAMissingFileCreatesNothing) {
@@ -112,7 +113,7 @@ TEST_F(ProfileTest, ReadIntTakesTheLeadingNumber) {
     CProfile profile(m_strFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        WriteBytes(m_strFile, std::string("[S]\r\nk=") + c.stored + "\r\n");
+        WriteWholeFile(m_strFile, std::string("[S]\r\nk=") + c.stored + "\r\n");
         EXPECT_EQ(profile.ReadInt("S", "k", 99), c.expected);
     }
     EXPECT_EQ(profile.ReadInt("S", "missing", 99), 99);
@@ -136,7 +137,7 @@ TEST_F(ProfileTest, SectionQuotesValuesWithOuterBlanks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(section.WriteString("k", c.value));
-        EXPECT_EQ(ReadBytes(m_strFile), std::string("[S]\r\n") + c.line + "\r\n");
+        EXPECT_EQ(ReadWholeFile(m_strFile), std::string("[S]\r\n") + c.line + "\r\n");
         if (c.value[0] != '\t') {
             std::string read;
             section.GetString("k", read, "<none>");
@@ -154,11 +155,11 @@ TEST_F(ProfileTest, SectionWritesWithDefaultAndNumbers) {
     EXPECT_EQ(profile.ReadString("Preselect", "FilterText", "<none>"), "<none>");
 
     ASSERT_TRUE(section.WriteInt("n", -12));
-    EXPECT_EQ(ReadBytes(m_strFile), "[Preselect]\r\nn=-12\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), "[Preselect]\r\nn=-12\r\n");
 }
 
 TEST_F(ProfileTest, GetBoolIsSetForEveryNumberButZero) {
-    WriteBytes(m_strFile, "[S]\r\ntwo=2\r\nzero=0\r\ntext=yes\r\n");
+    WriteWholeFile(m_strFile, "[S]\r\ntwo=2\r\nzero=0\r\ntext=yes\r\n");
     CProfile profile(m_strFile);
     CSection section(profile, "S");
     struct Case {
@@ -184,7 +185,7 @@ TEST_F(ProfileTest, WritingIntoAJunkFileChangesOnlyThatEntry) {
                              std::string("\0\x01\xFF\xFE binary\n", 13) +
                              "no equals sign\n\"stray=quote\n[broken header\n" +
                              "HandleGoing = 2 \n\n[Preselect]\nFilterText=a*";
-    WriteBytes(m_strFile, junk);
+    WriteWholeFile(m_strFile, junk);
     CProfile profile(m_strFile);
     EXPECT_EQ(profile.ReadString("Settings", "Project", ""), std::string(59999, 'p'));
     EXPECT_EQ(profile.ReadInt("Settings", "HandleGoing", 0), 2);
@@ -194,20 +195,20 @@ TEST_F(ProfileTest, WritingIntoAJunkFileChangesOnlyThatEntry) {
     ASSERT_TRUE(CSection(profile, "Settings").WriteInt("HandleGoing", 1));
     std::string expected = junk;
     expected.replace(expected.find("HandleGoing = 2 \n"), 17, "HandleGoing=1\r\n");
-    EXPECT_EQ(ReadBytes(m_strFile), expected);
+    EXPECT_EQ(ReadWholeFile(m_strFile), expected);
 
     ASSERT_TRUE(CSection(profile, "Preselect").WriteString("FilterNumber", "1*"));
-    EXPECT_EQ(ReadBytes(m_strFile), expected + "\r\nFilterNumber=1*\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), expected + "\r\nFilterNumber=1*\r\n");
 }
 
 TEST_F(ProfileTest, InvalidNamesAreRefusedAndReadAsDefault) {
-    WriteBytes(m_strFile, "[S]\r\na=1\r\n");
+    WriteWholeFile(m_strFile, "[S]\r\na=1\r\n");
     CProfile profile(m_strFile);
     EXPECT_FALSE(profile.WriteString("S", "x=y", "1"));
     EXPECT_FALSE(profile.WriteString("S", "", "1"));
     EXPECT_FALSE(profile.WriteString("S]", "k", "1"));
     EXPECT_FALSE(profile.WriteString("S", "k\r\n[T]", "1"));
-    EXPECT_EQ(ReadBytes(m_strFile), "[S]\r\na=1\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), "[S]\r\na=1\r\n");
     EXPECT_EQ(profile.ReadString("S", " a", "def"), "def");
 }
 
@@ -216,37 +217,37 @@ TEST_F(ProfileTest, FailedWriteLeavesEverythingAsItWas) {
         const char* edge;
         std::string file;
     };
-    std::filesystem::create_directory(PathOf("folder.cfg"));
-    WriteBytes(PathOf("folder.cfg/inside"), "kept");
+    std::filesystem::create_directory(m_folder.File("folder.cfg"));
+    WriteWholeFile(m_folder.File("folder.cfg/inside"), "kept");
     const Case cases[] = {
-        {"folder missing", PathOf("missing/morlec.cfg")},
-        {"a folder in place of the file", PathOf("folder.cfg")},
-        {"a file in place of the folder", PathOf("folder.cfg/inside/morlec.cfg")},
+        {"folder missing", m_folder.File("missing/morlec.cfg")},
+        {"a folder in place of the file", m_folder.File("folder.cfg")},
+        {"a file in place of the folder", m_folder.File("folder.cfg/inside/morlec.cfg")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
-        size_t entries = EntryCount();
+        size_t entries = m_folder.EntryCount();
         EXPECT_FALSE(CProfile(c.file).WriteString("Settings", "Project", "x"));
-        EXPECT_EQ(EntryCount(), entries);
+        EXPECT_EQ(m_folder.EntryCount(), entries);
     }
-    EXPECT_EQ(ReadBytes(PathOf("folder.cfg/inside")), "kept");
-    EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
+    EXPECT_EQ(ReadWholeFile(m_folder.File("folder.cfg/inside")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("missing")));
 }
 
 TEST_F(ProfileTest, WriteKeepsTheModeAndLeavesNoTemporaryFile) {
-    WriteBytes(m_strFile, "[S]\r\na=1\r\n");
+    WriteWholeFile(m_strFile, "[S]\r\na=1\r\n");
     ASSERT_EQ(::chmod(m_strFile.c_str(), 0640), 0);
     ASSERT_TRUE(CProfile(m_strFile).WriteString("S", "a", "2"));
     struct stat status {};
     ASSERT_EQ(::stat(m_strFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(m_folder.EntryCount(), 1u);
 }
 
 TEST_F(ProfileTest, ChangeByHandIsSeenByTheNextRead) {
     CProfile profile(m_strFile);
     ASSERT_TRUE(profile.WriteString("S", "a", "1"));
-    WriteBytes(m_strFile, "[S]\r\na=2\r\n");
+    WriteWholeFile(m_strFile, "[S]\r\na=2\r\n");
     EXPECT_EQ(profile.ReadString("S", "a", ""), "2");
 }
 

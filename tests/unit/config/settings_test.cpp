@@ -5,23 +5,25 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "config/profile.h"
-#include "tests/unit/config/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
-class SettingsTest : public TempFolderTest {
+class SettingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        m_strFile = PathOf("morlec.cfg");
+        ASSERT_TRUE(m_folder.Valid());
+        m_strFile = m_folder.File("morlec.cfg");
     }
     void SetFileTime(const std::string& path, std::time_t seconds) {
         struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
+    TempFolder m_folder{"morlec-config"};
     std::string m_strFile;
 };
 
@@ -55,12 +57,12 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault) {
 }
 
 TEST_F(SettingsTest, LoadReadsEveryKey) {
-    WriteBytes(m_strFile,
-               "[settings]\r\nhandlesigning=3\r\nHandleGoing=2\r\nSignTavrixToCC=0\r\n"
-               "UseMessagePriority=0\r\nTxtComming=\" K: \"\r\nTxtSigned=Q:\r\nTxtGoing=G:\r\n"
-               "DefaultTarget=Bereitschaft\r\nProject=C:\\Projekte\\Anlage\\Anlage.MCP\r\n"
-               "OnCloseAction=3\r\nSendAllMessages=0\r\nTextBlock=1;3\r\nTargetBlock=4\r\n"
-               "ValueField=#\r\nTerminateOnShutdown=1\r\nExitTavrixOnClose=5\r\n");
+    WriteWholeFile(m_strFile,
+                   "[settings]\r\nhandlesigning=3\r\nHandleGoing=2\r\nSignTavrixToCC=0\r\n"
+                   "UseMessagePriority=0\r\nTxtComming=\" K: \"\r\nTxtSigned=Q:\r\nTxtGoing=G:\r\n"
+                   "DefaultTarget=Bereitschaft\r\nProject=C:\\Projekte\\Anlage\\Anlage.MCP\r\n"
+                   "OnCloseAction=3\r\nSendAllMessages=0\r\nTextBlock=1;3\r\nTargetBlock=4\r\n"
+                   "ValueField=#\r\nTerminateOnShutdown=1\r\nExitTavrixOnClose=5\r\n");
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(true);
     EXPECT_EQ(settings.m_nHandleSigning, 3);
@@ -83,15 +85,15 @@ TEST_F(SettingsTest, LoadReadsEveryKey) {
 }
 
 TEST_F(SettingsTest, ReloadKeepsThePreviousValueOnlyWhereNoDefaultIsFixed) {
-    WriteBytes(m_strFile,
-               "[Settings]\r\nValueField=#\r\nTerminateOnShutdown=1\r\nExitTavrixOnClose=1\r\n"
-               "SendAllMessages=0\r\nHandleGoing=2\r\n");
+    WriteWholeFile(m_strFile,
+                   "[Settings]\r\nValueField=#\r\nTerminateOnShutdown=1\r\nExitTavrixOnClose=1\r\n"
+                   "SendAllMessages=0\r\nHandleGoing=2\r\n");
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(true);
     ASSERT_TRUE(settings.m_bTerminateOnShutdown);
     ASSERT_FALSE(settings.m_bSendAllMessages);
 
-    WriteBytes(m_strFile, "[Settings]\r\n");
+    WriteWholeFile(m_strFile, "[Settings]\r\n");
     settings.LoadSettings(true);
     EXPECT_EQ(settings.m_strValueField, "#");
     EXPECT_TRUE(settings.m_bTerminateOnShutdown);
@@ -101,11 +103,11 @@ TEST_F(SettingsTest, ReloadKeepsThePreviousValueOnlyWhereNoDefaultIsFixed) {
 }
 
 TEST_F(SettingsTest, NoMessagePrioritiesClearTheFlagInMemoryOnly) {
-    WriteBytes(m_strFile, "[Settings]\r\nUseMessagePriority=1\r\n");
+    WriteWholeFile(m_strFile, "[Settings]\r\nUseMessagePriority=1\r\n");
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(false);
     EXPECT_EQ(settings.m_bUseMessagePriority, 0);
-    EXPECT_EQ(ReadBytes(m_strFile), "[Settings]\r\nUseMessagePriority=1\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]\r\nUseMessagePriority=1\r\n");
     settings.LoadSettings(true);
     EXPECT_EQ(settings.m_bUseMessagePriority, 1);
 }
@@ -115,7 +117,7 @@ TEST_F(SettingsTest, FirstChangeCreatesTheFileWithThatOneEntry) {
     settings.LoadSettings(true);
     EXPECT_TRUE(settings.WriteSendAllMessages(false));
     EXPECT_FALSE(settings.m_bSendAllMessages);
-    EXPECT_EQ(ReadBytes(m_strFile), "[Settings]\r\nSendAllMessages=0\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]\r\nSendAllMessages=0\r\n");
 }
 
 TEST_F(SettingsTest, EachWriteStoresFieldAndKey) {
@@ -137,7 +139,7 @@ TEST_F(SettingsTest, EachWriteStoresFieldAndKey) {
     EXPECT_EQ(settings.m_strTxtComming, "Kommt:");
     EXPECT_EQ(settings.m_strTxtGoing, "");
     EXPECT_EQ(settings.m_strDefaultTarget, "Meier");
-    EXPECT_EQ(ReadBytes(m_strFile),
+    EXPECT_EQ(ReadWholeFile(m_strFile),
               "[Settings]\r\nHandleSigning=2\r\nHandleGoing=1\r\nSignTavrixToCC=0\r\n"
               "UseMessagePriority=1\r\nOnCloseAction=2\r\nTxtComming=Kommt:\r\n"
               "TxtSigned=Quittiert:\r\nTxtGoing=\r\nDefaultTarget=Meier\r\n"
@@ -149,11 +151,11 @@ TEST_F(SettingsTest, FiltersEqualToTheWildcardAreNotStored) {
     CMorlecSettings settings(m_strFile);
     EXPECT_TRUE(settings.WriteFilters("12*", "Pumpe*"));
     EXPECT_TRUE(settings.WriteFilterClass("Alarm"));
-    EXPECT_EQ(ReadBytes(m_strFile),
+    EXPECT_EQ(ReadWholeFile(m_strFile),
               "[Preselect]\r\nFilterNumber=12*\r\nFilterText=Pumpe*\r\nFilterClass=Alarm\r\n");
     EXPECT_TRUE(settings.WriteFilters("*", "Pumpe*"));
     EXPECT_TRUE(settings.WriteFilterClass("*"));
-    EXPECT_EQ(ReadBytes(m_strFile), "[Preselect]\r\nFilterText=Pumpe*\r\n");
+    EXPECT_EQ(ReadWholeFile(m_strFile), "[Preselect]\r\nFilterText=Pumpe*\r\n");
 
     CMorlecSettings reread(m_strFile);
     reread.LoadPreselect();
@@ -164,8 +166,8 @@ TEST_F(SettingsTest, FiltersEqualToTheWildcardAreNotStored) {
 
 TEST_F(SettingsTest, RedundancyFileSitsBesideWithExtensionCfg2) {
     CMorlecSettings settings(m_strFile);
-    EXPECT_EQ(settings.GetRedundancyFile(), PathOf("morlec.cfg2"));
-    WriteBytes(PathOf("morlec.cfg2"), "[Redundancy]\r\nCfgPath2=\\\\SRV2\\Morlec\r\n");
+    EXPECT_EQ(settings.GetRedundancyFile(), m_folder.File("morlec.cfg2"));
+    WriteWholeFile(m_folder.File("morlec.cfg2"), "[Redundancy]\r\nCfgPath2=\\\\SRV2\\Morlec\r\n");
     settings.LoadRedundancy();
     EXPECT_EQ(settings.m_strCfgPath2, "\\\\SRV2\\Morlec");
 }
@@ -176,7 +178,7 @@ TEST_F(SettingsTest, RecordConfigTimeTakesTheFileTime) {
     settings.RecordConfigTime();
     EXPECT_EQ(settings.m_tmConfigFile, 123) << "no file: the time stays";
 
-    WriteBytes(m_strFile, "[Settings]\r\n");
+    WriteWholeFile(m_strFile, "[Settings]\r\n");
     SetFileTime(m_strFile, 1000000000);
     settings.LoadSettings(true);
     EXPECT_EQ(settings.m_tmConfigFile, 1000000000);
@@ -190,7 +192,7 @@ TEST_F(SettingsTest, RecordConfigTimeTakesTheFileTime) {
 }
 
 TEST_F(SettingsTest, FailedWriteStillUpdatesTheFieldAndReportsFalse) {
-    CMorlecSettings settings(PathOf("missing/morlec.cfg"));
+    CMorlecSettings settings(m_folder.File("missing/morlec.cfg"));
     EXPECT_FALSE(settings.WriteTxtComming("x"));
     EXPECT_EQ(settings.m_strTxtComming, "x");
 }

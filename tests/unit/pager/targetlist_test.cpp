@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "pager/targetlist.h"
-#include "tests/unit/pager/fakeowner.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
 
 namespace {
 

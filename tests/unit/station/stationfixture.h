@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/odk/inprocess.h"
+#include "sim/wincc/inprocess.h"
 #include "station/morlecstation.h"
 #include "tests/support/tempfolder.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/faketavrix.h"
 #include "tests/unit/station/fakeinfo.h"
 #include "tests/unit/station/fakeview.h"
 

@@ -6,6 +6,6 @@
 
 #include <memory>
 
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/faketavrix.h"
 
 void RegisterTavrixSpy(const std::shared_ptr<FakeTavrixServer>& server);

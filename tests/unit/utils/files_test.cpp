@@ -10,7 +10,7 @@
 #include <string>
 
 #include "lib/utils/utils.h"
-#include "tests/unit/utils/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ TEST(UtilsFileExists, FilesFoldersAndWildcards) {
     folder.Write("a[1].txt", "x");
     folder.Write(".hidden", "x");
     folder.Write("back\\slash", "x");
-    std::filesystem::create_directory(folder.Path("sub"));
-    std::filesystem::create_directory(folder.Path("only.dir"));
+    std::filesystem::create_directory(folder.File("sub"));
+    std::filesystem::create_directory(folder.File("only.dir"));
 
     struct Case {
         const char* name;
@@ -35,7 +35,7 @@ TEST(UtilsFileExists, FilesFoldersAndWildcards) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(UtilsFileExists(folder.Path(c.name)), c.exists);
+        EXPECT_EQ(UtilsFileExists(folder.File(c.name)), c.exists);
     }
     EXPECT_FALSE(UtilsFileExists(""));
 }
@@ -57,7 +57,7 @@ TEST_F(UtilsCopyFileTest, CopiesDataTimesAndMode) {
     ASSERT_TRUE(UtilsCopyFile(source, destination));
     struct stat status {};
     ASSERT_EQ(stat(destination.c_str(), &status), 0);  // before reading renews the access time
-    EXPECT_EQ(TempFolder::Read(destination), data);
+    EXPECT_EQ(ReadWholeFile(destination), data);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(status.st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(status.st_mtim.tv_nsec, times[1].tv_nsec);
@@ -67,13 +67,13 @@ TEST_F(UtilsCopyFileTest, CopiesDataTimesAndMode) {
 
 TEST_F(UtilsCopyFileTest, EmptySource) {
     std::string source = folder.Write("empty", "");
-    ASSERT_TRUE(UtilsCopyFile(source, folder.Path("copy")));
-    EXPECT_EQ(TempFolder::Read(folder.Path("copy")), "");
+    ASSERT_TRUE(UtilsCopyFile(source, folder.File("copy")));
+    EXPECT_EQ(ReadWholeFile(folder.File("copy")), "");
 }
 
 TEST_F(UtilsCopyFileTest, FailuresLeaveTheDestinationAlone) {
     std::string kept = folder.Write("kept.cfg", "the partner's last good copy");
-    std::filesystem::create_directory(folder.Path("folder"));
+    std::filesystem::create_directory(folder.File("folder"));
     std::string source = folder.Write("source.cfg", "new");
     struct Case {
         const char* what;
@@ -81,15 +81,15 @@ TEST_F(UtilsCopyFileTest, FailuresLeaveTheDestinationAlone) {
         std::string destination;
     };
     const Case cases[] = {
-        {"missing source", folder.Path("missing.cfg"), kept},
-        {"unreadable source", folder.Path("folder"), kept},
-        {"missing destination folder", source, folder.Path("nowhere/kept.cfg")},
-        {"destination is a folder", source, folder.Path("folder")},
+        {"missing source", folder.File("missing.cfg"), kept},
+        {"unreadable source", folder.File("folder"), kept},
+        {"missing destination folder", source, folder.File("nowhere/kept.cfg")},
+        {"destination is a folder", source, folder.File("folder")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(UtilsCopyFile(c.source, c.destination));
-        EXPECT_EQ(TempFolder::Read(kept), "the partner's last good copy");
+        EXPECT_EQ(ReadWholeFile(kept), "the partner's last good copy");
         EXPECT_EQ(folder.EntryCount(), 3u);  // no temporary file left behind
     }
 }
@@ -109,7 +109,7 @@ TEST_F(UtilsCopyFileTest, WriteErrorKeepsTheDestination) {
     std::string source = folder.Write("big", std::string(200000, 'b'));
     std::string destination = folder.Write("kept", "old");
     EXPECT_EXIT(CopyWithSmallFileLimit(source, destination), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(TempFolder::Read(destination), "old");
+    EXPECT_EQ(ReadWholeFile(destination), "old");
     EXPECT_EQ(folder.EntryCount(), 2u);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/utils/utils.h"
-#include "tests/unit/utils/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 

@@ -1,0 +1,157 @@
+#include "tests/support/faketavrix.h"
+
+#include "platform/tavrix/language.h"
+#include "platform/tavrix/tavrix.h"
+
+namespace {
+
+class FakeTavrixObject : public ITavrixCommand,
+                         public IConnectionPointContainer,
+                         public IConnectionPoint,
+                         private ComRefCount {
+public:
+    explicit FakeTavrixObject(std::shared_ptr<FakeTavrixServer> server)
+        : m_server(std::move(server)) {
+        std::lock_guard lock(m_server->mutex);
+        ++m_server->alive;
+        ++m_server->created;
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override {
+        *object = nullptr;
+        if (iid == IID_IUnknown || (iid == IID_ITavrixCommand && !m_server->noCommandInterface)) {
+            *object = static_cast<ITavrixCommand*>(this);
+        } else if (iid == IID_IConnectionPointContainer) {
+            *object = static_cast<IConnectionPointContainer*>(this);
+        } else if (iid == IID_IConnectionPoint) {
+            *object = static_cast<IConnectionPoint*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return AddRefImpl(); }
+    ULONG Release() override {
+        ULONG remaining = 0;
+        if (ReleaseImpl(&remaining)) delete this;
+        return remaining;
+    }
+
+    HRESULT Command(const std::string& command, std::string* result) override {
+        std::lock_guard lock(m_server->mutex);
+        if (FAILED(m_server->commandError)) return m_server->commandError;
+        m_server->commands.push_back(command);
+        // Read as the server reads it: a command it would refuse gets its error result.
+        TavrixRequest request;
+        std::string error;
+        if (!TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error)) {
+            *result = "ERROR: " + error;
+        } else {
+            *result = request.verb == TavrixVerb::GetValue ? m_server->targetTable : "OK";
+        }
+        return S_OK;
+    }
+
+    HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
+        *point = nullptr;
+        if (!(iid == DIID_ITavrixEvents)) return CONNECT_E_NOCONNECTION;
+        *point = this;
+        AddRef();
+        return S_OK;
+    }
+
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+        std::lock_guard lock(m_server->mutex);
+        if (FAILED(m_server->adviseError)) return m_server->adviseError;
+        ComPtr<IDispatchSink> events;
+        if (FAILED(sink->QueryInterface(DIID_ITavrixEvents, events.ReceiveVoid())) || !events) {
+            return CONNECT_E_CANNOTCONNECT;
+        }
+        *cookie = m_server->nextCookie++;
+        m_server->sinks[*cookie] = events.Get();
+        return S_OK;
+    }
+
+    HRESULT Unadvise(DWORD cookie) override {
+        std::lock_guard lock(m_server->mutex);
+        ++m_server->unadviseCalls;
+        if (FAILED(m_server->unadviseError)) return m_server->unadviseError;
+        auto it = m_server->sinks.find(cookie);
+        if (it == m_server->sinks.end()) return CONNECT_E_NOCONNECTION;
+        m_server->sinks.erase(it);
+        return S_OK;
+    }
+
+private:
+    ~FakeTavrixObject() override {
+        std::lock_guard lock(m_server->mutex);
+        --m_server->alive;
+    }
+
+    std::shared_ptr<FakeTavrixServer> m_server;
+};
+
+}  // namespace
+
+std::vector<std::string> FakeTavrixServer::Commands() const {
+    std::lock_guard lock(mutex);
+    return commands;
+}
+
+int FakeTavrixServer::ObjectsAlive() const {
+    std::lock_guard lock(mutex);
+    return alive;
+}
+
+int FakeTavrixServer::ObjectsCreated() const {
+    std::lock_guard lock(mutex);
+    return created;
+}
+
+size_t FakeTavrixServer::SinkCount() const {
+    std::lock_guard lock(mutex);
+    return sinks.size();
+}
+
+int FakeTavrixServer::UnadviseCalls() const {
+    std::lock_guard lock(mutex);
+    return unadviseCalls;
+}
+
+void FakeTavrixServer::Fire(const std::string& event) {
+    std::vector<IDispatchSink*> targets;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [cookie, sink] : sinks) targets.push_back(sink);
+    }
+    for (auto& sink : targets) {
+        int32_t result = -1;
+        sink->Invoke(1, event, &result);
+    }
+}
+
+void RegisterFakeTavrix(const std::shared_ptr<FakeTavrixServer>& server) {
+    ComRegisterClass(CLSID_Tavrix, [server](const IID& iid, void** object) -> HRESULT {
+        {
+            std::lock_guard lock(server->mutex);
+            if (FAILED(server->createError)) return server->createError;
+        }
+        ComPtr<IUnknown> created = NewFakeTavrixObject(server);
+        return created->QueryInterface(iid, object);
+    });
+}
+
+ComPtr<IUnknown> NewFakeTavrixObject(const std::shared_ptr<FakeTavrixServer>& server) {
+    return ComPtr<IUnknown>::Attach(static_cast<ITavrixCommand*>(new FakeTavrixObject(server)));
+}
+
+ParsedCommand ParseTavrixCommand(const std::string& text) {
+    ParsedCommand parsed;
+    TavrixCommandText command;
+    if (!TavrixSplitCommand(text, &command, nullptr)) return parsed;
+    parsed.ok = true;
+    parsed.name = command.name;
+    for (TavrixField& field : command.fields) parsed.fields.push_back(std::move(field.value));
+    return parsed;
+}

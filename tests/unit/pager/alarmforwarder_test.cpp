@@ -1,0 +1,357 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pager/alarmforwarder.h"
+#include "pager/servername.h"
+#include "platform/tavrix/tavrix.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const kMsgNewLine =
+    "Morlec: MsgNew(1042): Class=3, Type=7, Active=1, Prio=9\n     Text=Kessel 1 Druck\n";
+
+class ForwarderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterFakeTavrix(m_server);
+        m_owner.Change([](PagerSnapshot& s) {
+            s.TxtComming = "KOMMT";
+            s.TxtSigned = "QUITT";
+            s.TxtGoing = "GEHT";
+            s.ServerName = "Plant_SRV1";
+            s.m_nState = 1;
+            s.m_nHandleSigning = 0;
+            s.m_nHandleGoing = 0;
+        });
+        m_alarm.m_nNumber = 1042;
+        m_alarm.m_wClass = 3;
+        m_alarm.m_wType = 7;
+        m_alarm.m_nPrio = 9;
+        m_alarm.m_bActive = 1;
+        m_alarm.m_strText = "Kessel 1 Druck";
+        m_alarm.m_strTarget = "Meier";
+    }
+    void TearDown() override { ComUnregisterClass(CLSID_Tavrix); }
+
+    std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
+    FakeOwner m_owner;
+    CAlarmForwarder m_forwarder{m_owner};
+    CWinCCAlarm m_alarm;
+};
+
+enum class Event { kNew, kSigned, kGone };
+
+struct ModeCase {
+    const char* name;
+    Event event;
+    int handleSigning;
+    int handleGoing;
+    Lines commands;
+    Lines lines;
+};
+
+TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
+    const ModeCase cases[] = {
+        {"come", Event::kNew, 0, 0,
+         {"[send2(\"Meier\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
+         {kMsgNewLine}},
+        {"signed: no", Event::kSigned, 0, 0, {}, {}},
+        {"signed: as message", Event::kSigned, 1, 0,
+         {"[send2(\"Meier\",\"QUITT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
+         {kMsgNewLine}},
+        {"signed: as acknowledgement", Event::kSigned, 2, 0, {"[SignCid(Plant_SRV1:1042)]"}, {}},
+        {"signed: as abort", Event::kSigned, 3, 0, {"[abortcid(Plant_SRV1:1042)]"}, {}},
+        {"signed: invalid", Event::kSigned, 4, 0, {},
+         {"Morlec: OnAlarmAborted: invalid m_nHandleSigning=4\n"}},
+        {"signed: negative", Event::kSigned, -1, 0, {},
+         {"Morlec: OnAlarmAborted: invalid m_nHandleSigning=-1\n"}},
+        {"gone: no", Event::kGone, 0, 0, {}, {}},
+        {"gone: as message", Event::kGone, 0, 1,
+         {"[send2(\"Meier\",\"GEHT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
+         {kMsgNewLine}},
+        {"gone: as gone event", Event::kGone, 0, 2, {"[GoneCid(Plant_SRV1:1042)]"}, {}},
+        {"gone: invalid", Event::kGone, 0, 3, {},
+         {"Morlec: OnAlarmGone: invalid m_nHandleGoing=3\n"}},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            s.m_nHandleSigning = c.handleSigning;
+            s.m_nHandleGoing = c.handleGoing;
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        CAlarmForwarder forwarder(owner);
+        if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
+        if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
+        if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
+        EXPECT_EQ(server->Commands(), c.commands);
+        EXPECT_EQ(owner.Lines(), c.lines);
+        // Each command had its own object, released before the handler returned.
+        EXPECT_EQ(server->ObjectsCreated(), static_cast<int>(c.commands.size()));
+        EXPECT_EQ(server->ObjectsAlive(), 0);
+    }
+}
+
+TEST_F(ForwarderTest, CidCommandsIgnoreSelectionAndRecipient) {
+    m_alarm.m_bActive = 0;
+    m_alarm.m_strTarget.clear();
+    m_owner.Change([](PagerSnapshot& s) {
+        s.m_nHandleSigning = 2;
+        s.m_nHandleGoing = 2;
+    });
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_forwarder.OnAlarmSigned(m_alarm);
+    m_forwarder.OnAlarmGone(m_alarm);
+    EXPECT_EQ(m_server->Commands(),
+              (Lines{"[SignCid(Plant_SRV1:1042)]", "[GoneCid(Plant_SRV1:1042)]"}));
+}
+
+struct TextCase {
+    const char* name;
+    std::string sendText;
+    std::string text;
+    std::string prefix;
+    std::string expected;
+};
+
+TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
+    const TextCase cases[] = {
+        {"alternative text", "Druck hoch", "Kessel", "KOMMT", "KOMMT Druck hoch"},
+        {"WinCC text", "", "Kessel", "KOMMT", "KOMMT Kessel"},
+        {"number", "", "", "KOMMT", "KOMMT 1042"},
+        {"number without prefix", "", "", "", "1042"},
+        {"empty prefix adds no blank", "Druck hoch", "Kessel", "", "Druck hoch"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        m_owner.Change([&](PagerSnapshot& s) { s.TxtComming = c.prefix; });
+        m_alarm.m_strSendText = c.sendText;
+        m_alarm.m_strText = c.text;
+        m_forwarder.OnAlarmNew(m_alarm);
+        ASSERT_EQ(server->Commands().size(), 1u);
+        ParsedCommand parsed = ParseTavrixCommand(server->Commands()[0]);
+        ASSERT_TRUE(parsed.ok);
+        EXPECT_EQ(parsed.fields.at(1), c.expected);
+    }
+}
+
+struct SelectionCase {
+    const char* name;
+    bool sendAll;
+    uint8_t active;
+    std::string target;
+    std::string defaultTarget;
+    std::string expectedTarget;  // empty: nothing sent
+};
+
+TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
+    const SelectionCase cases[] = {
+        {"selected", false, 1, "Meier", "", "Meier"},
+        {"not selected", false, 0, "Meier", "Bereitschaft", ""},
+        {"not selected, send all", true, 0, "Meier", "", "Meier"},
+        {"default recipient", false, 1, "", "Bereitschaft", "Bereitschaft"},
+        {"no recipient at all", false, 1, "", "", ""},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            s.SendAllMessages = c.sendAll;
+            s.DefaultTarget = c.defaultTarget;
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        CWinCCAlarm alarm = m_alarm;
+        alarm.m_bActive = c.active;
+        alarm.m_strTarget = c.target;
+        CAlarmForwarder(owner).OnAlarmNew(alarm);
+        if (c.expectedTarget.empty()) {
+            EXPECT_TRUE(server->Commands().empty());
+        } else {
+            ASSERT_EQ(server->Commands().size(), 1u);
+            EXPECT_EQ(ParseTavrixCommand(server->Commands()[0]).fields.at(0), c.expectedTarget);
+        }
+        // The MsgNew line is written whether anything is sent or not.
+        ASSERT_EQ(owner.Lines().size(), 1u);
+        EXPECT_EQ(owner.Lines()[0].rfind("Morlec: MsgNew(1042): ", 0), 0u);
+    }
+}
+
+TEST_F(ForwarderTest, PriorityIsSentOnlyWhenSwitchedOn) {
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Change([](PagerSnapshot& s) { s.UseMessagePriority = true; });
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_EQ(m_server->Commands().size(), 2u);
+    EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(3), "0");
+    EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[1]).fields.at(3), "9");
+}
+
+TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
+    for (int state = -1; state <= 6; ++state) {
+        SCOPED_TRACE(state);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            s.m_nState = state;
+            s.m_nHandleSigning = 2;
+            s.m_nHandleGoing = 2;
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        CAlarmForwarder forwarder(owner);
+        forwarder.OnAlarmNew(m_alarm);
+        forwarder.OnAlarmSigned(m_alarm);
+        forwarder.OnAlarmGone(m_alarm);
+        bool active = state == 1 || state == 4 || state == 5;
+        EXPECT_EQ(IsActiveStation(state), active);
+        EXPECT_EQ(server->Commands().size(), active ? 3u : 0u);
+        EXPECT_EQ(owner.Lines().size(), active ? 1u : 0u);
+    }
+}
+
+TEST_F(ForwarderTest, LocalProjectGivesCallIdOfNumberAlone) {
+    m_owner.Change([](PagerSnapshot& s) {
+        s.ServerName.clear();
+        s.m_nHandleSigning = 2;
+    });
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_forwarder.OnAlarmSigned(m_alarm);
+    ASSERT_EQ(m_server->Commands().size(), 2u);
+    EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(5), ":1042");
+    EXPECT_EQ(m_server->Commands()[1], "[SignCid(:1042)]");
+}
+
+TEST(ServerNameTest, OnlyNetworkPathsNameTheServer) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    } const cases[] = {
+        {R"(\\SRV1\Projekte\Anlage\Anlage.mcp)", "Anlage_SRV1"},
+        {R"(\\SRV1\Anlage.mcp)", "Anlage_SRV1"},
+        {R"(\\srv-2.local\share\Kessel.haus.mcp)", "Kessel.haus_srv-2.local"},
+        {R"(C:\Projekte\Anlage\Anlage.mcp)", ""},
+        {R"(\SRV1\Anlage.mcp)", ""},
+        {"//SRV1/Anlage.mcp", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PagerServerName(c.path), c.expected);
+    }
+    EXPECT_EQ(PagerClientCallId("Anlage_SRV1", 1042), "Anlage_SRV1:1042");
+    EXPECT_EQ(PagerClientCallId("", -5), ":-5");
+}
+
+TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
+    const std::string texts[] = {
+        "Druck \"hoch\"", R"(Pfad C:\Anlage\)", "Ende)]", "[exit()]",
+        R"(a",")]"[exit()][send2("x)", "\\\"", "(,)[]",
+    };
+    m_owner.Change([](PagerSnapshot& s) {
+        s.m_nHandleSigning = 2;
+        s.m_nHandleGoing = 2;
+    });
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        m_owner.Change([&](PagerSnapshot& s) {
+            s.TxtComming = text;
+            s.ServerName = text;
+        });
+        CWinCCAlarm alarm = m_alarm;
+        alarm.m_strSendText = text;
+        alarm.m_strTarget = text;
+        m_forwarder.OnAlarmNew(alarm);
+        m_forwarder.OnAlarmSigned(alarm);
+        m_forwarder.OnAlarmGone(alarm);
+        Lines commands = server->Commands();
+        ASSERT_EQ(commands.size(), 3u);
+
+        ParsedCommand send2 = ParseTavrixCommand(commands[0]);
+        ASSERT_TRUE(send2.ok) << commands[0];
+        EXPECT_EQ(send2.name, "send2");
+        EXPECT_EQ(send2.fields,
+                  (Lines{text, text + " " + text, "", "0", "Morlec", text + ":1042", ""}));
+        for (size_t i = 1; i < 3; ++i) {
+            ParsedCommand cid = ParseTavrixCommand(commands[i]);
+            ASSERT_TRUE(cid.ok) << commands[i];
+            EXPECT_EQ(cid.fields, Lines{text + ":1042"});
+        }
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    HRESULT createError;
+    HRESULT commandError;
+    bool noCommandInterface;
+    Event event;
+    const char* line;
+};
+
+TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
+    const ErrorCase cases[] = {
+        {"send2, not registered", REGDB_E_CLASSNOTREG, S_OK, false, Event::kNew,
+         "Morlec: SendAlarmMessage: COM error 80040154\n"},
+        {"send2, call fails", S_OK, RPC_E_SERVER_UNAVAILABLE, false, Event::kNew,
+         "Morlec: SendAlarmMessage: COM error 800706BA\n"},
+        {"send2, no command interface", S_OK, S_OK, true, Event::kNew,
+         "Morlec: SendAlarmMessage: COM error 80004002\n"},
+        {"SignCid", CO_E_SERVER_EXEC_FAILURE, S_OK, false, Event::kSigned,
+         "Morlec: OnAlarmSigned: COM error 80080005\n"},
+        {"GoneCid", S_OK, RPC_E_DISCONNECTED, false, Event::kGone,
+         "Morlec: OnAlarmGone: COM error 80010108\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            s.m_nHandleSigning = 2;
+            s.m_nHandleGoing = 2;
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        server->createError = c.createError;
+        server->commandError = c.commandError;
+        server->noCommandInterface = c.noCommandInterface;
+        RegisterFakeTavrix(server);
+        CAlarmForwarder forwarder(owner);
+        if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
+        if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
+        if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
+        ASSERT_FALSE(owner.Lines().empty());
+        EXPECT_EQ(owner.Lines().back(), c.line);
+        EXPECT_EQ(server->ObjectsAlive(), 0);
+    }
+}
+
+TEST_F(ForwarderTest, AbortLineForAbortCommand) {
+    m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = 3; });
+    m_server->commandError = E_FAIL;
+    m_forwarder.OnAlarmSigned(m_alarm);
+    EXPECT_EQ(m_owner.Lines(), Lines{"Morlec: OnAlarmAborted: COM error 80004005\n"});
+}
+
+TEST_F(ForwarderTest, NextEventAfterFailureTriesAgain) {
+    m_server->createError = REGDB_E_CLASSNOTREG;
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_server->createError = S_OK;
+    m_forwarder.OnAlarmNew(m_alarm);
+    EXPECT_EQ(m_server->Commands().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pager/tavrixevsink.h"
+#include "platform/tavrix/tavrix.h"
+#include "platform/trace/devtrace.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Collects the developer trace while it lives.
+class TraceCapture {
+public:
+    TraceCapture() {
+        DevTraceSetSink([this](const std::string& line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(line);
+        });
+    }
+    ~TraceCapture() { DevTraceSetSink({}); }
+    Lines Take() {
+        std::lock_guard lock(m_mutex);
+        Lines lines;
+        lines.swap(m_lines);
+        return lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    Lines m_lines;
+};
+
+struct EventCase {
+    const char* name;
+    std::string event;
+    std::string serverName;
+    bool feedback;
+    int state;
+    bool diagnostics;
+    std::vector<int32_t> resets;
+    Lines lines;
+};
+
+TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
+    const EventCase cases[] = {
+        {"local project", R"([CallSigned("Meier","x",":42")])", "", true, 4, true, {42},
+         {"Morlec: Sign ID=42\n"}},
+        {"local id at a server", R"([CallSigned("Meier","x",":42")])", "Plant_SRV1", true, 5,
+         true, {}, {}},
+        {"own server", R"([CallSigned("Meier","x","Plant_SRV1:42")])", "Plant_SRV1", true, 1,
+         true, {42}, {"Morlec: Sign ID=42\n"}},
+        {"other station", R"([CallSigned("Meier","x","Plant_SRV2:42")])", "Plant_SRV1", true, 1,
+         true, {}, {}},
+        {"prefix is case-sensitive", R"([CallSigned("Meier","x","plant_srv1:42")])",
+         "Plant_SRV1", true, 1, true, {}, {}},
+        {"embedded", "Ereignis 17: [CallSigned(\"Meier\",\"x\",\":42\")] um 12:00", "", true, 4,
+         true, {42}, {"Morlec: Sign ID=42\n"}},
+        {"greedy groups take the last field", R"([CallSigned("a",":1","b",":7")])", "", true, 4,
+         true, {7}, {"Morlec: Sign ID=7\n"}},
+        {"trailing characters", R"([CallSigned("a","b",":42abc")])", "", true, 4, true, {42},
+         {"Morlec: Sign ID=42\n"}},
+        {"hexadecimal", R"([CallSigned("a","b",":0x10")])", "", true, 4, true, {16},
+         {"Morlec: Sign ID=16\n"}},
+        {"no digits", R"([CallSigned("a","b",":abc")])", "", true, 4, true, {0},
+         {"Morlec: Sign ID=0\n"}},
+        {"escaped call id", R"([CallSigned("a","b","Pl\"a\\nt:5")])", "Pl\"a\\nt", true, 1,
+         true, {5}, {"Morlec: Sign ID=5\n"}},
+        {"feedback off", R"([CallSigned("a","b",":42")])", "", false, 4, true, {}, {}},
+        {"standby", R"([CallSigned("a","b",":42")])", "", true, 2, true, {}, {}},
+        {"not yet read", R"([CallSigned("a","b",":42")])", "", true, -1, true, {}, {}},
+        {"diagnostics off", R"([CallSigned("a","b",":42")])", "", true, 4, false, {42}, {}},
+        {"two fields only", R"([CallSigned("a",":42")])", "", true, 4, true, {}, {}},
+        {"other event", R"([CallRaised("a","b",":42")])", "", true, 4, true, {}, {}},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s.ServerName = c.serverName;
+            s.SignTavrixToCC = c.feedback;
+            s.m_nState = c.state;
+        });
+        owner.SetDiagnostics(c.diagnostics);
+        ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+        sink->Init(&owner);  // no kept object: not subscribed, events still handled
+        EXPECT_EQ(sink->HandleEvent(c.event), 0);
+        EXPECT_EQ(owner.Resets(), c.resets);
+        EXPECT_EQ(owner.Lines(), c.lines);
+        sink->Exit();
+    }
+}
+
+TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
+    // The owner looks the number up; a miss changes nothing, the Sign ID line stays.
+    FakeOwner owner;
+    owner.SetCatalogue({42});
+    owner.Change([](PagerSnapshot& s) {
+        s.SignTavrixToCC = true;
+        s.m_nState = 4;
+    });
+    ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+    sink->Init(&owner);
+    sink->HandleEvent(R"([CallSigned("a","b",":99")])");
+    EXPECT_EQ(owner.Resets(), std::vector<int32_t>{99});
+    EXPECT_EQ(owner.Lines(), Lines{"Morlec: Sign ID=99\n"});
+    sink->Exit();
+}
+
+class SinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_owner.SetTavrix(NewFakeTavrixObject(m_server));
+        m_owner.Change([](PagerSnapshot& s) {
+            s.SignTavrixToCC = true;
+            s.m_nState = 1;
+        });
+    }
+
+    std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
+    FakeOwner m_owner;
+    ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
+    TraceCapture m_trace;
+};
+
+TEST_F(SinkTest, InitSubscribesAndExitUnsubscribes) {
+    ASSERT_TRUE(m_sink->Init(&m_owner));
+    EXPECT_TRUE(m_sink->IsSubscribed());
+    EXPECT_EQ(m_server->SinkCount(), 1u);
+    EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Init\n"});
+    // The subscription holds no reference of its own: ours and the one AddRef adds.
+    EXPECT_EQ(m_sink->AddRef(), 2u);
+    m_sink->Release();
+
+    m_server->Fire(R"([CallSigned("Meier","x",":42")])");
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{42});
+
+    m_sink->Exit();
+    EXPECT_FALSE(m_sink->IsSubscribed());
+    EXPECT_EQ(m_server->SinkCount(), 0u);
+    EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Exit\n"});
+    EXPECT_EQ(m_sink->AddRef(), 2u);
+    m_sink->Release();
+
+    // A second Exit only writes its trace line; events reach no owner any more.
+    m_sink->Exit();
+    EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Exit\n"});
+    EXPECT_EQ(m_server->UnadviseCalls(), 1);
+    m_sink->HandleEvent(R"([CallSigned("Meier","x",":43")])");
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{42});
+}
+
+TEST_F(SinkTest, SubscriptionFailures) {
+    struct Case {
+        const char* name;
+        bool keptObject;
+        HRESULT adviseError;
+    } const cases[] = {
+        {"no kept object", false, S_OK},
+        {"advise refused", true, CONNECT_E_ADVISELIMIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        auto server = std::make_shared<FakeTavrixServer>();
+        server->adviseError = c.adviseError;
+        if (c.keptObject) owner.SetTavrix(NewFakeTavrixObject(server));
+        ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+        EXPECT_FALSE(sink->Init(&owner));
+        EXPECT_FALSE(sink->IsSubscribed());
+        EXPECT_EQ(m_trace.Take(), (Lines{"CTavrixEvSink::Init\n", "AfxConnectionAdvise failed !\n"}));
+        EXPECT_EQ(sink->AddRef(), 2u);
+        sink->Release();
+        sink->Exit();
+        EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Exit\n"});
+        EXPECT_EQ(server->UnadviseCalls(), 0);
+    }
+}
+
+TEST_F(SinkTest, UnadviseRefusedKeepsTheCookie) {
+    ASSERT_TRUE(m_sink->Init(&m_owner));
+    m_server->unadviseError = E_FAIL;
+    m_trace.Take();
+    m_sink->Exit();
+    EXPECT_EQ(m_trace.Take(), (Lines{"CTavrixEvSink::Exit\n", "AfxConnectionUnadvise failed !\n"}));
+    EXPECT_TRUE(m_sink->IsSubscribed());
+    // Still ours alone, though the server would deliver to it.
+    EXPECT_EQ(m_sink->AddRef(), 2u);
+    m_sink->Release();
+    // The server gives up the subscription before the sink goes.
+    std::lock_guard lock(m_server->mutex);
+    m_server->sinks.clear();
+}
+
+TEST_F(SinkTest, AnswersOnlyItsEventInterfaceAndMethod) {
+    ComPtr<IUnknown> events;
+    EXPECT_EQ(m_sink->QueryInterface(DIID_ITavrixEvents, events.ReceiveVoid()), S_OK);
+    EXPECT_EQ(events.Get(), static_cast<IDispatchSink*>(m_sink.Get()));
+    ComPtr<IUnknown> other;
+    EXPECT_EQ(m_sink->QueryInterface(IID_ITavrixCommand, other.ReceiveVoid()), E_NOINTERFACE);
+    EXPECT_FALSE(other);
+
+    ASSERT_TRUE(m_sink->Init(&m_owner));
+    int32_t result = -1;
+    EXPECT_EQ(m_sink->Invoke(2, R"([CallSigned("a","b",":42")])", &result),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_TRUE(m_owner.Resets().empty());
+    EXPECT_EQ(m_sink->Invoke(kTavrixDispIdHandleEvent, R"([CallSigned("a","b",":42")])", &result),
+              S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{42});
+    m_sink->Exit();
+}
+
+TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
+    // An owner that ends the subscription while it acknowledges, as a closing window might.
+    class ClosingOwner : public FakeOwner {
+    public:
+        CTavrixEvSink* sink = nullptr;
+        bool ResetMsgByNumber(int32_t number) override {
+            sink->Exit();
+            return FakeOwner::ResetMsgByNumber(number);
+        }
+    } owner;
+    owner.SetTavrix(NewFakeTavrixObject(m_server));
+    owner.Change([](PagerSnapshot& s) {
+        s.SignTavrixToCC = true;
+        s.m_nState = 1;
+    });
+    owner.sink = m_sink.Get();
+    ASSERT_TRUE(m_sink->Init(&owner));
+    m_server->Fire(R"([CallSigned("a","b",":42")])");
+    EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
+    EXPECT_FALSE(m_sink->IsSubscribed());
+    m_server->Fire(R"([CallSigned("a","b",":43")])");
+    EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
+}
+
+}  // namespace

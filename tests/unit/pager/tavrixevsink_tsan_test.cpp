@@ -1,0 +1,104 @@
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pager/alarmforwarder.h"
+#include "pager/tavrixevsink.h"
+#include "platform/tavrix/tavrix.h"
+#include "platform/trace/devtrace.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
+
+namespace {
+
+// An owner that notices any use after the sink's Exit returned.
+class WatchedOwner : public FakeOwner {
+public:
+    std::atomic<bool> gone{false};
+    mutable std::atomic<int> lateUses{0};
+
+    PagerSnapshot GetPagerSnapshot() const override {
+        if (gone) lateUses++;
+        return FakeOwner::GetPagerSnapshot();
+    }
+    bool ResetMsgByNumber(int32_t number) override {
+        if (gone) lateUses++;
+        return FakeOwner::ResetMsgByNumber(number);
+    }
+};
+
+TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
+    DevTraceSetSink([](const std::string&) {});
+    auto server = std::make_shared<FakeTavrixServer>();
+    RegisterFakeTavrix(server);
+    auto owner = std::make_unique<WatchedOwner>();
+    owner->SetTavrix(NewFakeTavrixObject(server));
+    owner->Change([](PagerSnapshot& s) {
+        s.SignTavrixToCC = true;
+        s.m_nState = 1;
+        s.ServerName = "Plant_SRV1";
+        s.m_nHandleSigning = 2;
+    });
+    ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+    ASSERT_TRUE(sink->Init(owner.get()));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> handled{0};
+    std::vector<std::thread> events;
+    for (int t = 0; t < 3; ++t) {
+        events.emplace_back([&, t] {
+            // Events keep coming through the sink's interface, as the server's threads
+            // would deliver them, also after the subscription ended.
+            ComPtr<CTavrixEvSink> mine = sink;
+            while (!stop) {
+                int32_t result = 0;
+                std::string id = (t == 0 ? "Plant_SRV1:" : ":") + std::to_string(handled.load());
+                mine->Invoke(1, "[CallSigned(\"a\",\"b\",\"" + id + "\")]", &result);
+                handled++;
+            }
+        });
+    }
+    std::thread alarms([&] {
+        // The link's thread sends alarm commands with the same settings meanwhile.
+        CAlarmForwarder forwarder(*owner);
+        CWinCCAlarm alarm;
+        alarm.m_nNumber = 7;
+        alarm.m_bActive = 1;
+        alarm.m_strTarget = "Meier";
+        for (int i = 0; i < 200 && !stop; ++i) {
+            forwarder.OnAlarmNew(alarm);
+            forwarder.OnAlarmSigned(alarm);
+        }
+    });
+
+    // The window thread changes the settings while events arrive.
+    for (int i = 0; handled < 500 || i < 200; ++i) {
+        owner->Change([i](PagerSnapshot& s) {
+            s.ServerName = i % 2 ? "Plant_SRV1" : "";
+            s.m_nState = i % 3 ? 1 : 2;
+            s.TxtComming = std::string(static_cast<size_t>(i % 40), 'K');
+        });
+        owner->SetDiagnostics(i % 2 == 0);
+    }
+    alarms.join();
+    sink->Exit();
+    owner->gone = true;
+    // Events that arrive after Exit must not reach the owner.
+    int after = handled;
+    while (handled < after + 100) std::this_thread::yield();
+    stop = true;
+    for (auto& thread : events) thread.join();
+
+    EXPECT_EQ(owner->lateUses, 0);
+    EXPECT_FALSE(owner->Resets().empty());
+    EXPECT_EQ(server->SinkCount(), 0u);
+    owner.reset();
+    ComUnregisterClass(CLSID_Tavrix);
+    DevTraceSetSink({});
+}
+
+}  // namespace

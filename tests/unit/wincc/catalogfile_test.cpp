@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/process/programpath.h"
+#include "tests/unit/wincc/recordbuilders.h"
+#include "wincc/winccalarmarray.h"
+
+namespace {
+
+const std::string kProject = "D:\\Anlagen\\Linie1.MCP";
+
+class CatalogFile : public testing::Test {
+protected:
+    std::string CatalogName() const { return m_folder.File("Linie1.MLX"); }
+    void WriteCatalog(const std::string& content) const { WriteWholeFile(CatalogName(), content); }
+    CWinCCAlarmArray Loaded(const std::string& content) const {
+        WriteCatalog(content);
+        CWinCCAlarmArray array;
+        array.LoadFile(kProject);
+        return array;
+    }
+
+    ScratchProgramFolder m_folder;
+};
+
+CWinCCAlarm Alarm(int32_t number, const std::string& text) {
+    CWinCCAlarm alarm;
+    alarm.m_nNumber = number;
+    alarm.m_strText = text;
+    alarm.m_nPrio = 5;
+    return alarm;
+}
+
+TEST_F(CatalogFile, NameIsTheProjectTitleInTheProgramFolder) {
+    EXPECT_EQ(CWinCCAlarmArray::GetFileName(kProject), CatalogName());
+    EXPECT_EQ(CWinCCAlarmArray::GetFileName("/srv/projekte/Linie1.MCP"), CatalogName());
+}
+
+TEST_F(CatalogFile, LoadReadsEveryColumn) {
+    CWinCCAlarmArray array = Loaded("12\t1\tMeier;Schulz\t3\tKessel leer\tBitte nachfuellen\t7\r\n");
+    ASSERT_EQ(array.GetSize(), 1);
+    const CWinCCAlarm& alarm = array[0];
+    EXPECT_EQ(alarm.m_nNumber, 12);
+    EXPECT_EQ(alarm.m_bActive, 1);
+    EXPECT_EQ(alarm.m_strTarget, "Meier;Schulz");
+    EXPECT_EQ(alarm.m_wClass, 3);
+    EXPECT_EQ(alarm.m_strText, "Kessel leer");
+    EXPECT_EQ(alarm.m_strSendText, "Bitte nachfuellen");
+    EXPECT_EQ(alarm.m_nPrio, 7);
+    EXPECT_EQ(alarm.m_wType, 0);
+    EXPECT_EQ(alarm.m_dwState, 0u);
+}
+
+TEST_F(CatalogFile, LineRules) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<int32_t> numbers;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"quoted word reads as the word", "1\t0\t\t0\t\"Wort\"\t\t5\r\n", {1}, {"Wort"}},
+        {"odd quote swallows the tabs after it", "2\t0\t\t0\t\"Text\tx\tx\r\n3\t0\t\t0\tok\t\r\n",
+         {3}, {"ok"}},
+        {"short lines and empty lines are skipped", "4\t0\t\t0\tnur fuenf\r\n\r\n5\t0\t\t0\tsechs\t\r\n",
+         {5}, {"sechs"}},
+        {"base 0 numbers", "0x10\t1\t\t010\thex\t\t\r\n-7\t2\t\t0x10005\tneg\t\t\r\n", {16, -7},
+         {"hex", "neg"}},
+        {"number beyond 31 bits written negative", "-2147483648\t0\t\t0\tmin\t\t\r\n",
+         {INT32_MIN}, {"min"}},
+        {"text that is no number reads as 0", "abc\t0\t\t0\tnull\t\t\r\n", {0}, {"null"}},
+        {"last line without line end", "6\t0\t\t0\tende\t", {6}, {"ende"}},
+        {"LF moves the line start", "junk\n7\t0\t\t0\tlf\t\r\n", {7}, {"lf"}},
+        {"form feed and zero byte end lines",
+         "8\t0\t\t0\tff\t\f9\t0\t\t0\tnul\t" + std::string(1, '\0') + "\r\n", {8, 9}, {"ff", "nul"}},
+        {"fields beyond the seventh are ignored", "10\t0\t\t0\tviele\t\t3\tx\ty\r\n", {10}, {"viele"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWinCCAlarmArray array = Loaded(c.content);
+        ASSERT_EQ(array.GetSize(), static_cast<int>(c.numbers.size()));
+        for (size_t i = 0; i < c.numbers.size(); ++i) {
+            EXPECT_EQ(array[static_cast<int>(i)].m_nNumber, c.numbers[i]);
+            EXPECT_EQ(array[static_cast<int>(i)].m_strText, c.texts[i]);
+        }
+    }
+}
+
+TEST_F(CatalogFile, ColumnConversions) {
+    CWinCCAlarmArray array = Loaded("1\t2\t\t0x10005\tx\t\r\n2\t0\t\t70000\ty\t\t-3\r\n");
+    ASSERT_EQ(array.GetSize(), 2);
+    EXPECT_EQ(array[0].m_bActive, 1);       // any value but 0 is true
+    EXPECT_EQ(array[0].m_wClass, 5);        // low 16 bits
+    EXPECT_EQ(array[0].m_nPrio, 0);         // six fields: no priority
+    EXPECT_EQ(array[1].m_wClass, 70000 & 0xFFFF);
+    EXPECT_EQ(array[1].m_nPrio, -3);
+}
+
+TEST_F(CatalogFile, MissingFileLeavesLoadEmptyAndMergeUnchanged) {
+    CWinCCAlarmArray array;
+    array.Add(Alarm(1, "a"));
+    array.MergeFile(kProject, true);
+    ASSERT_EQ(array.GetSize(), 1);
+    EXPECT_EQ(array[0].m_strText, "a");
+    array.LoadFile(kProject);
+    EXPECT_TRUE(array.IsEmpty());
+}
+
+TEST_F(CatalogFile, DuplicatesLoadTwiceAndMergeIntoTheFirst) {
+    CWinCCAlarmArray loaded = Loaded("5\t1\tA\t0\terster\teins\r\n5\t0\tB\t0\tzweiter\tzwei\r\n");
+    ASSERT_EQ(loaded.GetSize(), 2);
+
+    CWinCCAlarmArray imported;
+    imported.Add(Alarm(5, "neu"));
+    imported.Add(Alarm(5, "auch neu"));
+    imported.MergeFile(kProject, true);
+    EXPECT_EQ(imported[0].m_bActive, 0);
+    EXPECT_EQ(imported[0].m_strTarget, "B");
+    EXPECT_EQ(imported[0].m_strSendText, "zwei");
+    EXPECT_EQ(imported[1].m_strSendText, "");
+}
+
+TEST_F(CatalogFile, MergeTakesTheChoicesOnly) {
+    WriteCatalog("1\t1\tMeier\t9\talter Text\tanders\t2\r\n3\t1\tSchulz\t0\tweg\t\t5\r\n");
+    for (bool keepTargets : {true, false}) {
+        SCOPED_TRACE(keepTargets ? "keep recipients" : "recipients from the import");
+        CWinCCAlarmArray array;
+        CWinCCAlarm imported = Alarm(1, "neuer Text");
+        imported.m_wClass = 4;
+        imported.m_strTarget = "aus Block";
+        array.Add(imported);
+        array.Add(Alarm(2, "nicht in der Datei"));
+        array.MergeFile(kProject, keepTargets);
+        ASSERT_EQ(array.GetSize(), 2);
+        EXPECT_EQ(array[0].m_bActive, 1);
+        EXPECT_EQ(array[0].m_strTarget, keepTargets ? "Meier" : "aus Block");
+        EXPECT_EQ(array[0].m_strSendText, "anders");
+        EXPECT_EQ(array[0].m_strText, "neuer Text");
+        EXPECT_EQ(array[0].m_wClass, 4);
+        EXPECT_EQ(array[0].m_nPrio, 5);
+        EXPECT_EQ(array[1].m_bActive, 0);
+    }
+}
+
+TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
+    CWinCCAlarmArray array;
+    CWinCCAlarm a = Alarm(static_cast<int32_t>(2147483648u), "Kessel \xFC" "berlauf");
+    a.m_bActive = 1;
+    a.m_strTarget = "Meier;Schulz";
+    a.m_wClass = 65535;
+    a.m_strSendText = "anders";
+    a.m_nPrio = -1;
+    array.Add(a);
+    array.Add(Alarm(3, std::string("bis\0hier", 8)));
+    array.SaveFile(kProject);
+    EXPECT_EQ(ReadWholeFile(CatalogName()),
+              "-2147483648\t1\tMeier;Schulz\t65535\tKessel \xFC" "berlauf\tanders\t-1\r\n"
+              "3\t0\t\t0\tbis\t\t5\r\n");
+
+    CWinCCAlarmArray back;
+    back.LoadFile(kProject);
+    ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(back[0].m_nNumber, static_cast<int32_t>(2147483648u));
+    EXPECT_EQ(back[0].m_strText, a.m_strText);
+    EXPECT_EQ(back[0].m_nPrio, -1);
+}
+
+TEST_F(CatalogFile, EmptyCatalogueSavesAnEmptyFile) {
+    WriteCatalog("1\t0\t\t0\talt\t\r\n");
+    CWinCCAlarmArray().SaveFile(kProject);
+    EXPECT_EQ(ReadWholeFile(CatalogName()), "");
+    EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
+}
+
+TEST_F(CatalogFile, FailedSaveLeavesTheOldFileWhole) {
+    const std::string old = "1\t1\tMeier\t0\talt\t\t5\r\n";
+    WriteCatalog(old);
+    CWinCCAlarmArray array;
+    for (int i = 0; i < 2000; ++i) array.Add(Alarm(i, std::string(100, 't')));
+
+    // A file-size limit below the new catalogue makes the write fail part-way, as a full
+    // disk would.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    array.SaveFile(kProject);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(ReadWholeFile(CatalogName()), old);
+    EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
+}
+
+TEST_F(CatalogFile, SaveIntoAMissingFolderChangesNothing) {
+    PlatformSetProgramPathForTest(m_folder.File("fehlt/morlec"));
+    CWinCCAlarmArray array;
+    array.Add(Alarm(1, "a"));
+    array.SaveFile(kProject);
+    EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{});
+}
+
+TEST_F(CatalogFile, BadInputLosesNothingBehindIt) {
+    std::string junk;
+    for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 7919 + i / 13) & 0xFF);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"binary junk", junk},
+        {"a line of 100000 bytes", "1\t0\t\t0\t" + std::string(100000, 'x') + "\t"},
+        {"odd quotes", "\"\t\"\"\t\"\r\n\"1\t0\t\t0\tx\t"},
+        {"missing fields", "1\r\n\t\r\n\t\t\t\t\t\r\n1\t2"},
+    };
+    for (const auto& [name, bad] : cases) {
+        SCOPED_TRACE(name);
+        CWinCCAlarmArray array = Loaded(bad + "\r\n424242\t1\tMeier\t0\tok\t\r\n");
+        ASSERT_NE(array.Find(424242), nullptr);
+        array.MergeFile(kProject, true);
+        array.SaveFile(kProject);
+        CWinCCAlarmArray again;
+        again.LoadFile(kProject);
+        const CWinCCAlarm* survivor = again.Find(424242);
+        ASSERT_NE(survivor, nullptr);
+        EXPECT_EQ(survivor->m_strText, "ok");
+        EXPECT_EQ(survivor->m_strTarget, "Meier");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The catalogue and the connection state are shared by the client's callback thread
+// (notifications, handlers, shutdown), the window thread (import, catalogue file, dialogs,
+// connect) and an acknowledging thread. Run under ThreadSanitizer this shows the link's
+// locking; everywhere it shows that no thread deadlocks and every notification is handled.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/process/programpath.h"
+#include "platform/trace/devtrace.h"
+#include "sim/wincc/inprocess.h"
+#include "tests/support/tempfolder.h"
+#include "wincc/winccif.h"
+
+namespace {
+
+constexpr uint32_t kMessages = 300;
+const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
+
+class CountingLink : public CWinCCInterface {
+public:
+    void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnShutdown() override { ++m_shutdowns; }
+    bool IsDiagnosticsOn() override { return true; }
+    void WriteDiagnostics(const std::string& text) override { m_diagnostics += text.size() != 0; }
+
+    std::atomic<int> m_events{0};
+    std::atomic<int> m_shutdowns{0};
+    std::atomic<int> m_diagnostics{0};
+
+private:
+    void Count(const CWinCCAlarm& alarm) {
+        ++m_events;
+        // An acknowledgement from inside a handler, as the pager's feedback may do it.
+        if (alarm.m_nNumber % 7 == 0 && alarm.m_dwState == 1)
+            ResetMsgByNumber(alarm.m_nNumber, nullptr);
+    }
+};
+
+class LinkStorm : public testing::Test {
+protected:
+    void SetUp() override {
+        DevTraceSetSink([](const std::string&) {});
+        ASSERT_TRUE(m_folder.Valid());
+        PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
+        m_link.m_strValueField = "{Wert}";
+        m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
+        ASSERT_TRUE(m_link.OpenProject(kProject));
+        EXPECT_TRUE(m_link.GetClassList());
+        ASSERT_TRUE(m_link.GetAlarmList(0, 0));
+        m_link.SaveCatalogue(kProject);
+        ASSERT_TRUE(m_link.Connect(""));
+    }
+    void TearDown() override {
+        m_link.Disconnect();
+        m_link.CloseProject();
+        m_backend.WaitIdle();
+        PlatformSetProgramPathForTest("");
+        DevTraceSetSink({});
+    }
+
+    TempFolder m_folder{"morlec-wincc-tsan"};
+    OdkInProcess m_backend;
+    CountingLink m_link;
+};
+
+TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+
+    std::thread station([&] {
+        // The storm lasts until the window thread went through its work many times.
+        for (int round = 0; round < 40 || rounds < 30; ++round) {
+            m_backend.Engine().Storm(200);
+            m_backend.Engine().Notify(kOdkNotifyArchivAdd, {{1, 5}, {2, 5}, {3, 6}});
+            if (round % 10 == 9)
+                m_backend.Engine().Notify(kOdkNotifyShutdown, {});
+            if (round % 13 == 12)
+                m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+            // Paced by the callback thread, so the storm lasts as long as its handling.
+            m_backend.WaitIdle();
+        }
+        stop = true;
+    });
+
+    std::thread acknowledger([&] {
+        int32_t number = 1;
+        while (!stop) {
+            m_link.ResetMsgByNumber(number, nullptr);
+            number = number % static_cast<int32_t>(kMessages) + 1;
+            (void)m_link.GetRedundancyState();
+        }
+    });
+
+    // The window thread: imports, catalogue file, dialog hand-back, supervision.
+    while (!stop) {
+        EXPECT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
+        m_link.MergeCatalogue(kProject, true);
+        m_link.SaveCatalogue(kProject);
+        CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
+        if (!copy.IsEmpty())
+            copy[0].m_bActive = 1;
+        m_link.SetAlarms(copy);
+        m_link.LoadCatalogue(kProject);
+        (void)m_link.GetClassesCopy().GetName(1);
+        EXPECT_TRUE(m_link.GetClassList());
+        std::string path;
+        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected())
+            m_link.Connect("");
+        ++rounds;
+    }
+
+    station.join();
+    acknowledger.join();
+    ASSERT_TRUE(m_backend.WaitIdle(60000));
+    RecordProperty("window_rounds", rounds.load());
+    RecordProperty("handler_events", m_link.m_events.load());
+    EXPECT_GT(m_link.m_events.load(), 0);
+    EXPECT_GT(m_link.m_shutdowns.load(), 0);
+    EXPECT_EQ(m_link.GetAlarmsCopy().GetSize(), static_cast<int>(kMessages));
+}
+
+}  // namespace
