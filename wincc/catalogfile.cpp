@@ -23,8 +23,9 @@ namespace {
 enum : size_t { kFieldNumber, kFieldActive, kFieldTarget, kFieldClass, kFieldText, kFieldSendText, kFieldPrio };
 constexpr int kMinFields = 6;
 
-// Calls fn(fields) for every line of the file that has enough fields. False when the file
-// cannot be opened.
+// Calls fn(fields) for every line of the file that has enough fields; a line is read whole
+// whatever its length, so a long text never cuts a record apart. False when the file cannot
+// be opened.
 template <typename Fn>
 bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -32,7 +33,7 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     CUtilsLineReader reader(file);
     std::string line;
     CStringArray fields;
-    while (reader.ReadLine(line)) {
+    while (reader.ReadWholeLine(line)) {
         fields.clear();
         if (UtilsSplit(line, fields, '\t', true) < kMinFields) continue;
         fn(fields);
@@ -91,7 +92,7 @@ void CWinCCAlarmArray::LoadFile(const std::string& project) {
     RemoveAll();
     ForEachCatalogLine(GetFileName(project), [this](CStringArray& fields) {
         CWinCCAlarm alarm;
-        alarm.m_nNumber = ReadNumber(fields[kFieldNumber]);
+        alarm.SetNumber(ReadNumber(fields[kFieldNumber]));
         alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
         alarm.m_strTarget = std::move(fields[kFieldTarget]);
         alarm.m_wClass = static_cast<uint16_t>(ReadNumber(fields[kFieldClass]));
@@ -128,9 +129,9 @@ void CWinCCAlarmArray::SaveFile(const std::string& project) const {
     out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
     bool ok = true;
     for (const CWinCCAlarm& alarm : m_alarms) {
-        AppendNumber(out, alarm.m_nNumber);
+        AppendNumber(out, alarm.GetNumber());
         out += '\t';
-        AppendNumber(out, alarm.m_bActive);
+        AppendNumber(out, alarm.m_bActive ? 1 : 0);
         out += '\t';
         AppendText(out, alarm.m_strTarget);
         out += '\t';

@@ -6,6 +6,7 @@
 #include "lib/utils/utils.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -15,8 +16,16 @@ struct NamedValue {
 };
 
 constexpr NamedValue kStateNames[] = {
-    {1, "COME"}, {2, "GO"},     {3, "QUIT"},         {4, "LOCK"},           {5, "UNLOCK"},
-    {6, "START"}, {16, "QUIT_SYSTEM"}, {17, "QUIT_EMERGENCY"}, {18, "QUIT_HORN"}, {19, "COMEGO"},
+    {kMsgStateCome, "COME"},
+    {kMsgStateGo, "GO"},
+    {kMsgStateQuit, "QUIT"},
+    {kMsgStateLock, "LOCK"},
+    {kMsgStateUnlock, "UNLOCK"},
+    {kMsgStateStart, "START"},
+    {kMsgStateQuitSystem, "QUIT_SYSTEM"},
+    {kMsgStateQuitEmergency, "QUIT_EMERGENCY"},
+    {kMsgStateQuitHorn, "QUIT_HORN"},
+    {kMsgStateComeGo, "COMEGO"},
 };
 
 constexpr NamedValue kCodeNames[] = {
@@ -115,16 +124,16 @@ void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group, const u
     }
 
     switch (state) {
-    case 1:
+    case kMsgStateCome:
         OnAlarmNew(std::move(copy));
         break;
-    case 2:
+    case kMsgStateGo:
         OnAlarmGone(std::move(copy));
         break;
-    case 3:
-    case 16:
-    case 17:
-    case 18:
+    case kMsgStateQuit:
+    case kMsgStateQuitSystem:
+    case kMsgStateQuitEmergency:
+    case kMsgStateQuitHorn:
         OnAlarmSigned(std::move(copy));
         break;
     default:

@@ -1,9 +1,11 @@
 #include "wincc/winccalarm.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/odk/odk.h"
 #include "wincc/recordfields.h"
+#include "wincc/winccalarmarray.h"
 
 namespace {
 
@@ -27,8 +29,74 @@ std::string TextBlock(const void* record, int n) {
 
 }  // namespace
 
+CWinCCAlarm::CWinCCAlarm(const CWinCCAlarm& other) : m_nNumber(other.m_nNumber) {
+    CopyFields(other);
+}
+
+CWinCCAlarm::CWinCCAlarm(CWinCCAlarm&& other) noexcept : m_nNumber(other.m_nNumber) {
+    MoveFields(std::move(other));
+}
+
+CWinCCAlarm& CWinCCAlarm::operator=(const CWinCCAlarm& other) {
+    if (this == &other) return *this;
+    CopyFields(other);
+    SetNumber(other.m_nNumber);
+    return *this;
+}
+
+CWinCCAlarm& CWinCCAlarm::operator=(CWinCCAlarm&& other) {
+    if (this == &other) return *this;
+    const int32_t number = other.m_nNumber;
+    MoveFields(std::move(other));
+    SetNumber(number);
+    return *this;
+}
+
+void CWinCCAlarm::SetNumber(int32_t number) {
+    if (number == m_nNumber) return;
+    const int32_t old = m_nNumber;
+    m_nNumber = number;
+    if (m_pArray != nullptr) m_pArray->NumberChanged(*this, old);
+}
+
+// Every field of the record but the number and the array membership; a new field must be
+// added here and in MoveFields.
+void CWinCCAlarm::CopyFields(const CWinCCAlarm& other) {
+    m_wClass = other.m_wClass;
+    m_wType = other.m_wType;
+    m_dwParam1 = other.m_dwParam1;
+    m_wParam1 = other.m_wParam1;
+    m_dwParam2 = other.m_dwParam2;
+    m_wParam2 = other.m_wParam2;
+    m_strText = other.m_strText;
+    m_strInfo = other.m_strInfo;
+    m_nPrio = other.m_nPrio;
+    m_bActive = other.m_bActive;
+    m_strSendText = other.m_strSendText;
+    m_strTarget = other.m_strTarget;
+    m_wNotifyGroup = other.m_wNotifyGroup;
+    m_dwState = other.m_dwState;
+}
+
+void CWinCCAlarm::MoveFields(CWinCCAlarm&& other) {
+    m_wClass = other.m_wClass;
+    m_wType = other.m_wType;
+    m_dwParam1 = other.m_dwParam1;
+    m_wParam1 = other.m_wParam1;
+    m_dwParam2 = other.m_dwParam2;
+    m_wParam2 = other.m_wParam2;
+    m_strText = std::move(other.m_strText);
+    m_strInfo = std::move(other.m_strInfo);
+    m_nPrio = other.m_nPrio;
+    m_bActive = other.m_bActive;
+    m_strSendText = std::move(other.m_strSendText);
+    m_strTarget = std::move(other.m_strTarget);
+    m_wNotifyGroup = other.m_wNotifyGroup;
+    m_dwState = other.m_dwState;
+}
+
 void CWinCCAlarm::Load(const void* record, uint16_t mask, int targetBlock, bool /*flag*/) {
-    m_nNumber = static_cast<int32_t>(RecordDword(record, kOdkMsgOffNumber));
+    SetNumber(static_cast<int32_t>(RecordDword(record, kOdkMsgOffNumber)));
     m_wClass = RecordWord(record, kOdkMsgOffClass);
     m_wType = RecordWord(record, kOdkMsgOffType);
     m_dwParam1 = RecordDword(record, kOdkMsgOffParam1);
@@ -54,5 +122,5 @@ void CWinCCAlarm::Load(const void* record, uint16_t mask, int targetBlock, bool 
     if (targetBlock >= 1 && targetBlock <= static_cast<int>(kOdkMsgTextBlockCount))
         m_strTarget = Trimmed(TextBlock(record, targetBlock));
 
-    m_bActive = 0;
+    m_bActive = false;
 }

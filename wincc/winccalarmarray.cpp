@@ -3,12 +3,17 @@
 #include <utility>
 
 CWinCCAlarmArray::CWinCCAlarmArray(const CWinCCAlarmArray& other) : m_alarms(other.m_alarms) {
+    ClaimRecords();
     RebuildIndex();
 }
 
 CWinCCAlarmArray& CWinCCAlarmArray::operator=(const CWinCCAlarmArray& other) {
     if (this == &other) return *this;
+    // Emptied first, so the records are copied anew rather than assigned one by one, which
+    // would report every changed number to the index on its own.
+    RemoveAll();
     m_alarms = other.m_alarms;
+    ClaimRecords();
     RebuildIndex();
     return *this;
 }
@@ -21,9 +26,7 @@ CWinCCAlarmArray& CWinCCAlarmArray::operator=(CWinCCAlarmArray&& other) noexcept
     if (this == &other) return *this;
     m_alarms = std::move(other.m_alarms);
     m_index = std::move(other.m_index);
-    m_keys = std::move(other.m_keys);
-    m_touched = std::move(other.m_touched);
-    m_bCheckAll = other.m_bCheckAll;
+    ClaimRecords();
     other.RemoveAll();
     return *this;
 }
@@ -32,10 +35,7 @@ int CWinCCAlarmArray::GetSize() const { return static_cast<int>(m_alarms.size())
 
 bool CWinCCAlarmArray::IsEmpty() const { return m_alarms.empty(); }
 
-CWinCCAlarm& CWinCCAlarmArray::operator[](int i) {
-    Touch(static_cast<size_t>(i));
-    return m_alarms[static_cast<size_t>(i)];
-}
+CWinCCAlarm& CWinCCAlarmArray::operator[](int i) { return m_alarms[static_cast<size_t>(i)]; }
 
 const CWinCCAlarm& CWinCCAlarmArray::operator[](int i) const {
     return m_alarms[static_cast<size_t>(i)];
@@ -44,10 +44,16 @@ const CWinCCAlarm& CWinCCAlarmArray::operator[](int i) const {
 int CWinCCAlarmArray::Add(const CWinCCAlarm& alarm) { return AddMoved(CWinCCAlarm(alarm)); }
 
 int CWinCCAlarmArray::AddMoved(CWinCCAlarm&& alarm) {
-    int i = static_cast<int>(m_alarms.size());
-    int32_t number = alarm.m_nNumber;
+    const int i = static_cast<int>(m_alarms.size());
+    const int32_t number = alarm.m_nNumber;
+    const CWinCCAlarm* before = m_alarms.data();
     m_alarms.push_back(std::move(alarm));
-    m_keys.push_back(number);
+    // A grown vector moved every record into records of no array.
+    if (m_alarms.data() != before) {
+        ClaimRecords();
+    } else {
+        m_alarms.back().m_pArray = this;
+    }
     // An earlier record with the same number keeps its place in the index.
     m_index.try_emplace(number, i);
     return i;
@@ -56,74 +62,51 @@ int CWinCCAlarmArray::AddMoved(CWinCCAlarm&& alarm) {
 void CWinCCAlarmArray::RemoveAll() {
     m_alarms.clear();
     m_index.clear();
-    m_keys.clear();
-    m_touched.clear();
-    m_bCheckAll = false;
 }
 
 CWinCCAlarm* CWinCCAlarmArray::Find(int32_t number) {
-    int i = FindIndex(number);
-    if (i < 0) return nullptr;
-    Touch(static_cast<size_t>(i));
-    return &m_alarms[static_cast<size_t>(i)];
-}
-
-const CWinCCAlarm* CWinCCAlarmArray::Find(int32_t number) const {
-    int i = FindIndex(number);
+    const int i = FindIndex(number);
     return i < 0 ? nullptr : &m_alarms[static_cast<size_t>(i)];
 }
 
-void CWinCCAlarmArray::Touch(size_t i) {
-    if (m_bCheckAll) return;
-    // A caller that walks the whole array would grow the list without end; past the
-    // array's size one full check is cheaper than the list.
-    if (m_touched.size() >= m_alarms.size()) {
-        m_touched.clear();
-        m_bCheckAll = true;
-        return;
-    }
-    m_touched.push_back(i);
+const CWinCCAlarm* CWinCCAlarmArray::Find(int32_t number) const {
+    const int i = FindIndex(number);
+    return i < 0 ? nullptr : &m_alarms[static_cast<size_t>(i)];
 }
 
 int CWinCCAlarmArray::FindIndex(int32_t number) const {
-    CheckTouched();
-    auto hit = m_index.find(number);
-    if (hit == m_index.end()) return -1;
-    size_t i = static_cast<size_t>(hit->second);
-    if (i < m_alarms.size() && m_alarms[i].m_nNumber == number) return hit->second;
-    // The record's number was changed through a reference kept from earlier: the index
-    // is out of date, so build it again from the records themselves.
-    RebuildIndex();
-    hit = m_index.find(number);
+    const auto hit = m_index.find(number);
     return hit == m_index.end() ? -1 : hit->second;
 }
 
-void CWinCCAlarmArray::CheckTouched() const {
-    bool changed = false;
-    if (m_bCheckAll) {
-        for (size_t i = 0; i < m_alarms.size() && !changed; ++i)
-            changed = m_alarms[i].m_nNumber != m_keys[i];
-    } else {
-        for (size_t i : m_touched) {
-            if (i < m_alarms.size() && m_alarms[i].m_nNumber != m_keys[i]) {
-                changed = true;
-                break;
-            }
+void CWinCCAlarmArray::NumberChanged(const CWinCCAlarm& record, int32_t oldNumber) {
+    const int i = static_cast<int>(&record - m_alarms.data());
+    const int32_t newNumber = record.m_nNumber;
+    // The old number now leads to the next record that still carries it, if any. Only a
+    // renumbering pays for this search; the look-ups of the notifications never do.
+    if (auto old = m_index.find(oldNumber); old != m_index.end() && old->second == i) {
+        int next = -1;
+        for (size_t j = static_cast<size_t>(i) + 1; j < m_alarms.size() && next < 0; ++j) {
+            if (m_alarms[j].m_nNumber == oldNumber) next = static_cast<int>(j);
+        }
+        if (next < 0) {
+            m_index.erase(old);
+        } else {
+            old->second = next;
         }
     }
-    m_touched.clear();
-    m_bCheckAll = false;
-    if (changed) RebuildIndex();
+    // The new number leads here unless an earlier record carries it too.
+    auto [entry, added] = m_index.try_emplace(newNumber, i);
+    if (!added && entry->second > i) entry->second = i;
 }
 
-void CWinCCAlarmArray::RebuildIndex() const {
+void CWinCCAlarmArray::ClaimRecords() {
+    for (CWinCCAlarm& alarm : m_alarms) alarm.m_pArray = this;
+}
+
+void CWinCCAlarmArray::RebuildIndex() {
     m_index.clear();
     m_index.reserve(m_alarms.size());
-    m_keys.resize(m_alarms.size());
-    for (size_t i = 0; i < m_alarms.size(); ++i) {
-        m_keys[i] = m_alarms[i].m_nNumber;
+    for (size_t i = 0; i < m_alarms.size(); ++i)
         m_index.try_emplace(m_alarms[i].m_nNumber, static_cast<int>(i));
-    }
-    m_touched.clear();
-    m_bCheckAll = false;
 }

@@ -10,8 +10,7 @@
 
 #include "wincc/winccalarm.h"
 
-// Takes no lock: its owner serialises every use, the const look-up included, because a
-// look-up may bring the number index up to date.
+// Takes no lock: its owner serialises every use, the look-ups included.
 class CWinCCAlarmArray {
 public:
     CWinCCAlarmArray() = default;
@@ -21,6 +20,7 @@ public:
     // Moving takes the records without copying them and leaves the source empty.
     CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept;
     CWinCCAlarmArray& operator=(CWinCCAlarmArray&& other) noexcept;
+    ~CWinCCAlarmArray() = default;
 
     int GetSize() const;
     bool IsEmpty() const;
@@ -29,10 +29,10 @@ public:
     int Add(const CWinCCAlarm& alarm);  // returns the new element's index
     void RemoveAll();
 
-    // The first record with that number, or nullptr; constant time on average, and right
-    // even after a caller changed a record's number through operator[]. The pointer stays
-    // valid only until the array is emptied, refilled, assigned or added to (adding may
-    // move every record).
+    // The first record with that number, or nullptr; constant time on average. It stays
+    // right whatever a caller changes through a reference or pointer it keeps: a record
+    // tells its array when its number changes. The pointer stays valid only until the
+    // array is emptied, refilled, assigned or added to (adding may move every record).
     CWinCCAlarm* Find(int32_t number);
     const CWinCCAlarm* Find(int32_t number) const;
 
@@ -40,7 +40,8 @@ public:
     // the extension "MLX".
     static std::string GetFileName(const std::string& project);
     // Replaces the records by one per line of the project's catalogue file (none when
-    // there is no file). Lines with fewer than six fields are skipped.
+    // there is no file). Lines with fewer than six fields are skipped; a line of any
+    // length is read whole.
     void LoadFile(const std::string& project);
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
@@ -50,18 +51,17 @@ public:
     void SaveFile(const std::string& project) const;
 
 private:
+    friend class CWinCCAlarm;
+
     int AddMoved(CWinCCAlarm&& alarm);
-    void Touch(size_t i);
     int FindIndex(int32_t number) const;
-    void CheckTouched() const;
-    void RebuildIndex() const;
+    // Called by a record of this array after its number changed from oldNumber.
+    void NumberChanged(const CWinCCAlarm& record, int32_t oldNumber);
+    // Makes every record point to this array (after the records were copied or moved).
+    void ClaimRecords();
+    void RebuildIndex();
 
     std::vector<CWinCCAlarm> m_alarms;
     // number -> index of the first record with that number.
-    mutable std::unordered_map<int32_t, int> m_index;
-    // Each record's number as the index last saw it.
-    mutable std::vector<int32_t> m_keys;
-    // Records handed out for change since the last look-up; checked against m_keys then.
-    mutable std::vector<size_t> m_touched;
-    mutable bool m_bCheckAll = false;
+    std::unordered_map<int32_t, int> m_index;
 };

@@ -4,6 +4,7 @@
 
 #include "lib/utils/utils.h"
 #include "platform/trace/devtrace.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -240,8 +241,8 @@ bool CWinCCInterface::ResetMsg(CWinCCAlarm& record) {
     int32_t number = 0;
     {
         std::lock_guard<std::mutex> lock(m_csCatalog);
-        record.m_dwState = 3;
-        number = record.m_nNumber;
+        record.m_dwState = kMsgStateQuit;
+        number = record.GetNumber();
     }
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);
@@ -261,7 +262,7 @@ bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found) {
             *found = record != nullptr;
         if (!record || service == 0)
             return false;
-        record->m_dwState = 3;
+        record->m_dwState = kMsgStateQuit;
     }
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);

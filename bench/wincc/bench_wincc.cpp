@@ -74,7 +74,7 @@ void BM_NotifyInProcess(benchmark::State& state) {
         CWinCCAlarmArray alarms;
         CWinCCAlarm alarm;
         for (int32_t n = 1; n <= kMessages; ++n) {
-            alarm.m_nNumber = n;
+            alarm.SetNumber(n);
             alarm.m_strText = "Meldung " + std::to_string(n) + " Kessel Druck {Wert} bar";
             alarm.m_strTarget = "Meier;Huber";
             alarms.Add(alarm);
@@ -141,7 +141,7 @@ BENCHMARK(BM_NotifyFromSimulator)->Arg(100000)->UseManualTime()->Unit(benchmark:
 void BM_ImportFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
     CountingLink link;
-    link.m_strValueField = "{Wert}";
+    link.SetValueField("{Wert}");
     if (!big.ready || !link.OpenProject(kProjectPath)) {
         state.SkipWithError("no station");
         return;

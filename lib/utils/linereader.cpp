@@ -68,3 +68,33 @@ bool CUtilsLineReader::ReadLine(std::string& line) {
     }
     return true;
 }
+
+bool CUtilsLineReader::ReadWholeLine(std::string& line) {
+    line.clear();
+    uint64_t taken = 0;
+    for (;;) {
+        Fill();
+        const size_t count = m_end - m_begin;
+        if (count == 0) {
+            // At the end of the file: nothing taken is no line, and neither is the line feed
+            // of the last CR LF alone.
+            return taken > 1 || (taken == 1 && !line.empty());
+        }
+        const char* data = m_buffer.data() + m_begin;
+        size_t start = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                line.clear();
+                start = i + 1;
+            } else if (IsLineEnd(c)) {
+                line.append(data + start, i - start);
+                Advance(i + 1);
+                return true;
+            }
+        }
+        line.append(data + start, count - start);
+        Advance(count);
+        taken += count;
+    }
+}

@@ -40,14 +40,14 @@ protected:
 
         m_owner.Change([](PagerSnapshot& s) {
             s.m_nState = 1;
-            s.ServerName = "Anlage_SRV1";
-            s.SignTavrixToCC = true;
-            s.TxtComming = "KOMMT";
+            s.m_strServerName = "Anlage_SRV1";
+            s.m_bSignTavrixToCC = true;
+            s.m_strTxtComming = "KOMMT";
             s.m_nHandleSigning = 2;
         });
         m_owner.SetCatalogue({1042});
-        m_alarm.m_nNumber = 1042;
-        m_alarm.m_bActive = 1;
+        m_alarm.SetNumber(1042);
+        m_alarm.m_bActive = true;
         m_alarm.m_strText = "Kessel 1 Druck";
         m_alarm.m_strTarget = "Meier";
     }
@@ -105,7 +105,7 @@ TEST_F(PagerE2eTest, ComeEventIsCalledAndItsAcknowledgementReachesWinCC) {
 TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
     // Every text and the call id carry what could end a field or start a command.
     const std::string serverName = R"(An"l\a(g)e,[1]_SRV1)";
-    m_owner.Change([&](PagerSnapshot& s) { s.ServerName = serverName; });
+    m_owner.Change([&](PagerSnapshot& s) { s.m_strServerName = serverName; });
     m_alarm.m_strText = R"(Druck "hoch" C:\Anlage )] [exit()])";
     m_alarm.m_strTarget = R"(Mei"er\)";
     KeepTavrix();

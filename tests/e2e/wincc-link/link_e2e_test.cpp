@@ -46,7 +46,7 @@ public:
 
 private:
     void RecordAlarm(const char* handler, const CWinCCAlarm& alarm) {
-        Record(std::string(handler) + " #" + std::to_string(alarm.m_nNumber) + " " +
+        Record(std::string(handler) + " #" + std::to_string(alarm.GetNumber()) + " " +
                std::to_string(alarm.m_dwState));
     }
     void Record(const std::string& entry) {

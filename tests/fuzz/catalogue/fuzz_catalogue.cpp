@@ -68,7 +68,7 @@ void CompareLineReaders(const std::string& fileName) {
 }
 
 bool Same(const CWinCCAlarm& a, const CWinCCAlarm& b) {
-    return a.m_nNumber == b.m_nNumber && a.m_bActive == b.m_bActive && a.m_strTarget == b.m_strTarget &&
+    return a.GetNumber() == b.GetNumber() && a.m_bActive == b.m_bActive && a.m_strTarget == b.m_strTarget &&
            a.m_wClass == b.m_wClass && a.m_strText == b.m_strText &&
            a.m_strSendText == b.m_strSendText && a.m_nPrio == b.m_nPrio;
 }

@@ -73,7 +73,7 @@ const CWinCCAlarmArray& Catalogue() {
         CWinCCAlarmArray result;
         for (int32_t number : kNumbers) {
             CWinCCAlarm alarm;
-            alarm.m_nNumber = number;
+            alarm.SetNumber(number);
             alarm.m_strText = "Meldung " + std::to_string(number);
             result.Add(alarm);
         }
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (after.GetSize() != static_cast<int>(kNumberCount))
         __builtin_trap();
     for (size_t i = 0; i < kNumberCount; ++i) {
-        if (after[static_cast<int>(i)].m_nNumber != kNumbers[i])
+        if (after[static_cast<int>(i)].GetNumber() != kNumbers[i])
             __builtin_trap();
     }
     return 0;

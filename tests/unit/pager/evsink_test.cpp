@@ -83,8 +83,8 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
         SCOPED_TRACE(c.name);
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
-            s.ServerName = c.serverName;
-            s.SignTavrixToCC = c.feedback;
+            s.m_strServerName = c.serverName;
+            s.m_bSignTavrixToCC = c.feedback;
             s.m_nState = c.state;
         });
         owner.SetDiagnostics(c.diagnostics);
@@ -102,7 +102,7 @@ TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
     FakeOwner owner;
     owner.SetCatalogue({42});
     owner.Change([](PagerSnapshot& s) {
-        s.SignTavrixToCC = true;
+        s.m_bSignTavrixToCC = true;
         s.m_nState = 4;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
@@ -118,7 +118,7 @@ protected:
     void SetUp() override {
         m_owner.SetTavrix(NewFakeTavrixObject(m_server));
         m_owner.Change([](PagerSnapshot& s) {
-            s.SignTavrixToCC = true;
+            s.m_bSignTavrixToCC = true;
             s.m_nState = 1;
         });
     }
@@ -223,14 +223,14 @@ TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     class ClosingOwner : public FakeOwner {
     public:
         CTavrixEvSink* sink = nullptr;
-        bool ResetMsgByNumber(int32_t number) override {
+        bool AcknowledgeInWinCC(int32_t number) override {
             sink->Exit();
-            return FakeOwner::ResetMsgByNumber(number);
+            return FakeOwner::AcknowledgeInWinCC(number);
         }
     } owner;
     owner.SetTavrix(NewFakeTavrixObject(m_server));
     owner.Change([](PagerSnapshot& s) {
-        s.SignTavrixToCC = true;
+        s.m_bSignTavrixToCC = true;
         s.m_nState = 1;
     });
     owner.sink = m_sink.Get();

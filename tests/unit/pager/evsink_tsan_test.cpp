@@ -25,9 +25,9 @@ public:
         if (gone) lateUses++;
         return FakeOwner::GetPagerSnapshot();
     }
-    bool ResetMsgByNumber(int32_t number) override {
+    bool AcknowledgeInWinCC(int32_t number) override {
         if (gone) lateUses++;
-        return FakeOwner::ResetMsgByNumber(number);
+        return FakeOwner::AcknowledgeInWinCC(number);
     }
 };
 
@@ -38,9 +38,9 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     auto owner = std::make_unique<WatchedOwner>();
     owner->SetTavrix(NewFakeTavrixObject(server));
     owner->Change([](PagerSnapshot& s) {
-        s.SignTavrixToCC = true;
+        s.m_bSignTavrixToCC = true;
         s.m_nState = 1;
-        s.ServerName = "Plant_SRV1";
+        s.m_strServerName = "Plant_SRV1";
         s.m_nHandleSigning = 2;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
@@ -66,8 +66,8 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
         // The link's thread sends alarm commands with the same settings meanwhile.
         CAlarmForwarder forwarder(*owner);
         CWinCCAlarm alarm;
-        alarm.m_nNumber = 7;
-        alarm.m_bActive = 1;
+        alarm.SetNumber(7);
+        alarm.m_bActive = true;
         alarm.m_strTarget = "Meier";
         for (int i = 0; i < 200 && !stop; ++i) {
             forwarder.OnAlarmNew(alarm);
@@ -78,9 +78,9 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     // The window thread changes the settings while events arrive.
     for (int i = 0; handled < 500 || i < 200; ++i) {
         owner->Change([i](PagerSnapshot& s) {
-            s.ServerName = i % 2 ? "Plant_SRV1" : "";
+            s.m_strServerName = i % 2 ? "Plant_SRV1" : "";
             s.m_nState = i % 3 ? 1 : 2;
-            s.TxtComming = std::string(static_cast<size_t>(i % 40), 'K');
+            s.m_strTxtComming = std::string(static_cast<size_t>(i % 40), 'K');
         });
         owner->SetDiagnostics(i % 2 == 0);
     }

@@ -22,19 +22,19 @@ protected:
     void SetUp() override {
         RegisterFakeTavrix(m_server);
         m_owner.Change([](PagerSnapshot& s) {
-            s.TxtComming = "KOMMT";
-            s.TxtSigned = "QUITT";
-            s.TxtGoing = "GEHT";
-            s.ServerName = "Plant_SRV1";
+            s.m_strTxtComming = "KOMMT";
+            s.m_strTxtSigned = "QUITT";
+            s.m_strTxtGoing = "GEHT";
+            s.m_strServerName = "Plant_SRV1";
             s.m_nState = 1;
             s.m_nHandleSigning = 0;
             s.m_nHandleGoing = 0;
         });
-        m_alarm.m_nNumber = 1042;
+        m_alarm.SetNumber(1042);
         m_alarm.m_wClass = 3;
         m_alarm.m_wType = 7;
         m_alarm.m_nPrio = 9;
-        m_alarm.m_bActive = 1;
+        m_alarm.m_bActive = true;
         m_alarm.m_strText = "Kessel 1 Druck";
         m_alarm.m_strTarget = "Meier";
     }
@@ -103,7 +103,7 @@ TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
 }
 
 TEST_F(ForwarderTest, CidCommandsIgnoreSelectionAndRecipient) {
-    m_alarm.m_bActive = 0;
+    m_alarm.m_bActive = false;
     m_alarm.m_strTarget.clear();
     m_owner.Change([](PagerSnapshot& s) {
         s.m_nHandleSigning = 2;
@@ -136,7 +136,7 @@ TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
         SCOPED_TRACE(c.name);
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        m_owner.Change([&](PagerSnapshot& s) { s.TxtComming = c.prefix; });
+        m_owner.Change([&](PagerSnapshot& s) { s.m_strTxtComming = c.prefix; });
         m_alarm.m_strSendText = c.sendText;
         m_alarm.m_strText = c.text;
         m_forwarder.OnAlarmNew(m_alarm);
@@ -169,8 +169,8 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
-            s.SendAllMessages = c.sendAll;
-            s.DefaultTarget = c.defaultTarget;
+            s.m_bSendAllMessages = c.sendAll;
+            s.m_strDefaultTarget = c.defaultTarget;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
@@ -192,7 +192,7 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
 
 TEST_F(ForwarderTest, PriorityIsSentOnlyWhenSwitchedOn) {
     m_forwarder.OnAlarmNew(m_alarm);
-    m_owner.Change([](PagerSnapshot& s) { s.UseMessagePriority = true; });
+    m_owner.Change([](PagerSnapshot& s) { s.m_bUseMessagePriority = true; });
     m_forwarder.OnAlarmNew(m_alarm);
     ASSERT_EQ(m_server->Commands().size(), 2u);
     EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(3), "0");
@@ -224,7 +224,7 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
 
 TEST_F(ForwarderTest, LocalProjectGivesCallIdOfNumberAlone) {
     m_owner.Change([](PagerSnapshot& s) {
-        s.ServerName.clear();
+        s.m_strServerName.clear();
         s.m_nHandleSigning = 2;
     });
     m_forwarder.OnAlarmNew(m_alarm);
@@ -269,8 +269,8 @@ TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
         m_owner.Change([&](PagerSnapshot& s) {
-            s.TxtComming = text;
-            s.ServerName = text;
+            s.m_strTxtComming = text;
+            s.m_strServerName = text;
         });
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strSendText = text;

@@ -12,7 +12,7 @@ namespace {
 class Catalogue : public testing::Test {
 protected:
     void SetUp() override {
-        m_link.m_strValueField = "{Wert}";
+        m_link.SetValueField("{Wert}");
         m_backend.Engine().Run(MakeTestProject(), kTestProjectPath);
     }
 
@@ -53,7 +53,7 @@ const ImportCase kImportCases[] = {
 class ImportMasks : public Catalogue, public testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ImportMasks, BuildTextsAndRecipients) {
-    m_link.m_strValueField = GetParam().valueField;
+    m_link.SetValueField(GetParam().valueField);
     ASSERT_TRUE(Import(m_link, GetParam().mask, GetParam().targetBlock));
     const CWinCCAlarmArray alarms = m_link.GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
@@ -61,8 +61,8 @@ TEST_P(ImportMasks, BuildTextsAndRecipients) {
     EXPECT_EQ(Alarm(alarms, 2).m_strText, GetParam().text2);
     EXPECT_EQ(Alarm(alarms, 1).m_strTarget, GetParam().target1);
     EXPECT_EQ(Alarm(alarms, 1).m_nPrio, 5);
-    EXPECT_EQ(m_link.m_wTextBlocks, GetParam().mask);
-    EXPECT_EQ(m_link.m_nTargetBlock, GetParam().targetBlock);
+    EXPECT_EQ(m_link.GetTextBlocks(), GetParam().mask);
+    EXPECT_EQ(m_link.GetTargetBlock(), GetParam().targetBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportMasks, testing::ValuesIn(kImportCases),
@@ -73,8 +73,8 @@ TEST_F(Catalogue, ImportKeepsEnumerationOrderAndClasses) {
     ASSERT_TRUE(Import(m_link, 0x0002, 0));
     const CWinCCAlarmArray alarms = m_link.GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
-    EXPECT_EQ(alarms[0].m_nNumber, 1);
-    EXPECT_EQ(alarms[2].m_nNumber, 3);
+    EXPECT_EQ(alarms[0].GetNumber(), 1);
+    EXPECT_EQ(alarms[2].GetNumber(), 3);
     EXPECT_EQ(alarms[2].m_strText, "offen @ Sekunden");  // a single "@" stays
     const CWinCCClassArray classes = m_link.GetClassesCopy();
     EXPECT_EQ(classes.GetSize(), 2);
@@ -110,8 +110,8 @@ TEST_F(Catalogue, WithoutOpenProjectTheImportFailsEmpty) {
     EXPECT_FALSE(m_link.GetAlarmList(0x0001, 2));
     EXPECT_TRUE(m_link.IsCatalogueEmpty());
     EXPECT_EQ(m_link.GetClassesCopy().GetSize(), 0);
-    EXPECT_EQ(m_link.m_wTextBlocks, 0x0001);
-    EXPECT_EQ(m_link.m_nTargetBlock, 2);
+    EXPECT_EQ(m_link.GetTextBlocks(), 0x0001);
+    EXPECT_EQ(m_link.GetTargetBlock(), 2);
 }
 
 // The catalogue file operations keep what the notifications took meanwhile, except loading
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     CWinCCAlarmArray chosen = m_link.GetAlarmsCopy();
-    chosen[1].m_bActive = 1;
+    chosen[1].m_bActive = true;
     chosen[1].m_strSendText = "Pumpe steht";
     chosen[1].m_strTarget = "Bereitschaft";
     m_link.SetAlarms(chosen);
@@ -147,7 +147,7 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     ASSERT_TRUE(m_backend.WaitIdle());
     m_link.MergeCatalogue(kTestProjectPath, false);
     CWinCCAlarmArray merged = m_link.GetAlarmsCopy();
-    EXPECT_EQ(merged.Find(2)->m_bActive, 1);
+    EXPECT_TRUE(merged.Find(2)->m_bActive);
     EXPECT_EQ(merged.Find(2)->m_strSendText, "Pumpe steht");
     EXPECT_EQ(merged.Find(2)->m_strTarget, "Schulz");  // from the recipient block
     EXPECT_EQ(merged.Find(2)->m_dwState, 1u);
@@ -157,10 +157,10 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     CWinCCAlarmArray dialog = m_link.GetAlarmsCopy();
     m_backend.Engine().Clear(2);
     ASSERT_TRUE(m_backend.WaitIdle());
-    dialog[1].m_bActive = 0;
+    dialog[1].m_bActive = false;
     m_link.SetAlarms(dialog);
     EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_dwState, 2u);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_bActive, 0);
+    EXPECT_FALSE(m_link.GetAlarmsCopy().Find(2)->m_bActive);
     m_link.TakeLog();
     m_backend.Engine().Raise(2);  // so the next come is still a change
     ASSERT_TRUE(m_backend.WaitIdle());

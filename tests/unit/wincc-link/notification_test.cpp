@@ -74,7 +74,7 @@ const NotifyCase kCases[] = {
 class Notification : public testing::TestWithParam<NotifyCase> {
 protected:
     void SetUp() override {
-        m_link.m_strValueField = "{Wert}";
+        m_link.SetValueField("{Wert}");
         RunAndConnect(m_backend, m_link);
         ASSERT_TRUE(Import(m_link));
         m_link.TakeLog();
@@ -177,7 +177,7 @@ TEST_F(NotificationCodes, HandlerCopiesCarryTheUpdatedRecord) {
     };
     m_link.Disconnect();
     Keeping link(&m_backend);
-    link.m_strValueField = "{Wert}";
+    link.SetValueField("{Wert}");
     ASSERT_TRUE(link.Connect(""));
     ASSERT_TRUE(Import(link));
     m_backend.Engine().Raise(2);

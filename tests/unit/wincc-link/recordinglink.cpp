@@ -35,7 +35,7 @@ void RecordingLink::Record(const std::string& entry) {
 }
 
 void RecordingLink::RecordAlarm(const char* handler, const CWinCCAlarm& alarm) {
-    Record(std::string(handler) + " #" + std::to_string(alarm.m_nNumber) + " " +
+    Record(std::string(handler) + " #" + std::to_string(alarm.GetNumber()) + " " +
            std::to_string(alarm.m_dwState));
 }
 

@@ -30,7 +30,7 @@ class ReplaceValues : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceValues, ReplacesEachSpanOnce) {
     CWinCCInterface link;
-    link.m_strValueField = GetParam().valueField;
+    link.SetValueField(GetParam().valueField);
     CWinCCAlarm alarm;
     alarm.m_strText = GetParam().text;
     link.ReplaceValues(alarm);

@@ -66,11 +66,11 @@ TEST(AlarmLoad, CopiesTheNumbersAndResetsTheChoices) {
     record.bytes[kOdkMsgOffWParam2 + 1] = 3;
 
     CWinCCAlarm alarm;
-    alarm.m_bActive = 1;
+    alarm.m_bActive = true;
     alarm.m_strSendText = "kept";
     alarm.Load(record.data(), 0, 0, true);
 
-    EXPECT_EQ(alarm.m_nNumber, static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(alarm.GetNumber(), static_cast<int32_t>(0x80000001u));
     EXPECT_EQ(alarm.m_wClass, 0x1234);
     EXPECT_EQ(alarm.m_wType, 7);
     EXPECT_EQ(alarm.m_dwParam1, 0xAB000000u);
@@ -79,7 +79,7 @@ TEST(AlarmLoad, CopiesTheNumbersAndResetsTheChoices) {
     EXPECT_EQ(alarm.m_wParam2, 0x0300);
     EXPECT_EQ(alarm.m_strInfo, "Hinweis");
     EXPECT_EQ(alarm.m_nPrio, 5);
-    EXPECT_EQ(alarm.m_bActive, 0);
+    EXPECT_FALSE(alarm.m_bActive);
 }
 
 TEST(AlarmLoad, InfoWithoutZeroByteEndsWithTheRecord) {
@@ -92,7 +92,7 @@ TEST(AlarmLoad, InfoWithoutZeroByteEndsWithTheRecord) {
 
 TEST(AlarmRecord, CopyTakesEveryField) {
     CWinCCAlarm alarm;
-    alarm.m_nNumber = 9;
+    alarm.SetNumber(9);
     alarm.m_strSendText = "anders";
     alarm.m_wNotifyGroup = 4;
     alarm.m_dwState = 0x101;

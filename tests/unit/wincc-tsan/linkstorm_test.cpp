@@ -37,8 +37,8 @@ private:
     void Count(const CWinCCAlarm& alarm) {
         ++m_events;
         // An acknowledgement from inside a handler, as the pager's feedback may do it.
-        if (alarm.m_nNumber % 7 == 0 && alarm.m_dwState == 1)
-            ResetMsgByNumber(alarm.m_nNumber, nullptr);
+        if (alarm.GetNumber() % 7 == 0 && alarm.m_dwState == 1)
+            ResetMsgByNumber(alarm.GetNumber(), nullptr);
     }
 };
 
@@ -48,7 +48,7 @@ protected:
         DevTraceSetSink([](const std::string&) {});
         ASSERT_TRUE(m_folder.Valid());
         PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
-        m_link.m_strValueField = "{Wert}";
+        m_link.SetValueField("{Wert}");
         m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
         ASSERT_TRUE(m_link.OpenProject(kProject));
         EXPECT_TRUE(m_link.GetClassList());
@@ -104,7 +104,7 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         m_link.SaveCatalogue(kProject);
         CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
         if (!copy.IsEmpty())
-            copy[0].m_bActive = 1;
+            copy[0].m_bActive = true;
         m_link.SetAlarms(copy);
         m_link.LoadCatalogue(kProject);
         (void)m_link.GetClassesCopy().GetName(1);
