@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wincc/winccstates.h"
+
 class CWinCCAlarmArray;
 
 class CWinCCAlarm {
@@ -43,7 +45,7 @@ public:
     std::string m_strSendText;
     std::string m_strTarget;
     uint16_t m_wNotifyGroup = 0;
-    uint32_t m_dwState = 0;
+    uint32_t m_dwState = kMsgStateNone;  // a WinCCMsgState
 
 private:
     friend class CWinCCAlarmArray;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/targetlist.h"
 #include "pager/tavrixevsink.h"
@@ -39,11 +40,11 @@ protected:
         ASSERT_TRUE(StartSim());
 
         m_owner.Change([](PagerSnapshot& s) {
-            s.m_nState = 1;
+            s.m_nState = kRedundancyMaster;
             s.m_strServerName = "Anlage_SRV1";
             s.m_bSignTavrixToCC = true;
             s.m_strTxtComming = "KOMMT";
-            s.m_nHandleSigning = 2;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
         });
         m_owner.SetCatalogue({1042});
         m_alarm.SetNumber(1042);

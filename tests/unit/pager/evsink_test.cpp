@@ -103,7 +103,7 @@ TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
     owner.SetCatalogue({42});
     owner.Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
-        s.m_nState = 4;
+        s.m_nState = kRedundancySingleStation;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
     sink->Init(&owner);
@@ -119,7 +119,7 @@ protected:
         m_owner.SetTavrix(NewFakeTavrixObject(m_server));
         m_owner.Change([](PagerSnapshot& s) {
             s.m_bSignTavrixToCC = true;
-            s.m_nState = 1;
+            s.m_nState = kRedundancyMaster;
         });
     }
 
@@ -231,7 +231,7 @@ TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     owner.SetTavrix(NewFakeTavrixObject(m_server));
     owner.Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
-        s.m_nState = 1;
+        s.m_nState = kRedundancyMaster;
     });
     owner.sink = m_sink.Get();
     ASSERT_TRUE(m_sink->Init(&owner));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
@@ -39,9 +40,9 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     owner->SetTavrix(NewFakeTavrixObject(server));
     owner->Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
-        s.m_nState = 1;
+        s.m_nState = kRedundancyMaster;
         s.m_strServerName = "Plant_SRV1";
-        s.m_nHandleSigning = 2;
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
     ASSERT_TRUE(sink->Init(owner.get()));
@@ -79,7 +80,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     for (int i = 0; handled < 500 || i < 200; ++i) {
         owner->Change([i](PagerSnapshot& s) {
             s.m_strServerName = i % 2 ? "Plant_SRV1" : "";
-            s.m_nState = i % 3 ? 1 : 2;
+            s.m_nState = i % 3 ? kRedundancyMaster : kRedundancyStandby;
             s.m_strTxtComming = std::string(static_cast<size_t>(i % 40), 'K');
         });
         owner->SetDiagnostics(i % 2 == 0);

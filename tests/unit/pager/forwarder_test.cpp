@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/servername.h"
 #include "platform/tavrix/tavrix.h"
@@ -26,9 +27,9 @@ protected:
             s.m_strTxtSigned = "QUITT";
             s.m_strTxtGoing = "GEHT";
             s.m_strServerName = "Plant_SRV1";
-            s.m_nState = 1;
-            s.m_nHandleSigning = 0;
-            s.m_nHandleGoing = 0;
+            s.m_nState = kRedundancyMaster;
+            s.m_nHandleSigning = kSigningNone;
+            s.m_nHandleGoing = kGoingNone;
         });
         m_alarm.SetNumber(1042);
         m_alarm.m_wClass = 3;
@@ -106,8 +107,8 @@ TEST_F(ForwarderTest, CidCommandsIgnoreSelectionAndRecipient) {
     m_alarm.m_bActive = false;
     m_alarm.m_strTarget.clear();
     m_owner.Change([](PagerSnapshot& s) {
-        s.m_nHandleSigning = 2;
-        s.m_nHandleGoing = 2;
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
+        s.m_nHandleGoing = kGoingAsGoneEvent;
     });
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
@@ -206,8 +207,8 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_nState = state;
-            s.m_nHandleSigning = 2;
-            s.m_nHandleGoing = 2;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+            s.m_nHandleGoing = kGoingAsGoneEvent;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
@@ -225,7 +226,7 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
 TEST_F(ForwarderTest, LocalProjectGivesCallIdOfNumberAlone) {
     m_owner.Change([](PagerSnapshot& s) {
         s.m_strServerName.clear();
-        s.m_nHandleSigning = 2;
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
     });
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
@@ -261,8 +262,8 @@ TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
         R"(a",")]"[exit()][send2("x)", "\\\"", "(,)[]",
     };
     m_owner.Change([](PagerSnapshot& s) {
-        s.m_nHandleSigning = 2;
-        s.m_nHandleGoing = 2;
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
+        s.m_nHandleGoing = kGoingAsGoneEvent;
     });
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -321,8 +322,8 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
-            s.m_nHandleSigning = 2;
-            s.m_nHandleGoing = 2;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+            s.m_nHandleGoing = kGoingAsGoneEvent;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         server->createError = c.createError;
@@ -340,7 +341,7 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
 }
 
 TEST_F(ForwarderTest, AbortLineForAbortCommand) {
-    m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = 3; });
+    m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAbort; });
     m_server->commandError = E_FAIL;
     m_forwarder.OnAlarmSigned(m_alarm);
     EXPECT_EQ(m_owner.Lines(), Lines{"Morlec: OnAlarmAborted: COM error 80004005\n"});

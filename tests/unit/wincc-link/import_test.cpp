@@ -6,6 +6,7 @@
 #include "platform/process/programpath.h"
 #include "tests/support/tempfolder.h"
 #include "tests/unit/wincc-link/recordinglink.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     EXPECT_TRUE(merged.Find(2)->m_bActive);
     EXPECT_EQ(merged.Find(2)->m_strSendText, "Pumpe steht");
     EXPECT_EQ(merged.Find(2)->m_strTarget, "Schulz");  // from the recipient block
-    EXPECT_EQ(merged.Find(2)->m_dwState, 1u);
+    EXPECT_EQ(merged.Find(2)->m_dwState, kMsgStateCome);
     EXPECT_EQ(merged.Find(2)->m_wNotifyGroup, 1);
 
     // A dialog's copy taken before the message went does not undo the gone.
@@ -159,7 +160,7 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     ASSERT_TRUE(m_backend.WaitIdle());
     dialog[1].m_bActive = false;
     m_link.SetAlarms(dialog);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_dwState, 2u);
+    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_dwState, kMsgStateGo);
     EXPECT_FALSE(m_link.GetAlarmsCopy().Find(2)->m_bActive);
     m_link.TakeLog();
     m_backend.Engine().Raise(2);  // so the next come is still a change
@@ -170,7 +171,7 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     const CWinCCAlarmArray loaded = m_link.GetAlarmsCopy();
     ASSERT_EQ(loaded.GetSize(), 3);
     EXPECT_EQ(loaded.Find(2)->m_strTarget, "Bereitschaft");
-    EXPECT_EQ(loaded.Find(2)->m_dwState, 0u);
+    EXPECT_EQ(loaded.Find(2)->m_dwState, kMsgStateNone);
 }
 
 }  // namespace

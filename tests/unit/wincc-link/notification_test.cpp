@@ -6,6 +6,7 @@
 
 #include "lib/utils/utils.h"
 #include "tests/unit/wincc-link/recordinglink.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(NotificationCodes, HandlerCopiesCarryTheUpdatedRecord) {
     m_backend.Engine().Raise(2);
     ASSERT_TRUE(m_backend.WaitIdle());
     link.Disconnect();
-    EXPECT_EQ(link.m_kept.m_dwState, 1u);
+    EXPECT_EQ(link.m_kept.m_dwState, kMsgStateCome);
     EXPECT_EQ(link.m_kept.m_wNotifyGroup, 1);
     EXPECT_EQ(link.m_kept.m_strText, "Pumpe 2 Temperatur {Wert} bis {Wert} Grad Schulz");
     EXPECT_EQ(link.GetAlarmsCopy().Find(2)->m_strText, link.m_kept.m_strText);

@@ -14,6 +14,7 @@
 #include "platform/trace/devtrace.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccif.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ private:
     void Count(const CWinCCAlarm& alarm) {
         ++m_events;
         // An acknowledgement from inside a handler, as the pager's feedback may do it.
-        if (alarm.GetNumber() % 7 == 0 && alarm.m_dwState == 1)
+        if (alarm.GetNumber() % 7 == 0 && alarm.m_dwState == kMsgStateCome)
             ResetMsgByNumber(alarm.GetNumber(), nullptr);
     }
 };
