@@ -44,7 +44,7 @@ CWinCCAlarm& CWinCCAlarm::operator=(const CWinCCAlarm& other) {
     return *this;
 }
 
-CWinCCAlarm& CWinCCAlarm::operator=(CWinCCAlarm&& other) {
+CWinCCAlarm& CWinCCAlarm::operator=(CWinCCAlarm&& other) noexcept {
     if (this == &other) return *this;
     const int32_t number = other.m_nNumber;
     MoveFields(std::move(other));
@@ -54,9 +54,8 @@ CWinCCAlarm& CWinCCAlarm::operator=(CWinCCAlarm&& other) {
 
 void CWinCCAlarm::SetNumber(int32_t number) {
     if (number == m_nNumber) return;
-    const int32_t old = m_nNumber;
     m_nNumber = number;
-    if (m_pArray != nullptr) m_pArray->NumberChanged(*this, old);
+    if (m_bInArray) CWinCCAlarmArray::NoteRenumbering();
 }
 
 // Every field of the record but the number and the array membership; a new field must be

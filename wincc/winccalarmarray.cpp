@@ -1,6 +1,20 @@
 #include "wincc/winccalarmarray.h"
 
+#include <atomic>
 #include <utility>
+
+namespace {
+
+// Renumberings of records held by arrays, in every array of the process.
+std::atomic<uint64_t> g_renumberings{0};
+
+}  // namespace
+
+void CWinCCAlarmArray::NoteRenumbering() { g_renumberings.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t CWinCCAlarmArray::Renumberings() {
+    return g_renumberings.load(std::memory_order_relaxed);
+}
 
 CWinCCAlarmArray::CWinCCAlarmArray(const CWinCCAlarmArray& other) : m_alarms(other.m_alarms) {
     ClaimRecords();
@@ -10,7 +24,7 @@ CWinCCAlarmArray::CWinCCAlarmArray(const CWinCCAlarmArray& other) : m_alarms(oth
 CWinCCAlarmArray& CWinCCAlarmArray::operator=(const CWinCCAlarmArray& other) {
     if (this == &other) return *this;
     // Emptied first, so the records are copied anew rather than assigned one by one, which
-    // would report every changed number to the index on its own.
+    // would count every changed number as a renumbering.
     RemoveAll();
     m_alarms = other.m_alarms;
     ClaimRecords();
@@ -24,9 +38,10 @@ CWinCCAlarmArray::CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept {
 
 CWinCCAlarmArray& CWinCCAlarmArray::operator=(CWinCCAlarmArray&& other) noexcept {
     if (this == &other) return *this;
+    // The records keep their place in memory and their mark, so the index stays right.
     m_alarms = std::move(other.m_alarms);
     m_index = std::move(other.m_index);
-    ClaimRecords();
+    m_nRenumberingsSeen = other.m_nRenumberingsSeen;
     other.RemoveAll();
     return *this;
 }
@@ -48,11 +63,11 @@ int CWinCCAlarmArray::AddMoved(CWinCCAlarm&& alarm) {
     const int32_t number = alarm.m_nNumber;
     const CWinCCAlarm* before = m_alarms.data();
     m_alarms.push_back(std::move(alarm));
-    // A grown vector moved every record into records of no array.
+    // A grown vector moved every record into unmarked ones.
     if (m_alarms.data() != before) {
         ClaimRecords();
     } else {
-        m_alarms.back().m_pArray = this;
+        m_alarms.back().m_bInArray = true;
     }
     // An earlier record with the same number keeps its place in the index.
     m_index.try_emplace(number, i);
@@ -62,6 +77,7 @@ int CWinCCAlarmArray::AddMoved(CWinCCAlarm&& alarm) {
 void CWinCCAlarmArray::RemoveAll() {
     m_alarms.clear();
     m_index.clear();
+    m_nRenumberingsSeen = Renumberings();
 }
 
 CWinCCAlarm* CWinCCAlarmArray::Find(int32_t number) {
@@ -75,36 +91,21 @@ const CWinCCAlarm* CWinCCAlarmArray::Find(int32_t number) const {
 }
 
 int CWinCCAlarmArray::FindIndex(int32_t number) const {
+    // A record of some array was renumbered since the index was built; it may be one of
+    // this array's, kept by a caller from an earlier look-up.
+    if (Renumberings() != m_nRenumberingsSeen) RebuildIndex();
     const auto hit = m_index.find(number);
     return hit == m_index.end() ? -1 : hit->second;
 }
 
-void CWinCCAlarmArray::NumberChanged(const CWinCCAlarm& record, int32_t oldNumber) {
-    const int i = static_cast<int>(&record - m_alarms.data());
-    const int32_t newNumber = record.m_nNumber;
-    // The old number now leads to the next record that still carries it, if any. Only a
-    // renumbering pays for this search; the look-ups of the notifications never do.
-    if (auto old = m_index.find(oldNumber); old != m_index.end() && old->second == i) {
-        int next = -1;
-        for (size_t j = static_cast<size_t>(i) + 1; j < m_alarms.size() && next < 0; ++j) {
-            if (m_alarms[j].m_nNumber == oldNumber) next = static_cast<int>(j);
-        }
-        if (next < 0) {
-            m_index.erase(old);
-        } else {
-            old->second = next;
-        }
-    }
-    // The new number leads here unless an earlier record carries it too.
-    auto [entry, added] = m_index.try_emplace(newNumber, i);
-    if (!added && entry->second > i) entry->second = i;
-}
-
 void CWinCCAlarmArray::ClaimRecords() {
-    for (CWinCCAlarm& alarm : m_alarms) alarm.m_pArray = this;
+    for (CWinCCAlarm& alarm : m_alarms) alarm.m_bInArray = true;
 }
 
-void CWinCCAlarmArray::RebuildIndex() {
+void CWinCCAlarmArray::RebuildIndex() const {
+    // The count is read first: a renumbering while the index is built is seen by the next
+    // look-up at the latest.
+    m_nRenumberingsSeen = Renumberings();
     m_index.clear();
     m_index.reserve(m_alarms.size());
     for (size_t i = 0; i < m_alarms.size(); ++i)

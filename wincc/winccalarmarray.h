@@ -10,7 +10,8 @@
 
 #include "wincc/winccalarm.h"
 
-// Takes no lock: its owner serialises every use, the look-ups included.
+// Takes no lock: its owner serialises every use, the const look-up included, because a
+// look-up may bring the number index up to date.
 class CWinCCAlarmArray {
 public:
     CWinCCAlarmArray() = default;
@@ -30,8 +31,9 @@ public:
     void RemoveAll();
 
     // The first record with that number, or nullptr; constant time on average. It stays
-    // right whatever a caller changes through a reference or pointer it keeps: a record
-    // tells its array when its number changes. The pointer stays valid only until the
+    // right whatever a caller changes through a reference or pointer it keeps: the number
+    // of a record is changed only through operations that report it, and the look-up
+    // after a renumbering builds the index anew. The pointer stays valid only until the
     // array is emptied, refilled, assigned or added to (adding may move every record).
     CWinCCAlarm* Find(int32_t number);
     const CWinCCAlarm* Find(int32_t number) const;
@@ -55,13 +57,18 @@ private:
 
     int AddMoved(CWinCCAlarm&& alarm);
     int FindIndex(int32_t number) const;
-    // Called by a record of this array after its number changed from oldNumber.
-    void NumberChanged(const CWinCCAlarm& record, int32_t oldNumber);
-    // Makes every record point to this array (after the records were copied or moved).
+    // Marks every record as held by an array (after the records were copied or moved).
     void ClaimRecords();
-    void RebuildIndex();
+    void RebuildIndex() const;
+    // Called when a record held by any array changed its number.
+    static void NoteRenumbering();
+    static uint64_t Renumberings();
 
     std::vector<CWinCCAlarm> m_alarms;
     // number -> index of the first record with that number.
-    std::unordered_map<int32_t, int> m_index;
+    mutable std::unordered_map<int32_t, int> m_index;
+    // The count of renumberings the index has seen. Renumbering is rare (the catalogue's
+    // own operations never do it), so one count for all arrays keeps the look-up to a
+    // single comparison and the records free of a pointer to their array.
+    mutable uint64_t m_nRenumberingsSeen = Renumberings();
 };
