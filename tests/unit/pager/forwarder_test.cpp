@@ -151,7 +151,7 @@ TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
 struct SelectionCase {
     const char* name;
     bool sendAll;
-    uint8_t active;
+    bool active;
     std::string target;
     std::string defaultTarget;
     std::string expectedTarget;  // empty: nothing sent
@@ -159,11 +159,11 @@ struct SelectionCase {
 
 TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
     const SelectionCase cases[] = {
-        {"selected", false, 1, "Meier", "", "Meier"},
-        {"not selected", false, 0, "Meier", "Bereitschaft", ""},
-        {"not selected, send all", true, 0, "Meier", "", "Meier"},
-        {"default recipient", false, 1, "", "Bereitschaft", "Bereitschaft"},
-        {"no recipient at all", false, 1, "", "", ""},
+        {"selected", false, true, "Meier", "", "Meier"},
+        {"not selected", false, false, "Meier", "Bereitschaft", ""},
+        {"not selected, send all", true, false, "Meier", "", "Meier"},
+        {"default recipient", false, true, "", "Bereitschaft", "Bereitschaft"},
+        {"no recipient at all", false, true, "", "", ""},
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
