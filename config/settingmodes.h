@@ -8,10 +8,10 @@
 
 // "HandleSigning": what an acknowledgement in WinCC hands over to Tavrix (combo 1018).
 enum HandleSigningMode : int32_t {
-    kSigningNone = 0,              // "nein"
-    kSigningAsMessage = 1,         // "als Meldung": a new call with the acknowledged prefix
-    kSigningAsAcknowledgement = 2, // "als Quittung": "[SignCid(...)]"
-    kSigningAsAbort = 3,           // "als Abbruch": "[abortcid(...)]"
+    kSigningNone = 0,               // "nein"
+    kSigningAsMessage = 1,          // "als Meldung": a new call with the acknowledged prefix
+    kSigningAsAcknowledgement = 2,  // "als Quittung": "[SignCid(...)]"
+    kSigningAsAbort = 3,            // "als Abbruch": "[abortcid(...)]"
 };
 
 // "HandleGoing": what a gone message hands over to Tavrix (combo 1017).

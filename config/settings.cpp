@@ -156,8 +156,7 @@ bool CMorlecSettings::WriteImportBlocks(const std::string& textBlock, int32_t ta
     return Finish(written);
 }
 
-bool CMorlecSettings::WriteFilters(const std::string& filterNumber,
-                                   const std::string& filterText) {
+bool CMorlecSettings::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
     m_strFilterNumber = filterNumber;
     m_strFilterText = filterText;
     CProfile profile(m_strConfigFile);
@@ -170,6 +169,6 @@ bool CMorlecSettings::WriteFilters(const std::string& filterNumber,
 bool CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
     m_strFilterClass = filterClass;
     CProfile profile(m_strConfigFile);
-    return Finish(CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass,
-                                                            kAllFilter));
+    return Finish(
+        CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass, kAllFilter));
 }

@@ -40,9 +40,9 @@ public:
     // HandleSigning, HandleGoing, SignTavrixToCC, UseMessagePriority and OnCloseAction from
     // the fields, as the window takes them from its controls together.
     bool WriteHandling();
-    bool WriteTxtComming(const std::string& text);  // trimmed of white space
-    bool WriteTxtSigned(const std::string& text);   // trimmed of white space
-    bool WriteTxtGoing(const std::string& text);    // trimmed of white space
+    bool WriteTxtComming(const std::string& text);     // trimmed of white space
+    bool WriteTxtSigned(const std::string& text);      // trimmed of white space
+    bool WriteTxtGoing(const std::string& text);       // trimmed of white space
     bool WriteDefaultTarget(const std::string& text);  // trimmed of white space
     bool WriteSendAllMessages(bool flag);
     bool WriteTerminateOnShutdown(bool flag);

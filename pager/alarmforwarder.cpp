@@ -46,7 +46,8 @@ void CAlarmForwarder::OnAlarmGone(const CWinCCAlarm& alarm) {
             SendAlarmMessage(alarm, kGone, settings);
             break;
         case kGoingAsGoneEvent:
-            Send(TavrixGoneCidCommand(PagerClientCallId(settings.m_strServerName, alarm.GetNumber())),
+            Send(TavrixGoneCidCommand(
+                     PagerClientCallId(settings.m_strServerName, alarm.GetNumber())),
                  "Morlec: OnAlarmGone");
             break;
         default:
@@ -78,8 +79,7 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
     if (target.empty()) target = settings.m_strDefaultTarget;
     if (target.empty()) return;
 
-    Send(TavrixSend2Command(target, text, prio, cliId),
-         "Morlec: SendAlarmMessage");
+    Send(TavrixSend2Command(target, text, prio, cliId), "Morlec: SendAlarmMessage");
 }
 
 void CAlarmForwarder::Send(const std::string& command, const char* operation) {

@@ -129,11 +129,9 @@ void CTavrixEvSink::HandleSigned(CPagerOwner& owner, const std::string& clientCa
     std::string serverId = settings.m_strServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
     // The number is read as the catalogue's signed 32-bit message number.
-    auto number =
-        static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
+    auto number = static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
     if (owner.IsDiagnosticsOn()) {
-        owner.WriteDiagnostics(
-            UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
+        owner.WriteDiagnostics(UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
     owner.AcknowledgeInWinCC(number);
 }
@@ -149,7 +147,9 @@ HRESULT CTavrixEvSink::QueryInterface(const IID& iid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG CTavrixEvSink::AddRef() { return AddRefImpl(); }
+ULONG CTavrixEvSink::AddRef() {
+    return AddRefImpl();
+}
 
 ULONG CTavrixEvSink::Release() {
     ULONG remaining = 0;

@@ -20,7 +20,15 @@
 namespace {
 
 // Fields of a catalogue line.
-enum : size_t { kFieldNumber, kFieldActive, kFieldTarget, kFieldClass, kFieldText, kFieldSendText, kFieldPrio };
+enum : size_t {
+    kFieldNumber,
+    kFieldActive,
+    kFieldTarget,
+    kFieldClass,
+    kFieldText,
+    kFieldSendText,
+    kFieldPrio
+};
 constexpr int kMinFields = 6;
 
 // Calls fn(fields) for every line of the file that has enough fields; a line is read whole
@@ -42,7 +50,9 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     return true;
 }
 
-int32_t ReadNumber(const std::string& field) { return UtilsTextToLong(field, 0); }
+int32_t ReadNumber(const std::string& field) {
+    return UtilsTextToLong(field, 0);
+}
 
 // One written text: as "%s" writes it, up to an embedded zero byte.
 void AppendText(std::string& out, const std::string& text) {
@@ -75,7 +85,9 @@ std::string TemporaryName(const std::string& fileName) {
 // Makes the rename of a file in that file's folder durable.
 void SyncFolderOf(const std::string& fileName) {
     size_t slash = fileName.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : fileName.substr(0, slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -85,7 +97,8 @@ void SyncFolderOf(const std::string& fileName) {
 }  // namespace
 
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
-    return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project), "MLX");
+    return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project),
+                         "MLX");
 }
 
 void CWinCCAlarmArray::LoadFile(const std::string& project) {

@@ -56,8 +56,7 @@ bool CWinCCInterface::GetClassList() {
 
 BOOL CWinCCInterface::csEnumClasses_CB(const void* lpRecords, DWORD dwCount, void* lpvUser) {
     auto* link = static_cast<CWinCCInterface*>(lpvUser);
-    if (!link || !lpRecords)
-        return TRUE;
+    if (!link || !lpRecords) return TRUE;
     const auto* records = static_cast<const unsigned char*>(lpRecords);
     for (DWORD i = 0; i < dwCount; ++i)
         link->m_ImportClasses.Add(CWinCCClass(records + size_t{i} * kOdkClassRecordSize));
@@ -93,8 +92,7 @@ bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
 
 BOOL CWinCCInterface::csEnumMessages_CB(const void* lpRecords, DWORD dwCount, void* lpvUser) {
     auto* link = static_cast<CWinCCInterface*>(lpvUser);
-    if (!link || !lpRecords)
-        return TRUE;
+    if (!link || !lpRecords) return TRUE;
     const auto* records = static_cast<const unsigned char*>(lpRecords);
     for (DWORD i = 0; i < dwCount; ++i) {
         const unsigned char* record = records + size_t{i} * kOdkMessageRecordSize;

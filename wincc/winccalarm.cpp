@@ -23,7 +23,8 @@ std::string Trimmed(const std::string& text) {
 
 // Text block n (1 to 10) of a message configuration record, untrimmed.
 std::string TextBlock(const void* record, int n) {
-    return RecordText(record, kOdkMsgOffTextBlocks + static_cast<size_t>(n - 1) * kOdkMsgTextBlockSize,
+    return RecordText(record,
+                      kOdkMsgOffTextBlocks + static_cast<size_t>(n - 1) * kOdkMsgTextBlockSize,
                       kOdkMsgTextBlockSize);
 }
 

@@ -10,7 +10,9 @@ std::atomic<uint64_t> g_renumberings{0};
 
 }  // namespace
 
-void CWinCCAlarmArray::NoteRenumbering() { g_renumberings.fetch_add(1, std::memory_order_relaxed); }
+void CWinCCAlarmArray::NoteRenumbering() {
+    g_renumberings.fetch_add(1, std::memory_order_relaxed);
+}
 
 uint64_t CWinCCAlarmArray::Renumberings() {
     return g_renumberings.load(std::memory_order_relaxed);
@@ -46,17 +48,25 @@ CWinCCAlarmArray& CWinCCAlarmArray::operator=(CWinCCAlarmArray&& other) noexcept
     return *this;
 }
 
-int CWinCCAlarmArray::GetSize() const { return static_cast<int>(m_alarms.size()); }
+int CWinCCAlarmArray::GetSize() const {
+    return static_cast<int>(m_alarms.size());
+}
 
-bool CWinCCAlarmArray::IsEmpty() const { return m_alarms.empty(); }
+bool CWinCCAlarmArray::IsEmpty() const {
+    return m_alarms.empty();
+}
 
-CWinCCAlarm& CWinCCAlarmArray::operator[](int i) { return m_alarms[static_cast<size_t>(i)]; }
+CWinCCAlarm& CWinCCAlarmArray::operator[](int i) {
+    return m_alarms[static_cast<size_t>(i)];
+}
 
 const CWinCCAlarm& CWinCCAlarmArray::operator[](int i) const {
     return m_alarms[static_cast<size_t>(i)];
 }
 
-int CWinCCAlarmArray::Add(const CWinCCAlarm& alarm) { return AddMoved(CWinCCAlarm(alarm)); }
+int CWinCCAlarmArray::Add(const CWinCCAlarm& alarm) {
+    return AddMoved(CWinCCAlarm(alarm));
+}
 
 int CWinCCAlarmArray::AddMoved(CWinCCAlarm&& alarm) {
     const int i = static_cast<int>(m_alarms.size());

@@ -8,7 +8,9 @@ namespace {
 // The bytes one line may take at most, its end included.
 constexpr size_t kChunk = 4096;
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\f' || c == '\0'; }
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\f' || c == '\0';
+}
 
 }  // namespace
 

@@ -65,13 +65,14 @@ protected:
     // The kept object of the main window, created as the window does at its start.
     void KeepTavrix() {
         ComPtr<IUnknown> tavrix;
-        ASSERT_EQ(CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                   tavrix.ReceiveVoid()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, tavrix.ReceiveVoid()),
+            S_OK);
         m_owner.SetTavrix(tavrix);
     }
     bool JournalHas(const std::string& line) {
-        return PollUntil([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+        return PollUntil(
+            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args) {
         std::string output;
@@ -80,7 +81,8 @@ protected:
         return RunSim(full, &output);
     }
 
-    RuntimeFolder m_runtime{"morlec-pager-e2e"};  // first: the simulator ends before its folder goes
+    RuntimeFolder m_runtime{
+        "morlec-pager-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
     SimProcess m_sim;
@@ -114,7 +116,8 @@ TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
 
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
-    EXPECT_TRUE(JournalHas(R"(ACCEPT [send2("Mei\"er\\","KOMMT Druck \"hoch\" C:\\Anlage )] [exit()]","",0,"Morlec","An\"l\\a(g)e,[1]_SRV1:1042",)])"));
+    EXPECT_TRUE(JournalHas(
+        R"(ACCEPT [send2("Mei\"er\\","KOMMT Druck \"hoch\" C:\\Anlage )] [exit()]","",0,"Morlec","An\"l\\a(g)e,[1]_SRV1:1042",)])"));
     EXPECT_TRUE(JournalHas(R"(ACCEPT [SignCid(An\"l\\a\(g\)e\,\[1\]_SRV1:1042)])"));
     EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
     EXPECT_TRUE(m_sim.Running());

@@ -90,9 +90,10 @@ void CompareLineReaders(const std::string& fileName, const std::string& content)
 }
 
 bool Same(const CWinCCAlarm& a, const CWinCCAlarm& b) {
-    return a.GetNumber() == b.GetNumber() && a.m_bActive == b.m_bActive && a.m_strTarget == b.m_strTarget &&
-           a.m_wClass == b.m_wClass && a.m_strText == b.m_strText &&
-           a.m_strSendText == b.m_strSendText && a.m_nPrio == b.m_nPrio;
+    return a.GetNumber() == b.GetNumber() && a.m_bActive == b.m_bActive &&
+           a.m_strTarget == b.m_strTarget && a.m_wClass == b.m_wClass &&
+           a.m_strText == b.m_strText && a.m_strSendText == b.m_strSendText &&
+           a.m_nPrio == b.m_nPrio;
 }
 
 }  // namespace

@@ -60,25 +60,46 @@ struct ModeCase {
 
 TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
     const ModeCase cases[] = {
-        {"come", Event::kNew, 0, 0,
+        {"come",
+         Event::kNew,
+         0,
+         0,
          {"[send2(\"Meier\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
          {kMsgNewLine}},
         {"signed: no", Event::kSigned, 0, 0, {}, {}},
-        {"signed: as message", Event::kSigned, 1, 0,
+        {"signed: as message",
+         Event::kSigned,
+         1,
+         0,
          {"[send2(\"Meier\",\"QUITT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
          {kMsgNewLine}},
         {"signed: as acknowledgement", Event::kSigned, 2, 0, {"[SignCid(Plant_SRV1:1042)]"}, {}},
         {"signed: as abort", Event::kSigned, 3, 0, {"[abortcid(Plant_SRV1:1042)]"}, {}},
-        {"signed: invalid", Event::kSigned, 4, 0, {},
+        {"signed: invalid",
+         Event::kSigned,
+         4,
+         0,
+         {},
          {"Morlec: OnAlarmAborted: invalid m_nHandleSigning=4\n"}},
-        {"signed: negative", Event::kSigned, -1, 0, {},
+        {"signed: negative",
+         Event::kSigned,
+         -1,
+         0,
+         {},
          {"Morlec: OnAlarmAborted: invalid m_nHandleSigning=-1\n"}},
         {"gone: no", Event::kGone, 0, 0, {}, {}},
-        {"gone: as message", Event::kGone, 0, 1,
+        {"gone: as message",
+         Event::kGone,
+         0,
+         1,
          {"[send2(\"Meier\",\"GEHT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
          {kMsgNewLine}},
         {"gone: as gone event", Event::kGone, 0, 2, {"[GoneCid(Plant_SRV1:1042)]"}, {}},
-        {"gone: invalid", Event::kGone, 0, 3, {},
+        {"gone: invalid",
+         Event::kGone,
+         0,
+         3,
+         {},
          {"Morlec: OnAlarmGone: invalid m_nHandleGoing=3\n"}},
     };
     for (const ModeCase& c : cases) {
@@ -258,8 +279,9 @@ TEST(ServerNameTest, OnlyNetworkPathsNameTheServer) {
 
 TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
     const std::string texts[] = {
-        "Druck \"hoch\"", R"(Pfad C:\Anlage\)", "Ende)]", "[exit()]",
-        R"(a",")]"[exit()][send2("x)", "\\\"", "(,)[]",
+        "Druck \"hoch\"", R"(Pfad C:\Anlage\)",          "Ende)]",
+        "[exit()]",       R"(a",")]"[exit()][send2("x)", "\\\"",
+        "(,)[]",
     };
     m_owner.Change([](PagerSnapshot& s) {
         s.m_nHandleSigning = kSigningAsAcknowledgement;

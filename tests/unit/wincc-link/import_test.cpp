@@ -67,7 +67,9 @@ TEST_P(ImportMasks, BuildTextsAndRecipients) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportMasks, testing::ValuesIn(kImportCases),
-                         [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ImportCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(Catalogue, ImportKeepsEnumerationOrderAndClasses) {
     TraceCapture trace;
@@ -90,16 +92,19 @@ TEST_F(Catalogue, FailedEnumerationLeavesAnEmptyCatalogue) {
     ASSERT_TRUE(Import(m_link));
     ASSERT_FALSE(m_link.IsCatalogueEmpty());
     TraceCapture trace;
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage, wsim::SimFailure{0x2006, true, false});
+    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage,
+                                     wsim::SimFailure{0x2006, true, false});
     EXPECT_FALSE(m_link.GetAlarmList(0, 0));
     EXPECT_TRUE(m_link.IsCatalogueEmpty());
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
-                                 "CWinCCInterface::GetAlarmList(): ODK-Fehler 00002006 von MSCSEnumMessage(), "
-                                 "injected failure of MSCSEnumMessage\n",
-                                 "CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n",
-                             }));
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string>{
+                  "CWinCCInterface::GetAlarmList(): ODK-Fehler 00002006 von MSCSEnumMessage(), "
+                  "injected failure of MSCSEnumMessage\n",
+                  "CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n",
+              }));
 
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumClass, wsim::SimFailure{0x2007, true, false});
+    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumClass,
+                                     wsim::SimFailure{0x2007, true, false});
     EXPECT_FALSE(m_link.GetClassList());
     EXPECT_EQ(m_link.GetClassesCopy().GetSize(), 0);
 }

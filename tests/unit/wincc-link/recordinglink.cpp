@@ -21,8 +21,7 @@ std::vector<std::string> RecordingLink::TakeLog() {
 std::vector<std::string> RecordingLink::Events() const {
     std::vector<std::string> events;
     for (const std::string& entry : Log()) {
-        if (entry.rfind("On", 0) == 0)
-            events.push_back(entry);
+        if (entry.rfind("On", 0) == 0) events.push_back(entry);
     }
     return events;
 }
@@ -46,7 +45,9 @@ TraceCapture::TraceCapture() {
     });
 }
 
-TraceCapture::~TraceCapture() { DevTraceSetSink({}); }
+TraceCapture::~TraceCapture() {
+    DevTraceSetSink({});
+}
 
 std::vector<std::string> TraceCapture::Lines() const {
     std::lock_guard<std::mutex> lock(m_mutex);

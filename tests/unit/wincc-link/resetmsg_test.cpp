@@ -36,8 +36,9 @@ TEST_F(Acknowledge, ByNumberMarksTheRecordSoTheStationsQuitIsNoChange) {
     EXPECT_EQ(journal[0].serviceId, m_link.GetServiceId());
 
     ASSERT_TRUE(m_backend.WaitIdle());  // the station's state-3 notification
-    EXPECT_EQ(m_link.TakeLog(), std::vector<std::string>{
-                                    "CWinCCInterface::MsgNotification: Keine Status\xe4nderung - Ereignis wird ignoriert\n"});
+    EXPECT_EQ(m_link.TakeLog(),
+              std::vector<std::string>{"CWinCCInterface::MsgNotification: Keine Status\xe4nderung "
+                                       "- Ereignis wird ignoriert\n"});
     // A later acknowledgement by another way is a change.
     m_backend.Engine().Acknowledge(1, 16);
     ASSERT_TRUE(m_backend.WaitIdle());
@@ -71,7 +72,8 @@ TEST_F(Acknowledge, WithoutServiceNothingChanges) {
 }
 
 TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg, wsim::SimFailure{0x2005, true, false});
+    m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
+                                     wsim::SimFailure{0x2005, true, false});
     EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr));
     EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
     EXPECT_EQ(m_link.GetLastError().dwError1, 0x2005u);

@@ -43,7 +43,8 @@ TEST_F(CatalogFile, NameIsTheProjectTitleInTheProgramFolder) {
 }
 
 TEST_F(CatalogFile, LoadReadsEveryColumn) {
-    CWinCCAlarmArray array = Loaded("12\t1\tMeier;Schulz\t3\tKessel leer\tBitte nachfuellen\t7\r\n");
+    CWinCCAlarmArray array =
+        Loaded("12\t1\tMeier;Schulz\t3\tKessel leer\tBitte nachfuellen\t7\r\n");
     ASSERT_EQ(array.GetSize(), 1);
     const CWinCCAlarm& alarm = array[0];
     EXPECT_EQ(alarm.GetNumber(), 12);
@@ -66,20 +67,33 @@ TEST_F(CatalogFile, LineRules) {
     };
     const std::vector<Case> cases = {
         {"quoted word reads as the word", "1\t0\t\t0\t\"Wort\"\t\t5\r\n", {1}, {"Wort"}},
-        {"odd quote swallows the tabs after it", "2\t0\t\t0\t\"Text\tx\tx\r\n3\t0\t\t0\tok\t\r\n",
-         {3}, {"ok"}},
-        {"short lines and empty lines are skipped", "4\t0\t\t0\tnur fuenf\r\n\r\n5\t0\t\t0\tsechs\t\r\n",
-         {5}, {"sechs"}},
-        {"base 0 numbers", "0x10\t1\t\t010\thex\t\t\r\n-7\t2\t\t0x10005\tneg\t\t\r\n", {16, -7},
+        {"odd quote swallows the tabs after it",
+         "2\t0\t\t0\t\"Text\tx\tx\r\n3\t0\t\t0\tok\t\r\n",
+         {3},
+         {"ok"}},
+        {"short lines and empty lines are skipped",
+         "4\t0\t\t0\tnur fuenf\r\n\r\n5\t0\t\t0\tsechs\t\r\n",
+         {5},
+         {"sechs"}},
+        {"base 0 numbers",
+         "0x10\t1\t\t010\thex\t\t\r\n-7\t2\t\t0x10005\tneg\t\t\r\n",
+         {16, -7},
          {"hex", "neg"}},
-        {"number beyond 31 bits written negative", "-2147483648\t0\t\t0\tmin\t\t\r\n",
-         {INT32_MIN}, {"min"}},
+        {"number beyond 31 bits written negative",
+         "-2147483648\t0\t\t0\tmin\t\t\r\n",
+         {INT32_MIN},
+         {"min"}},
         {"text that is no number reads as 0", "abc\t0\t\t0\tnull\t\t\r\n", {0}, {"null"}},
         {"last line without line end", "6\t0\t\t0\tende\t", {6}, {"ende"}},
         {"LF moves the line start", "junk\n7\t0\t\t0\tlf\t\r\n", {7}, {"lf"}},
         {"form feed and zero byte end lines",
-         "8\t0\t\t0\tff\t\f9\t0\t\t0\tnul\t" + std::string(1, '\0') + "\r\n", {8, 9}, {"ff", "nul"}},
-        {"fields beyond the seventh are ignored", "10\t0\t\t0\tviele\t\t3\tx\ty\r\n", {10}, {"viele"}},
+         "8\t0\t\t0\tff\t\f9\t0\t\t0\tnul\t" + std::string(1, '\0') + "\r\n",
+         {8, 9},
+         {"ff", "nul"}},
+        {"fields beyond the seventh are ignored",
+         "10\t0\t\t0\tviele\t\t3\tx\ty\r\n",
+         {10},
+         {"viele"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,9 +109,9 @@ TEST_F(CatalogFile, LineRules) {
 TEST_F(CatalogFile, ColumnConversions) {
     CWinCCAlarmArray array = Loaded("1\t2\t\t0x10005\tx\t\r\n2\t0\t\t70000\ty\t\t-3\r\n");
     ASSERT_EQ(array.GetSize(), 2);
-    EXPECT_TRUE(array[0].m_bActive);       // any value but 0 is true
-    EXPECT_EQ(array[0].m_wClass, 5);        // low 16 bits
-    EXPECT_EQ(array[0].m_nPrio, 0);         // six fields: no priority
+    EXPECT_TRUE(array[0].m_bActive);  // any value but 0 is true
+    EXPECT_EQ(array[0].m_wClass, 5);  // low 16 bits
+    EXPECT_EQ(array[0].m_nPrio, 0);   // six fields: no priority
     EXPECT_EQ(array[1].m_wClass, 70000 & 0xFFFF);
     EXPECT_EQ(array[1].m_nPrio, -3);
 }
@@ -150,7 +164,9 @@ TEST_F(CatalogFile, MergeTakesTheChoicesOnly) {
 
 TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
     CWinCCAlarmArray array;
-    CWinCCAlarm a = Alarm(static_cast<int32_t>(2147483648u), "Kessel \xFC" "berlauf");
+    CWinCCAlarm a = Alarm(static_cast<int32_t>(2147483648u),
+                          "Kessel \xFC"
+                          "berlauf");
     a.m_bActive = true;
     a.m_strTarget = "Meier;Schulz";
     a.m_wClass = 65535;
@@ -160,7 +176,8 @@ TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
     array.Add(Alarm(3, std::string("bis\0hier", 8)));
     array.SaveFile(kProject);
     EXPECT_EQ(ReadWholeFile(CatalogName()),
-              "-2147483648\t1\tMeier;Schulz\t65535\tKessel \xFC" "berlauf\tanders\t-1\r\n"
+              "-2147483648\t1\tMeier;Schulz\t65535\tKessel \xFC"
+              "berlauf\tanders\t-1\r\n"
               "3\t0\t\t0\tbis\t\t5\r\n");
 
     CWinCCAlarmArray back;
@@ -180,10 +197,8 @@ TEST_F(CatalogFile, LongLinesComeBackWhole) {
         size_t sendTextLength;
     };
     const Case cases[] = {
-        {"alternative text of 5000 characters", 10, 5000},
-        {"line of 4095 bytes", 4095 - 16, 1},
-        {"line of exactly 4096 bytes", 4096 - 16, 1},
-        {"line of 4097 bytes", 4097 - 16, 1},
+        {"alternative text of 5000 characters", 10, 5000},   {"line of 4095 bytes", 4095 - 16, 1},
+        {"line of exactly 4096 bytes", 4096 - 16, 1},        {"line of 4097 bytes", 4097 - 16, 1},
         {"texts longer than the read buffer", 70000, 70000},
     };
     for (const Case& c : cases) {

@@ -36,8 +36,13 @@ std::vector<std::string> Lines(const std::string& fileName, Reader how,
 TEST(LineReader, LargeBufferAgreesWithUtilsReadLine) {
     std::string junk;
     for (int i = 0; i < 400000; ++i) {
-        int r = static_cast<int>((static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
-        junk += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\f' : r == 3 ? '\0' : static_cast<char>('a' + r % 26);
+        int r = static_cast<int>(
+            (static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
+        junk += r == 0   ? '\r'
+                : r == 1 ? '\n'
+                : r == 2 ? '\f'
+                : r == 3 ? '\0'
+                         : static_cast<char>('a' + r % 26);
     }
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"CR LF lines", "ab\r\n\r\ncd"},
@@ -74,17 +79,21 @@ TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
         {"empty file", "", {}},
         {"a single LF", "\n", {}},
         {"two LFs at the end are one empty line", "ab\r\n\n", {"ab", ""}},
-        {"line of exactly one chunk then CR LF", std::string(4096, 'x') + "\r\nnext\r\n",
+        {"line of exactly one chunk then CR LF",
+         std::string(4096, 'x') + "\r\nnext\r\n",
          {std::string(4096, 'x'), "next"}},
-        {"line of 100000 bytes", std::string(100000, 'y') + "\r\nnext\r\n",
+        {"line of 100000 bytes",
+         std::string(100000, 'y') + "\r\nnext\r\n",
          {std::string(100000, 'y'), "next"}},
-        {"line beyond the buffer without an end", std::string(200000, 'z'),
+        {"line beyond the buffer without an end",
+         std::string(200000, 'z'),
          {std::string(200000, 'z')}},
         {"two chunks then form feed and zero byte",
          std::string(8192, 'z') + "\fnext" + std::string(1, '\0') + "last",
          {std::string(8192, 'z'), "next", "last"}},
         {"an LF far into a long line moves its start",
-         std::string(5000, 'a') + "\n" + std::string(5000, 'b') + "\r\n", {std::string(5000, 'b')}},
+         std::string(5000, 'a') + "\n" + std::string(5000, 'b') + "\r\n",
+         {std::string(5000, 'b')}},
     };
     ScratchProgramFolder folder;
     const std::string fileName = folder.File("lines.txt");
@@ -99,8 +108,13 @@ TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
 TEST(LineReader, WholeLinesAgreeWithPiecesWhereEveryLineFits) {
     std::string junk;
     for (int i = 0; i < 400000; ++i) {
-        int r = static_cast<int>((static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
-        junk += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\f' : r == 3 ? '\0' : static_cast<char>('a' + r % 26);
+        int r = static_cast<int>(
+            (static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
+        junk += r == 0   ? '\r'
+                : r == 1 ? '\n'
+                : r == 2 ? '\f'
+                : r == 3 ? '\0'
+                         : static_cast<char>('a' + r % 26);
     }
     ScratchProgramFolder folder;
     const std::string fileName = folder.File("lines.txt");

@@ -79,10 +79,8 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         for (int round = 0; round < 40 || rounds < 30; ++round) {
             m_backend.Engine().Storm(200);
             m_backend.Engine().Notify(kOdkNotifyArchivAdd, {{1, 5}, {2, 5}, {3, 6}});
-            if (round % 10 == 9)
-                m_backend.Engine().Notify(kOdkNotifyShutdown, {});
-            if (round % 13 == 12)
-                m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+            if (round % 10 == 9) m_backend.Engine().Notify(kOdkNotifyShutdown, {});
+            if (round % 13 == 12) m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
             // Paced by the callback thread, so the storm lasts as long as its handling.
             m_backend.WaitIdle();
         }
@@ -104,15 +102,13 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         m_link.MergeCatalogue(kProject, true);
         m_link.SaveCatalogue(kProject);
         CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
-        if (!copy.IsEmpty())
-            copy[0].m_bActive = true;
+        if (!copy.IsEmpty()) copy[0].m_bActive = true;
         m_link.SetAlarms(copy);
         m_link.LoadCatalogue(kProject);
         (void)m_link.GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
         std::string path;
-        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected())
-            m_link.Connect("");
+        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected()) m_link.Connect("");
         ++rounds;
     }
 
