@@ -28,16 +28,16 @@ CMorlecSettings::CMorlecSettings(std::string configFile)
 void CMorlecSettings::LoadSettings(bool hasMsgPriority) {
     CProfile profile(m_strConfigFile);
     CSection section(profile, kSettings);
-    section.GetInt("HandleSigning", m_nHandleSigning, 0);
-    section.GetInt("HandleGoing", m_nHandleGoing, 0);
-    section.GetInt("SignTavrixToCC", m_bSignTavrixToCC, 1);
-    section.GetInt("UseMessagePriority", m_bUseMessagePriority, 1);
+    section.GetInt("HandleSigning", m_nHandleSigning, kSigningNone);
+    section.GetInt("HandleGoing", m_nHandleGoing, kGoingNone);
+    section.GetBool("SignTavrixToCC", m_bSignTavrixToCC, true);
+    section.GetBool("UseMessagePriority", m_bUseMessagePriority, true);
     section.GetString("TxtComming", m_strTxtComming, "");
     section.GetString("TxtSigned", m_strTxtSigned, "");
     section.GetString("TxtGoing", m_strTxtGoing, "");
     section.GetString("DefaultTarget", m_strDefaultTarget, "");
     section.GetString("Project", m_strProject, "");
-    section.GetInt("OnCloseAction", m_nOnCloseAction, 0);
+    section.GetInt("OnCloseAction", m_nOnCloseAction, kCloseHide);
     section.GetBool("SendAllMessages", m_bSendAllMessages, true);
     section.GetString("TextBlock", m_strTextBlock, "");
     section.GetInt("TargetBlock", m_nTargetBlock, 0);
@@ -47,7 +47,7 @@ void CMorlecSettings::LoadSettings(bool hasMsgPriority) {
     section.GetBool("TerminateOnShutdown", m_bTerminateOnShutdown, m_bTerminateOnShutdown);
     section.GetBool("ExitTavrixOnClose", m_bExitTavrixOnClose, m_bExitTavrixOnClose);
     // Only the memory is changed, so the choice comes back with a link that has priorities.
-    if (!hasMsgPriority) m_bUseMessagePriority = 0;
+    if (!hasMsgPriority) m_bUseMessagePriority = false;
     RecordConfigTime();
 }
 
@@ -98,8 +98,8 @@ bool CMorlecSettings::WriteHandling() {
     // Every key is written even when an earlier one failed, as five separate writes would.
     bool written = section.WriteInt("HandleSigning", m_nHandleSigning);
     written = section.WriteInt("HandleGoing", m_nHandleGoing) && written;
-    written = section.WriteInt("SignTavrixToCC", m_bSignTavrixToCC) && written;
-    written = section.WriteInt("UseMessagePriority", m_bUseMessagePriority) && written;
+    written = section.WriteInt("SignTavrixToCC", m_bSignTavrixToCC ? 1 : 0) && written;
+    written = section.WriteInt("UseMessagePriority", m_bUseMessagePriority ? 1 : 0) && written;
     written = section.WriteInt("OnCloseAction", m_nOnCloseAction) && written;
     return Finish(written);
 }
@@ -146,8 +146,7 @@ bool CMorlecSettings::WriteImportBlocks(const std::string& textBlock, int32_t ta
     return Finish(written);
 }
 
-bool CMorlecSettings::WriteFilters(const std::string& filterNumber,
-                                   const std::string& filterText) {
+bool CMorlecSettings::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
     m_strFilterNumber = filterNumber;
     m_strFilterText = filterText;
     CProfile profile(m_strConfigFile);
@@ -160,6 +159,6 @@ bool CMorlecSettings::WriteFilters(const std::string& filterNumber,
 bool CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
     m_strFilterClass = filterClass;
     CProfile profile(m_strConfigFile);
-    return Finish(CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass,
-                                                            kAllFilter));
+    return Finish(
+        CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass, kAllFilter));
 }

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "config/settingmodes.h"
+
 class CMorlecSettings {
 public:
     // The configuration file beside the program: its path with the extension "cfg".
@@ -38,9 +40,9 @@ public:
     // HandleSigning, HandleGoing, SignTavrixToCC, UseMessagePriority and OnCloseAction from
     // the fields, as the window takes them from its controls together.
     bool WriteHandling();
-    bool WriteTxtComming(const std::string& text);  // trimmed of white space
-    bool WriteTxtSigned(const std::string& text);   // trimmed of white space
-    bool WriteTxtGoing(const std::string& text);    // trimmed of white space
+    bool WriteTxtComming(const std::string& text);     // trimmed of white space
+    bool WriteTxtSigned(const std::string& text);      // trimmed of white space
+    bool WriteTxtGoing(const std::string& text);       // trimmed of white space
     bool WriteDefaultTarget(const std::string& text);  // trimmed of white space
     bool WriteSendAllMessages(bool flag);
     bool WriteTerminateOnShutdown(bool flag);
@@ -53,11 +55,11 @@ public:
 
     // Section "Settings".
     std::string m_strProject;
-    int32_t m_nHandleSigning = 0;
-    int32_t m_nHandleGoing = 0;
-    int32_t m_bSignTavrixToCC = 1;
-    int32_t m_bUseMessagePriority = 1;
-    int32_t m_nOnCloseAction = 0;
+    int32_t m_nHandleSigning = kSigningNone;  // a HandleSigningMode, or what the file held
+    int32_t m_nHandleGoing = kGoingNone;      // a HandleGoingMode, or what the file held
+    bool m_bSignTavrixToCC = true;
+    bool m_bUseMessagePriority = true;
+    int32_t m_nOnCloseAction = kCloseHide;  // a CloseAction, or what the file held
     std::string m_strTxtComming;
     std::string m_strTxtSigned;
     std::string m_strTxtGoing;

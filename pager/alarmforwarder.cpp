@@ -1,5 +1,6 @@
 #include "pager/alarmforwarder.h"
 
+#include "config/settingmodes.h"
 #include "lib/utils/utils.h"
 #include "pager/servername.h"
 #include "pager/tavrixsend.h"
@@ -14,17 +15,17 @@ void CAlarmForwarder::OnAlarmNew(const CWinCCAlarm& alarm) {
 void CAlarmForwarder::OnAlarmSigned(const CWinCCAlarm& alarm) {
     PagerSnapshot settings = m_owner.GetPagerSnapshot();
     if (!IsActiveStation(settings.m_nState)) return;
-    std::string cliId = PagerClientCallId(settings.ServerName, alarm.m_nNumber);
+    std::string cliId = PagerClientCallId(settings.m_strServerName, alarm.GetNumber());
     switch (settings.m_nHandleSigning) {
-        case 0:
+        case kSigningNone:
             break;
-        case 1:
+        case kSigningAsMessage:
             SendAlarmMessage(alarm, kSigned, settings);
             break;
-        case 2:
+        case kSigningAsAcknowledgement:
             Send(TavrixSignCidCommand(cliId), "Morlec: OnAlarmSigned");
             break;
-        case 3:
+        case kSigningAsAbort:
             Send(TavrixAbortCidCommand(cliId), "Morlec: OnAlarmAborted");
             break;
         default:
@@ -39,13 +40,14 @@ void CAlarmForwarder::OnAlarmGone(const CWinCCAlarm& alarm) {
     PagerSnapshot settings = m_owner.GetPagerSnapshot();
     if (!IsActiveStation(settings.m_nState)) return;
     switch (settings.m_nHandleGoing) {
-        case 0:
+        case kGoingNone:
             break;
-        case 1:
+        case kGoingAsMessage:
             SendAlarmMessage(alarm, kGone, settings);
             break;
-        case 2:
-            Send(TavrixGoneCidCommand(PagerClientCallId(settings.ServerName, alarm.m_nNumber)),
+        case kGoingAsGoneEvent:
+            Send(TavrixGoneCidCommand(
+                     PagerClientCallId(settings.m_strServerName, alarm.GetNumber())),
                  "Morlec: OnAlarmGone");
             break;
         default:
@@ -59,22 +61,22 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
                                        const PagerSnapshot& settings) {
     m_owner.WriteDiagnostics(UtilsFormatText(
         "Morlec: MsgNew(%ld): Class=%d, Type=%d, Active=%d, Prio=%d\n     Text=%s\n",
-        static_cast<long>(alarm.m_nNumber), alarm.m_wClass, alarm.m_wType, alarm.m_bActive ? 1 : 0,
-        alarm.m_nPrio, alarm.m_strText.c_str()));
-    if (!settings.SendAllMessages && !alarm.m_bActive) return;
+        static_cast<long>(alarm.GetNumber()), alarm.m_wClass, alarm.m_wType,
+        alarm.m_bActive ? 1 : 0, alarm.m_nPrio, alarm.m_strText.c_str()));
+    if (!settings.m_bSendAllMessages && !alarm.m_bActive) return;
 
-    const std::string& prefix = kind == kCome     ? settings.TxtComming
-                                : kind == kSigned ? settings.TxtSigned
-                                                  : settings.TxtGoing;
+    const std::string& prefix = kind == kCome     ? settings.m_strTxtComming
+                                : kind == kSigned ? settings.m_strTxtSigned
+                                                  : settings.m_strTxtGoing;
     std::string text = alarm.m_strSendText;
     if (text.empty()) text = alarm.m_strText;
-    if (text.empty()) text = UtilsLongToText(alarm.m_nNumber);
+    if (text.empty()) text = UtilsLongToText(alarm.GetNumber());
     if (!prefix.empty()) text = prefix + " " + text;
 
-    int prio = settings.UseMessagePriority ? alarm.m_nPrio : 0;
-    std::string cliId = PagerClientCallId(settings.ServerName, alarm.m_nNumber);
+    int prio = settings.m_bUseMessagePriority ? alarm.m_nPrio : 0;
+    std::string cliId = PagerClientCallId(settings.m_strServerName, alarm.GetNumber());
     std::string target = alarm.m_strTarget;
-    if (target.empty()) target = settings.DefaultTarget;
+    if (target.empty()) target = settings.m_strDefaultTarget;
     if (target.empty()) return;
 
     Send(TavrixSend2Command(target, text, prio, cliId), "Morlec: SendAlarmMessage");

@@ -12,5 +12,5 @@ std::string PagerServerName(const std::string& projectPath);
 // The client call id of a message: ServerName + ":" + the number in decimal.
 std::string PagerClientCallId(const std::string& serverName, int32_t number);
 
-// True in the redundancy states Master (1), Einzelplatz (4) and Client (5).
+// True in the redundancy states Master, Einzelplatz (single station) and Client.
 bool IsActiveStation(int state);

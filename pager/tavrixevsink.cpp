@@ -118,16 +118,16 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
 
 void CTavrixEvSink::HandleSigned(CPagerOwner& owner, const std::string& clientCallId) {
     PagerSnapshot settings = owner.GetPagerSnapshot();
-    if (!settings.SignTavrixToCC) return;
+    if (!settings.m_bSignTavrixToCC) return;
     if (!IsActiveStation(settings.m_nState)) return;
-    std::string serverId = settings.ServerName + ":";
+    std::string serverId = settings.m_strServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
     // The number is read as the catalogue's signed 32-bit message number.
     auto number = static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
     if (owner.IsDiagnosticsOn()) {
         owner.WriteDiagnostics(UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
-    owner.ResetMsgByNumber(number);
+    owner.AcknowledgeInWinCC(number);
 }
 
 HRESULT CTavrixEvSink::QueryInterface(const IID& iid, void** object) {

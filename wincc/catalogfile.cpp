@@ -15,11 +15,20 @@
 namespace {
 
 // Fields of a catalogue line.
-enum : size_t { kFieldNumber, kFieldActive, kFieldTarget, kFieldClass, kFieldText, kFieldSendText, kFieldPrio };
+enum : size_t {
+    kFieldNumber,
+    kFieldActive,
+    kFieldTarget,
+    kFieldClass,
+    kFieldText,
+    kFieldSendText,
+    kFieldPrio
+};
 constexpr int kMinFields = 6;
 
-// Calls fn(fields) for every line of the file that has enough fields. False when the file
-// cannot be opened.
+// Calls fn(fields) for every line of the file that has enough fields; a line is read whole
+// whatever its length, so a long text never cuts a record apart. False when the file cannot
+// be opened.
 template <typename Fn>
 bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -27,7 +36,7 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     CUtilsLineReader reader(file);
     std::string line;
     CStringArray fields;
-    while (reader.ReadLine(line)) {
+    while (reader.ReadWholeLine(line)) {
         fields.clear();
         if (UtilsSplit(line, fields, '\t', true) < kMinFields) continue;
         fn(fields);
@@ -36,7 +45,9 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     return true;
 }
 
-int32_t ReadNumber(const std::string& field) { return UtilsTextToLong(field, 0); }
+int32_t ReadNumber(const std::string& field) {
+    return UtilsTextToLong(field, 0);
+}
 
 // One written text: as "%s" writes it, up to an embedded zero byte.
 void AppendText(std::string& out, const std::string& text) {
@@ -52,14 +63,15 @@ void AppendNumber(std::string& out, long value) {
 }  // namespace
 
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
-    return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project), "MLX");
+    return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project),
+                         "MLX");
 }
 
 void CWinCCAlarmArray::LoadFile(const std::string& project) {
     RemoveAll();
     ForEachCatalogLine(GetFileName(project), [this](CStringArray& fields) {
         CWinCCAlarm alarm;
-        alarm.m_nNumber = ReadNumber(fields[kFieldNumber]);
+        alarm.SetNumber(ReadNumber(fields[kFieldNumber]));
         alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
         alarm.m_strTarget = std::move(fields[kFieldTarget]);
         alarm.m_wClass = static_cast<uint16_t>(ReadNumber(fields[kFieldClass]));
@@ -90,9 +102,9 @@ void CWinCCAlarmArray::SaveFile(const std::string& project) const {
     std::string out;
     out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
     for (const CWinCCAlarm& alarm : m_alarms) {
-        AppendNumber(out, alarm.m_nNumber);
+        AppendNumber(out, alarm.GetNumber());
         out += '\t';
-        AppendNumber(out, alarm.m_bActive);
+        AppendNumber(out, alarm.m_bActive ? 1 : 0);
         out += '\t';
         AppendText(out, alarm.m_strTarget);
         out += '\t';

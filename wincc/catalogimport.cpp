@@ -15,7 +15,7 @@ namespace {
 void CarryLiveState(const CWinCCAlarmArray& live, CWinCCAlarmArray& target) {
     const int count = std::min(live.GetSize(), target.GetSize());
     for (int i = 0; i < count; ++i) {
-        if (live[i].m_nNumber == target[i].m_nNumber) {
+        if (live[i].GetNumber() == target[i].GetNumber()) {
             target[i].m_wNotifyGroup = live[i].m_wNotifyGroup;
             target[i].m_dwState = live[i].m_dwState;
         }
@@ -53,8 +53,7 @@ bool CWinCCInterface::GetClassList() {
 
 BOOL CWinCCInterface::csEnumClasses_CB(const void* lpRecords, DWORD dwCount, void* lpvUser) {
     auto* link = static_cast<CWinCCInterface*>(lpvUser);
-    if (!link || !lpRecords)
-        return TRUE;
+    if (!link || !lpRecords) return TRUE;
     const auto* records = static_cast<const unsigned char*>(lpRecords);
     for (DWORD i = 0; i < dwCount; ++i)
         link->m_ImportClasses.Add(CWinCCClass(records + size_t{i} * kOdkClassRecordSize));
@@ -65,6 +64,8 @@ bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
     m_ImportAlarms.RemoveAll();
     m_wTextBlocks = mask;
     m_nTargetBlock = targetBlock;
+    // One value field for the whole import, however the window changes it meanwhile.
+    m_strImportValueField = GetValueField();
     const DWORD project = GetProjectHandle();
     bool ok = false;
     if (project != 0) {
@@ -88,8 +89,7 @@ bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
 
 BOOL CWinCCInterface::csEnumMessages_CB(const void* lpRecords, DWORD dwCount, void* lpvUser) {
     auto* link = static_cast<CWinCCInterface*>(lpvUser);
-    if (!link || !lpRecords)
-        return TRUE;
+    if (!link || !lpRecords) return TRUE;
     const auto* records = static_cast<const unsigned char*>(lpRecords);
     for (DWORD i = 0; i < dwCount; ++i) {
         const unsigned char* record = records + size_t{i} * kOdkMessageRecordSize;
@@ -99,7 +99,7 @@ BOOL CWinCCInterface::csEnumMessages_CB(const void* lpRecords, DWORD dwCount, vo
 
         CWinCCAlarm alarm;
         alarm.Load(record, link->m_wTextBlocks, link->m_nTargetBlock, true);
-        link->ReplaceValues(alarm);
+        ReplaceValueSpans(alarm.m_strText, link->m_strImportValueField);
         link->m_ImportAlarms.Add(alarm);
     }
     return TRUE;
@@ -143,6 +143,16 @@ void CWinCCInterface::SetAlarms(const CWinCCAlarmArray& alarms) {
 CWinCCClassArray CWinCCInterface::GetClassesCopy() const {
     std::lock_guard<std::mutex> lock(m_csCatalog);
     return m_Classes;
+}
+
+void CWinCCInterface::SetValueField(const std::string& valueField) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    m_strValueField = valueField;
+}
+
+std::string CWinCCInterface::GetValueField() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_strValueField;
 }
 
 bool CWinCCInterface::IsCatalogueEmpty() const {

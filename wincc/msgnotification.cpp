@@ -6,6 +6,7 @@
 #include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -15,8 +16,16 @@ struct NamedValue {
 };
 
 constexpr NamedValue kStateNames[] = {
-    {1, "COME"}, {2, "GO"},     {3, "QUIT"},         {4, "LOCK"},           {5, "UNLOCK"},
-    {6, "START"}, {16, "QUIT_SYSTEM"}, {17, "QUIT_EMERGENCY"}, {18, "QUIT_HORN"}, {19, "COMEGO"},
+    {kMsgStateCome, "COME"},
+    {kMsgStateGo, "GO"},
+    {kMsgStateQuit, "QUIT"},
+    {kMsgStateLock, "LOCK"},
+    {kMsgStateUnlock, "UNLOCK"},
+    {kMsgStateStart, "START"},
+    {kMsgStateQuitSystem, "QUIT_SYSTEM"},
+    {kMsgStateQuitEmergency, "QUIT_EMERGENCY"},
+    {kMsgStateQuitHorn, "QUIT_HORN"},
+    {kMsgStateComeGo, "COMEGO"},
 };
 
 constexpr NamedValue kCodeNames[] = {
@@ -29,8 +38,7 @@ constexpr NamedValue kCodeNames[] = {
 template <size_t N>
 const char* NameOf(const NamedValue (&table)[N], DWORD value) {
     for (const NamedValue& entry : table) {
-        if (entry.value == value)
-            return entry.name;
+        if (entry.value == value) return entry.name;
     }
     return nullptr;
 }
@@ -40,8 +48,7 @@ const char* NameOf(const NamedValue (&table)[N], DWORD value) {
 BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,
                                       void* lpvUser) {
     auto* link = static_cast<CWinCCInterface*>(lpvUser);
-    if (!link)
-        return TRUE;
+    if (!link) return TRUE;
 
     if (dwNotifyCode == kOdkNotifyShutdown) {
         link->WriteDiagnostics("Morlec: CWinCCInterface::MsgNotification: Shutdown\n");
@@ -69,15 +76,16 @@ BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, D
     return TRUE;
 }
 
-void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item) {
+void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group,
+                                       const unsigned char* item) {
     const DWORD state = ReadLe<uint32_t>(item, kOdkItemOffState);
     const auto number = static_cast<int32_t>(ReadLe<uint32_t>(item, kOdkItemOffNumber));
 
     if (IsDiagnosticsOn()) {
         const char* stateName = NameOf(kStateNames, state & 0xFFFF);
-        WriteDiagnostics(UtilsFormatText("Morlec: CWinCCInterface::MsgNotification: %s %d: Status %d:%s\n",
-                                         codeName, number, static_cast<int>(state),
-                                         stateName ? stateName : ""));
+        WriteDiagnostics(
+            UtilsFormatText("Morlec: CWinCCInterface::MsgNotification: %s %d: Status %d:%s\n",
+                            codeName, number, static_cast<int>(state), stateName ? stateName : ""));
     }
 
     // The record is found, checked and updated under the lock; the handler gets a copy
@@ -94,14 +102,13 @@ void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group, const u
         }
         // The first processed notification fixes whether the message follows live
         // message notifications or archive notifications.
-        if (record->m_wNotifyGroup == 0)
-            record->m_wNotifyGroup = group;
-        if (record->m_wNotifyGroup != group)
-            return;
+        if (record->m_wNotifyGroup == 0) record->m_wNotifyGroup = group;
+        if (record->m_wNotifyGroup != group) return;
         if (record->m_dwState == state) {
             lock.unlock();
             WriteDiagnostics(
-                "CWinCCInterface::MsgNotification: Keine Status\xe4nderung - Ereignis wird ignoriert\n");
+                "CWinCCInterface::MsgNotification: Keine Status\xe4nderung - Ereignis wird "
+                "ignoriert\n");
             return;
         }
         record->m_dwState = state;
@@ -109,22 +116,22 @@ void CWinCCInterface::HandleNotifyItem(const char* codeName, WORD group, const u
     }
 
     switch (state) {
-    case 1:
-        OnAlarmNew(std::move(copy));
-        break;
-    case 2:
-        OnAlarmGone(std::move(copy));
-        break;
-    case 3:
-    case 16:
-    case 17:
-    case 18:
-        OnAlarmSigned(std::move(copy));
-        break;
-    default:
-        WriteDiagnostics(UtilsFormatText(
-            "CWinCCInterface::MsgNotification: Ung\xfcltiger Status %d f\xfcr Meldung #%d\n",
-            static_cast<int>(state), number));
-        break;
+        case kMsgStateCome:
+            OnAlarmNew(std::move(copy));
+            break;
+        case kMsgStateGo:
+            OnAlarmGone(std::move(copy));
+            break;
+        case kMsgStateQuit:
+        case kMsgStateQuitSystem:
+        case kMsgStateQuitEmergency:
+        case kMsgStateQuitHorn:
+            OnAlarmSigned(std::move(copy));
+            break;
+        default:
+            WriteDiagnostics(UtilsFormatText(
+                "CWinCCInterface::MsgNotification: Ung\xfcltiger Status %d f\xfcr Meldung #%d\n",
+                static_cast<int>(state), number));
+            break;
     }
 }

@@ -9,18 +9,19 @@
 // For a value field without "@" this gives the same text as searching again from the
 // start after every replacement: everything before the insertion point is free of "@".
 void CWinCCInterface::ReplaceValues(CWinCCAlarm& alarm) const {
-    std::string& text = alarm.m_strText;
-    if (m_strValueField.empty() || text.find('@') == std::string::npos)
-        return;
+    if (alarm.m_strText.find('@') == std::string::npos) return;
+    ReplaceValueSpans(alarm.m_strText, GetValueField());
+}
+
+void CWinCCInterface::ReplaceValueSpans(std::string& text, const std::string& valueField) {
+    if (valueField.empty() || text.find('@') == std::string::npos) return;
     size_t from = 0;
     for (;;) {
         const size_t first = text.find('@', from);
-        if (first == std::string::npos)
-            break;
+        if (first == std::string::npos) break;
         const size_t second = text.find('@', first + 1);
-        if (second == std::string::npos)
-            break;
-        text.replace(first, second - first + 1, m_strValueField);
-        from = first + m_strValueField.size();
+        if (second == std::string::npos) break;
+        text.replace(first, second - first + 1, valueField);
+        from = first + valueField.size();
     }
 }

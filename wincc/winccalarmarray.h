@@ -21,6 +21,7 @@ public:
     // Moving takes the records without copying them and leaves the source empty.
     CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept;
     CWinCCAlarmArray& operator=(CWinCCAlarmArray&& other) noexcept;
+    ~CWinCCAlarmArray() = default;
 
     int GetSize() const;
     bool IsEmpty() const;
@@ -29,10 +30,11 @@ public:
     int Add(const CWinCCAlarm& alarm);  // returns the new element's index
     void RemoveAll();
 
-    // The first record with that number, or nullptr; constant time on average, and right
-    // even after a caller changed a record's number through operator[]. The pointer stays
-    // valid only until the array is emptied, refilled, assigned or added to (adding may
-    // move every record).
+    // The first record with that number, or nullptr; constant time on average. It stays
+    // right whatever a caller changes through a reference or pointer it keeps: the number
+    // of a record is changed only through operations that report it, and the look-up
+    // after a renumbering builds the index anew. The pointer stays valid only until the
+    // array is emptied, refilled, assigned or added to (adding may move every record).
     CWinCCAlarm* Find(int32_t number);
     const CWinCCAlarm* Find(int32_t number) const;
 
@@ -40,7 +42,8 @@ public:
     // the extension "MLX".
     static std::string GetFileName(const std::string& project);
     // Replaces the records by one per line of the project's catalogue file (none when
-    // there is no file). Lines with fewer than six fields are skipped.
+    // there is no file). Lines with fewer than six fields are skipped; a line of any
+    // length is read whole.
     void LoadFile(const std::string& project);
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
@@ -50,18 +53,22 @@ public:
     void SaveFile(const std::string& project) const;
 
 private:
+    friend class CWinCCAlarm;
+
     int AddMoved(CWinCCAlarm&& alarm);
-    void Touch(size_t i);
     int FindIndex(int32_t number) const;
-    void CheckTouched() const;
+    // Marks every record as held by an array (after the records were copied or moved).
+    void ClaimRecords();
     void RebuildIndex() const;
+    // Called when a record held by any array changed its number.
+    static void NoteRenumbering();
+    static uint64_t Renumberings();
 
     std::vector<CWinCCAlarm> m_alarms;
     // number -> index of the first record with that number.
     mutable std::unordered_map<int32_t, int> m_index;
-    // Each record's number as the index last saw it.
-    mutable std::vector<int32_t> m_keys;
-    // Records handed out for change since the last look-up; checked against m_keys then.
-    mutable std::vector<size_t> m_touched;
-    mutable bool m_bCheckAll = false;
+    // The count of renumberings the index has seen. Renumbering is rare (the catalogue's
+    // own operations never do it), so one count for all arrays keeps the look-up to a
+    // single comparison and the records free of a pointer to their array.
+    mutable uint64_t m_nRenumberingsSeen = Renumberings();
 };

@@ -6,6 +6,7 @@
 #include "platform/odk/odkrecords.h"
 #include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -42,9 +43,13 @@ CMN_ERROR CWinCCInterface::GetLastError() const {
     return m_Error;
 }
 
-bool CWinCCInterface::IsConnected() const { return GetServiceId() != 0; }
+bool CWinCCInterface::IsConnected() const {
+    return GetServiceId() != 0;
+}
 
-bool CWinCCInterface::IsProjectOpen() const { return GetProjectHandle() != 0; }
+bool CWinCCInterface::IsProjectOpen() const {
+    return GetProjectHandle() != 0;
+}
 
 // ---- Data-manager connection -----------------------------------------------------------
 
@@ -53,15 +58,13 @@ bool CWinCCInterface::dmConnect() {
     auto isConnected = DmProc<DM_IS_CONNECTED_PROC>(kDmOrdIsConnected);
     BOOL connected = isConnected ? isConnected(&error) : FALSE;
     SetError(error);
-    if (connected == 1)
-        return true;
+    if (connected == 1) return true;
 
     DevTrace("Verbinde mit WinCC\n");
     error = CMN_ERROR{};
     BOOL result = DMConnect("Morlec", &CWinCCInterface::dmConnect_CB, this, &error);
     SetError(error);
-    if (result == 1)
-        return true;
+    if (result == 1) return true;
     WriteDiagnostics(UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n",
                                      error.dwError1, OdkErrorText(error).c_str()));
     return false;
@@ -82,16 +85,14 @@ BOOL CWinCCInterface::dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode, cons
 }
 
 bool CWinCCInterface::GetRuntimeProject(std::string& path) {
-    if (!dmConnect())
-        return false;
+    if (!dmConnect()) return false;
     CMN_ERROR error{};
     char buffer[260] = {};
     auto query = DmProc<DM_RUNTIME_PROJECT_PROC>(kDmOrdRuntimeProject);
     BOOL result = query ? query(buffer, sizeof(buffer), &error) : FALSE;
     SetError(error);
     // The record decides: a query that answers 1 with error code 4 has no running project.
-    if (result != 1 || error.dwError1 == 4)
-        return false;
+    if (result != 1 || error.dwError1 == 4) return false;
     path.assign(buffer, strnlen(buffer, sizeof(buffer)));
     return true;
 }
@@ -99,8 +100,7 @@ bool CWinCCInterface::GetRuntimeProject(std::string& path) {
 // ---- Message configuration -----------------------------------------------------------
 
 bool CWinCCInterface::OpenProject(const std::string& path) {
-    if (!dmConnect())
-        return false;
+    if (!dmConnect()) return false;
     CloseProject();
 
     // A handle that could not be closed is handed in again, as the client opens over it.
@@ -119,8 +119,7 @@ bool CWinCCInterface::OpenProject(const std::string& path) {
 
 void CWinCCInterface::CloseProject() {
     DWORD handle = GetProjectHandle();
-    if (handle == 0)
-        return;
+    if (handle == 0) return;
     WriteDiagnostics("CWinCCInterface::CloseProject()\n");
     CMN_ERROR error{};
     BOOL result = MSCSCloseProject(&handle, &error);
@@ -140,14 +139,14 @@ void CWinCCInterface::CloseProject() {
 
 bool CWinCCInterface::Connect(const char* serverName) {
     WriteDiagnostics("CWinCCInterface::Connect()\n");
-    if (GetServiceId() != 0)
-        Disconnect();
+    if (GetServiceId() != 0) Disconnect();
 
     CMN_ERROR error{};
     DWORD service = 0;
     const bool local = UtilsIsEmpty(serverName);
     if (local) {
-        MSRTStartMsgService(&service, &CWinCCInterface::MsgNotification, 0, 0xFFFF0000, this, &error);
+        MSRTStartMsgService(&service, &CWinCCInterface::MsgNotification, 0, 0xFFFF0000, this,
+                            &error);
     } else {
         MSRTStartMsgServiceMC(&service, &CWinCCInterface::MsgNotification, 0, 0xFFFF0000, this,
                               serverName, &error);
@@ -159,12 +158,12 @@ bool CWinCCInterface::Connect(const char* serverName) {
         m_Error = error;
     }
 
-    WriteDiagnostics(UtilsFormatText(local ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
-                                           : "CWinCCInterface::Connect(): MSRTStartMsgServiceMC:%08X",
+    WriteDiagnostics(UtilsFormatText(local
+                                         ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
+                                         : "CWinCCInterface::Connect(): MSRTStartMsgServiceMC:%08X",
                                      error.dwError1));
     const std::string text = OdkErrorText(error);
-    if (!text.empty())
-        WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
+    if (!text.empty()) WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
     if (error.dwError1 != 0 || service == 0) {
         WriteDiagnostics(" keine Verbindung\n");
         return false;
@@ -198,8 +197,7 @@ void CWinCCInterface::Disconnect() {
     }
 
     CMN_ERROR error{};
-    if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect))
-        disconnect(&error);
+    if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(&error);
     SetError(error);
     WriteDiagnostics("CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
 }
@@ -213,8 +211,7 @@ int32_t CWinCCInterface::GetRedundancyState() {
     std::memcpy(key + kOdkVarKeyOffName, kTagName, sizeof(kTagName) - 1);
 
     auto readTags = DmProc<DM_READ_TAGS_PROC>(kDmOrdReadTags);
-    if (!readTags || readTags(key, 1, value, &error) == 0)
-        return 0;
+    if (!readTags || readTags(key, 1, value, &error) == 0) return 0;
 
     OdkVariant variant;
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
@@ -232,13 +229,12 @@ int32_t CWinCCInterface::GetRedundancyState() {
 bool CWinCCInterface::ResetMsg(CWinCCAlarm& record) {
     SetError(CMN_ERROR{});
     const DWORD service = GetServiceId();
-    if (service == 0)
-        return false;
+    if (service == 0) return false;
     int32_t number = 0;
     {
         std::lock_guard<std::mutex> lock(m_csCatalog);
-        record.m_dwState = 3;
-        number = record.m_nNumber;
+        record.m_dwState = kMsgStateQuit;
+        number = record.GetNumber();
     }
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);
@@ -254,11 +250,9 @@ bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found) {
         // request is taken as no change.
         std::lock_guard<std::mutex> lock(m_csCatalog);
         CWinCCAlarm* record = m_Alarms.Find(number);
-        if (found)
-            *found = record != nullptr;
-        if (!record || service == 0)
-            return false;
-        record->m_dwState = 3;
+        if (found) *found = record != nullptr;
+        if (!record || service == 0) return false;
+        record->m_dwState = kMsgStateQuit;
     }
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);

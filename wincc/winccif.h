@@ -68,9 +68,9 @@ public:
     // Value of the tag "@RedundantServerState", 0 when it cannot be read or is no integer.
     int32_t GetRedundancyState();
 
-    // Acknowledges one message: marks record acknowledged (state 3), then asks WinCC.
-    // The record is locked while it is marked, so a catalogue record may be passed, but
-    // a caller on another thread than the window thread should use ResetMsgByNumber.
+    // Acknowledges the message of record: marks the given record acknowledged (state 3),
+    // then asks WinCC. The catalogue's own record is marked only by ResetMsgByNumber, so
+    // that WinCC's acknowledged notification that follows is taken as no change.
     bool ResetMsg(CWinCCAlarm& record);
     // Acknowledges the catalogue record with that number; found (may be null) tells
     // whether the catalogue holds it. True when WinCC reported no error.
@@ -88,8 +88,14 @@ public:
     bool GetAlarmList(uint16_t mask, int targetBlock);
     static BOOL csEnumClasses_CB(const void* lpRecords, DWORD dwCount, void* lpvUser);
     static BOOL csEnumMessages_CB(const void* lpRecords, DWORD dwCount, void* lpvUser);
-    // Replaces every @...@ span of the message text by m_strValueField.
+    // Replaces every @...@ span of the message text by the value field.
     void ReplaceValues(CWinCCAlarm& alarm) const;
+    // The text that replaces the @...@ spans at the next import; any thread.
+    void SetValueField(const std::string& valueField);
+    std::string GetValueField() const;
+    // The text-block mask and the recipient block of the last import (window thread).
+    WORD GetTextBlocks() const { return m_wTextBlocks; }
+    int GetTargetBlock() const { return m_nTargetBlock; }
 
     // ---- Catalogue operations of the window thread, each under the catalogue lock --------
 
@@ -110,11 +116,18 @@ public:
     DWORD GetProjectHandle() const;
     CMN_ERROR GetLastError() const;
 
-    // ---- Members -----------------------------------------------------------------------
+private:
+    void SetError(const CMN_ERROR& error);
+    void StoreAlarms(const CWinCCAlarmArray& alarms);
+    void HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item);
+    static void ReplaceValueSpans(std::string& text, const std::string& valueField);
 
+    mutable std::mutex m_csCatalog;
+    mutable std::mutex m_csConnection;
+
+    // The value field, the class list and the catalogue: read and written only under
+    // m_csCatalog (the operations above take it).
     std::string m_strValueField;
-    // The class list and the catalogue: read and written only under m_csCatalog (the
-    // operations above take it).
     CWinCCClassArray m_Classes;
     CWinCCAlarmArray m_Alarms;
     // Service id, configuration handle and the error record of the last call: read and
@@ -122,18 +135,11 @@ public:
     DWORD m_dwService = 0;
     DWORD m_dwProject = 0;
     CMN_ERROR m_Error{};
-    // Parameters of the running import (window thread only).
+    // Parameters of the running import, the value field among them, and the arrays it
+    // builds before they are swapped in (window thread only).
     WORD m_wTextBlocks = 0;
     int m_nTargetBlock = 0;
-
-private:
-    void SetError(const CMN_ERROR& error);
-    void StoreAlarms(const CWinCCAlarmArray& alarms);
-    void HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item);
-
-    mutable std::mutex m_csCatalog;
-    mutable std::mutex m_csConnection;
-    // The arrays an import builds before they are swapped in (window thread only).
+    std::string m_strImportValueField;
     CWinCCClassArray m_ImportClasses;
     CWinCCAlarmArray m_ImportAlarms;
     std::string m_strVersion;

@@ -34,7 +34,7 @@ CWinCCAlarmArray MakeCatalogue(int records = kRecords) {
     CWinCCAlarmArray alarms;
     for (int i = 0; i < records; ++i) {
         CWinCCAlarm alarm;
-        alarm.m_nNumber = 100000 + i;
+        alarm.SetNumber(100000 + i);
         alarm.m_wClass = static_cast<uint16_t>(1 + i % 16);
         alarm.m_bActive = i % 3 == 0;
         alarm.m_strTarget = i % 2 ? "Meier;Schulz" : "Bereitschaft";

@@ -32,7 +32,8 @@ public:
 
     bool WaitForEvents(long target) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_reached.wait_for(lock, std::chrono::seconds(120), [&] { return m_events >= target; });
+        return m_reached.wait_for(lock, std::chrono::seconds(120),
+                                  [&] { return m_events >= target; });
     }
     long Events() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -74,7 +75,7 @@ void BM_NotifyInProcess(benchmark::State& state) {
         CWinCCAlarmArray alarms;
         CWinCCAlarm alarm;
         for (int32_t n = 1; n <= kMessages; ++n) {
-            alarm.m_nNumber = n;
+            alarm.SetNumber(n);
             alarm.m_strText = "Meldung " + std::to_string(n) + " Kessel Druck {Wert} bar";
             alarm.m_strTarget = "Meier;Huber";
             alarms.Add(alarm);
@@ -129,19 +130,24 @@ void BM_NotifyFromSimulator(benchmark::State& state) {
             state.SkipWithError("storm not delivered");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     link.Disconnect();
     link.CloseProject();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * storm);
 }
-BENCHMARK(BM_NotifyFromSimulator)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NotifyFromSimulator)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The import of every message of the station (classes and messages, value replacement).
 void BM_ImportFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
     CountingLink link;
-    link.m_strValueField = "{Wert}";
+    link.SetValueField("{Wert}");
     if (!big.ready || !link.OpenProject(kProjectPath)) {
         state.SkipWithError("no station");
         return;
@@ -152,8 +158,7 @@ void BM_ImportFromSimulator(benchmark::State& state) {
             break;
         }
     }
-    if (link.GetAlarmsCopy().GetSize() != kMessages)
-        state.SkipWithError("import incomplete");
+    if (link.GetAlarmsCopy().GetSize() != kMessages) state.SkipWithError("import incomplete");
     link.Disconnect();
     link.CloseProject();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);

@@ -8,7 +8,9 @@ namespace {
 // The bytes one line may take at most, its end included.
 constexpr size_t kChunk = 4096;
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\f' || c == '\0'; }
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\f' || c == '\0';
+}
 
 }  // namespace
 
@@ -67,4 +69,34 @@ bool CUtilsLineReader::ReadLine(std::string& line) {
         if (m_begin < m_end && IsLineEnd(m_buffer[m_begin])) Advance(1);
     }
     return true;
+}
+
+bool CUtilsLineReader::ReadWholeLine(std::string& line) {
+    line.clear();
+    uint64_t taken = 0;
+    for (;;) {
+        Fill();
+        const size_t count = m_end - m_begin;
+        if (count == 0) {
+            // At the end of the file: nothing taken is no line, and neither is the line feed
+            // of the last CR LF alone.
+            return taken > 1 || (taken == 1 && !line.empty());
+        }
+        const char* data = m_buffer.data() + m_begin;
+        size_t start = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                line.clear();
+                start = i + 1;
+            } else if (IsLineEnd(c)) {
+                line.append(data + start, i - start);
+                Advance(i + 1);
+                return true;
+            }
+        }
+        line.append(data + start, count - start);
+        Advance(count);
+        taken += count;
+    }
 }

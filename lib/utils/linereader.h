@@ -2,7 +2,8 @@
 
 // The line reader of text files written with CR LF line ends, with the rules of
 // UtilsReadLine, reading ahead into a buffer of its own instead of one read and one seek per
-// line. UtilsReadLine is built on it; the catalogue file reads through a large buffer.
+// line. UtilsReadLine is built on it and hands a long line out in pieces; the catalogue file
+// reads through a large buffer and takes each line whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
     // those bytes is the line (a longer line comes in pieces, and a line end right behind a
     // piece is taken with it). False at the end of the file.
     bool ReadLine(std::string& line);
+    // The same rules without the limit: the line runs to its ending byte or the end of the
+    // file, however long it is. False at the end of the file.
+    bool ReadWholeLine(std::string& line);
 
     // Bytes of the file used up by the lines read so far; the file itself may have been
     // read further ahead.

@@ -25,7 +25,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_bDiagnose) m_lines.push_back(text);
     }
-    bool ResetMsgByNumber(int32_t number) override {
+    bool AcknowledgeInWinCC(int32_t number) override {
         std::lock_guard lock(m_mutex);
         m_resets.push_back(number);
         return m_catalogue.count(number) != 0;

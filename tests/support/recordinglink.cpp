@@ -21,8 +21,7 @@ std::vector<std::string> RecordingLink::TakeLog() {
 std::vector<std::string> RecordingLink::Events() const {
     std::vector<std::string> events;
     for (const std::string& entry : Log()) {
-        if (entry.rfind("On", 0) == 0)
-            events.push_back(entry);
+        if (entry.rfind("On", 0) == 0) events.push_back(entry);
     }
     return events;
 }
@@ -35,7 +34,7 @@ void RecordingLink::Record(const std::string& entry) {
 }
 
 void RecordingLink::RecordAlarm(const char* handler, const CWinCCAlarm& alarm) {
-    Record(std::string(handler) + " #" + std::to_string(alarm.m_nNumber) + " " +
+    Record(std::string(handler) + " #" + std::to_string(alarm.GetNumber()) + " " +
            std::to_string(alarm.m_dwState));
 }
 
@@ -46,7 +45,9 @@ TraceCapture::TraceCapture() {
     });
 }
 
-TraceCapture::~TraceCapture() { DevTraceSetSink({}); }
+TraceCapture::~TraceCapture() {
+    DevTraceSetSink({});
+}
 
 std::vector<std::string> TraceCapture::Lines() const {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/targetlist.h"
 #include "pager/tavrixevsink.h"
@@ -39,15 +40,15 @@ protected:
         ASSERT_TRUE(StartSim());
 
         m_owner.Change([](PagerSnapshot& s) {
-            s.m_nState = 1;
-            s.ServerName = "Anlage_SRV1";
-            s.SignTavrixToCC = true;
-            s.TxtComming = "KOMMT";
-            s.m_nHandleSigning = 2;
+            s.m_nState = kRedundancyMaster;
+            s.m_strServerName = "Anlage_SRV1";
+            s.m_bSignTavrixToCC = true;
+            s.m_strTxtComming = "KOMMT";
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
         });
         m_owner.SetCatalogue({1042});
-        m_alarm.m_nNumber = 1042;
-        m_alarm.m_bActive = 1;
+        m_alarm.SetNumber(1042);
+        m_alarm.m_bActive = true;
         m_alarm.m_strText = "Kessel 1 Druck";
         m_alarm.m_strTarget = "Meier";
     }
@@ -64,13 +65,14 @@ protected:
     // The kept object of the main window, created as the window does at its start.
     void KeepTavrix() {
         ComPtr<IUnknown> tavrix;
-        ASSERT_EQ(CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                   tavrix.ReceiveVoid()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, tavrix.ReceiveVoid()),
+            S_OK);
         m_owner.SetTavrix(tavrix);
     }
     bool JournalHas(const std::string& line) {
-        return PollUntil([&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+        return PollUntil(
+            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args) {
         std::string output;
@@ -79,7 +81,8 @@ protected:
         return RunTavrixSim(full, &output);
     }
 
-    RuntimeFolder m_runtime{"morlec-pager-e2e"};  // first: the simulator ends before its folder goes
+    RuntimeFolder m_runtime{
+        "morlec-pager-e2e"};  // first: the simulator ends before its folder goes
     std::string m_journal;
     std::string m_targets;
     TavrixSimProcess m_sim;
@@ -105,7 +108,7 @@ TEST_F(PagerE2eTest, ComeEventIsCalledAndItsAcknowledgementReachesWinCC) {
 TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
     // Every text and the call id carry what could end a field or start a command.
     const std::string serverName = R"(An"l\a(g)e,[1]_SRV1)";
-    m_owner.Change([&](PagerSnapshot& s) { s.ServerName = serverName; });
+    m_owner.Change([&](PagerSnapshot& s) { s.m_strServerName = serverName; });
     m_alarm.m_strText = R"(Druck "hoch" C:\Anlage )] [exit()])";
     m_alarm.m_strTarget = R"(Mei"er\)";
     KeepTavrix();
@@ -113,7 +116,8 @@ TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
 
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
-    EXPECT_TRUE(JournalHas(R"(ACCEPT [send2("Mei\"er\\","KOMMT Druck \"hoch\" C:\\Anlage )] [exit()]","",0,"Morlec","An\"l\\a(g)e,[1]_SRV1:1042",)])"));
+    EXPECT_TRUE(JournalHas(
+        R"(ACCEPT [send2("Mei\"er\\","KOMMT Druck \"hoch\" C:\\Anlage )] [exit()]","",0,"Morlec","An\"l\\a(g)e,[1]_SRV1:1042",)])"));
     EXPECT_TRUE(JournalHas(R"(ACCEPT [SignCid(An\"l\\a\(g\)e\,\[1\]_SRV1:1042)])"));
     EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
     EXPECT_TRUE(m_sim.Running());

@@ -46,7 +46,7 @@ public:
 
 private:
     void RecordAlarm(const char* handler, const CWinCCAlarm& alarm) {
-        Record(std::string(handler) + " #" + std::to_string(alarm.m_nNumber) + " " +
+        Record(std::string(handler) + " #" + std::to_string(alarm.GetNumber()) + " " +
                std::to_string(alarm.m_dwState));
     }
     void Record(const std::string& entry) {
@@ -83,8 +83,7 @@ protected:
     bool JournalHolds(const std::string& text) {
         const auto end = std::chrono::steady_clock::now() + kDeadline;
         while (m_station.Journal().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));  // poll interval
         }
         return true;
@@ -105,8 +104,8 @@ TEST_F(LinkToStation, NotificationsReachTheHandlersOnTheCallbackThread) {
     ASSERT_TRUE(m_link.WaitFor("OnAlarmGone #7 2"));
     ASSERT_TRUE(m_station.Control({"notify", "ARCHIVADD", "1:8"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #8 1"));
-    EXPECT_EQ(m_link.Events(), (std::vector<std::string>{"OnAlarmNew #7 1", "OnAlarmGone #7 2",
-                                                        "OnAlarmNew #8 1"}));
+    EXPECT_EQ(m_link.Events(),
+              (std::vector<std::string>{"OnAlarmNew #7 1", "OnAlarmGone #7 2", "OnAlarmNew #8 1"}));
     EXPECT_FALSE(m_link.HandlerOnTestThread());
 }
 
@@ -122,7 +121,8 @@ TEST_F(LinkToStation, AcknowledgementIsJournalledAndItsQuitIsNoChange) {
     // The station's own quit follows; a later horn quit is a change and arrives after it.
     ASSERT_TRUE(m_station.Control({"ack", "5", "18"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmSigned #5 18"));
-    EXPECT_EQ(m_link.Events(), (std::vector<std::string>{"OnAlarmNew #5 1", "OnAlarmSigned #5 18"}));
+    EXPECT_EQ(m_link.Events(),
+              (std::vector<std::string>{"OnAlarmNew #5 1", "OnAlarmSigned #5 18"}));
 }
 
 TEST_F(LinkToStation, ShutdownAndDeactivationDisconnect) {

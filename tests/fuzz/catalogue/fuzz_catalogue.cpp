@@ -1,14 +1,15 @@
 // Feeds the input as a catalogue file through load, merge, save and a second load. Clean
-// records must come back unchanged from what was saved, and the catalogue's buffered line
-// reader must give the same lines as UtilsReadLine.
+// records must come back unchanged from what was saved, whatever the length of their line.
+// The buffered line reader must give the same pieces as UtilsReadLine, and the same whole
+// lines as a plain reading of the bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
@@ -39,19 +40,30 @@ bool Clean(const std::string& text) {
     return true;
 }
 
-// The line reader sees 4096 bytes from the LF before a line; a longer line is cut.
-bool LinesFit(const std::string& content) {
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find("\r\n", start);
-        if (end == std::string::npos) end = content.size();
-        if (end - start > 4094) return false;
-        start = end + 2;
+// The whole lines of the content by the reader's rules, byte by byte: a CR, form feed or zero
+// byte ends a line, a line feed starts it again, and the rest at the end is a line unless it
+// is nothing or the line feed of a last CR LF.
+std::vector<std::string> WholeLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t taken = 0;
+    for (char c : content) {
+        ++taken;
+        if (c == '\n') {
+            line.clear();
+        } else if (c == '\r' || c == '\f' || c == '\0') {
+            lines.push_back(line);
+            line.clear();
+            taken = 0;
+        } else {
+            line += c;
+        }
     }
-    return true;
+    if (taken > 1 || (taken == 1 && !line.empty())) lines.push_back(line);
+    return lines;
 }
 
-void CompareLineReaders(const std::string& fileName) {
+void CompareLineReaders(const std::string& fileName, const std::string& content) {
     std::FILE* ours = std::fopen(fileName.c_str(), "rb");
     std::FILE* theirs = std::fopen(fileName.c_str(), "rb");
     if (ours == nullptr || theirs == nullptr) std::abort();
@@ -63,14 +75,25 @@ void CompareLineReaders(const std::string& fileName) {
         if (moreA != moreB || a != b) std::abort();
         if (!moreA) break;
     }
-    std::fclose(ours);
     std::fclose(theirs);
+
+    // Whole lines, once through the smallest buffer, so that long lines span many fills.
+    const std::vector<std::string> expected = WholeLines(content);
+    for (size_t bufferSize : {size_t{0}, size_t{64} * 1024}) {
+        std::rewind(ours);
+        CUtilsLineReader whole(ours, bufferSize);
+        std::vector<std::string> lines;
+        while (whole.ReadWholeLine(a)) lines.push_back(a);
+        if (lines != expected) std::abort();
+    }
+    std::fclose(ours);
 }
 
 bool Same(const CWinCCAlarm& a, const CWinCCAlarm& b) {
-    return a.m_nNumber == b.m_nNumber && a.m_bActive == b.m_bActive && a.m_strTarget == b.m_strTarget &&
-           a.m_wClass == b.m_wClass && a.m_strText == b.m_strText &&
-           a.m_strSendText == b.m_strSendText && a.m_nPrio == b.m_nPrio;
+    return a.GetNumber() == b.GetNumber() && a.m_bActive == b.m_bActive &&
+           a.m_strTarget == b.m_strTarget && a.m_wClass == b.m_wClass &&
+           a.m_strText == b.m_strText && a.m_strSendText == b.m_strSendText &&
+           a.m_nPrio == b.m_nPrio;
 }
 
 }  // namespace
@@ -83,23 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
-    CompareLineReaders(fileName);
+    CompareLineReaders(fileName, std::string(reinterpret_cast<const char*>(data), size));
 
     CWinCCAlarmArray alarms;
     alarms.LoadFile(kProject);
     alarms.MergeFile(kProject, true);
     alarms.SaveFile(kProject);
 
-    std::string saved;
-    {
-        std::ifstream in(fileName, std::ios::binary);
-        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     CWinCCAlarmArray again;
     again.LoadFile(kProject);
 
-    bool clean = LinesFit(saved);
+    bool clean = true;
     for (int i = 0; clean && i < alarms.GetSize(); ++i) {
         const CWinCCAlarm& a = alarms[i];
         clean = Clean(a.m_strTarget) && Clean(a.m_strText) && Clean(a.m_strSendText);

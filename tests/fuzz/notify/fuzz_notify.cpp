@@ -21,8 +21,13 @@ namespace {
 
 const int32_t kNumbers[] = {1, 2, 3, 4, 5, -1, 0, 0x7FFFFFFF};
 constexpr size_t kNumberCount = sizeof(kNumbers) / sizeof(kNumbers[0]);
-const DWORD kCodes[] = {kOdkNotifyShutdown, kOdkNotifyMsgAdd, kOdkNotifyMsgDelete,
-                        kOdkNotifyMsgModify, kOdkNotifyArchivAdd, 0x10004, 0x20001};
+const DWORD kCodes[] = {kOdkNotifyShutdown,
+                        kOdkNotifyMsgAdd,
+                        kOdkNotifyMsgDelete,
+                        kOdkNotifyMsgModify,
+                        kOdkNotifyArchivAdd,
+                        0x10004,
+                        0x20001};
 
 // Every client call fails at once, so a shutdown's Disconnect stays in the process.
 class NoStation : public OdkBackend {
@@ -55,8 +60,7 @@ public:
     }
     bool IsDiagnosticsOn() override { return m_diagnostics; }
     void WriteDiagnostics(const std::string& text) override {
-        if (text.empty())
-            __builtin_trap();
+        if (text.empty()) __builtin_trap();
     }
 
     bool m_diagnostics = false;
@@ -73,7 +77,7 @@ const CWinCCAlarmArray& Catalogue() {
         CWinCCAlarmArray result;
         for (int32_t number : kNumbers) {
             CWinCCAlarm alarm;
-            alarm.m_nNumber = number;
+            alarm.SetNumber(number);
             alarm.m_strText = "Meldung " + std::to_string(number);
             result.Add(alarm);
         }
@@ -89,8 +93,7 @@ public:
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     uint32_t U32() {
         uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(Byte()) << (8 * i);
+        for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(Byte()) << (8 * i);
         return value;
     }
 
@@ -133,22 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint8_t selector = in.Byte();
             std::memset(item, selector, kOdkNotifyItemSize);
             uint32_t state = in.U32();
-            uint32_t number = selector < 0x80 ? static_cast<uint32_t>(kNumbers[selector % kNumberCount])
-                                              : in.U32();
+            uint32_t number = selector < 0x80
+                                  ? static_cast<uint32_t>(kNumbers[selector % kNumberCount])
+                                  : in.U32();
             std::memcpy(item + kOdkItemOffState, &state, sizeof(state));
             std::memcpy(item + kOdkItemOffNumber, &number, sizeof(number));
         }
         const void* array = (flags & 2) ? nullptr : items.data();
-        if (CWinCCInterface::MsgNotification(code, array, count, &link) != TRUE)
-            __builtin_trap();
+        if (CWinCCInterface::MsgNotification(code, array, count, &link) != TRUE) __builtin_trap();
     }
     // The catalogue keeps its size and order whatever came.
     const CWinCCAlarmArray after = link.GetAlarmsCopy();
-    if (after.GetSize() != static_cast<int>(kNumberCount))
-        __builtin_trap();
+    if (after.GetSize() != static_cast<int>(kNumberCount)) __builtin_trap();
     for (size_t i = 0; i < kNumberCount; ++i) {
-        if (after[static_cast<int>(i)].m_nNumber != kNumbers[i])
-            __builtin_trap();
+        if (after[static_cast<int>(i)].GetNumber() != kNumbers[i]) __builtin_trap();
     }
     return 0;
 }

@@ -20,7 +20,7 @@ public:
     PagerSnapshot GetPagerSnapshot() const override { return settings; }
     bool IsDiagnosticsOn() override { return diagnostics; }
     void WriteDiagnostics(const std::string& text) override { written += text.size(); }
-    bool ResetMsgByNumber(int32_t number) override { return number == 42; }
+    bool AcknowledgeInWinCC(int32_t number) override { return number == 42; }
     ComPtr<IUnknown> GetTavrix() const override { return {}; }
 };
 
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FuzzOwner owner;
-    owner.settings.SignTavrixToCC = mode & 1;
+    owner.settings.m_bSignTavrixToCC = mode & 1;
     owner.settings.m_nState = (mode >> 1) & 7;
-    owner.settings.ServerName = (mode & 0x10) ? "Plant_SRV1" : "";
+    owner.settings.m_strServerName = (mode & 0x10) ? "Plant_SRV1" : "";
     owner.diagnostics = mode & 0x20;
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
     sink->Init(&owner);

@@ -27,25 +27,77 @@ protected:
     std::string m_strFile;
 };
 
+std::string Text(const std::string& text) {
+    return text;
+}
+std::string Text(int32_t number) {
+    return std::to_string(number);
+}
+std::string Text(bool flag) {
+    return flag ? "true" : "false";
+}
+
+// One key of section "Settings": its field in memory (as text), the field without a file,
+// the line a file holds for it and the field that line gives. A key without a fixed
+// default keeps the value in memory when it goes missing from the file.
+struct FieldCase {
+    const char* key;
+    std::string (*field)(const CMorlecSettings&);
+    const char* byDefault;
+    const char* fileLine;
+    const char* loaded;
+    bool keepsPrevious;
+};
+
+template <auto kMember>
+std::string Field(const CMorlecSettings& settings) {
+    return Text(settings.*kMember);
+}
+
+// In the order LoadSettings reads them. The first key and the section are written in other
+// letter cases, which the profile ignores.
+const FieldCase kFields[] = {
+    {"HandleSigning", Field<&CMorlecSettings::m_nHandleSigning>, "0", "handlesigning=3", "3",
+     false},
+    {"HandleGoing", Field<&CMorlecSettings::m_nHandleGoing>, "0", "HandleGoing=2", "2", false},
+    {"SignTavrixToCC", Field<&CMorlecSettings::m_bSignTavrixToCC>, "true", "SignTavrixToCC=0",
+     "false", false},
+    {"UseMessagePriority", Field<&CMorlecSettings::m_bUseMessagePriority>, "true",
+     "UseMessagePriority=0", "false", false},
+    {"TxtComming", Field<&CMorlecSettings::m_strTxtComming>, "", "TxtComming=\" K: \"",
+     " K: ", false},
+    {"TxtSigned", Field<&CMorlecSettings::m_strTxtSigned>, "", "TxtSigned=Q:", "Q:", false},
+    {"TxtGoing", Field<&CMorlecSettings::m_strTxtGoing>, "", "TxtGoing=G:", "G:", false},
+    {"DefaultTarget", Field<&CMorlecSettings::m_strDefaultTarget>, "", "DefaultTarget=Bereitschaft",
+     "Bereitschaft", false},
+    {"Project", Field<&CMorlecSettings::m_strProject>, "",
+     "Project=C:\\Projekte\\Anlage\\Anlage.MCP", "C:\\Projekte\\Anlage\\Anlage.MCP", false},
+    {"OnCloseAction", Field<&CMorlecSettings::m_nOnCloseAction>, "0", "OnCloseAction=3", "3",
+     false},
+    {"SendAllMessages", Field<&CMorlecSettings::m_bSendAllMessages>, "true", "SendAllMessages=0",
+     "false", false},
+    {"TextBlock", Field<&CMorlecSettings::m_strTextBlock>, "", "TextBlock=1;3", "1;3", false},
+    {"TargetBlock", Field<&CMorlecSettings::m_nTargetBlock>, "0", "TargetBlock=4", "4", false},
+    {"ValueField", Field<&CMorlecSettings::m_strValueField>, "{Wert}", "ValueField=#", "#", true},
+    {"TerminateOnShutdown", Field<&CMorlecSettings::m_bTerminateOnShutdown>, "false",
+     "TerminateOnShutdown=1", "true", true},
+    {"ExitTavrixOnClose", Field<&CMorlecSettings::m_bExitTavrixOnClose>, "false",
+     "ExitTavrixOnClose=5", "true", true},
+};
+
+std::string EveryKey() {
+    std::string content = "[settings]\r\n";
+    for (const FieldCase& c : kFields) content += std::string(c.fileLine) + "\r\n";
+    return content;
+}
+
 TEST_F(SettingsTest, NoFileGivesEveryDefault) {
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(true);
-    EXPECT_EQ(settings.m_nHandleSigning, 0);
-    EXPECT_EQ(settings.m_nHandleGoing, 0);
-    EXPECT_EQ(settings.m_bSignTavrixToCC, 1);
-    EXPECT_EQ(settings.m_bUseMessagePriority, 1);
-    EXPECT_EQ(settings.m_nOnCloseAction, 0);
-    EXPECT_EQ(settings.m_strTxtComming, "");
-    EXPECT_EQ(settings.m_strTxtSigned, "");
-    EXPECT_EQ(settings.m_strTxtGoing, "");
-    EXPECT_EQ(settings.m_strDefaultTarget, "");
-    EXPECT_EQ(settings.m_strProject, "");
-    EXPECT_TRUE(settings.m_bSendAllMessages);
-    EXPECT_EQ(settings.m_strTextBlock, "");
-    EXPECT_EQ(settings.m_nTargetBlock, 0);
-    EXPECT_EQ(settings.m_strValueField, "{Wert}");
-    EXPECT_FALSE(settings.m_bTerminateOnShutdown);
-    EXPECT_FALSE(settings.m_bExitTavrixOnClose);
+    for (const FieldCase& c : kFields) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.field(settings), c.byDefault);
+    }
     EXPECT_FALSE(std::filesystem::exists(m_strFile));
 
     settings.LoadPreselect();
@@ -57,59 +109,37 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault) {
 }
 
 TEST_F(SettingsTest, LoadReadsEveryKey) {
-    WriteWholeFile(m_strFile,
-                   "[settings]\r\nhandlesigning=3\r\nHandleGoing=2\r\nSignTavrixToCC=0\r\n"
-                   "UseMessagePriority=0\r\nTxtComming=\" K: \"\r\nTxtSigned=Q:\r\nTxtGoing=G:\r\n"
-                   "DefaultTarget=Bereitschaft\r\nProject=C:\\Projekte\\Anlage\\Anlage.MCP\r\n"
-                   "OnCloseAction=3\r\nSendAllMessages=0\r\nTextBlock=1;3\r\nTargetBlock=4\r\n"
-                   "ValueField=#\r\nTerminateOnShutdown=1\r\nExitTavrixOnClose=5\r\n");
+    WriteWholeFile(m_strFile, EveryKey());
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(true);
-    EXPECT_EQ(settings.m_nHandleSigning, 3);
-    EXPECT_EQ(settings.m_nHandleGoing, 2);
-    EXPECT_EQ(settings.m_bSignTavrixToCC, 0);
-    EXPECT_EQ(settings.m_bUseMessagePriority, 0);
-    EXPECT_EQ(settings.m_strTxtComming, " K: ");
-    EXPECT_EQ(settings.m_strTxtSigned, "Q:");
-    EXPECT_EQ(settings.m_strTxtGoing, "G:");
-    EXPECT_EQ(settings.m_strDefaultTarget, "Bereitschaft");
-    EXPECT_EQ(settings.m_strProject, "C:\\Projekte\\Anlage\\Anlage.MCP");
-    EXPECT_EQ(settings.m_nOnCloseAction, 3);
-    EXPECT_FALSE(settings.m_bSendAllMessages);
-    EXPECT_EQ(settings.m_strTextBlock, "1;3");
-    EXPECT_EQ(settings.m_nTargetBlock, 4);
-    EXPECT_EQ(settings.m_strValueField, "#");
-    EXPECT_TRUE(settings.m_bTerminateOnShutdown);
-    EXPECT_TRUE(settings.m_bExitTavrixOnClose);
+    for (const FieldCase& c : kFields) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.field(settings), c.loaded);
+    }
     EXPECT_EQ(CMorlecSettings::ReadProject(m_strFile), "C:\\Projekte\\Anlage\\Anlage.MCP");
 }
 
 TEST_F(SettingsTest, ReloadKeepsThePreviousValueOnlyWhereNoDefaultIsFixed) {
-    WriteWholeFile(m_strFile,
-                   "[Settings]\r\nValueField=#\r\nTerminateOnShutdown=1\r\nExitTavrixOnClose=1\r\n"
-                   "SendAllMessages=0\r\nHandleGoing=2\r\n");
+    WriteWholeFile(m_strFile, EveryKey());
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(true);
-    ASSERT_TRUE(settings.m_bTerminateOnShutdown);
-    ASSERT_FALSE(settings.m_bSendAllMessages);
 
     WriteWholeFile(m_strFile, "[Settings]\r\n");
     settings.LoadSettings(true);
-    EXPECT_EQ(settings.m_strValueField, "#");
-    EXPECT_TRUE(settings.m_bTerminateOnShutdown);
-    EXPECT_TRUE(settings.m_bExitTavrixOnClose);
-    EXPECT_TRUE(settings.m_bSendAllMessages);
-    EXPECT_EQ(settings.m_nHandleGoing, 0);
+    for (const FieldCase& c : kFields) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.field(settings), c.keepsPrevious ? c.loaded : c.byDefault);
+    }
 }
 
 TEST_F(SettingsTest, NoMessagePrioritiesClearTheFlagInMemoryOnly) {
     WriteWholeFile(m_strFile, "[Settings]\r\nUseMessagePriority=1\r\n");
     CMorlecSettings settings(m_strFile);
     settings.LoadSettings(false);
-    EXPECT_EQ(settings.m_bUseMessagePriority, 0);
+    EXPECT_FALSE(settings.m_bUseMessagePriority);
     EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]\r\nUseMessagePriority=1\r\n");
     settings.LoadSettings(true);
-    EXPECT_EQ(settings.m_bUseMessagePriority, 1);
+    EXPECT_TRUE(settings.m_bUseMessagePriority);
 }
 
 TEST_F(SettingsTest, FirstChangeCreatesTheFileWithThatOneEntry) {
@@ -122,11 +152,11 @@ TEST_F(SettingsTest, FirstChangeCreatesTheFileWithThatOneEntry) {
 
 TEST_F(SettingsTest, EachWriteStoresFieldAndKey) {
     CMorlecSettings settings(m_strFile);
-    settings.m_nHandleSigning = 2;
-    settings.m_nHandleGoing = 1;
-    settings.m_bSignTavrixToCC = 0;
-    settings.m_bUseMessagePriority = 1;
-    settings.m_nOnCloseAction = 2;
+    settings.m_nHandleSigning = kSigningAsAcknowledgement;
+    settings.m_nHandleGoing = kGoingAsMessage;
+    settings.m_bSignTavrixToCC = false;
+    settings.m_bUseMessagePriority = true;
+    settings.m_nOnCloseAction = kCloseEndProgram;
     EXPECT_TRUE(settings.WriteHandling());
     EXPECT_TRUE(settings.WriteTxtComming(" \t Kommt: \r\n"));
     EXPECT_TRUE(settings.WriteTxtSigned("Quittiert:"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/servername.h"
 #include "platform/tavrix/tavrix.h"
@@ -22,19 +23,19 @@ protected:
     void SetUp() override {
         RegisterFakeTavrix(m_server);
         m_owner.Change([](PagerSnapshot& s) {
-            s.TxtComming = "KOMMT";
-            s.TxtSigned = "QUITT";
-            s.TxtGoing = "GEHT";
-            s.ServerName = "Plant_SRV1";
-            s.m_nState = 1;
-            s.m_nHandleSigning = 0;
-            s.m_nHandleGoing = 0;
+            s.m_strTxtComming = "KOMMT";
+            s.m_strTxtSigned = "QUITT";
+            s.m_strTxtGoing = "GEHT";
+            s.m_strServerName = "Plant_SRV1";
+            s.m_nState = kRedundancyMaster;
+            s.m_nHandleSigning = kSigningNone;
+            s.m_nHandleGoing = kGoingNone;
         });
-        m_alarm.m_nNumber = 1042;
+        m_alarm.SetNumber(1042);
         m_alarm.m_wClass = 3;
         m_alarm.m_wType = 7;
         m_alarm.m_nPrio = 9;
-        m_alarm.m_bActive = 1;
+        m_alarm.m_bActive = true;
         m_alarm.m_strText = "Kessel 1 Druck";
         m_alarm.m_strTarget = "Meier";
     }
@@ -59,25 +60,46 @@ struct ModeCase {
 
 TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
     const ModeCase cases[] = {
-        {"come", Event::kNew, 0, 0,
+        {"come",
+         Event::kNew,
+         0,
+         0,
          {"[send2(\"Meier\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
          {kMsgNewLine}},
         {"signed: no", Event::kSigned, 0, 0, {}, {}},
-        {"signed: as message", Event::kSigned, 1, 0,
+        {"signed: as message",
+         Event::kSigned,
+         1,
+         0,
          {"[send2(\"Meier\",\"QUITT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
          {kMsgNewLine}},
         {"signed: as acknowledgement", Event::kSigned, 2, 0, {"[SignCid(Plant_SRV1:1042)]"}, {}},
         {"signed: as abort", Event::kSigned, 3, 0, {"[abortcid(Plant_SRV1:1042)]"}, {}},
-        {"signed: invalid", Event::kSigned, 4, 0, {},
+        {"signed: invalid",
+         Event::kSigned,
+         4,
+         0,
+         {},
          {"Morlec: OnAlarmAborted: invalid m_nHandleSigning=4\n"}},
-        {"signed: negative", Event::kSigned, -1, 0, {},
+        {"signed: negative",
+         Event::kSigned,
+         -1,
+         0,
+         {},
          {"Morlec: OnAlarmAborted: invalid m_nHandleSigning=-1\n"}},
         {"gone: no", Event::kGone, 0, 0, {}, {}},
-        {"gone: as message", Event::kGone, 0, 1,
+        {"gone: as message",
+         Event::kGone,
+         0,
+         1,
          {"[send2(\"Meier\",\"GEHT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"},
          {kMsgNewLine}},
         {"gone: as gone event", Event::kGone, 0, 2, {"[GoneCid(Plant_SRV1:1042)]"}, {}},
-        {"gone: invalid", Event::kGone, 0, 3, {},
+        {"gone: invalid",
+         Event::kGone,
+         0,
+         3,
+         {},
          {"Morlec: OnAlarmGone: invalid m_nHandleGoing=3\n"}},
     };
     for (const ModeCase& c : cases) {
@@ -103,11 +125,11 @@ TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
 }
 
 TEST_F(ForwarderTest, CidCommandsIgnoreSelectionAndRecipient) {
-    m_alarm.m_bActive = 0;
+    m_alarm.m_bActive = false;
     m_alarm.m_strTarget.clear();
     m_owner.Change([](PagerSnapshot& s) {
-        s.m_nHandleSigning = 2;
-        s.m_nHandleGoing = 2;
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
+        s.m_nHandleGoing = kGoingAsGoneEvent;
     });
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
@@ -136,7 +158,7 @@ TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
         SCOPED_TRACE(c.name);
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        m_owner.Change([&](PagerSnapshot& s) { s.TxtComming = c.prefix; });
+        m_owner.Change([&](PagerSnapshot& s) { s.m_strTxtComming = c.prefix; });
         m_alarm.m_strSendText = c.sendText;
         m_alarm.m_strText = c.text;
         m_forwarder.OnAlarmNew(m_alarm);
@@ -150,7 +172,7 @@ TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
 struct SelectionCase {
     const char* name;
     bool sendAll;
-    uint8_t active;
+    bool active;
     std::string target;
     std::string defaultTarget;
     std::string expectedTarget;  // empty: nothing sent
@@ -158,19 +180,19 @@ struct SelectionCase {
 
 TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
     const SelectionCase cases[] = {
-        {"selected", false, 1, "Meier", "", "Meier"},
-        {"not selected", false, 0, "Meier", "Bereitschaft", ""},
-        {"not selected, send all", true, 0, "Meier", "", "Meier"},
-        {"default recipient", false, 1, "", "Bereitschaft", "Bereitschaft"},
-        {"no recipient at all", false, 1, "", "", ""},
+        {"selected", false, true, "Meier", "", "Meier"},
+        {"not selected", false, false, "Meier", "Bereitschaft", ""},
+        {"not selected, send all", true, false, "Meier", "", "Meier"},
+        {"default recipient", false, true, "", "Bereitschaft", "Bereitschaft"},
+        {"no recipient at all", false, true, "", "", ""},
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
-            s.SendAllMessages = c.sendAll;
-            s.DefaultTarget = c.defaultTarget;
+            s.m_bSendAllMessages = c.sendAll;
+            s.m_strDefaultTarget = c.defaultTarget;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
@@ -192,7 +214,7 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
 
 TEST_F(ForwarderTest, PriorityIsSentOnlyWhenSwitchedOn) {
     m_forwarder.OnAlarmNew(m_alarm);
-    m_owner.Change([](PagerSnapshot& s) { s.UseMessagePriority = true; });
+    m_owner.Change([](PagerSnapshot& s) { s.m_bUseMessagePriority = true; });
     m_forwarder.OnAlarmNew(m_alarm);
     ASSERT_EQ(m_server->Commands().size(), 2u);
     EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(3), "0");
@@ -206,8 +228,8 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_nState = state;
-            s.m_nHandleSigning = 2;
-            s.m_nHandleGoing = 2;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+            s.m_nHandleGoing = kGoingAsGoneEvent;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
@@ -224,8 +246,8 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
 
 TEST_F(ForwarderTest, LocalProjectGivesCallIdOfNumberAlone) {
     m_owner.Change([](PagerSnapshot& s) {
-        s.ServerName.clear();
-        s.m_nHandleSigning = 2;
+        s.m_strServerName.clear();
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
     });
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
@@ -257,20 +279,21 @@ TEST(ServerNameTest, OnlyNetworkPathsNameTheServer) {
 
 TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
     const std::string texts[] = {
-        "Druck \"hoch\"", R"(Pfad C:\Anlage\)", "Ende)]", "[exit()]",
-        R"(a",")]"[exit()][send2("x)", "\\\"", "(,)[]",
+        "Druck \"hoch\"", R"(Pfad C:\Anlage\)",          "Ende)]",
+        "[exit()]",       R"(a",")]"[exit()][send2("x)", "\\\"",
+        "(,)[]",
     };
     m_owner.Change([](PagerSnapshot& s) {
-        s.m_nHandleSigning = 2;
-        s.m_nHandleGoing = 2;
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
+        s.m_nHandleGoing = kGoingAsGoneEvent;
     });
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
         m_owner.Change([&](PagerSnapshot& s) {
-            s.TxtComming = text;
-            s.ServerName = text;
+            s.m_strTxtComming = text;
+            s.m_strServerName = text;
         });
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strSendText = text;
@@ -321,8 +344,8 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
-            s.m_nHandleSigning = 2;
-            s.m_nHandleGoing = 2;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+            s.m_nHandleGoing = kGoingAsGoneEvent;
         });
         auto server = std::make_shared<FakeTavrixServer>();
         server->createError = c.createError;
@@ -340,7 +363,7 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
 }
 
 TEST_F(ForwarderTest, AbortLineForAbortCommand) {
-    m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = 3; });
+    m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAbort; });
     m_server->commandError = E_FAIL;
     m_forwarder.OnAlarmSigned(m_alarm);
     EXPECT_EQ(m_owner.Lines(), Lines{"Morlec: OnAlarmAborted: COM error 80004005\n"});

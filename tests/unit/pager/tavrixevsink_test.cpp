@@ -50,28 +50,94 @@ struct EventCase {
 
 TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
     const EventCase cases[] = {
-        {"local project", R"([CallSigned("Meier","x",":42")])", "", true, 4, true, {42},
+        {"local project",
+         R"([CallSigned("Meier","x",":42")])",
+         "",
+         true,
+         4,
+         true,
+         {42},
          {"Morlec: Sign ID=42\n"}},
-        {"local id at a server", R"([CallSigned("Meier","x",":42")])", "Plant_SRV1", true, 5,
-         true, {}, {}},
-        {"own server", R"([CallSigned("Meier","x","Plant_SRV1:42")])", "Plant_SRV1", true, 1,
-         true, {42}, {"Morlec: Sign ID=42\n"}},
-        {"other station", R"([CallSigned("Meier","x","Plant_SRV2:42")])", "Plant_SRV1", true, 1,
-         true, {}, {}},
-        {"prefix is case-sensitive", R"([CallSigned("Meier","x","plant_srv1:42")])",
-         "Plant_SRV1", true, 1, true, {}, {}},
-        {"embedded", "Ereignis 17: [CallSigned(\"Meier\",\"x\",\":42\")] um 12:00", "", true, 4,
-         true, {42}, {"Morlec: Sign ID=42\n"}},
-        {"greedy groups take the last field", R"([CallSigned("a",":1","b",":7")])", "", true, 4,
-         true, {7}, {"Morlec: Sign ID=7\n"}},
-        {"trailing characters", R"([CallSigned("a","b",":42abc")])", "", true, 4, true, {42},
+        {"local id at a server",
+         R"([CallSigned("Meier","x",":42")])",
+         "Plant_SRV1",
+         true,
+         5,
+         true,
+         {},
+         {}},
+        {"own server",
+         R"([CallSigned("Meier","x","Plant_SRV1:42")])",
+         "Plant_SRV1",
+         true,
+         1,
+         true,
+         {42},
          {"Morlec: Sign ID=42\n"}},
-        {"hexadecimal", R"([CallSigned("a","b",":0x10")])", "", true, 4, true, {16},
+        {"other station",
+         R"([CallSigned("Meier","x","Plant_SRV2:42")])",
+         "Plant_SRV1",
+         true,
+         1,
+         true,
+         {},
+         {}},
+        {"prefix is case-sensitive",
+         R"([CallSigned("Meier","x","plant_srv1:42")])",
+         "Plant_SRV1",
+         true,
+         1,
+         true,
+         {},
+         {}},
+        {"embedded",
+         "Ereignis 17: [CallSigned(\"Meier\",\"x\",\":42\")] um 12:00",
+         "",
+         true,
+         4,
+         true,
+         {42},
+         {"Morlec: Sign ID=42\n"}},
+        {"greedy groups take the last field",
+         R"([CallSigned("a",":1","b",":7")])",
+         "",
+         true,
+         4,
+         true,
+         {7},
+         {"Morlec: Sign ID=7\n"}},
+        {"trailing characters",
+         R"([CallSigned("a","b",":42abc")])",
+         "",
+         true,
+         4,
+         true,
+         {42},
+         {"Morlec: Sign ID=42\n"}},
+        {"hexadecimal",
+         R"([CallSigned("a","b",":0x10")])",
+         "",
+         true,
+         4,
+         true,
+         {16},
          {"Morlec: Sign ID=16\n"}},
-        {"no digits", R"([CallSigned("a","b",":abc")])", "", true, 4, true, {0},
+        {"no digits",
+         R"([CallSigned("a","b",":abc")])",
+         "",
+         true,
+         4,
+         true,
+         {0},
          {"Morlec: Sign ID=0\n"}},
-        {"escaped call id", R"([CallSigned("a","b","Pl\"a\\nt:5")])", "Pl\"a\\nt", true, 1,
-         true, {5}, {"Morlec: Sign ID=5\n"}},
+        {"escaped call id",
+         R"([CallSigned("a","b","Pl\"a\\nt:5")])",
+         "Pl\"a\\nt",
+         true,
+         1,
+         true,
+         {5},
+         {"Morlec: Sign ID=5\n"}},
         {"feedback off", R"([CallSigned("a","b",":42")])", "", false, 4, true, {}, {}},
         {"standby", R"([CallSigned("a","b",":42")])", "", true, 2, true, {}, {}},
         {"not yet read", R"([CallSigned("a","b",":42")])", "", true, -1, true, {}, {}},
@@ -83,8 +149,8 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
         SCOPED_TRACE(c.name);
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) {
-            s.ServerName = c.serverName;
-            s.SignTavrixToCC = c.feedback;
+            s.m_strServerName = c.serverName;
+            s.m_bSignTavrixToCC = c.feedback;
             s.m_nState = c.state;
         });
         owner.SetDiagnostics(c.diagnostics);
@@ -102,8 +168,8 @@ TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
     FakeOwner owner;
     owner.SetCatalogue({42});
     owner.Change([](PagerSnapshot& s) {
-        s.SignTavrixToCC = true;
-        s.m_nState = 4;
+        s.m_bSignTavrixToCC = true;
+        s.m_nState = kRedundancySingleStation;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
     sink->Init(&owner);
@@ -118,8 +184,8 @@ protected:
     void SetUp() override {
         m_owner.SetTavrix(NewFakeTavrixObject(m_server));
         m_owner.Change([](PagerSnapshot& s) {
-            s.SignTavrixToCC = true;
-            s.m_nState = 1;
+            s.m_bSignTavrixToCC = true;
+            s.m_nState = kRedundancyMaster;
         });
     }
 
@@ -174,7 +240,8 @@ TEST_F(SinkTest, SubscriptionFailures) {
         ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
         EXPECT_FALSE(sink->Init(&owner));
         EXPECT_FALSE(sink->IsSubscribed());
-        EXPECT_EQ(m_trace.Take(), (Lines{"CTavrixEvSink::Init\n", "AfxConnectionAdvise failed !\n"}));
+        EXPECT_EQ(m_trace.Take(),
+                  (Lines{"CTavrixEvSink::Init\n", "AfxConnectionAdvise failed !\n"}));
         EXPECT_EQ(sink->AddRef(), 2u);
         sink->Release();
         sink->Exit();
@@ -208,8 +275,7 @@ TEST_F(SinkTest, AnswersOnlyItsEventInterfaceAndMethod) {
 
     ASSERT_TRUE(m_sink->Init(&m_owner));
     int32_t result = -1;
-    EXPECT_EQ(m_sink->Invoke(2, R"([CallSigned("a","b",":42")])", &result),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(m_sink->Invoke(2, R"([CallSigned("a","b",":42")])", &result), DISP_E_MEMBERNOTFOUND);
     EXPECT_TRUE(m_owner.Resets().empty());
     EXPECT_EQ(m_sink->Invoke(kTavrixDispIdHandleEvent, R"([CallSigned("a","b",":42")])", &result),
               S_OK);
@@ -223,15 +289,15 @@ TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     class ClosingOwner : public FakeOwner {
     public:
         CTavrixEvSink* sink = nullptr;
-        bool ResetMsgByNumber(int32_t number) override {
+        bool AcknowledgeInWinCC(int32_t number) override {
             sink->Exit();
-            return FakeOwner::ResetMsgByNumber(number);
+            return FakeOwner::AcknowledgeInWinCC(number);
         }
     } owner;
     owner.SetTavrix(NewFakeTavrixObject(m_server));
     owner.Change([](PagerSnapshot& s) {
-        s.SignTavrixToCC = true;
-        s.m_nState = 1;
+        s.m_bSignTavrixToCC = true;
+        s.m_nState = kRedundancyMaster;
     });
     owner.sink = m_sink.Get();
     ASSERT_TRUE(m_sink->Init(&owner));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
@@ -25,9 +26,9 @@ public:
         if (gone) lateUses++;
         return FakeOwner::GetPagerSnapshot();
     }
-    bool ResetMsgByNumber(int32_t number) override {
+    bool AcknowledgeInWinCC(int32_t number) override {
         if (gone) lateUses++;
-        return FakeOwner::ResetMsgByNumber(number);
+        return FakeOwner::AcknowledgeInWinCC(number);
     }
 };
 
@@ -38,10 +39,10 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     auto owner = std::make_unique<WatchedOwner>();
     owner->SetTavrix(NewFakeTavrixObject(server));
     owner->Change([](PagerSnapshot& s) {
-        s.SignTavrixToCC = true;
-        s.m_nState = 1;
-        s.ServerName = "Plant_SRV1";
-        s.m_nHandleSigning = 2;
+        s.m_bSignTavrixToCC = true;
+        s.m_nState = kRedundancyMaster;
+        s.m_strServerName = "Plant_SRV1";
+        s.m_nHandleSigning = kSigningAsAcknowledgement;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
     ASSERT_TRUE(sink->Init(owner.get()));
@@ -66,8 +67,8 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
         // The link's thread sends alarm commands with the same settings meanwhile.
         CAlarmForwarder forwarder(*owner);
         CWinCCAlarm alarm;
-        alarm.m_nNumber = 7;
-        alarm.m_bActive = 1;
+        alarm.SetNumber(7);
+        alarm.m_bActive = true;
         alarm.m_strTarget = "Meier";
         for (int i = 0; i < 200 && !stop; ++i) {
             forwarder.OnAlarmNew(alarm);
@@ -78,9 +79,9 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     // The window thread changes the settings while events arrive.
     for (int i = 0; handled < 500 || i < 200; ++i) {
         owner->Change([i](PagerSnapshot& s) {
-            s.ServerName = i % 2 ? "Plant_SRV1" : "";
-            s.m_nState = i % 3 ? 1 : 2;
-            s.TxtComming = std::string(static_cast<size_t>(i % 40), 'K');
+            s.m_strServerName = i % 2 ? "Plant_SRV1" : "";
+            s.m_nState = i % 3 ? kRedundancyMaster : kRedundancyStandby;
+            s.m_strTxtComming = std::string(static_cast<size_t>(i % 40), 'K');
         });
         owner->SetDiagnostics(i % 2 == 0);
     }

@@ -11,16 +11,21 @@
 
 namespace {
 
-// Every line of the content, read the way the catalogue reads it or the way UtilsReadLine
-// reads it; both must agree line for line.
-std::vector<std::string> Lines(const std::string& fileName, bool catalogReader) {
+enum class Reader { kPieces, kWholeLines, kUtilsReadLine };
+
+// Every line of the file, read in 4096-byte pieces or whole through the line reader with a
+// buffer of bufferSize bytes, or read with UtilsReadLine.
+std::vector<std::string> Lines(const std::string& fileName, Reader how,
+                               size_t bufferSize = 64 * 1024) {
     std::vector<std::string> lines;
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) return lines;
     std::string line;
-    if (catalogReader) {
-        CUtilsLineReader reader(file);
+    CUtilsLineReader reader(file, bufferSize);
+    if (how == Reader::kPieces) {
         while (reader.ReadLine(line)) lines.push_back(line);
+    } else if (how == Reader::kWholeLines) {
+        while (reader.ReadWholeLine(line)) lines.push_back(line);
     } else {
         while (UtilsReadLine(file, line)) lines.push_back(line);
     }
@@ -31,8 +36,13 @@ std::vector<std::string> Lines(const std::string& fileName, bool catalogReader) 
 TEST(LineReader, LargeBufferAgreesWithUtilsReadLine) {
     std::string junk;
     for (int i = 0; i < 400000; ++i) {
-        int r = static_cast<int>((static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
-        junk += r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '\f' : r == 3 ? '\0' : static_cast<char>('a' + r % 26);
+        int r = static_cast<int>(
+            (static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
+        junk += r == 0   ? '\r'
+                : r == 1 ? '\n'
+                : r == 2 ? '\f'
+                : r == 3 ? '\0'
+                         : static_cast<char>('a' + r % 26);
     }
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"CR LF lines", "ab\r\n\r\ncd"},
@@ -53,8 +63,65 @@ TEST(LineReader, LargeBufferAgreesWithUtilsReadLine) {
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);
         WriteWholeFile(fileName, content);
-        EXPECT_EQ(Lines(fileName, true), Lines(fileName, false));
+        EXPECT_EQ(Lines(fileName, Reader::kPieces), Lines(fileName, Reader::kUtilsReadLine));
     }
+}
+
+TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
+    using Strings = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string content;
+        Strings lines;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF lines", "ab\r\n\r\ncd", {"ab", "", "cd"}},
+        {"ends with CR LF", "ab\r\n", {"ab"}},
+        {"empty file", "", {}},
+        {"a single LF", "\n", {}},
+        {"two LFs at the end are one empty line", "ab\r\n\n", {"ab", ""}},
+        {"line of exactly one chunk then CR LF",
+         std::string(4096, 'x') + "\r\nnext\r\n",
+         {std::string(4096, 'x'), "next"}},
+        {"line of 100000 bytes",
+         std::string(100000, 'y') + "\r\nnext\r\n",
+         {std::string(100000, 'y'), "next"}},
+        {"line beyond the buffer without an end",
+         std::string(200000, 'z'),
+         {std::string(200000, 'z')}},
+        {"two chunks then form feed and zero byte",
+         std::string(8192, 'z') + "\fnext" + std::string(1, '\0') + "last",
+         {std::string(8192, 'z'), "next", "last"}},
+        {"an LF far into a long line moves its start",
+         std::string(5000, 'a') + "\n" + std::string(5000, 'b') + "\r\n",
+         {std::string(5000, 'b')}},
+    };
+    ScratchProgramFolder folder;
+    const std::string fileName = folder.File("lines.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(fileName, c.content);
+        EXPECT_EQ(Lines(fileName, Reader::kWholeLines), c.lines);
+        EXPECT_EQ(Lines(fileName, Reader::kWholeLines, 0), c.lines) << "smallest buffer";
+    }
+}
+
+TEST(LineReader, WholeLinesAgreeWithPiecesWhereEveryLineFits) {
+    std::string junk;
+    for (int i = 0; i < 400000; ++i) {
+        int r = static_cast<int>(
+            (static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 7u) % 97u);
+        junk += r == 0   ? '\r'
+                : r == 1 ? '\n'
+                : r == 2 ? '\f'
+                : r == 3 ? '\0'
+                         : static_cast<char>('a' + r % 26);
+    }
+    ScratchProgramFolder folder;
+    const std::string fileName = folder.File("lines.txt");
+    WriteWholeFile(fileName, junk);
+    EXPECT_EQ(Lines(fileName, Reader::kWholeLines), Lines(fileName, Reader::kPieces));
+    EXPECT_EQ(Lines(fileName, Reader::kWholeLines, 0), Lines(fileName, Reader::kPieces));
 }
 
 }  // namespace

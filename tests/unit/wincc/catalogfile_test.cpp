@@ -31,7 +31,7 @@ protected:
 
 CWinCCAlarm Alarm(int32_t number, const std::string& text) {
     CWinCCAlarm alarm;
-    alarm.m_nNumber = number;
+    alarm.SetNumber(number);
     alarm.m_strText = text;
     alarm.m_nPrio = 5;
     return alarm;
@@ -43,11 +43,12 @@ TEST_F(CatalogFile, NameIsTheProjectTitleInTheProgramFolder) {
 }
 
 TEST_F(CatalogFile, LoadReadsEveryColumn) {
-    CWinCCAlarmArray array = Loaded("12\t1\tMeier;Schulz\t3\tKessel leer\tBitte nachfuellen\t7\r\n");
+    CWinCCAlarmArray array =
+        Loaded("12\t1\tMeier;Schulz\t3\tKessel leer\tBitte nachfuellen\t7\r\n");
     ASSERT_EQ(array.GetSize(), 1);
     const CWinCCAlarm& alarm = array[0];
-    EXPECT_EQ(alarm.m_nNumber, 12);
-    EXPECT_EQ(alarm.m_bActive, 1);
+    EXPECT_EQ(alarm.GetNumber(), 12);
+    EXPECT_TRUE(alarm.m_bActive);
     EXPECT_EQ(alarm.m_strTarget, "Meier;Schulz");
     EXPECT_EQ(alarm.m_wClass, 3);
     EXPECT_EQ(alarm.m_strText, "Kessel leer");
@@ -66,27 +67,40 @@ TEST_F(CatalogFile, LineRules) {
     };
     const std::vector<Case> cases = {
         {"quoted word reads as the word", "1\t0\t\t0\t\"Wort\"\t\t5\r\n", {1}, {"Wort"}},
-        {"odd quote swallows the tabs after it", "2\t0\t\t0\t\"Text\tx\tx\r\n3\t0\t\t0\tok\t\r\n",
-         {3}, {"ok"}},
-        {"short lines and empty lines are skipped", "4\t0\t\t0\tnur fuenf\r\n\r\n5\t0\t\t0\tsechs\t\r\n",
-         {5}, {"sechs"}},
-        {"base 0 numbers", "0x10\t1\t\t010\thex\t\t\r\n-7\t2\t\t0x10005\tneg\t\t\r\n", {16, -7},
+        {"odd quote swallows the tabs after it",
+         "2\t0\t\t0\t\"Text\tx\tx\r\n3\t0\t\t0\tok\t\r\n",
+         {3},
+         {"ok"}},
+        {"short lines and empty lines are skipped",
+         "4\t0\t\t0\tnur fuenf\r\n\r\n5\t0\t\t0\tsechs\t\r\n",
+         {5},
+         {"sechs"}},
+        {"base 0 numbers",
+         "0x10\t1\t\t010\thex\t\t\r\n-7\t2\t\t0x10005\tneg\t\t\r\n",
+         {16, -7},
          {"hex", "neg"}},
-        {"number beyond 31 bits written negative", "-2147483648\t0\t\t0\tmin\t\t\r\n",
-         {INT32_MIN}, {"min"}},
+        {"number beyond 31 bits written negative",
+         "-2147483648\t0\t\t0\tmin\t\t\r\n",
+         {INT32_MIN},
+         {"min"}},
         {"text that is no number reads as 0", "abc\t0\t\t0\tnull\t\t\r\n", {0}, {"null"}},
         {"last line without line end", "6\t0\t\t0\tende\t", {6}, {"ende"}},
         {"LF moves the line start", "junk\n7\t0\t\t0\tlf\t\r\n", {7}, {"lf"}},
         {"form feed and zero byte end lines",
-         "8\t0\t\t0\tff\t\f9\t0\t\t0\tnul\t" + std::string(1, '\0') + "\r\n", {8, 9}, {"ff", "nul"}},
-        {"fields beyond the seventh are ignored", "10\t0\t\t0\tviele\t\t3\tx\ty\r\n", {10}, {"viele"}},
+         "8\t0\t\t0\tff\t\f9\t0\t\t0\tnul\t" + std::string(1, '\0') + "\r\n",
+         {8, 9},
+         {"ff", "nul"}},
+        {"fields beyond the seventh are ignored",
+         "10\t0\t\t0\tviele\t\t3\tx\ty\r\n",
+         {10},
+         {"viele"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWinCCAlarmArray array = Loaded(c.content);
         ASSERT_EQ(array.GetSize(), static_cast<int>(c.numbers.size()));
         for (size_t i = 0; i < c.numbers.size(); ++i) {
-            EXPECT_EQ(array[static_cast<int>(i)].m_nNumber, c.numbers[i]);
+            EXPECT_EQ(array[static_cast<int>(i)].GetNumber(), c.numbers[i]);
             EXPECT_EQ(array[static_cast<int>(i)].m_strText, c.texts[i]);
         }
     }
@@ -95,9 +109,9 @@ TEST_F(CatalogFile, LineRules) {
 TEST_F(CatalogFile, ColumnConversions) {
     CWinCCAlarmArray array = Loaded("1\t2\t\t0x10005\tx\t\r\n2\t0\t\t70000\ty\t\t-3\r\n");
     ASSERT_EQ(array.GetSize(), 2);
-    EXPECT_EQ(array[0].m_bActive, 1);       // any value but 0 is true
-    EXPECT_EQ(array[0].m_wClass, 5);        // low 16 bits
-    EXPECT_EQ(array[0].m_nPrio, 0);         // six fields: no priority
+    EXPECT_TRUE(array[0].m_bActive);  // any value but 0 is true
+    EXPECT_EQ(array[0].m_wClass, 5);  // low 16 bits
+    EXPECT_EQ(array[0].m_nPrio, 0);   // six fields: no priority
     EXPECT_EQ(array[1].m_wClass, 70000 & 0xFFFF);
     EXPECT_EQ(array[1].m_nPrio, -3);
 }
@@ -120,7 +134,7 @@ TEST_F(CatalogFile, DuplicatesLoadTwiceAndMergeIntoTheFirst) {
     imported.Add(Alarm(5, "neu"));
     imported.Add(Alarm(5, "auch neu"));
     imported.MergeFile(kProject, true);
-    EXPECT_EQ(imported[0].m_bActive, 0);
+    EXPECT_FALSE(imported[0].m_bActive);
     EXPECT_EQ(imported[0].m_strTarget, "B");
     EXPECT_EQ(imported[0].m_strSendText, "zwei");
     EXPECT_EQ(imported[1].m_strSendText, "");
@@ -138,20 +152,22 @@ TEST_F(CatalogFile, MergeTakesTheChoicesOnly) {
         array.Add(Alarm(2, "nicht in der Datei"));
         array.MergeFile(kProject, keepTargets);
         ASSERT_EQ(array.GetSize(), 2);
-        EXPECT_EQ(array[0].m_bActive, 1);
+        EXPECT_TRUE(array[0].m_bActive);
         EXPECT_EQ(array[0].m_strTarget, keepTargets ? "Meier" : "aus Block");
         EXPECT_EQ(array[0].m_strSendText, "anders");
         EXPECT_EQ(array[0].m_strText, "neuer Text");
         EXPECT_EQ(array[0].m_wClass, 4);
         EXPECT_EQ(array[0].m_nPrio, 5);
-        EXPECT_EQ(array[1].m_bActive, 0);
+        EXPECT_FALSE(array[1].m_bActive);
     }
 }
 
 TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
     CWinCCAlarmArray array;
-    CWinCCAlarm a = Alarm(static_cast<int32_t>(2147483648u), "Kessel \xFC" "berlauf");
-    a.m_bActive = 1;
+    CWinCCAlarm a = Alarm(static_cast<int32_t>(2147483648u),
+                          "Kessel \xFC"
+                          "berlauf");
+    a.m_bActive = true;
     a.m_strTarget = "Meier;Schulz";
     a.m_wClass = 65535;
     a.m_strSendText = "anders";
@@ -160,15 +176,61 @@ TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
     array.Add(Alarm(3, std::string("bis\0hier", 8)));
     array.SaveFile(kProject);
     EXPECT_EQ(ReadWholeFile(CatalogName()),
-              "-2147483648\t1\tMeier;Schulz\t65535\tKessel \xFC" "berlauf\tanders\t-1\r\n"
+              "-2147483648\t1\tMeier;Schulz\t65535\tKessel \xFC"
+              "berlauf\tanders\t-1\r\n"
               "3\t0\t\t0\tbis\t\t5\r\n");
 
     CWinCCAlarmArray back;
     back.LoadFile(kProject);
     ASSERT_EQ(back.GetSize(), 2);
-    EXPECT_EQ(back[0].m_nNumber, static_cast<int32_t>(2147483648u));
+    EXPECT_EQ(back[0].GetNumber(), static_cast<int32_t>(2147483648u));
     EXPECT_EQ(back[0].m_strText, a.m_strText);
     EXPECT_EQ(back[0].m_nPrio, -1);
+}
+
+TEST_F(CatalogFile, LongLinesComeBackWhole) {
+    // The prefix "7\t1\tMeier\t0\t", a tab, the alternative text "x" and "\t3" take 16
+    // bytes besides the WinCC text; the line ends follow.
+    struct Case {
+        const char* name;
+        size_t textLength;
+        size_t sendTextLength;
+    };
+    const Case cases[] = {
+        {"alternative text of 5000 characters", 10, 5000},   {"line of 4095 bytes", 4095 - 16, 1},
+        {"line of exactly 4096 bytes", 4096 - 16, 1},        {"line of 4097 bytes", 4097 - 16, 1},
+        {"texts longer than the read buffer", 70000, 70000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWinCCAlarm alarm = Alarm(7, std::string(c.textLength, 't'));
+        alarm.m_bActive = true;
+        alarm.m_strTarget = "Meier";
+        alarm.m_strSendText = std::string(c.sendTextLength, 's');
+        alarm.m_nPrio = 3;
+        CWinCCAlarmArray array;
+        array.Add(alarm);
+        array.Add(Alarm(8, "danach"));
+        array.SaveFile(kProject);
+
+        CWinCCAlarmArray back;
+        back.LoadFile(kProject);
+        ASSERT_EQ(back.GetSize(), 2);
+        EXPECT_EQ(back[0].GetNumber(), 7);
+        EXPECT_TRUE(back[0].m_bActive);
+        EXPECT_EQ(back[0].m_strTarget, "Meier");
+        EXPECT_EQ(back[0].m_strText, alarm.m_strText);
+        EXPECT_EQ(back[0].m_strSendText, alarm.m_strSendText);
+        EXPECT_EQ(back[0].m_nPrio, 3);
+        EXPECT_EQ(back[1].GetNumber(), 8);
+        EXPECT_EQ(back[1].m_strText, "danach");
+
+        CWinCCAlarmArray imported;
+        imported.Add(Alarm(7, "neu"));
+        imported.MergeFile(kProject, true);
+        EXPECT_EQ(imported[0].m_strSendText, alarm.m_strSendText);
+        EXPECT_TRUE(imported[0].m_bActive);
+    }
 }
 
 TEST_F(CatalogFile, EmptyCatalogueSavesAnEmptyFile) {

@@ -6,13 +6,14 @@
 #include "platform/process/programpath.h"
 #include "tests/support/recordinglink.h"
 #include "tests/support/tempfolder.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
 class Catalogue : public testing::Test {
 protected:
     void SetUp() override {
-        m_link.m_strValueField = "{Wert}";
+        m_link.SetValueField("{Wert}");
         m_backend.Engine().Run(MakeTestProject(), kTestProjectPath);
     }
 
@@ -53,7 +54,7 @@ const ImportCase kImportCases[] = {
 class ImportMasks : public Catalogue, public testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ImportMasks, BuildTextsAndRecipients) {
-    m_link.m_strValueField = GetParam().valueField;
+    m_link.SetValueField(GetParam().valueField);
     ASSERT_TRUE(Import(m_link, GetParam().mask, GetParam().targetBlock));
     const CWinCCAlarmArray alarms = m_link.GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
@@ -61,20 +62,22 @@ TEST_P(ImportMasks, BuildTextsAndRecipients) {
     EXPECT_EQ(Alarm(alarms, 2).m_strText, GetParam().text2);
     EXPECT_EQ(Alarm(alarms, 1).m_strTarget, GetParam().target1);
     EXPECT_EQ(Alarm(alarms, 1).m_nPrio, 5);
-    EXPECT_EQ(m_link.m_wTextBlocks, GetParam().mask);
-    EXPECT_EQ(m_link.m_nTargetBlock, GetParam().targetBlock);
+    EXPECT_EQ(m_link.GetTextBlocks(), GetParam().mask);
+    EXPECT_EQ(m_link.GetTargetBlock(), GetParam().targetBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportMasks, testing::ValuesIn(kImportCases),
-                         [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ImportCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(Catalogue, ImportKeepsEnumerationOrderAndClasses) {
     TraceCapture trace;
     ASSERT_TRUE(Import(m_link, 0x0002, 0));
     const CWinCCAlarmArray alarms = m_link.GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
-    EXPECT_EQ(alarms[0].m_nNumber, 1);
-    EXPECT_EQ(alarms[2].m_nNumber, 3);
+    EXPECT_EQ(alarms[0].GetNumber(), 1);
+    EXPECT_EQ(alarms[2].GetNumber(), 3);
     EXPECT_EQ(alarms[2].m_strText, "offen @ Sekunden");  // a single "@" stays
     const CWinCCClassArray classes = m_link.GetClassesCopy();
     EXPECT_EQ(classes.GetSize(), 2);
@@ -89,16 +92,19 @@ TEST_F(Catalogue, FailedEnumerationLeavesAnEmptyCatalogue) {
     ASSERT_TRUE(Import(m_link));
     ASSERT_FALSE(m_link.IsCatalogueEmpty());
     TraceCapture trace;
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage, wsim::SimFailure{0x2006, true, false});
+    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage,
+                                     wsim::SimFailure{0x2006, true, false});
     EXPECT_FALSE(m_link.GetAlarmList(0, 0));
     EXPECT_TRUE(m_link.IsCatalogueEmpty());
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
-                                 "CWinCCInterface::GetAlarmList(): ODK-Fehler 00002006 von MSCSEnumMessage(), "
-                                 "injected failure of MSCSEnumMessage\n",
-                                 "CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n",
-                             }));
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string>{
+                  "CWinCCInterface::GetAlarmList(): ODK-Fehler 00002006 von MSCSEnumMessage(), "
+                  "injected failure of MSCSEnumMessage\n",
+                  "CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n",
+              }));
 
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumClass, wsim::SimFailure{0x2007, true, false});
+    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumClass,
+                                     wsim::SimFailure{0x2007, true, false});
     EXPECT_FALSE(m_link.GetClassList());
     EXPECT_EQ(m_link.GetClassesCopy().GetSize(), 0);
 }
@@ -110,8 +116,8 @@ TEST_F(Catalogue, WithoutOpenProjectTheImportFailsEmpty) {
     EXPECT_FALSE(m_link.GetAlarmList(0x0001, 2));
     EXPECT_TRUE(m_link.IsCatalogueEmpty());
     EXPECT_EQ(m_link.GetClassesCopy().GetSize(), 0);
-    EXPECT_EQ(m_link.m_wTextBlocks, 0x0001);
-    EXPECT_EQ(m_link.m_nTargetBlock, 2);
+    EXPECT_EQ(m_link.GetTextBlocks(), 0x0001);
+    EXPECT_EQ(m_link.GetTargetBlock(), 2);
 }
 
 // The catalogue file operations keep what the notifications took meanwhile, except loading
@@ -136,7 +142,7 @@ protected:
 
 TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     CWinCCAlarmArray chosen = m_link.GetAlarmsCopy();
-    chosen[1].m_bActive = 1;
+    chosen[1].m_bActive = true;
     chosen[1].m_strSendText = "Pumpe steht";
     chosen[1].m_strTarget = "Bereitschaft";
     m_link.SetAlarms(chosen);
@@ -147,20 +153,20 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     ASSERT_TRUE(m_backend.WaitIdle());
     m_link.MergeCatalogue(kTestProjectPath, false);
     CWinCCAlarmArray merged = m_link.GetAlarmsCopy();
-    EXPECT_EQ(merged.Find(2)->m_bActive, 1);
+    EXPECT_TRUE(merged.Find(2)->m_bActive);
     EXPECT_EQ(merged.Find(2)->m_strSendText, "Pumpe steht");
     EXPECT_EQ(merged.Find(2)->m_strTarget, "Schulz");  // from the recipient block
-    EXPECT_EQ(merged.Find(2)->m_dwState, 1u);
+    EXPECT_EQ(merged.Find(2)->m_dwState, kMsgStateCome);
     EXPECT_EQ(merged.Find(2)->m_wNotifyGroup, 1);
 
     // A dialog's copy taken before the message went does not undo the gone.
     CWinCCAlarmArray dialog = m_link.GetAlarmsCopy();
     m_backend.Engine().Clear(2);
     ASSERT_TRUE(m_backend.WaitIdle());
-    dialog[1].m_bActive = 0;
+    dialog[1].m_bActive = false;
     m_link.SetAlarms(dialog);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_dwState, 2u);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_bActive, 0);
+    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_dwState, kMsgStateGo);
+    EXPECT_FALSE(m_link.GetAlarmsCopy().Find(2)->m_bActive);
     m_link.TakeLog();
     m_backend.Engine().Raise(2);  // so the next come is still a change
     ASSERT_TRUE(m_backend.WaitIdle());
@@ -170,7 +176,7 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     const CWinCCAlarmArray loaded = m_link.GetAlarmsCopy();
     ASSERT_EQ(loaded.GetSize(), 3);
     EXPECT_EQ(loaded.Find(2)->m_strTarget, "Bereitschaft");
-    EXPECT_EQ(loaded.Find(2)->m_dwState, 0u);
+    EXPECT_EQ(loaded.Find(2)->m_dwState, kMsgStateNone);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "lib/utils/utils.h"
 #include "tests/support/recordinglink.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ const std::string kNoChange =
 const std::string kNotConfigured = "Morlec: Meldung nicht konfiguriert - Neuer Import notwendig!\n";
 
 std::string Invalid(int state, int number) {
-    return UtilsFormatText("CWinCCInterface::MsgNotification: Ung\xfcltiger Status %d f\xfcr Meldung #%d\n",
-                           state, number);
+    return UtilsFormatText(
+        "CWinCCInterface::MsgNotification: Ung\xfcltiger Status %d f\xfcr Meldung #%d\n", state,
+        number);
 }
 
 constexpr DWORD kAdd = kOdkNotifyMsgAdd;
@@ -44,7 +46,10 @@ const NotifyCase kCases[] = {
      {{kAdd, {{1, 1}}}, {kModify, {{2, 1}}}, {kAdd, {{1, 1}}}},
      {"OnAlarmNew #1 1", "OnAlarmGone #1 2", "OnAlarmNew #1 1"}},
     {"EveryAcknowledgedState",
-     {{kAdd, {{1, 2}}}, {kModify, {{3, 2}}}, {kModify, {{16, 2}}}, {kModify, {{17, 2}}},
+     {{kAdd, {{1, 2}}},
+      {kModify, {{3, 2}}},
+      {kModify, {{16, 2}}},
+      {kModify, {{17, 2}}},
       {kDelete, {{18, 2}}}},
      {"OnAlarmNew #2 1", "OnAlarmSigned #2 3", "OnAlarmSigned #2 16", "OnAlarmSigned #2 17",
       "OnAlarmSigned #2 18"}},
@@ -74,7 +79,7 @@ const NotifyCase kCases[] = {
 class Notification : public testing::TestWithParam<NotifyCase> {
 protected:
     void SetUp() override {
-        m_link.m_strValueField = "{Wert}";
+        m_link.SetValueField("{Wert}");
         RunAndConnect(m_backend, m_link);
         ASSERT_TRUE(Import(m_link));
         m_link.TakeLog();
@@ -91,29 +96,30 @@ protected:
 };
 
 TEST_P(Notification, GivesTheHandlerCallsAndDiagnostics) {
-    for (const Step& step : GetParam().steps)
-        Deliver(step);
+    for (const Step& step : GetParam().steps) Deliver(step);
     ASSERT_TRUE(m_backend.WaitIdle());
     EXPECT_EQ(m_link.Log(), GetParam().log);
     EXPECT_FALSE(m_link.HandlerOffCallbackThread());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Notification, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<NotifyCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NotifyCase>& info) {
+                             return info.param.name;
+                         });
 
 class NotificationCodes : public Notification {};
 
 TEST_F(NotificationCodes, OtherCodesOnlyTraceWhateverTheirItems) {
     TraceCapture trace;
     const DWORD codes[] = {0x10004, 0x10005, 0x20001, 0x20002, 0x20003, 0x20004, 0x40002, 0};
-    for (DWORD code : codes)
-        Deliver({code, {{1, 1}, {2, 1}}});
+    for (DWORD code : codes) Deliver({code, {{1, 1}, {2, 1}}});
     ASSERT_TRUE(m_backend.WaitIdle());
     EXPECT_TRUE(m_link.Log().empty());
     std::vector<std::string> expected;
     for (DWORD code : codes) {
         expected.push_back(UtilsFormatText(
-            "CWinCCInterface::MsgNotification: Notification %08X mit 2 Elementen empfangen\n", code));
+            "CWinCCInterface::MsgNotification: Notification %08X mit 2 Elementen empfangen\n",
+            code));
     }
     EXPECT_EQ(trace.Lines(), expected);
     // The message kept state 0, so a first come is still a change.
@@ -127,8 +133,10 @@ TEST_F(NotificationCodes, NoItemArrayOnlyTraces) {
     Deliver({kAdd, {}});
     ASSERT_TRUE(m_backend.WaitIdle());
     EXPECT_TRUE(m_link.Log().empty());
-    EXPECT_EQ(trace.Lines(), std::vector<std::string>{
-                                 "CWinCCInterface::MsgNotification: Notification 00010001 ohne Daten empfangen\n"});
+    EXPECT_EQ(
+        trace.Lines(),
+        std::vector<std::string>{
+            "CWinCCInterface::MsgNotification: Notification 00010001 ohne Daten empfangen\n"});
 }
 
 TEST_F(NotificationCodes, DiagnosticsNameTheStateByItsLowBits) {
@@ -177,13 +185,13 @@ TEST_F(NotificationCodes, HandlerCopiesCarryTheUpdatedRecord) {
     };
     m_link.Disconnect();
     Keeping link(&m_backend);
-    link.m_strValueField = "{Wert}";
+    link.SetValueField("{Wert}");
     ASSERT_TRUE(link.Connect(""));
     ASSERT_TRUE(Import(link));
     m_backend.Engine().Raise(2);
     ASSERT_TRUE(m_backend.WaitIdle());
     link.Disconnect();
-    EXPECT_EQ(link.m_kept.m_dwState, 1u);
+    EXPECT_EQ(link.m_kept.m_dwState, kMsgStateCome);
     EXPECT_EQ(link.m_kept.m_wNotifyGroup, 1);
     EXPECT_EQ(link.m_kept.m_strText, "Pumpe 2 Temperatur {Wert} bis {Wert} Grad Schulz");
     EXPECT_EQ(link.GetAlarmsCopy().Find(2)->m_strText, link.m_kept.m_strText);

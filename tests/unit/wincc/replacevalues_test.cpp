@@ -14,7 +14,8 @@ struct ReplaceCase {
 };
 
 const ReplaceCase kCases[] = {
-    {"TwoPlaceholders", "{Wert}", "Druck @1%d@ bar, Soll @2%5.1f@", "Druck {Wert} bar, Soll {Wert}"},
+    {"TwoPlaceholders", "{Wert}", "Druck @1%d@ bar, Soll @2%5.1f@",
+     "Druck {Wert} bar, Soll {Wert}"},
     {"TextAroundIsKept", "{Wert}", "@1@@2@ x @3@", "{Wert}{Wert} x {Wert}"},
     {"SingleAtIsKept", "{Wert}", "offen @ Sekunden", "offen @ Sekunden"},
     {"ThirdAtWithoutPartner", "{Wert}", "a @1@ b @ c", "a {Wert} b @ c"},
@@ -30,7 +31,7 @@ class ReplaceValues : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceValues, ReplacesEachSpanOnce) {
     CWinCCInterface link;
-    link.m_strValueField = GetParam().valueField;
+    link.SetValueField(GetParam().valueField);
     CWinCCAlarm alarm;
     alarm.m_strText = GetParam().text;
     link.ReplaceValues(alarm);
@@ -38,6 +39,8 @@ TEST_P(ReplaceValues, ReplacesEachSpanOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReplaceValues, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ReplaceCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

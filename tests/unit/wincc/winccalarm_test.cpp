@@ -20,18 +20,30 @@ struct JoinCase {
 const JoinCase kJoinCases[] = {
     {"mask 0 joins every block", {"Pumpe", "", "steht"}, 0, 0, "Pumpe steht", ""},
     {"bits 10 to 15 name no block", {"Pumpe", "steht"}, 0xFC00, 0, "", ""},
-    {"two-space block keeps the words two spaces apart", {"Motor", "  ", "heiss"}, 0, 0,
-     "Motor  heiss", ""},
+    {"two-space block keeps the words two spaces apart",
+     {"Motor", "  ", "heiss"},
+     0,
+     0,
+     "Motor  heiss",
+     ""},
     {"empty first block gives no leading space", {"", "Kessel"}, 0, 0, "Kessel", ""},
     {"blocks are trimmed", {" \tDruck ", "zu hoch\t"}, 0, 0, "Druck zu hoch", ""},
     {"mask picks blocks 2 and 4", {"a", "b", "c", "d"}, 0x000A, 0, "b d", ""},
     {"recipient block 0 names nobody", {"Meier;Schulz", "Text"}, 0x0002, 0, "Text", ""},
-    {"recipient block 3 is trimmed", {"Text", "", "  Meier;Schulz "}, 0x0001, 3, "Text",
+    {"recipient block 3 is trimmed",
+     {"Text", "", "  Meier;Schulz "},
+     0x0001,
+     3,
+     "Text",
      "Meier;Schulz"},
     {"recipient block beyond the record names nobody", {"Text"}, 0, 11, "Text", ""},
     {"negative recipient block names nobody", {"Text"}, 0, -1, "Text", ""},
-    {"a full block without zero byte ends with the block", {std::string(65, 'x'), "y"}, 0x0001, 0,
-     std::string(65, 'x'), ""},
+    {"a full block without zero byte ends with the block",
+     {std::string(65, 'x'), "y"},
+     0x0001,
+     0,
+     std::string(65, 'x'),
+     ""},
 };
 
 class AlarmLoadJoin : public testing::TestWithParam<JoinCase> {};
@@ -66,11 +78,11 @@ TEST(AlarmLoad, CopiesTheNumbersAndResetsTheChoices) {
     record.bytes[kOdkMsgOffWParam2 + 1] = 3;
 
     CWinCCAlarm alarm;
-    alarm.m_bActive = 1;
+    alarm.m_bActive = true;
     alarm.m_strSendText = "kept";
     alarm.Load(record.data(), 0, 0, true);
 
-    EXPECT_EQ(alarm.m_nNumber, static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(alarm.GetNumber(), static_cast<int32_t>(0x80000001u));
     EXPECT_EQ(alarm.m_wClass, 0x1234);
     EXPECT_EQ(alarm.m_wType, 7);
     EXPECT_EQ(alarm.m_dwParam1, 0xAB000000u);
@@ -79,7 +91,7 @@ TEST(AlarmLoad, CopiesTheNumbersAndResetsTheChoices) {
     EXPECT_EQ(alarm.m_wParam2, 0x0300);
     EXPECT_EQ(alarm.m_strInfo, "Hinweis");
     EXPECT_EQ(alarm.m_nPrio, 5);
-    EXPECT_EQ(alarm.m_bActive, 0);
+    EXPECT_FALSE(alarm.m_bActive);
 }
 
 TEST(AlarmLoad, InfoWithoutZeroByteEndsWithTheRecord) {
@@ -92,7 +104,7 @@ TEST(AlarmLoad, InfoWithoutZeroByteEndsWithTheRecord) {
 
 TEST(AlarmRecord, CopyTakesEveryField) {
     CWinCCAlarm alarm;
-    alarm.m_nNumber = 9;
+    alarm.SetNumber(9);
     alarm.m_strSendText = "anders";
     alarm.m_wNotifyGroup = 4;
     alarm.m_dwState = 0x101;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/recordinglink.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ TEST_F(Acknowledge, ByNumberMarksTheRecordSoTheStationsQuitIsNoChange) {
     EXPECT_EQ(journal[0].serviceId, m_link.GetServiceId());
 
     ASSERT_TRUE(m_backend.WaitIdle());  // the station's state-3 notification
-    EXPECT_EQ(m_link.TakeLog(), std::vector<std::string>{
-                                    "CWinCCInterface::MsgNotification: Keine Status\xe4nderung - Ereignis wird ignoriert\n"});
+    EXPECT_EQ(m_link.TakeLog(),
+              std::vector<std::string>{"CWinCCInterface::MsgNotification: Keine Status\xe4nderung "
+                                       "- Ereignis wird ignoriert\n"});
     // A later acknowledgement by another way is a change.
     m_backend.Engine().Acknowledge(1, 16);
     ASSERT_TRUE(m_backend.WaitIdle());
@@ -46,7 +48,7 @@ TEST_F(Acknowledge, ByNumberMarksTheRecordSoTheStationsQuitIsNoChange) {
 TEST_F(Acknowledge, RecordFormMarksTheGivenRecord) {
     CWinCCAlarm record = *m_link.GetAlarmsCopy().Find(2);
     EXPECT_TRUE(m_link.ResetMsg(record));
-    EXPECT_EQ(record.m_dwState, 3u);
+    EXPECT_EQ(record.m_dwState, kMsgStateQuit);
     EXPECT_EQ(m_backend.Engine().Journal().at(0).number, 2u);
 }
 
@@ -61,18 +63,19 @@ TEST_F(Acknowledge, WithoutServiceNothingChanges) {
     m_link.Disconnect();
     CWinCCAlarm record = *m_link.GetAlarmsCopy().Find(1);
     EXPECT_FALSE(m_link.ResetMsg(record));
-    EXPECT_EQ(record.m_dwState, 1u);
+    EXPECT_EQ(record.m_dwState, kMsgStateCome);
     bool found = false;
     EXPECT_FALSE(m_link.ResetMsgByNumber(1, &found));
     EXPECT_TRUE(found);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, 1u);
+    EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, kMsgStateCome);
     EXPECT_TRUE(m_backend.Engine().Journal().empty());
 }
 
 TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg, wsim::SimFailure{0x2005, true, false});
+    m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
+                                     wsim::SimFailure{0x2005, true, false});
     EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr));
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, 3u);
+    EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
     EXPECT_EQ(m_link.GetLastError().dwError1, 0x2005u);
 }
 

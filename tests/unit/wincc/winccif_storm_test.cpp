@@ -14,6 +14,7 @@
 #include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccif.h"
+#include "wincc/winccstates.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ private:
     void Count(const CWinCCAlarm& alarm) {
         ++m_events;
         // An acknowledgement from inside a handler, as the pager's feedback may do it.
-        if (alarm.m_nNumber % 7 == 0 && alarm.m_dwState == 1)
-            ResetMsgByNumber(alarm.m_nNumber, nullptr);
+        if (alarm.GetNumber() % 7 == 0 && alarm.m_dwState == kMsgStateCome)
+            ResetMsgByNumber(alarm.GetNumber(), nullptr);
     }
 };
 
@@ -48,7 +49,7 @@ protected:
         DevTraceSetSink([](const std::string&) {});
         ASSERT_TRUE(m_folder.Valid());
         PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
-        m_link.m_strValueField = "{Wert}";
+        m_link.SetValueField("{Wert}");
         m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
         ASSERT_TRUE(m_link.OpenProject(kProject));
         EXPECT_TRUE(m_link.GetClassList());
@@ -78,10 +79,8 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         for (int round = 0; round < 40 || rounds < 30; ++round) {
             m_backend.Engine().Storm(200);
             m_backend.Engine().Notify(kOdkNotifyArchivAdd, {{1, 5}, {2, 5}, {3, 6}});
-            if (round % 10 == 9)
-                m_backend.Engine().Notify(kOdkNotifyShutdown, {});
-            if (round % 13 == 12)
-                m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+            if (round % 10 == 9) m_backend.Engine().Notify(kOdkNotifyShutdown, {});
+            if (round % 13 == 12) m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
             // Paced by the callback thread, so the storm lasts as long as its handling.
             m_backend.WaitIdle();
         }
@@ -103,15 +102,13 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         m_link.MergeCatalogue(kProject, true);
         m_link.SaveCatalogue(kProject);
         CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
-        if (!copy.IsEmpty())
-            copy[0].m_bActive = 1;
+        if (!copy.IsEmpty()) copy[0].m_bActive = true;
         m_link.SetAlarms(copy);
         m_link.LoadCatalogue(kProject);
         (void)m_link.GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
         std::string path;
-        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected())
-            m_link.Connect("");
+        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected()) m_link.Connect("");
         ++rounds;
     }
 

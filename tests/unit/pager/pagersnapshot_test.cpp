@@ -1,0 +1,105 @@
+// The handlers read the settings record through MakePagerSnapshot: what the operator set is
+// what the commands carry.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "pager/alarmforwarder.h"
+#include "pager/pagersnapshot.h"
+#include "pager/tavrixevsink.h"
+#include "platform/tavrix/tavrix.h"
+#include "tests/unit/pager/fakeowner.h"
+#include "tests/unit/pager/faketavrix.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SnapshotCase {
+    const char* name;
+    void (*change)(CMorlecSettings& settings);
+    int32_t state;
+    Lines commands;
+};
+
+TEST(MakePagerSnapshot, TheHandlersSendWhatTheSettingsSay) {
+    const SnapshotCase cases[] = {
+        {"defaults: every message, no prefix, priority 0 without WinCC priorities",
+         [](CMorlecSettings& s) { s.m_bUseMessagePriority = false; },
+         kRedundancyMaster,
+         {"[send2(\"Bereitschaft\",\"Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]"}},
+        {"prefixes, priority and both hand-over modes",
+         [](CMorlecSettings& s) {
+             s.m_strTxtComming = "KOMMT";
+             s.m_strTxtSigned = "QUITT";
+             s.m_nHandleSigning = kSigningAsMessage;
+             s.m_nHandleGoing = kGoingAsGoneEvent;
+         },
+         kRedundancyClient,
+         {"[send2(\"Bereitschaft\",\"KOMMT Kessel 1 "
+          "Druck\",\"\",9,\"Morlec\",\"Plant_SRV1:1042\",)]",
+          "[send2(\"Bereitschaft\",\"QUITT Kessel 1 "
+          "Druck\",\"\",9,\"Morlec\",\"Plant_SRV1:1042\",)]",
+          "[GoneCid(Plant_SRV1:1042)]"}},
+        {"only selected messages",
+         [](CMorlecSettings& s) { s.m_bSendAllMessages = false; },
+         kRedundancyMaster,
+         {}},
+        {"a station on standby", [](CMorlecSettings&) {}, kRedundancyStandby, {}},
+    };
+    for (const SnapshotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMorlecSettings settings("unused.cfg");
+        settings.m_strDefaultTarget = "Bereitschaft";
+        c.change(settings);
+        FakeOwner owner;
+        owner.Change(
+            [&](PagerSnapshot& s) { s = MakePagerSnapshot(settings, "Plant_SRV1", c.state); });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+
+        CWinCCAlarm alarm;
+        alarm.SetNumber(1042);
+        alarm.m_nPrio = 9;
+        alarm.m_strText = "Kessel 1 Druck";
+        CAlarmForwarder forwarder(owner);
+        forwarder.OnAlarmNew(alarm);
+        forwarder.OnAlarmSigned(alarm);
+        forwarder.OnAlarmGone(alarm);
+        EXPECT_EQ(server->Commands(), c.commands);
+        ComUnregisterClass(CLSID_Tavrix);
+    }
+}
+
+TEST(MakePagerSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {
+    struct Case {
+        const char* name;
+        bool feedback;
+        int32_t state;
+        std::vector<int32_t> resets;
+    };
+    const Case cases[] = {
+        {"feedback on", true, kRedundancySingleStation, {42}},
+        {"feedback off", false, kRedundancySingleStation, {}},
+        {"feedback on, station on standby", true, kRedundancyStandby, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMorlecSettings settings("unused.cfg");
+        settings.m_bSignTavrixToCC = c.feedback;
+        FakeOwner owner;
+        owner.Change(
+            [&](PagerSnapshot& s) { s = MakePagerSnapshot(settings, "Plant_SRV1", c.state); });
+        ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+        sink->Init(&owner);  // no kept object: not subscribed, events still handled
+        sink->HandleEvent(R"([CallSigned("Meier","x","Plant_SRV1:42")])");
+        EXPECT_EQ(owner.Resets(), c.resets);
+        sink->Exit();
+    }
+}
+
+}  // namespace
