@@ -23,15 +23,11 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
-#include "app/dialogunits.h"
 #include "app/filefilter.h"
-#include "lib/utils/utils.h"
-
-#if __has_include("dialogs/preselectdlg.h") && __has_include("dialogs/assigntargetsdlg.h")
 #include "dialogs/assigntargetsdlg.h"
+#include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
-#define MORLEC_HAS_SELECTION_DIALOGS 1
-#endif
+#include "lib/utils/utils.h"
 
 // The resources of a static library are registered by name, outside every namespace.
 static void InitMorlecResources() {
@@ -208,7 +204,7 @@ void CMorlecDlg::CreateControls() {
     std::vector<QGroupBox*> groups;
     for (const ControlSpec& spec : kTemplate) {
         const QString text = QString::fromUtf8(spec.text);
-        QRect rect = units.Rect(spec.x, spec.y, spec.width, spec.height);
+        QRect rect = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
         QWidget* control = nullptr;
         switch (spec.kind) {
             case Kind::GroupBox: {
@@ -265,7 +261,7 @@ void CMorlecDlg::CreateControls() {
                 combo->addItems(TemplateItems(spec.id));
                 combo->setCurrentIndex(-1);
                 combo->setMaxVisibleItems(std::max(1, (spec.height - kComboHeight) / kItemHeight));
-                const QRect closed = units.Rect(spec.x, spec.y, spec.width, kComboHeight);
+                const QRect closed = units.ToPixels(spec.x, spec.y, spec.width, kComboHeight);
                 rect = QRect(
                     closed.topLeft(),
                     QSize(closed.width(), std::max(closed.height(), combo->sizeHint().height())));
@@ -549,29 +545,15 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
 bool CMorlecDlg::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                  CMorlecSettings& settings) {
     NormalCursor cursor(m_waitDepth > 0);
-#ifdef MORLEC_HAS_SELECTION_DIALOGS
     CPreselectDlg dialog(classes, alarms, settings, this);
     return dialog.exec() == QDialog::Accepted;
-#else
-    (void)classes;
-    (void)alarms;
-    (void)settings;
-    return false;
-#endif
 }
 
 bool CMorlecDlg::RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                const std::vector<std::string>& targets) {
     NormalCursor cursor(m_waitDepth > 0);
-#ifdef MORLEC_HAS_SELECTION_DIALOGS
     CAssignTargetsDlg dialog(classes, alarms, targets, this);
     return dialog.exec() == QDialog::Accepted;
-#else
-    (void)classes;
-    (void)alarms;
-    (void)targets;
-    return false;
-#endif
 }
 
 void CMorlecDlg::SetWaitCursor(bool on) {

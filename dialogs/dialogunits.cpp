@@ -47,6 +47,10 @@ QRect CDialogUnits::ToPixels(int x, int y, int width, int height) const {
     return QRect(left, top, X(x + width) - left, Y(y + height) - top);
 }
 
+QSize CDialogUnits::Size(int width, int height) const {
+    return QSize(X(width), Y(height));
+}
+
 void CDialogUnits::Place(QWidget* control, int x, int y, int width, int height) const {
     control->setGeometry(ToPixels(x, y, width, height));
 }

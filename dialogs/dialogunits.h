@@ -1,11 +1,13 @@
 #pragma once
 
 // Dialog units of a template font: the positions of a dialog template are given in quarters
-// of the font's average character width and eighths of its height, and are turned into
-// pixels the way the template loader of the original platform does it.
+// of the font's average character width and eighths of its height. The main window and the
+// selection dialogs turn them into pixels with this one class, so every template keeps its
+// proportions with any font.
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -25,6 +27,7 @@ public:
     int X(int units) const;
     int Y(int units) const;
     QRect ToPixels(int x, int y, int width, int height) const;
+    QSize Size(int width, int height) const;
     // The spacing of the resize rules: half a horizontal base unit and a quarter of a
     // vertical one, in pixels, remainders dropped.
     int MarginX() const { return m_nBaseX / 2; }

@@ -26,7 +26,7 @@ void SortByNumberText(std::vector<int>& rows, const CWinCCAlarmArray& alarms) {
     // Each text is made once, not at every comparison.
     std::vector<std::pair<std::string, int>> keyed;
     keyed.reserve(rows.size());
-    for (int row : rows) keyed.emplace_back(UtilsLongToText(alarms[row].m_nNumber), row);
+    for (int row : rows) keyed.emplace_back(UtilsLongToText(alarms[row].GetNumber()), row);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
@@ -40,7 +40,7 @@ void SortAlarmRows(std::vector<int>& rows, const CWinCCAlarmArray& alarms, EAlar
             return;
         case EAlarmSortKey::kNumber:
             SortBy(rows, alarms,
-                   [](const CWinCCAlarm& alarm) { return static_cast<uint32_t>(alarm.m_nNumber); });
+                   [](const CWinCCAlarm& alarm) { return static_cast<uint32_t>(alarm.GetNumber()); });
             return;
         case EAlarmSortKey::kNumberText:
             SortByNumberText(rows, alarms);

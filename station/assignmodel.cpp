@@ -49,7 +49,7 @@ std::string CAssignModel::GetCellText(int row, int column) const {
     const CWinCCAlarm& alarm = m_Alarms[GetRecord(row)];
     switch (column) {
         case kColNumber:
-            return UtilsLongToText(alarm.m_nNumber);
+            return UtilsLongToText(alarm.GetNumber());
         case kColText:
             return alarm.m_strText;
         case kColSendText:

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "config/settingmodes.h"
+#include "pager/pagersnapshot.h"
 #include "pager/servername.h"
 #include "pager/targetlist.h"
 #include "pager/tavrixsend.h"
@@ -33,17 +35,6 @@ constexpr uint32_t kSupervisionTimerId = 1;
 
 // The trace viewer's command that starts a new block of lines.
 constexpr uint32_t kTraceNewBlock = 0x80000000u;
-
-// Redundancy states, indexes into string 111.
-constexpr int kStateUnread = -1;
-constexpr int kStateUndefined = 0;
-constexpr int kStateSingle = 4;  // "Einzelplatz"
-constexpr int kStateClient = 5;  // "Client"
-
-// What the close command does, by "OnCloseAction".
-constexpr int kCloseHide = 0;
-constexpr int kCloseMinimise = 1;
-constexpr int kCloseEnd = 2;
 
 // The two added system commands and the close command carry flags in their low 4 bits.
 constexpr uint32_t kSysCmdMask = 0xFFF0;
@@ -100,7 +91,7 @@ CMorlecStation::~CMorlecStation() {
 void CMorlecStation::Open() {
     m_bOpened = true;
     m_Settings.LoadRedundancy();
-    m_strValueField = UtilsLoadText(kTextValueField);
+    SetValueField(UtilsLoadText(kTextValueField));
     LoadSettings();
     if (m_bDiagnose) InfoShowDiagnostics();
     PutBoundValues();
@@ -152,7 +143,7 @@ void CMorlecStation::OnClose() {
         case kCloseMinimise:
             m_view.MinimizeWindow();
             break;
-        case kCloseEnd:
+        case kCloseEndProgram:
             EndProgram();
             break;
         default:
@@ -228,7 +219,7 @@ void CMorlecStation::OnTimer() {
     } else if (runs) {
         {
             std::lock_guard<std::mutex> lock(m_csShared);
-            m_nState = kStateUnread;
+            m_nState = kRedundancyNotRead;
         }
         if (Connect(ServerName)) {
             m_bConnected = true;
@@ -250,7 +241,9 @@ void CMorlecStation::OnTimer() {
 }
 
 void CMorlecStation::ShowConnectionState(int state) {
-    if (state == kStateUndefined) state = ServerName.empty() ? kStateSingle : kStateClient;
+    if (state == kRedundancyUndefined) {
+        state = ServerName.empty() ? kRedundancySingleStation : kRedundancyClient;
+    }
     {
         std::lock_guard<std::mutex> lock(m_csShared);
         m_nState = state;
@@ -541,7 +534,7 @@ void CMorlecStation::LoadSettings() {
     const bool hasPriority = HasMsgPriority();
     std::lock_guard<std::mutex> lock(m_csShared);
     m_Settings.LoadSettings(hasPriority);
-    m_strValueField = m_Settings.m_strValueField;
+    SetValueField(m_Settings.m_strValueField);
 }
 
 // ---- Tavrix --------------------------------------------------------------------------------
@@ -620,22 +613,10 @@ PagerSnapshot CMorlecStation::GetPagerSnapshot() const {
 }
 
 PagerSnapshot CMorlecStation::MakeSnapshot() const {
-    PagerSnapshot snapshot;
-    snapshot.SendAllMessages = m_Settings.m_bSendAllMessages;
-    snapshot.DefaultTarget = m_Settings.m_strDefaultTarget;
-    snapshot.TxtComming = m_Settings.m_strTxtComming;
-    snapshot.TxtSigned = m_Settings.m_strTxtSigned;
-    snapshot.TxtGoing = m_Settings.m_strTxtGoing;
-    snapshot.UseMessagePriority = m_Settings.m_bUseMessagePriority != 0;
-    snapshot.m_nHandleSigning = m_Settings.m_nHandleSigning;
-    snapshot.m_nHandleGoing = m_Settings.m_nHandleGoing;
-    snapshot.SignTavrixToCC = m_Settings.m_bSignTavrixToCC != 0;
-    snapshot.ServerName = ServerName;
-    snapshot.m_nState = m_nState;
-    return snapshot;
+    return MakePagerSnapshot(m_Settings, ServerName, m_nState);
 }
 
-bool CMorlecStation::ResetMsgByNumber(int32_t number) {
+bool CMorlecStation::AcknowledgeInWinCC(int32_t number) {
     bool found = false;
     return CWinCCInterface::ResetMsgByNumber(number, &found) && found;
 }

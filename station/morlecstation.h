@@ -88,8 +88,7 @@ public:
     void WriteDiagnostics(const std::string& text) override;
 
     PagerSnapshot GetPagerSnapshot() const override;
-    bool ResetMsgByNumber(int32_t number) override;
-    using CWinCCInterface::ResetMsgByNumber;
+    bool AcknowledgeInWinCC(int32_t number) override;
     ComPtr<IUnknown> GetTavrix() const override;
 
     // ---- Window-thread views of the state ------------------------------------------------

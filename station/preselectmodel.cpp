@@ -61,7 +61,7 @@ CPreselectModel::CPreselectModel(const CWinCCClassArray& classes, CWinCCAlarmArr
     std::unordered_map<uint16_t, uint16_t> slotOfClass;
     for (int i = 0; i < records; ++i) {
         const CWinCCAlarm& alarm = std::as_const(m_Alarms)[i];
-        m_numberTexts.push_back(UtilsLongToText(alarm.m_nNumber));
+        m_numberTexts.push_back(UtilsLongToText(alarm.GetNumber()));
         auto [slot, added] =
             slotOfClass.try_emplace(alarm.m_wClass, static_cast<uint16_t>(m_classNames.size()));
         if (added) m_classNames.push_back(m_pClasses->GetName(alarm.m_wClass));

@@ -74,7 +74,7 @@ CWinCCAlarmArray MakeCatalogue() {
     CWinCCAlarmArray alarms;
     for (int i = 0; i < kRecords; ++i) {
         CWinCCAlarm alarm;
-        alarm.m_nNumber = 100000 + i;
+        alarm.SetNumber(100000 + i);
         alarm.m_wClass = static_cast<uint16_t>(i % 8 ? 1 : 1 + i % kClasses);
         alarm.m_bActive = i % 3 == 0;
         alarm.m_strTarget = i % 2 ? "Meier;Schulz" : "Bereitschaft";
@@ -117,7 +117,7 @@ void BM_BareMatcher(benchmark::State& state) {
     const CWinCCAlarmArray& alarms = Catalogue();
     std::vector<std::string> numbers, classes;
     for (int i = 0; i < alarms.GetSize(); ++i) {
-        numbers.push_back(std::to_string(alarms[i].m_nNumber));
+        numbers.push_back(std::to_string(alarms[i].GetNumber()));
         classes.push_back(Classes().GetName(alarms[i].m_wClass));
     }
     CRegExp selNumber, selText, selClass;

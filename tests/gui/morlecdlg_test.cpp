@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "app/dialogunits.h"
+#include "dialogs/dialogunits.h"
 #include "app/morlecdlg.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
@@ -284,16 +284,16 @@ void MorlecDlgTest::windowSizeAndControlsFollowTheTemplate() {
     CMorlecDlg& window = OpenShown();
     const CDialogUnits units(window.font());
     QCOMPARE(window.size(), units.Size(332, 401));
-    QCOMPARE(FindControl(&window, kIdcConnection)->geometry(), units.Rect(8, 4, 316, 84));
-    QCOMPARE(FindControl(&window, kIdcChooseProject)->geometry(), units.Rect(300, 16, 16, 14));
-    QCOMPARE(FindControl(&window, kIdcLamp)->geometry(), units.Rect(300, 36, 15, 14));
-    QCOMPARE(FindControl(&window, kIdcSendAllMessages)->geometry(), units.Rect(16, 105, 156, 10));
-    QCOMPARE(FindControl(&window, kIdcTxtComming)->geometry(), units.Rect(56, 273, 260, 14));
+    QCOMPARE(FindControl(&window, kIdcConnection)->geometry(), units.ToPixels(8, 4, 316, 84));
+    QCOMPARE(FindControl(&window, kIdcChooseProject)->geometry(), units.ToPixels(300, 16, 16, 14));
+    QCOMPARE(FindControl(&window, kIdcLamp)->geometry(), units.ToPixels(300, 36, 15, 14));
+    QCOMPARE(FindControl(&window, kIdcSendAllMessages)->geometry(), units.ToPixels(16, 105, 156, 10));
+    QCOMPARE(FindControl(&window, kIdcTxtComming)->geometry(), units.ToPixels(56, 273, 260, 14));
     QCOMPARE(FindControl(&window, kIdcDiagnosticsWindow)->geometry(),
-             units.Rect(124, 372, 192, 14));
+             units.ToPixels(124, 372, 192, 14));
     // A combo box keeps its place and width; its height is that of the closed box.
     const QRect combo = FindControl(&window, kIdcOnCloseAction)->geometry();
-    const QRect placed = units.Rect(124, 356, 192, 14);
+    const QRect placed = units.ToPixels(124, 356, 192, 14);
     QCOMPARE(combo.topLeft(), placed.topLeft());
     QCOMPARE(combo.width(), placed.width());
     QVERIFY(combo.height() >= placed.height());

@@ -325,7 +325,7 @@ TEST_F(WinccSimE2e, MessageCommandsNameWhatIsMissing) {
         EXPECT_EQ(RunProgram("wincc-sim", c.args, &output, {.mergeStderr = true}), 1);
         EXPECT_EQ(output, c.error);
     }
-    ASSERT_EQ(RunSim({"run", ExampleProject(), "--as", kNetworkPath}), 0);
+    ASSERT_EQ(RunWinccSim({"run", ExampleProject(), "--as", kNetworkPath}), 0);
     const std::string missing =
         std::string("message 4711 is not in the running project ") + kNetworkPath + "\n";
     const Case running[] = {
@@ -344,7 +344,7 @@ TEST_F(WinccSimE2e, MessageCommandsNameWhatIsMissing) {
         EXPECT_TRUE(output.starts_with(c.error)) << output;
     }
     std::string output;
-    EXPECT_EQ(RunSim({"raise", "1003"}, &output), 0);
+    EXPECT_EQ(RunWinccSim({"raise", "1003"}, &output), 0);
     EXPECT_EQ(output, "");
 }
 
@@ -356,7 +356,7 @@ TEST_F(WinccSimE2e, ARefusedRuntimeFolderIsNamedAsSuch) {
     ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
     EXPECT_NE(output.find("mode must be 0700"), std::string::npos) << output;
     EXPECT_EQ(output.find("no station running"), std::string::npos) << output;
-    EXPECT_EQ(RunSim({"status"}, &output), 0);
+    EXPECT_EQ(RunWinccSim({"status"}, &output), 0);
     EXPECT_EQ(output, std::string("running ") + kNetworkPath + "\n");
 }
 

@@ -27,7 +27,7 @@ namespace {
 CWinCCAlarm MakeAlarm(int32_t number, const char* text, bool active, const char* sendText,
                       const char* target) {
     CWinCCAlarm alarm;
-    alarm.m_nNumber = number;
+    alarm.SetNumber(number);
     alarm.m_wClass = 1;
     alarm.m_strText = Latin1(text);
     alarm.m_bActive = active ? 1 : 0;
@@ -38,7 +38,7 @@ CWinCCAlarm MakeAlarm(int32_t number, const char* text, bool active, const char*
 }
 
 bool SameChoices(const CWinCCAlarm& a, const CWinCCAlarm& b) {
-    return a.m_nNumber == b.m_nNumber && a.m_strText == b.m_strText && a.m_bActive == b.m_bActive &&
+    return a.GetNumber() == b.GetNumber() && a.m_strText == b.m_strText && a.m_bActive == b.m_bActive &&
            a.m_strSendText == b.m_strSendText && a.m_strTarget == b.m_strTarget &&
            a.m_nPrio == b.m_nPrio;
 }

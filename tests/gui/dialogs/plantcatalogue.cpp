@@ -81,7 +81,7 @@ CWinCCAlarmArray MakePlantCatalogue(int count) {
                 for (const Fault& fault : kFaults) {
                     if (i == count) break;
                     CWinCCAlarm alarm;
-                    alarm.m_nNumber = 1001 + i;
+                    alarm.SetNumber(1001 + i);
                     alarm.m_wClass = fault.classNumber;
                     alarm.m_nPrio = fault.classNumber == 1 ? 1 : 5;
                     alarm.m_strText = lineName + Latin1(section.name) + " " + Latin1(device) + " " +

@@ -40,7 +40,7 @@ CWinCCClass MakeClass(uint32_t number, const char* name) {
 
 CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const char* text, bool active) {
     CWinCCAlarm alarm;
-    alarm.m_nNumber = number;
+    alarm.SetNumber(number);
     alarm.m_wClass = classNumber;
     alarm.m_strText = Latin1(text);
     alarm.m_bActive = active ? 1 : 0;

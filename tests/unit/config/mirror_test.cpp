@@ -244,7 +244,7 @@ TEST_F(MirrorTest, FailedCatalogueCopyIsReportedAndRetried) {
     EXPECT_EQ(m_owner.catalogueReloads, 0);
 
     m_owner.lines.clear();
-    std::filesystem::create_directory(m_folder / "weg");
+    std::filesystem::create_directory(m_folder.File("weg"));
     Pass();
     EXPECT_EQ(m_owner.lines, Lines{Copying(m_partnerCatalogue)});
     EXPECT_EQ(ReadWholeFile(m_folder.File("weg/Linie1.MLX")), "1\t0\tHuber\t1\tKessel\t\r\n");

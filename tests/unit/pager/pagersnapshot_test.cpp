@@ -12,8 +12,8 @@
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/unit/pager/fakeowner.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/faketavrix.h"
 
 namespace {
 

@@ -85,7 +85,7 @@ protected:
     std::vector<int32_t> Shown() const {
         std::vector<int32_t> numbers;
         for (int row = 0; row < m_model.GetRowCount(); ++row)
-            numbers.push_back(RecordOfRow(row).m_nNumber);
+            numbers.push_back(RecordOfRow(row).GetNumber());
         return numbers;
     }
     int EntryOf(const std::string& name) const {
@@ -114,7 +114,7 @@ TEST_F(AssignTest, UnselectedMessagesAreAbsentAndComeBackUnchanged) {
     }
     m_input.Ok();
     for (int i = 0; i < m_alarms.GetSize(); ++i) {
-        if (m_alarms[i].m_nNumber == 11) {
+        if (m_alarms[i].GetNumber() == 11) {
             EXPECT_TRUE(SameRecord(m_alarms[i], m_before[i]));
         } else {
             EXPECT_EQ(m_alarms[i].m_strSendText, "Neu");

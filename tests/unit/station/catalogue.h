@@ -11,7 +11,7 @@ inline CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const std::st
                              bool active = false, const std::string& sendText = "",
                              const std::string& target = "") {
     CWinCCAlarm alarm;
-    alarm.m_nNumber = number;
+    alarm.SetNumber(number);
     alarm.m_wClass = classNumber;
     alarm.m_strText = text;
     alarm.m_bActive = active;
@@ -23,7 +23,7 @@ inline CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const std::st
 
 // Every field, so that a record given back unchanged compares equal.
 inline bool SameRecord(const CWinCCAlarm& a, const CWinCCAlarm& b) {
-    return a.m_nNumber == b.m_nNumber && a.m_wClass == b.m_wClass && a.m_wType == b.m_wType &&
+    return a.GetNumber() == b.GetNumber() && a.m_wClass == b.m_wClass && a.m_wType == b.m_wType &&
            a.m_dwParam1 == b.m_dwParam1 && a.m_wParam1 == b.m_wParam1 &&
            a.m_dwParam2 == b.m_dwParam2 && a.m_wParam2 == b.m_wParam2 &&
            a.m_strText == b.m_strText && a.m_strInfo == b.m_strInfo && a.m_nPrio == b.m_nPrio &&

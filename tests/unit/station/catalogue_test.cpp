@@ -27,7 +27,7 @@ protected:
     }
     static std::vector<int32_t> Numbers(const CWinCCAlarmArray& alarms) {
         std::vector<int32_t> numbers;
-        for (int i = 0; i < alarms.GetSize(); ++i) numbers.push_back(alarms[i].m_nNumber);
+        for (int i = 0; i < alarms.GetSize(); ++i) numbers.push_back(alarms[i].GetNumber());
         return numbers;
     }
 };

@@ -64,8 +64,8 @@ TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Huber");
     EXPECT_EQ(m_view.Caption(), "Morlec - Plant_SRV1");
     EXPECT_EQ(m_view.Text(kIdcProject), kRemoteProject);
-    EXPECT_EQ(station.GetPagerSnapshot().ServerName, "Plant_SRV1");
-    EXPECT_EQ(station.GetPagerSnapshot().TxtComming, "Partner");
+    EXPECT_EQ(station.GetPagerSnapshot().m_strServerName, "Plant_SRV1");
+    EXPECT_EQ(station.GetPagerSnapshot().m_strTxtComming, "Partner");
     EXPECT_EQ(ReadFile(ConfigFile()), ReadFile(m_partner + "/morlec.cfg"));
 
     // The copy carries the partner's time: the next passes take over nothing.

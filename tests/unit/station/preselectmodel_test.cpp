@@ -65,12 +65,12 @@ protected:
     static std::vector<int32_t> Shown(const CPreselectModel& model) {
         std::vector<int32_t> numbers;
         for (int row = 0; row < model.GetRowCount(); ++row)
-            numbers.push_back(model.GetAlarms()[model.GetRecord(row)].m_nNumber);
+            numbers.push_back(model.GetAlarms()[model.GetRecord(row)].GetNumber());
         return numbers;
     }
     static int RowOf(const CPreselectModel& model, int32_t number) {
         for (int row = 0; row < model.GetRowCount(); ++row) {
-            if (model.GetAlarms()[model.GetRecord(row)].m_nNumber == number) return row;
+            if (model.GetAlarms()[model.GetRecord(row)].GetNumber() == number) return row;
         }
         return -1;
     }
@@ -84,7 +84,7 @@ protected:
     std::set<int32_t> ActiveInCaller() const {
         std::set<int32_t> numbers;
         for (int i = 0; i < m_alarms.GetSize(); ++i) {
-            if (m_alarms[i].m_bActive) numbers.insert(m_alarms[i].m_nNumber);
+            if (m_alarms[i].m_bActive) numbers.insert(m_alarms[i].GetNumber());
         }
         return numbers;
     }
@@ -226,7 +226,7 @@ TEST_F(PreselectTest, CheckMarksSurviveAFilterChange) {
 }
 
 TEST_F(PreselectTest, AllAndNoneActOnTheShownRowsOnly) {
-    for (int i = 0; i < m_alarms.GetSize(); ++i) m_alarms[i].m_bActive = m_alarms[i].m_nNumber > 9;
+    for (int i = 0; i < m_alarms.GetSize(); ++i) m_alarms[i].m_bActive = m_alarms[i].GetNumber() > 9;
     CPreselectModel model(m_classes, m_alarms, m_settings);
     model.Open();
     model.Apply("1*", "*");

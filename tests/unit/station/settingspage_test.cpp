@@ -53,9 +53,9 @@ TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
     EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
 
     const PagerSnapshot snapshot = station.GetPagerSnapshot();
-    EXPECT_TRUE(snapshot.SendAllMessages);
-    EXPECT_TRUE(snapshot.SignTavrixToCC);
-    EXPECT_EQ(snapshot.ServerName, "");
+    EXPECT_TRUE(snapshot.m_bSendAllMessages);
+    EXPECT_TRUE(snapshot.m_bSignTavrixToCC);
+    EXPECT_EQ(snapshot.m_strServerName, "");
     EXPECT_EQ(snapshot.m_nState, -1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(StationTest, PrefixIsStoredAtEveryKeystrokeTrimmedWhileTheEditKeepsIt) {
         m_view.Type(kIdcTxtComming, typed);
         station.OnTextChanged(kIdcTxtComming);
         EXPECT_EQ(SettingsKeys()["TxtComming"], stored) << typed;
-        EXPECT_EQ(station.GetPagerSnapshot().TxtComming, stored) << typed;
+        EXPECT_EQ(station.GetPagerSnapshot().m_strTxtComming, stored) << typed;
         EXPECT_EQ(m_view.Text(kIdcTxtComming), typed);
     }
 }
@@ -225,7 +225,7 @@ TEST_F(StationTest, PrefixStaysTrimmedInMemoryWhenAnotherControlIsTaken) {
     station.OnTextChanged(kIdcTxtComming);
     m_view.Select(kIdcHandleGoing, 1);
     station.OnSelectionChanged(kIdcHandleGoing);
-    EXPECT_EQ(station.GetPagerSnapshot().TxtGoing, "G:");
+    EXPECT_EQ(station.GetPagerSnapshot().m_strTxtGoing, "G:");
     EXPECT_EQ(SettingsKeys()["TxtGoing"], "G:");
     EXPECT_EQ(m_view.Text(kIdcTxtGoing), "  G: ");
 }
@@ -243,9 +243,9 @@ TEST_F(StationTest, HandOverControlsChangeWhatTheAlarmHandlersRead) {
     const PagerSnapshot snapshot = station.GetPagerSnapshot();
     EXPECT_EQ(snapshot.m_nHandleSigning, 2);
     EXPECT_EQ(snapshot.m_nHandleGoing, 1);
-    EXPECT_FALSE(snapshot.SignTavrixToCC);
-    EXPECT_FALSE(snapshot.SendAllMessages);
-    EXPECT_EQ(snapshot.DefaultTarget, "Bereitschaft");
+    EXPECT_FALSE(snapshot.m_bSignTavrixToCC);
+    EXPECT_FALSE(snapshot.m_bSendAllMessages);
+    EXPECT_EQ(snapshot.m_strDefaultTarget, "Bereitschaft");
 }
 
 TEST_F(StationTest, HandEditedCloseActionShowsNoSelection) {
@@ -337,7 +337,7 @@ TEST_P(Caption, NamesTheProject) {
     EXPECT_EQ(m_view.Caption(), GetParam().caption);
     EXPECT_EQ(m_view.Text(kIdcProject), GetParam().project);
     EXPECT_EQ(station.GetServerName(), GetParam().serverName);
-    EXPECT_EQ(station.GetPagerSnapshot().ServerName, GetParam().serverName);
+    EXPECT_EQ(station.GetPagerSnapshot().m_strServerName, GetParam().serverName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Station, Caption,
@@ -387,7 +387,7 @@ TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
     EXPECT_EQ(std::filesystem::last_write_time(ConfigFile()), configTime);
     const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 1);
-    EXPECT_EQ(alarms[0].m_nNumber, 7);
+    EXPECT_EQ(alarms[0].GetNumber(), 7);
     EXPECT_EQ(alarms[0].m_strSendText, "Tor!");
 
     // A project without a catalogue file empties the catalogue.

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/utils/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ TEST_F(UtilsAtomicFileTest, ReplacesTheWholeContent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.Path("file.cfg");
+        const std::string path = folder.File("file.cfg");
         std::filesystem::remove(path);
         if (c.old) folder.Write("file.cfg", *c.old);
         ASSERT_TRUE(UtilsReplaceFile(path, c.content));
-        EXPECT_EQ(TempFolder::Read(path), c.content);
+        EXPECT_EQ(ReadWholeFile(path), c.content);
         EXPECT_EQ(folder.EntryCount(), 1u);  // no temporary file left behind
     }
 }
@@ -59,7 +59,7 @@ TEST_F(UtilsAtomicFileTest, KeepsTheModeOfTheReplacedFile) {
     // A new file gets what the umask leaves of 0666.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const std::string created = folder.Path("new.cfg");
+    const std::string created = folder.File("new.cfg");
     ASSERT_TRUE(UtilsReplaceFile(created, "new"));
     EXPECT_EQ(Mode(created), 0666u & ~mask);
 }
@@ -80,12 +80,12 @@ TEST_F(UtilsAtomicFileTest, SetModeAndTimesReachTheNewFile) {
     EXPECT_EQ(status.st_mtim.tv_sec, modified.tv_sec);
     EXPECT_EQ(status.st_mtim.tv_nsec, modified.tv_nsec);
     EXPECT_EQ(status.st_atim.tv_sec, accessed.tv_sec);
-    EXPECT_EQ(TempFolder::Read(path), "new");
+    EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
 TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
     const std::string kept = folder.Write("kept.cfg", "the last good file");
-    std::filesystem::create_directory(folder.Path("folder"));
+    std::filesystem::create_directory(folder.File("folder"));
     folder.Write("folder/inside", "x");
     struct Case {
         const char* what;
@@ -98,10 +98,10 @@ TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
              EXPECT_TRUE(file.Write("half of the new"));
              return false;
          }},
-        {"target is a folder", [&] { return UtilsReplaceFile(folder.Path("folder"), "new"); }},
+        {"target is a folder", [&] { return UtilsReplaceFile(folder.File("folder"), "new"); }},
         {"missing folder",
          [&] {
-             CUtilsAtomicFile file(folder.Path("nowhere/kept.cfg"));
+             CUtilsAtomicFile file(folder.File("nowhere/kept.cfg"));
              EXPECT_FALSE(file.Ok());
              return file.Write("new") || file.Commit();
          }},
@@ -109,8 +109,8 @@ TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.replace());
-        EXPECT_EQ(TempFolder::Read(kept), "the last good file");
-        EXPECT_EQ(TempFolder::Read(folder.Path("folder/inside")), "x");
+        EXPECT_EQ(ReadWholeFile(kept), "the last good file");
+        EXPECT_EQ(ReadWholeFile(folder.File("folder/inside")), "x");
         EXPECT_EQ(folder.EntryCount(), 2u);  // no temporary file left behind
     }
 }
@@ -128,21 +128,21 @@ TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
 TEST_F(UtilsAtomicFileTest, WriteErrorLeavesTheOldFileWhole) {
     const std::string kept = folder.Write("kept.cfg", "old");
     EXPECT_EXIT(ReplaceWithSmallFileLimit(kept), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(TempFolder::Read(kept), "old");
+    EXPECT_EQ(ReadWholeFile(kept), "old");
     EXPECT_EQ(folder.EntryCount(), 1u);
 }
 
 TEST_F(UtilsAtomicFileTest, WritersOfOneTargetKeepApart) {
-    const std::string path = folder.Path("shared.cfg");
+    const std::string path = folder.File("shared.cfg");
     CUtilsAtomicFile first(path);
     CUtilsAtomicFile second(path);
     ASSERT_TRUE(first.Write("first"));
     ASSERT_TRUE(second.Write("second"));
     EXPECT_EQ(folder.EntryCount(), 2u);  // two temporary files, no target yet
     ASSERT_TRUE(second.Commit());
-    EXPECT_EQ(TempFolder::Read(path), "second");
+    EXPECT_EQ(ReadWholeFile(path), "second");
     ASSERT_TRUE(first.Commit());
-    EXPECT_EQ(TempFolder::Read(path), "first");
+    EXPECT_EQ(ReadWholeFile(path), "first");
     EXPECT_EQ(folder.EntryCount(), 1u);
 }
 

@@ -96,7 +96,7 @@ TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
          std::string(5000, 'a') + "\n" + std::string(5000, 'b') + "\r\n",
          {std::string(5000, 'b')}},
     };
-    ScratchProgramFolder folder;
+    TempFolder folder{"morlec-lines"};
     const std::string fileName = folder.File("lines.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +117,7 @@ TEST(LineReader, WholeLinesAgreeWithPiecesWhereEveryLineFits) {
                 : r == 3 ? '\0'
                          : static_cast<char>('a' + r % 26);
     }
-    ScratchProgramFolder folder;
+    TempFolder folder{"morlec-lines"};
     const std::string fileName = folder.File("lines.txt");
     WriteWholeFile(fileName, junk);
     EXPECT_EQ(Lines(fileName, Reader::kWholeLines), Lines(fileName, Reader::kPieces));
