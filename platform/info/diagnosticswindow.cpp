@@ -9,8 +9,8 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
-#include "tools/vesk/lineoutput.h"
-#include "tools/vesk/viewerserver.h"
+#include "platform/trace/timestamp.h"
+#include "platform/trace/viewerserver.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/text/latin1.h"
+#include "platform/trace/timestamp.h"
 
 CLineOutput::~CLineOutput() {
     if (m_file) std::fclose(m_file);
@@ -32,17 +33,4 @@ void CLineOutput::Write(const std::string& segment, bool newLine) {
         std::fwrite(text.data(), 1, text.size(), m_file);
         std::fflush(m_file);
     }
-}
-
-std::string TimeStamp() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d ", local.tm_hour, local.tm_min,
-                  local.tm_sec, static_cast<int>(ms));
-    return buffer;
 }

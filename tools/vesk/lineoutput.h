@@ -24,6 +24,3 @@ private:
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;
 };
-
-// The local time of now as "HH:MM:SS.mmm ".
-std::string TimeStamp();

@@ -12,7 +12,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "tools/vesk/lineoutput.h"
-#include "tools/vesk/viewerserver.h"
+#include "platform/trace/viewerserver.h"
 
 namespace {
 
@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    CViewerServer server(listener, output, options.takeCopyData);
+    CViewerServer server(
+        listener,
+        [&output](const std::string& segment, bool newLine) { output.Write(segment, newLine); },
+        options.takeCopyData);
     server.Start();
     std::fputs("READY\n", stdout);
     std::fflush(stdout);

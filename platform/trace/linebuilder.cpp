@@ -1,4 +1,4 @@
-#include "tools/vesk/linebuilder.h"
+#include "platform/trace/linebuilder.h"
 
 void CLineBuilder::AddChar(char c) {
     if (c == '\0') return;

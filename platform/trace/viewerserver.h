@@ -19,7 +19,6 @@
 #include "platform/trace/viewerwire.h"
 
 class CLineBuilder;
-class CLineOutput;
 
 // The trace message and its codes, as the trace link sends them.
 constexpr uint64_t kVeskTraceMessage = 0x464;
@@ -37,7 +36,6 @@ public:
 
     CViewerServer(IpcListener& listener, LineSink sink, bool takeCopyData)
         : m_listener(listener), m_sink(std::move(sink)), m_takeCopyData(takeCopyData) {}
-    CViewerServer(IpcListener& listener, CLineOutput& output, bool takeCopyData);
     ~CViewerServer();
     CViewerServer(const CViewerServer&) = delete;
     CViewerServer& operator=(const CViewerServer&) = delete;

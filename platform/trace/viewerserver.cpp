@@ -1,15 +1,8 @@
-#include "tools/vesk/viewerserver.h"
+#include "platform/trace/viewerserver.h"
 
 #include <string>
 
-#include "tools/vesk/linebuilder.h"
-#include "tools/vesk/lineoutput.h"
-
-CViewerServer::CViewerServer(IpcListener& listener, CLineOutput& output, bool takeCopyData)
-    : CViewerServer(
-          listener,
-          [&output](const std::string& segment, bool newLine) { output.Write(segment, newLine); },
-          takeCopyData) {}
+#include "platform/trace/linebuilder.h"
 
 CViewerServer::~CViewerServer() {
     Stop();

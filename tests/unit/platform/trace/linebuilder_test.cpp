@@ -1,4 +1,4 @@
-#include "tools/vesk/linebuilder.h"
+#include "platform/trace/linebuilder.h"
 
 #include <string>
 #include <vector>
