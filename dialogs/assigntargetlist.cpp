@@ -82,9 +82,8 @@ bool CAssignTargetList::eventFilter(QObject* watched, QEvent* event) {
             const std::optional<EAssignInput> input = InputOfKey(static_cast<QKeyEvent*>(event));
             if (!input) break;
             const bool consumed = m_pDlg->PreTranslateInput(*input);
-            // Alt with Down goes on to the control in the rules, where the original
-            // controls ignore a system key; here the list and the recipient list would
-            // move their current row on it and so undo what the rule did.
+            // Alt with Down is used up by its rule: the list and the recipient list would
+            // otherwise move their current row on it and so undo what the rule did.
             if (consumed || *input == EAssignInput::kAltDown) return true;
             break;
         }

@@ -59,6 +59,7 @@ const CWinCCClass* CWinCCClassArray::Find(uint32_t number) const {
 
 std::string CWinCCClassArray::GetName(uint32_t number) const {
     if (const CWinCCClass* cls = Find(number)) return cls->m_strName;
-    // The number is shown as the 32-bit long of the original format.
+    // The number is shown as a signed 32-bit number, so a class number above 2^31 reads
+    // as negative.
     return UtilsFormatText("Class#%ld", static_cast<long>(static_cast<int32_t>(number)));
 }

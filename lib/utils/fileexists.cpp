@@ -26,8 +26,8 @@ std::string GlobPattern(const std::string& name) {
 bool UtilsFileExists(const std::string& name) {
     if (name.empty()) return false;
     glob_t found{};
-    // GLOB_PERIOD lets a wildcard match a leading dot, as the file search of the original
-    // platform does. The sorted first entry stands for the search's first result.
+    // GLOB_PERIOD lets a wildcard match a leading dot too: a hidden file counts like any
+    // other. The sorted first entry stands for the search's first result.
     int result = glob(GlobPattern(name).c_str(), GLOB_NOESCAPE | GLOB_PERIOD, nullptr, &found);
     bool exists = false;
     if (result == 0 && found.gl_pathc > 0) {

@@ -12,7 +12,7 @@ std::string UtilsLongToText(int32_t value) {
 }
 
 int32_t UtilsTextToLong(const std::string& text, int base) {
-    // long has 64 bits here; the 32-bit reading of the original saturates, so clamp.
+    // long has 64 bits here; the result is a 32-bit number that saturates at its limits.
     long value = std::strtol(text.c_str(), nullptr, base);
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

@@ -3,7 +3,8 @@
 namespace {
 
 // Each thread remembers which apartment kind it joined and how often, so that every
-// successful CoInitializeEx is matched by one CoUninitialize as on the original platform.
+// successful CoInitializeEx must be matched by one CoUninitialize before the thread leaves
+// its apartment.
 struct ApartmentState {
     DWORD kind = 0;
     unsigned count = 0;

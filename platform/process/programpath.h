@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Full path of the running program file (the module file name of the original platform).
+// Full path of the running program file; the configuration and catalogue files sit beside it.
 // Tests may put the program in a folder of their own, so that its configuration and
 // catalogue files land there.
 std::string PlatformProgramPath();

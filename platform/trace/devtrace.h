@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-// The developer trace: lines for the developer only (the debugger output channel on the
-// original platform). They go to standard error unless a test installed a sink.
+// The developer trace: lines for the developer only, never for the operator. They go to
+// standard error unless a test installed a sink.
 void DevTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Sends one finished text to the developer trace.
