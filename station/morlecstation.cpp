@@ -126,13 +126,8 @@ void CMorlecStation::Open() {
         m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoTavrix));
     }
 
-    if (!HasMsgPriority()) {
-        {
-            std::lock_guard<std::mutex> lock(m_csShared);
-            m_Settings.m_bUseMessagePriority = 0;
-        }
-        m_view.EnableControl(kIdcUseMessagePriority, false);
-    }
+    // The project was opened above, so the link knows by now whether it has priorities.
+    ApplyMsgPriority();
 }
 
 void CMorlecStation::OnClose() {
@@ -225,6 +220,9 @@ void CMorlecStation::OnTimer() {
             m_bConnected = true;
             m_view.SetText(kIdcStatus, runtimeProject);
             m_view.ShowLamp(kBmpLampActive);
+            // The running project's messages are the ones forwarded: its priorities decide,
+            // also when WinCC started after the window opened.
+            ApplyMsgPriority();
         } else {
             m_view.SetText(kIdcStatus, UtilsLoadText(kTextConnectFailed));
         }
@@ -328,7 +326,13 @@ void CMorlecStation::OnTextChanged(int id) {
 void CMorlecStation::OnHandlingChanged() {
     TakeBoundValues();
     std::lock_guard<std::mutex> lock(m_csShared);
+    // While the project offers no priorities the box shows them off, yet the file keeps the
+    // operator's choice for a project that has them. Readers never see the swap: they take
+    // the same lock.
+    const bool inMemory = m_Settings.m_bUseMessagePriority;
+    m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
     m_Settings.WriteHandling();
+    m_Settings.m_bUseMessagePriority = inMemory;
 }
 
 void CMorlecStation::OnPrefixChanged(int id) {
@@ -390,7 +394,9 @@ void CMorlecStation::OnDiagnoseClicked() {
 void CMorlecStation::OnChooseProject() {
     std::optional<std::string> path =
         m_view.ChooseProjectFile(UtilsLoadText(kTextProjectFilter), "MCP");
-    if (path) SetProject(*path);
+    if (!path) return;
+    SetProject(*path);
+    ApplyMsgPriority();
 }
 
 void CMorlecStation::OnImport() {
@@ -479,9 +485,11 @@ void CMorlecStation::TakeBoundValues() {
     const int onCloseAction = m_view.GetSelection(kIdcOnCloseAction);
 
     m_bDiagnose = diagnose;
+    // A disabled 1010 says nothing of the operator's choice.
+    if (m_bPriorityOffered) m_bPriorityChoice = usePriority;
     std::lock_guard<std::mutex> lock(m_csShared);
     m_Settings.m_bSignTavrixToCC = signToCC ? 1 : 0;
-    m_Settings.m_bUseMessagePriority = usePriority ? 1 : 0;
+    m_Settings.m_bUseMessagePriority = m_bPriorityOffered && usePriority;
     m_Settings.m_strTxtComming = std::move(txtComming);
     m_Settings.m_strTxtGoing = std::move(txtGoing);
     m_Settings.m_strTxtSigned = std::move(txtSigned);
@@ -508,6 +516,18 @@ void CMorlecStation::ApplyEnabling() {
     m_view.EnableControl(kIdcImport, open);
 }
 
+void CMorlecStation::ApplyMsgPriority() {
+    m_bPriorityOffered = HasMsgPriority();
+    bool use = false;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        m_Settings.m_bUseMessagePriority = m_bPriorityOffered && m_bPriorityChoice;
+        use = m_Settings.m_bUseMessagePriority;
+    }
+    m_view.SetCheck(kIdcUseMessagePriority, use);
+    m_view.EnableControl(kIdcUseMessagePriority, m_bPriorityOffered);
+}
+
 void CMorlecStation::SetProject(const std::string& path) {
     {
         std::lock_guard<std::mutex> lock(m_csShared);
@@ -531,9 +551,13 @@ void CMorlecStation::RefillTargets() {
 }
 
 void CMorlecStation::LoadSettings() {
-    const bool hasPriority = HasMsgPriority();
     std::lock_guard<std::mutex> lock(m_csShared);
-    m_Settings.LoadSettings(hasPriority);
+    // The file's "UseMessagePriority" is read as it is and kept apart; memory holds it only
+    // while the project last applied offers priorities. Before the first project is applied
+    // none are known, and ApplyMsgPriority decides once it is.
+    m_Settings.LoadSettings(true);
+    m_bPriorityChoice = m_Settings.m_bUseMessagePriority;
+    if (!m_bPriorityOffered) m_Settings.m_bUseMessagePriority = false;
     SetValueField(m_Settings.m_strValueField);
 }
 
@@ -631,6 +655,7 @@ void CMorlecStation::ReloadSettings() {
     m_view.SetCheck(kIdcTerminateOnShutdown, m_Settings.m_bTerminateOnShutdown);
     m_view.SetCheck(kIdcExitTavrixOnClose, m_Settings.m_bExitTavrixOnClose);
     SetProject(m_Settings.m_strProject);
+    ApplyMsgPriority();
 }
 
 std::string CMorlecStation::GetCatalogueFile() const {

@@ -120,6 +120,10 @@ private:
     void PutBoundValues();
     // Enables 1019 and 1031 by the open message configuration and "SendAllMessages".
     void ApplyEnabling();
+    // Takes over from the link whether the project offers message priorities: without them
+    // "UseMessagePriority" is cleared in memory and 1010 cleared and disabled; with them
+    // 1010 is enabled and shows the choice the file holds.
+    void ApplyMsgPriority();
     // The import with its message boxes; false when WinCC could not be read.
     bool RunImport();
     // Fills combo 1027 from m_arrTargets and shows "DefaultTarget" in its edit.
@@ -159,6 +163,12 @@ private:
     CStringArray m_arrTargets;
     // The items of combo 1027 in the order shown.
     CStringArray m_arrTargetItems;
+
+    // Whether the project offered message priorities when ApplyMsgPriority last ran, and the
+    // "UseMessagePriority" the file holds, which memory keeps only while they are offered
+    // (window thread only).
+    bool m_bPriorityOffered = false;
+    bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
     std::atomic<bool> m_bDiagnose;

@@ -43,6 +43,51 @@ CMN_ERROR CWinCCInterface::GetLastError() const {
     return m_Error;
 }
 
+std::string CWinCCInterface::GetVersionText() const {
+    std::lock_guard<std::mutex> lock(m_csConnection);
+    return m_strVersion;
+}
+
+bool CWinCCInterface::HasMsgPriority() const {
+    std::lock_guard<std::mutex> lock(m_csConnection);
+    return m_bMsgPriority;
+}
+
+void CWinCCInterface::SetMsgPriority(bool available) {
+    std::lock_guard<std::mutex> lock(m_csConnection);
+    m_bMsgPriority = available;
+}
+
+void CWinCCInterface::LearnRuntimeInfo(bool withProject) {
+    auto query = DmProc<DM_RUNTIME_INFO_PROC>(kDmOrdRuntimeInfo);
+    char version[128] = {};
+    DWORD flags = 0;
+    CMN_ERROR error{};
+    const BOOL answered = query ? query(version, sizeof(version), &flags, &error) : FALSE;
+    if (answered != 1 || error.dwError1 != 0) {
+        // A runtime that cannot say keeps the version text known so far; its project counts
+        // as one without priorities, as a priority nobody confirmed would page wrongly.
+        DevTrace("CWinCCInterface::LearnRuntimeInfo(): %08X %s\n", error.dwError1,
+                 OdkErrorText(error).c_str());
+        if (withProject) SetMsgPriority(false);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_csConnection);
+    m_strVersion.assign(version, strnlen(version, sizeof(version)));
+    if (withProject) m_bMsgPriority = (flags & kOdkProjectMsgPriority) != 0;
+}
+
+void CWinCCInterface::LearnProjectFlags(DWORD handle) {
+    DWORD flags = 0;
+    CMN_ERROR error{};
+    if (MSCSGetProjectFlags(handle, &flags, &error) != TRUE || error.dwError1 != 0) {
+        DevTrace("CWinCCInterface::LearnProjectFlags(): %08X %s\n", error.dwError1,
+                 OdkErrorText(error).c_str());
+        flags = 0;
+    }
+    SetMsgPriority((flags & kOdkProjectMsgPriority) != 0);
+}
+
 bool CWinCCInterface::IsConnected() const {
     return GetServiceId() != 0;
 }
@@ -64,7 +109,11 @@ bool CWinCCInterface::dmConnect() {
     error = CMN_ERROR{};
     BOOL result = DMConnect("Morlec", &CWinCCInterface::dmConnect_CB, this, &error);
     SetError(error);
-    if (result == 1) return true;
+    if (result == 1) {
+        // A new connection may reach another runtime than the last one.
+        LearnRuntimeInfo(false);
+        return true;
+    }
     WriteDiagnostics(UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n",
                                      error.dwError1, OdkErrorText(error).c_str()));
     return false;
@@ -100,7 +149,11 @@ bool CWinCCInterface::GetRuntimeProject(std::string& path) {
 // ---- Message configuration -----------------------------------------------------------
 
 bool CWinCCInterface::OpenProject(const std::string& path) {
-    if (!dmConnect()) return false;
+    // A project whose configuration cannot be opened offers no priorities.
+    if (!dmConnect()) {
+        SetMsgPriority(false);
+        return false;
+    }
     CloseProject();
 
     // A handle that could not be closed is handed in again, as the client opens over it.
@@ -114,6 +167,11 @@ bool CWinCCInterface::OpenProject(const std::string& path) {
     }
     WriteDiagnostics(UtilsFormatText("CWinCCInterface::OpenProject(%s): MSCSOpenProject:%08X %s\n",
                                      path.c_str(), error.dwError1, OdkErrorText(error).c_str()));
+    if (result == TRUE) {
+        LearnProjectFlags(handle);
+    } else {
+        SetMsgPriority(false);
+    }
     return result == TRUE;
 }
 
@@ -169,6 +227,7 @@ bool CWinCCInterface::Connect(const char* serverName) {
         return false;
     }
     WriteDiagnostics(UtilsFormatText(" OK(%08X)\n", service));
+    LearnRuntimeInfo(true);
     return true;
 }
 

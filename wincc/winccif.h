@@ -76,8 +76,11 @@ public:
     // whether the catalogue holds it. True when WinCC reported no error.
     bool ResetMsgByNumber(int32_t number, bool* found);
 
-    std::string GetVersionText() const { return m_strVersion; }
-    bool HasMsgPriority() const { return m_bMsgPriority; }
+    // What the runtime reported of itself and of the project last connected or opened: its
+    // version text (empty until a runtime answered) and whether the project's messages carry
+    // priorities (false until a project said so). Any thread.
+    std::string GetVersionText() const;
+    bool HasMsgPriority() const;
 
     static BOOL MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,
                                 void* lpvUser);
@@ -118,6 +121,12 @@ public:
 
 private:
     void SetError(const CMN_ERROR& error);
+    // Asks the runtime for its version text and, with withProject, for the running project's
+    // flags. The query's error record is its own: the contract's calls keep theirs.
+    void LearnRuntimeInfo(bool withProject);
+    // Asks for the flags of the open message configuration of that handle.
+    void LearnProjectFlags(DWORD handle);
+    void SetMsgPriority(bool available);
     void StoreAlarms(const CWinCCAlarmArray& alarms);
     void HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item);
     static void ReplaceValueSpans(std::string& text, const std::string& valueField);
@@ -130,11 +139,13 @@ private:
     std::string m_strValueField;
     CWinCCClassArray m_Classes;
     CWinCCAlarmArray m_Alarms;
-    // Service id, configuration handle and the error record of the last call: read and
-    // written only under m_csConnection.
+    // Service id, configuration handle, the error record of the last call, and what the
+    // runtime reported of itself: read and written only under m_csConnection.
     DWORD m_dwService = 0;
     DWORD m_dwProject = 0;
     CMN_ERROR m_Error{};
+    std::string m_strVersion;
+    bool m_bMsgPriority = false;
     // Parameters of the running import, the value field among them, and the arrays it
     // builds before they are swapped in (window thread only).
     WORD m_wTextBlocks = 0;
@@ -142,6 +153,4 @@ private:
     std::string m_strImportValueField;
     CWinCCClassArray m_ImportClasses;
     CWinCCAlarmArray m_ImportAlarms;
-    std::string m_strVersion;
-    bool m_bMsgPriority = false;
 };

@@ -22,6 +22,12 @@ BOOL DmReadTagsProc(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR
     return OdkCurrentBackend().DmReadTags(lpKeys, dwCount, lpValues, pError ? pError : &local);
 }
 
+BOOL DmRuntimeInfoProc(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags, CMN_ERROR* pError) {
+    CMN_ERROR local{};
+    return OdkCurrentBackend().DmRuntimeInfo(lpszVersion, dwSize, pdwProjectFlags,
+                                             pError ? pError : &local);
+}
+
 BOOL DmDisconnectProc(CMN_ERROR* pError) {
     CMN_ERROR local{};
     return OdkCurrentBackend().DmDisconnect(pError ? pError : &local);
@@ -31,22 +37,25 @@ BOOL DmDisconnectProc(CMN_ERROR* pError) {
 
 void* DmClientProc(unsigned ordinal) {
     switch (ordinal) {
-    case kDmOrdRuntimeProject:
-        return reinterpret_cast<void*>(&DmRuntimeProjectProc);
-    case kDmOrdConnect:
-        return reinterpret_cast<void*>(&DMConnect);
-    case kDmOrdDisconnect:
-        return reinterpret_cast<void*>(&DmDisconnectProc);
-    case kDmOrdIsConnected:
-        return reinterpret_cast<void*>(&DmIsConnectedProc);
-    case kDmOrdReadTags:
-        return reinterpret_cast<void*>(&DmReadTagsProc);
-    default:
-        return nullptr;
+        case kDmOrdRuntimeProject:
+            return reinterpret_cast<void*>(&DmRuntimeProjectProc);
+        case kDmOrdConnect:
+            return reinterpret_cast<void*>(&DMConnect);
+        case kDmOrdDisconnect:
+            return reinterpret_cast<void*>(&DmDisconnectProc);
+        case kDmOrdIsConnected:
+            return reinterpret_cast<void*>(&DmIsConnectedProc);
+        case kDmOrdReadTags:
+            return reinterpret_cast<void*>(&DmReadTagsProc);
+        case kDmOrdRuntimeInfo:
+            return reinterpret_cast<void*>(&DmRuntimeInfoProc);
+        default:
+            return nullptr;
     }
 }
 
-BOOL DMConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser, CMN_ERROR* pError) {
+BOOL DMConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
+               CMN_ERROR* pError) {
     CMN_ERROR local{};
     return OdkCurrentBackend().DmConnect(lpszClient, lpfnNotify, lpvUser, pError ? pError : &local);
 }
@@ -61,7 +70,8 @@ BOOL MSCSCloseProject(DWORD* phProject, CMN_ERROR* pError) {
     return OdkCurrentBackend().CloseProject(phProject, pError ? pError : &local);
 }
 
-BOOL MSCSEnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser, CMN_ERROR* pError) {
+BOOL MSCSEnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser,
+                   CMN_ERROR* pError) {
     CMN_ERROR local{};
     return OdkCurrentBackend().EnumClass(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
 }
@@ -70,6 +80,11 @@ BOOL MSCSEnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUs
                      CMN_ERROR* pError) {
     CMN_ERROR local{};
     return OdkCurrentBackend().EnumMessage(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
+}
+
+BOOL MSCSGetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
+    CMN_ERROR local{};
+    return OdkCurrentBackend().GetProjectFlags(hProject, pdwFlags, pError ? pError : &local);
 }
 
 BOOL MSRTStartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved,

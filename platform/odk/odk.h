@@ -31,31 +31,31 @@ static_assert(sizeof(CMN_ERROR) == 532);
 // ---- Message configuration record (1032 bytes), one per message of MSCSEnumMessage -----
 
 constexpr size_t kOdkMessageRecordSize = 1032;
-constexpr size_t kOdkMsgOffNumber = 4;        // 32-bit message number
-constexpr size_t kOdkMsgOffClass = 12;        // 16-bit class number
-constexpr size_t kOdkMsgOffType = 14;         // 16-bit type number
-constexpr size_t kOdkMsgOffTextBlocks = 56;   // 10 text blocks of 65 bytes, zero-terminated
+constexpr size_t kOdkMsgOffNumber = 4;       // 32-bit message number
+constexpr size_t kOdkMsgOffClass = 12;       // 16-bit class number
+constexpr size_t kOdkMsgOffType = 14;        // 16-bit type number
+constexpr size_t kOdkMsgOffTextBlocks = 56;  // 10 text blocks of 65 bytes, zero-terminated
 constexpr size_t kOdkMsgTextBlockSize = 65;
 constexpr size_t kOdkMsgTextBlockCount = 10;
-constexpr size_t kOdkMsgOffParam1 = 746;      // 32-bit
-constexpr size_t kOdkMsgOffWParam1 = 750;     // 16-bit
-constexpr size_t kOdkMsgOffParam2 = 752;      // 32-bit
-constexpr size_t kOdkMsgOffWParam2 = 756;     // 16-bit
-constexpr size_t kOdkMsgOffInfo = 766;        // info text, zero-terminated, to the record end
+constexpr size_t kOdkMsgOffParam1 = 746;   // 32-bit
+constexpr size_t kOdkMsgOffWParam1 = 750;  // 16-bit
+constexpr size_t kOdkMsgOffParam2 = 752;   // 32-bit
+constexpr size_t kOdkMsgOffWParam2 = 756;  // 16-bit
+constexpr size_t kOdkMsgOffInfo = 766;     // info text, zero-terminated, to the record end
 constexpr size_t kOdkMsgInfoSize = kOdkMessageRecordSize - kOdkMsgOffInfo;
 
 // ---- Message class record (3448 bytes), one per class of MSCSEnumClass ------------------
 
 constexpr size_t kOdkClassRecordSize = 3448;
-constexpr size_t kOdkClassOffName = 0;        // UTF-16 (little-endian) name, zero-terminated
-constexpr size_t kOdkClassNameChars = 64;     // characters that the link converts at most
-constexpr size_t kOdkClassOffNumber = 134;    // 32-bit class number
+constexpr size_t kOdkClassOffName = 0;      // UTF-16 (little-endian) name, zero-terminated
+constexpr size_t kOdkClassNameChars = 64;   // characters that the link converts at most
+constexpr size_t kOdkClassOffNumber = 134;  // 32-bit class number
 
 // ---- Notification item (450 bytes) of the message service --------------------------------
 
 constexpr size_t kOdkNotifyItemSize = 450;
-constexpr size_t kOdkItemOffState = 0;        // 32-bit message state
-constexpr size_t kOdkItemOffNumber = 4;       // 32-bit message number
+constexpr size_t kOdkItemOffState = 0;   // 32-bit message state
+constexpr size_t kOdkItemOffNumber = 4;  // 32-bit message number
 
 // Notification codes of the message service.
 constexpr DWORD kOdkNotifyShutdown = 4;
@@ -69,8 +69,8 @@ constexpr DWORD kOdkDmNotifyDeactivate = 0x17;
 // ---- Tag key (141 bytes) and value record (298 bytes) of the tag read --------------------
 
 constexpr size_t kOdkVarKeySize = 141;
-constexpr size_t kOdkVarKeyOffType = 0;       // 32-bit key type
-constexpr size_t kOdkVarKeyOffName = 8;       // tag name, at most 128 characters
+constexpr size_t kOdkVarKeyOffType = 0;  // 32-bit key type
+constexpr size_t kOdkVarKeyOffName = 8;  // tag name, at most 128 characters
 constexpr size_t kOdkVarKeyNameMax = 128;
 constexpr DWORD kOdkVarKeyByName = 2;
 constexpr size_t kOdkVarValueSize = 298;
@@ -119,11 +119,12 @@ using MSG_SERVICE_NOTIFY_PROC = BOOL (*)(DWORD dwNotifyCode, const void* lpItems
 
 // ---- Data-manager client, reached by ordinal ---------------------------------------------
 
-constexpr unsigned kDmOrdRuntimeProject = 4;   // (char* buffer, DWORD size, CMN_ERROR*)
-constexpr unsigned kDmOrdConnect = 9;          // DMConnect
-constexpr unsigned kDmOrdDisconnect = 10;      // (CMN_ERROR*)
-constexpr unsigned kDmOrdIsConnected = 11;     // (CMN_ERROR*) 1: connected
-constexpr unsigned kDmOrdReadTags = 23;        // (keys, count, values, CMN_ERROR*)
+constexpr unsigned kDmOrdRuntimeProject = 4;  // (char* buffer, DWORD size, CMN_ERROR*)
+constexpr unsigned kDmOrdConnect = 9;         // DMConnect
+constexpr unsigned kDmOrdDisconnect = 10;     // (CMN_ERROR*)
+constexpr unsigned kDmOrdIsConnected = 11;    // (CMN_ERROR*) 1: connected
+constexpr unsigned kDmOrdReadTags = 23;       // (keys, count, values, CMN_ERROR*)
+constexpr unsigned kDmOrdRuntimeInfo = 24;  // (char* version, DWORD size, DWORD* flags, CMN_ERROR*)
 
 using DM_IS_CONNECTED_PROC = BOOL (*)(CMN_ERROR* pError);
 using DM_CONNECT_PROC = BOOL (*)(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
@@ -132,12 +133,21 @@ using DM_RUNTIME_PROJECT_PROC = BOOL (*)(char* lpszPath, DWORD dwSize, CMN_ERROR
 using DM_READ_TAGS_PROC = BOOL (*)(const void* lpKeys, DWORD dwCount, void* lpValues,
                                    CMN_ERROR* pError);
 using DM_DISCONNECT_PROC = BOOL (*)(CMN_ERROR* pError);
+// The runtime's version text (zero-terminated, 8-bit) and the project flags below of the
+// running project (0 while none runs). 1: answered; a text that does not fit the buffer
+// fails and leaves it empty.
+using DM_RUNTIME_INFO_PROC = BOOL (*)(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
+                                      CMN_ERROR* pError);
 
 // The data-manager client's function of that ordinal (cast to the types above), or nullptr.
 void* DmClientProc(unsigned ordinal);
 
 // DMConnect is also exported by name.
 BOOL DMConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser, CMN_ERROR* pError);
+
+// ---- Project flags, of the running project (ordinal 24) or of an open configuration -------
+
+constexpr DWORD kOdkProjectMsgPriority = 0x00000001;  // the messages carry priorities
 
 // ---- Message configuration client ----------------------------------------------------------
 
@@ -146,6 +156,8 @@ BOOL MSCSCloseProject(DWORD* phProject, CMN_ERROR* pError);
 BOOL MSCSEnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser, CMN_ERROR* pError);
 BOOL MSCSEnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
                      CMN_ERROR* pError);
+// The project flags of an open message configuration. TRUE: *pdwFlags holds them.
+BOOL MSCSGetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError);
 
 // ---- Message runtime client ------------------------------------------------------------------
 

@@ -13,17 +13,17 @@
 // First error codes of this client layer and of the simulator. Code 4 is the one the runtime
 // project query sets when no project runs.
 constexpr DWORD kOdkErrNoProjectRuns = 4;
-constexpr DWORD kOdkErrNoRuntime = 0x00001001;      // no runtime reachable
-constexpr DWORD kOdkErrNotConnected = 0x00001002;   // no data-manager connection
-constexpr DWORD kOdkErrBadHandle = 0x00001003;      // unknown project handle
-constexpr DWORD kOdkErrNoFile = 0x00001004;         // project file cannot be opened
-constexpr DWORD kOdkErrBadService = 0x00001005;     // unknown message service id
-constexpr DWORD kOdkErrUnknownMsg = 0x00001006;     // message number not configured
-constexpr DWORD kOdkErrUnknownTag = 0x00001007;     // tag does not exist
-constexpr DWORD kOdkErrBadArgument = 0x00001008;    // null pointer, bad key type, ...
-constexpr DWORD kOdkErrBufferSmall = 0x00001009;    // path does not fit the buffer
-constexpr DWORD kOdkErrProtocol = 0x0000100A;       // malformed or missing answer
-constexpr DWORD kOdkErrNotRunning = 0x0000100B;     // the runtime runs no project
+constexpr DWORD kOdkErrNoRuntime = 0x00001001;     // no runtime reachable
+constexpr DWORD kOdkErrNotConnected = 0x00001002;  // no data-manager connection
+constexpr DWORD kOdkErrBadHandle = 0x00001003;     // unknown project handle
+constexpr DWORD kOdkErrNoFile = 0x00001004;        // project file cannot be opened
+constexpr DWORD kOdkErrBadService = 0x00001005;    // unknown message service id
+constexpr DWORD kOdkErrUnknownMsg = 0x00001006;    // message number not configured
+constexpr DWORD kOdkErrUnknownTag = 0x00001007;    // tag does not exist
+constexpr DWORD kOdkErrBadArgument = 0x00001008;   // null pointer, bad key type, ...
+constexpr DWORD kOdkErrBufferSmall = 0x00001009;   // path does not fit the buffer
+constexpr DWORD kOdkErrProtocol = 0x0000100A;      // malformed or missing answer
+constexpr DWORD kOdkErrNotRunning = 0x0000100B;    // the runtime runs no project
 
 // Sets the first error code and the text (cut to 511 bytes) of an error record.
 void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text);
@@ -40,6 +40,8 @@ public:
     virtual BOOL DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* pError) = 0;
     virtual BOOL DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues,
                             CMN_ERROR* pError) = 0;
+    virtual BOOL DmRuntimeInfo(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
+                               CMN_ERROR* pError) = 0;
 
     // Message configuration.
     virtual BOOL OpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) = 0;
@@ -48,6 +50,7 @@ public:
                            CMN_ERROR* pError) = 0;
     virtual BOOL EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
                              CMN_ERROR* pError) = 0;
+    virtual BOOL GetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) = 0;
 
     // Message runtime; lpszServer is null for MSRTStartMsgService.
     virtual BOOL StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify,
@@ -61,3 +64,5 @@ public:
 // Latin-1. A path that does not fit leaves the buffer empty and fails with
 // kOdkErrBufferSmall rather than being cut.
 bool OdkCopyProjectPath(const std::string& utf8Path, char* buffer, DWORD size, CMN_ERROR* error);
+// The same for the runtime's version text.
+bool OdkCopyVersionText(const std::string& utf8Text, char* buffer, DWORD size, CMN_ERROR* error);

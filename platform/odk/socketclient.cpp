@@ -135,7 +135,8 @@ struct OdkSocketClient::Impl {
 
     // Reads frames through a buffer of its own, so that a storm of small notifications
     // costs one read for many frames instead of two for each.
-    static bool NextFrame(Connection& conn, std::string& buffer, size_t& start, std::string& frame) {
+    static bool NextFrame(Connection& conn, std::string& buffer, size_t& start,
+                          std::string& frame) {
         for (;;) {
             const size_t available = buffer.size() - start;
             if (available >= 4) {
@@ -211,7 +212,8 @@ struct OdkSocketClient::Impl {
         }
         uint32_t cls = 0, code = 0, count = 0;
         std::string data;
-        if (!reader.U32(&cls) || !reader.U32(&code) || !reader.U32(&count) || !reader.Str(&data)) return false;
+        if (!reader.U32(&cls) || !reader.U32(&code) || !reader.U32(&count) || !reader.Str(&data))
+            return false;
         DM_NOTIFY_PROC proc;
         void* user;
         {
@@ -235,7 +237,8 @@ struct OdkSocketClient::Impl {
             std::string error;
             std::shared_ptr<Connection> conn = Connect(&error);
             if (!conn) {
-                OdkSetError(pError, kOdkErrNoRuntime, "no runtime: wincc-sim not reachable (" + error + ")");
+                OdkSetError(pError, kOdkErrNoRuntime,
+                            "no runtime: wincc-sim not reachable (" + error + ")");
                 return false;
             }
             uint32_t seq;
@@ -275,19 +278,22 @@ struct OdkSocketClient::Impl {
         conn.pending.erase(seq);
     }
 
-    static bool Await(Connection& conn, uint32_t, Pending& waiter, Answer* answer, CMN_ERROR* pError,
+    static bool Await(Connection& conn, uint32_t, Pending& waiter, Answer* answer,
+                      CMN_ERROR* pError,
                       const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
         for (;;) {
             std::string frame;
             {
                 std::unique_lock lock(waiter.mutex);
-                if (!waiter.cv.wait_for(lock, kAnswerTimeout, [&] { return !waiter.frames.empty() || waiter.lost; })) {
+                if (!waiter.cv.wait_for(lock, kAnswerTimeout,
+                                        [&] { return !waiter.frames.empty() || waiter.lost; })) {
                     OdkSetError(pError, kOdkErrProtocol, "wincc-sim did not answer in time");
                     conn.socket.Shutdown();
                     return false;
                 }
                 if (waiter.frames.empty()) {
-                    OdkSetError(pError, kOdkErrNoRuntime, "no runtime: connection to wincc-sim lost");
+                    OdkSetError(pError, kOdkErrNoRuntime,
+                                "no runtime: connection to wincc-sim lost");
                     return false;
                 }
                 frame = std::move(waiter.frames.front());
@@ -320,7 +326,9 @@ OdkSocketClient::OdkSocketClient(std::string endpoint) : m_impl(std::make_unique
 
 OdkSocketClient::~OdkSocketClient() = default;
 
-bool OdkSocketClient::WaitIdle(int timeoutMs) { return m_impl->queue.WaitIdle(timeoutMs); }
+bool OdkSocketClient::WaitIdle(int timeoutMs) {
+    return m_impl->queue.WaitIdle(timeoutMs);
+}
 
 BOOL OdkSocketClient::DmIsConnected(CMN_ERROR* pError) {
     Answer answer;
@@ -336,8 +344,8 @@ BOOL OdkSocketClient::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotif
         m_impl->dmUser = lpvUser;
     }
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmConnect, OdkWireWriter().Str(lpszClient ? lpszClient : "").Take(), &answer,
-                      pError))
+    if (!m_impl->Call(OdkWireKind::DmConnect,
+                      OdkWireWriter().Str(lpszClient ? lpszClient : "").Take(), &answer, pError))
         return FALSE;
     // A reconnect during the call has cleared the procedure; a connected client has it again.
     if (answer.ret && answer.error1 == 0) {
@@ -377,7 +385,8 @@ BOOL OdkSocketClient::DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* 
     return Report(answer, pError);
 }
 
-BOOL OdkSocketClient::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR* pError) {
+BOOL OdkSocketClient::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues,
+                                 CMN_ERROR* pError) {
     if (!lpKeys || !lpValues) {
         OdkSetError(pError, kOdkErrBadArgument, "no tag keys or values");
         return FALSE;
@@ -408,7 +417,30 @@ BOOL OdkSocketClient::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValu
     return Report(answer, pError);
 }
 
-BOOL OdkSocketClient::OpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) {
+BOOL OdkSocketClient::DmRuntimeInfo(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
+                                    CMN_ERROR* pError) {
+    if (!lpszVersion || dwSize == 0 || !pdwProjectFlags) {
+        OdkSetError(pError, kOdkErrBadArgument, "no buffer for the version text or no flags");
+        return FALSE;
+    }
+    lpszVersion[0] = '\0';
+    *pdwProjectFlags = 0;
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::DmRuntimeInfo, {}, &answer, pError)) return FALSE;
+    std::string version;
+    uint32_t flags = 0;
+    OdkWireReader reader(answer.data);
+    if (!reader.Str(&version) || !reader.U32(&flags)) {
+        OdkSetError(pError, kOdkErrProtocol, "malformed answer of wincc-sim");
+        return FALSE;
+    }
+    if (!OdkCopyVersionText(version, lpszVersion, dwSize, pError)) return FALSE;
+    *pdwProjectFlags = flags;
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::OpenProject(DWORD* phProject, const char* lpszProjectFile,
+                                  CMN_ERROR* pError) {
     if (!phProject || !lpszProjectFile) {
         OdkSetError(pError, kOdkErrBadArgument, "no handle or project file");
         return FALSE;
@@ -431,7 +463,8 @@ BOOL OdkSocketClient::CloseProject(DWORD* phProject, CMN_ERROR* pError) {
         return FALSE;
     }
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::CloseProject, OdkWireWriter().U32(*phProject).Take(), &answer, pError))
+    if (!m_impl->Call(OdkWireKind::CloseProject, OdkWireWriter().U32(*phProject).Take(), &answer,
+                      pError))
         return FALSE;
     if (answer.ret && answer.error1 == 0) *phProject = 0;
     return Report(answer, pError);
@@ -446,26 +479,27 @@ BOOL OdkSocketClient::EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, v
     std::vector<unsigned char> records;
     bool malformed = false;
     Answer answer;
-    const bool called = m_impl->Call(
-        OdkWireKind::EnumClass, OdkWireWriter().U32(hProject).Take(), &answer, pError,
-        [&](OdkWireKind kind, std::string_view body) {
-            OdkWireReader reader(body);
-            uint32_t count = 0;
-            if (malformed || kind != OdkWireKind::ClassChunk || !reader.U32(&count) || count > reader.Remaining() / 8) {
-                malformed = true;
-                return;
-            }
-            records.assign(size_t(count) * kOdkClassRecordSize, 0);
-            for (uint32_t i = 0; i < count; ++i) {
-                OdkClassDef def;
-                if (!reader.Class(&def)) {
-                    malformed = true;
-                    return;
-                }
-                OdkBuildClassRecord(def, records.data() + i * kOdkClassRecordSize);
-            }
-            if (count) lpfnEnum(records.data(), count, lpvUser);
-        });
+    const bool called =
+        m_impl->Call(OdkWireKind::EnumClass, OdkWireWriter().U32(hProject).Take(), &answer, pError,
+                     [&](OdkWireKind kind, std::string_view body) {
+                         OdkWireReader reader(body);
+                         uint32_t count = 0;
+                         if (malformed || kind != OdkWireKind::ClassChunk || !reader.U32(&count) ||
+                             count > reader.Remaining() / 8) {
+                             malformed = true;
+                             return;
+                         }
+                         records.assign(size_t(count) * kOdkClassRecordSize, 0);
+                         for (uint32_t i = 0; i < count; ++i) {
+                             OdkClassDef def;
+                             if (!reader.Class(&def)) {
+                                 malformed = true;
+                                 return;
+                             }
+                             OdkBuildClassRecord(def, records.data() + i * kOdkClassRecordSize);
+                         }
+                         if (count) lpfnEnum(records.data(), count, lpvUser);
+                     });
     if (!called) return FALSE;
     if (malformed) {
         OdkSetError(pError, kOdkErrProtocol, "malformed class list from wincc-sim");
@@ -485,27 +519,27 @@ BOOL OdkSocketClient::EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum
     std::vector<unsigned char> records;
     bool malformed = false;
     Answer answer;
-    const bool called = m_impl->Call(
-        OdkWireKind::EnumMessage, OdkWireWriter().U32(hProject).Take(), &answer, pError,
-        [&](OdkWireKind kind, std::string_view body) {
-            OdkWireReader reader(body);
-            uint32_t count = 0;
-            if (malformed || kind != OdkWireKind::MessageChunk || !reader.U32(&count) ||
-                count > reader.Remaining() / kMinMessage) {
-                malformed = true;
-                return;
-            }
-            records.assign(size_t(count) * kOdkMessageRecordSize, 0);
-            OdkMessageDef def;
-            for (uint32_t i = 0; i < count; ++i) {
-                if (!reader.Message(&def)) {
-                    malformed = true;
-                    return;
-                }
-                OdkBuildMessageRecord(def, records.data() + i * kOdkMessageRecordSize);
-            }
-            if (count) lpfnEnum(records.data(), count, lpvUser);
-        });
+    const bool called =
+        m_impl->Call(OdkWireKind::EnumMessage, OdkWireWriter().U32(hProject).Take(), &answer,
+                     pError, [&](OdkWireKind kind, std::string_view body) {
+                         OdkWireReader reader(body);
+                         uint32_t count = 0;
+                         if (malformed || kind != OdkWireKind::MessageChunk ||
+                             !reader.U32(&count) || count > reader.Remaining() / kMinMessage) {
+                             malformed = true;
+                             return;
+                         }
+                         records.assign(size_t(count) * kOdkMessageRecordSize, 0);
+                         OdkMessageDef def;
+                         for (uint32_t i = 0; i < count; ++i) {
+                             if (!reader.Message(&def)) {
+                                 malformed = true;
+                                 return;
+                             }
+                             OdkBuildMessageRecord(def, records.data() + i * kOdkMessageRecordSize);
+                         }
+                         if (count) lpfnEnum(records.data(), count, lpvUser);
+                     });
     if (!called) return FALSE;
     if (malformed) {
         OdkSetError(pError, kOdkErrProtocol, "malformed message list from wincc-sim");
@@ -514,8 +548,28 @@ BOOL OdkSocketClient::EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum
     return Report(answer, pError);
 }
 
-BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD,
-                                      DWORD, void* lpvUser, const char* lpszServer, CMN_ERROR* pError) {
+BOOL OdkSocketClient::GetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
+    if (!pdwFlags) {
+        OdkSetError(pError, kOdkErrBadArgument, "no flags");
+        return FALSE;
+    }
+    *pdwFlags = 0;
+    Answer answer;
+    if (!m_impl->Call(OdkWireKind::GetProjectFlags, OdkWireWriter().U32(hProject).Take(), &answer,
+                      pError))
+        return FALSE;
+    uint32_t flags = 0;
+    if (!OdkWireReader(answer.data).U32(&flags)) {
+        OdkSetError(pError, kOdkErrProtocol, "malformed answer of wincc-sim");
+        return FALSE;
+    }
+    *pdwFlags = flags;
+    return Report(answer, pError);
+}
+
+BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify,
+                                      DWORD, DWORD, void* lpvUser, const char* lpszServer,
+                                      CMN_ERROR* pError) {
     if (!pdwServiceID) {
         OdkSetError(pError, kOdkErrBadArgument, "no service id");
         return FALSE;
@@ -553,7 +607,8 @@ BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PR
 
 BOOL OdkSocketClient::StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) {
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::StopMsgService, OdkWireWriter().U32(dwServiceID).Take(), &answer, pError))
+    if (!m_impl->Call(OdkWireKind::StopMsgService, OdkWireWriter().U32(dwServiceID).Take(), &answer,
+                      pError))
         return FALSE;
     if (answer.ret && answer.error1 == 0) {
         std::lock_guard lock(m_impl->callbackMutex);
@@ -568,8 +623,8 @@ BOOL OdkSocketClient::StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) {
 
 BOOL OdkSocketClient::ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::ResetMsg, OdkWireWriter().U32(dwServiceID).U32(dwMsgNumber).Take(), &answer,
-                      pError))
+    if (!m_impl->Call(OdkWireKind::ResetMsg,
+                      OdkWireWriter().U32(dwServiceID).U32(dwMsgNumber).Take(), &answer, pError))
         return FALSE;
     return Report(answer, pError);
 }

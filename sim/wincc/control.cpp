@@ -222,15 +222,20 @@ bool IsControlCommand(const std::string& word) {
 
 std::string Usage() {
     return "usage: wincc-sim COMMAND ...\n"
-           "  serve [--project FILE [--as PATH] [--run]] [--journal FILE]\n"
-           "                             run the station; prints READY once it listens\n"
+           "  serve [--project FILE [--as PATH] [--run]] [--journal FILE] [--version-text TEXT]\n"
+           "                             run the station; prints READY once it listens;\n"
+           "                             TEXT is the runtime's version text (default \"" +
+           DefaultVersionText() +
+           "\")\n"
            "  generate N FILE            write a project file of N messages (no server needed)\n"
            "  --help                     this text\n"
            "control commands for the running station (also as `wincc-sim ctl COMMAND ...`):\n" +
            SimControlHelp<Engine>(kCommands, kNaming, kHelpColumn) +
            "CALL is one of: DMIsConnected DMConnect DMDisconnect DMGetRuntimeProject DMReadTags\n"
-           "  MSCSOpenProject MSCSCloseProject MSCSEnumClass MSCSEnumMessage MSRTStartMsgService\n"
-           "  MSRTStartMsgServiceMC MSRTStopMsgService MSRTResetMsg\n";
+           "  DMGetRuntimeInfo MSCSOpenProject MSCSCloseProject MSCSEnumClass MSCSEnumMessage\n"
+           "  MSCSGetProjectFlags MSRTStartMsgService MSRTStartMsgServiceMC MSRTStopMsgService\n"
+           "  MSRTResetMsg\n"
+           "A project file line \"priorities off\" makes its messages carry no priorities.\n";
 }
 
 }  // namespace wsim

@@ -9,6 +9,7 @@
 
 #include "platform/odk/odkbackend.h"
 #include "platform/text/hex.h"
+#include "platform/text/latin1.h"
 
 namespace wsim {
 
@@ -25,16 +26,24 @@ constexpr const char* kCallNames[] = {
     "DMIsConnected",   "DMConnect",           "DMDisconnect",          "DMGetRuntimeProject",
     "DMReadTags",      "MSCSOpenProject",     "MSCSCloseProject",      "MSCSEnumClass",
     "MSCSEnumMessage", "MSRTStartMsgService", "MSRTStartMsgServiceMC", "MSRTStopMsgService",
-    "MSRTResetMsg",
+    "MSRTResetMsg",    "DMGetRuntimeInfo",    "MSCSGetProjectFlags",
 };
 constexpr size_t kCallCount = sizeof(kCallNames) / sizeof(kCallNames[0]);
-static_assert(kCallCount == static_cast<size_t>(SimCall::MSRTResetMsg) + 1);
+static_assert(kCallCount == static_cast<size_t>(SimCall::MSCSGetProjectFlags) + 1);
+
+uint32_t ProjectFlags(const SimProject& project) {
+    return project.msgPriority ? kOdkProjectMsgPriority : 0;
+}
 
 SimResult Fail(uint32_t code, const std::string& text) {
     return SimResult{0, code, text};
 }
 
 }  // namespace
+
+std::string DefaultVersionText() {
+    return std::string("wincc-sim ") + MORLEC_VERSION;
+}
 
 std::optional<SimCall> SimCallFromName(std::string_view name) {
     for (size_t i = 0; i < kCallCount; ++i) {
@@ -75,6 +84,7 @@ struct Engine::Impl {
     std::map<uint32_t, Handle> handles;
     std::map<SimCall, SimFailure> failures;
     SimTagValue redundancy;
+    std::string versionText = DefaultVersionText();
     std::vector<SimAck> journal;
     std::string journalFile;
     size_t chunk = kDefaultChunk;
@@ -232,6 +242,26 @@ void Engine::SetRedundancy(const SimTagValue& value) {
     m_impl->redundancy = value;
 }
 
+bool Engine::SetVersionText(const std::string& text, std::string* error) {
+    size_t chars = 0;
+    if (!TextUtf8Length(text, &chars)) {
+        *error = "version text is not valid UTF-8";
+        return false;
+    }
+    if (chars > kVersionTextMax) {
+        *error = "version text is longer than " + std::to_string(kVersionTextMax) + " characters";
+        return false;
+    }
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->versionText = text;
+    return true;
+}
+
+std::string Engine::VersionText() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->versionText;
+}
+
 void Engine::InjectFailure(SimCall call, const SimFailure& failure) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->failures[call] = failure;
@@ -352,6 +382,21 @@ SimResult Engine::DmReadTag(uint32_t client, uint32_t keyType, const std::string
     return {};
 }
 
+SimResult Engine::DmRuntimeInfo(uint32_t client, std::string* version, uint32_t* flags) {
+    version->clear();
+    *flags = 0;
+    std::lock_guard lock(m_impl->mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::DMGetRuntimeInfo))
+        return Impl::Injected(SimCall::DMGetRuntimeInfo, *failure);
+    // Like the message service, the query needs only the client, not a data-manager
+    // connection: a link that restarts its service has dropped that connection just before.
+    if (m_impl->clients.find(client) == m_impl->clients.end())
+        return Fail(kOdkErrNotConnected, "unknown client");
+    *version = m_impl->versionText;
+    if (m_impl->running) *flags = ProjectFlags(*m_impl->project);
+    return {};
+}
+
 SimResult Engine::OpenProject(uint32_t client, const std::string& file, uint32_t* handle) {
     *handle = 0;
     std::shared_ptr<const SimProject> project;
@@ -387,6 +432,18 @@ SimResult Engine::CloseProject(uint32_t client, uint32_t handle) {
     if (it == m_impl->handles.end() || it->second.client != client)
         return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
     m_impl->handles.erase(it);
+    return {};
+}
+
+SimResult Engine::GetProjectFlags(uint32_t client, uint32_t handle, uint32_t* flags) {
+    *flags = 0;
+    std::lock_guard lock(m_impl->mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::MSCSGetProjectFlags))
+        return Impl::Injected(SimCall::MSCSGetProjectFlags, *failure);
+    auto it = m_impl->handles.find(handle);
+    if (it == m_impl->handles.end() || it->second.client != client)
+        return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
+    *flags = ProjectFlags(*it->second.project);
     return {};
 }
 

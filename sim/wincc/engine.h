@@ -24,6 +24,9 @@ using SimMessage = OdkMessageDef;
 struct SimProject {
     std::vector<SimClass> classes;
     std::vector<SimMessage> messages;
+    // The messages carry priorities (project flag kOdkProjectMsgPriority); the project file
+    // switches them off with "priorities off".
+    bool msgPriority = true;
 
     const SimMessage* FindMessage(uint32_t number) const;
 };
@@ -59,6 +62,8 @@ enum class SimCall {
     MSRTStartMsgServiceMC,
     MSRTStopMsgService,
     MSRTResetMsg,
+    DMGetRuntimeInfo,
+    MSCSGetProjectFlags,
 };
 std::optional<SimCall> SimCallFromName(std::string_view name);
 const char* SimCallName(SimCall call);
@@ -93,10 +98,15 @@ using SimServiceNotify =
 using SimDmNotify =
     std::function<void(uint32_t cls, uint32_t code, const std::string& data, uint32_t count)>;
 
+// "wincc-sim VERSION" with this build's version: the version text a new engine answers.
+std::string DefaultVersionText();
+
 class Engine {
 public:
     static constexpr const char* kRedundancyTag = "@RedundantServerState";
     static constexpr size_t kDefaultChunk = 500;
+    // Longest version text, in characters.
+    static constexpr size_t kVersionTextMax = 127;
 
     Engine();
     ~Engine();
@@ -141,6 +151,11 @@ public:
     void SetRedundancy(int32_t value) { SetRedundancy(SimTagValue{false, value, {}}); }
     void SetRedundancyText(const std::string& text) { SetRedundancy(SimTagValue{true, 0, text}); }
 
+    // The runtime's version text that data-manager ordinal 24 answers; "wincc-sim VERSION"
+    // by default. False and *error when it is not UTF-8 or longer than kVersionTextMax.
+    bool SetVersionText(const std::string& text, std::string* error);
+    std::string VersionText() const;
+
     void InjectFailure(SimCall call, const SimFailure& failure);
     void ClearFailure(SimCall call);
     void ClearFailures();
@@ -166,7 +181,12 @@ public:
     SimResult DmRuntimeProject(uint32_t client, std::string* path);
     SimResult DmReadTag(uint32_t client, uint32_t keyType, const std::string& name,
                         SimTagValue* value);
+    // The version text and the running project's flags (0 while none runs); needs no
+    // data-manager connection.
+    SimResult DmRuntimeInfo(uint32_t client, std::string* version, uint32_t* flags);
     SimResult OpenProject(uint32_t client, const std::string& file, uint32_t* handle);
+    // The flags of the project an open handle holds.
+    SimResult GetProjectFlags(uint32_t client, uint32_t handle, uint32_t* flags);
     SimResult CloseProject(uint32_t client, uint32_t handle);
     // Chunks of records, called on the calling thread without the engine's lock.
     SimResult EnumClasses(uint32_t client, uint32_t handle,

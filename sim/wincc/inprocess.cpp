@@ -23,7 +23,9 @@ BOOL Report(const wsim::SimResult& result, CMN_ERROR* pError) {
 
 }  // namespace
 
-OdkInProcess::OdkInProcess() : m_impl(std::make_unique<Impl>()) { OdkSetBackend(this); }
+OdkInProcess::OdkInProcess() : m_impl(std::make_unique<Impl>()) {
+    OdkSetBackend(this);
+}
 
 OdkInProcess::~OdkInProcess() {
     if (&OdkCurrentBackend() == this) OdkSetBackend(nullptr);
@@ -31,11 +33,17 @@ OdkInProcess::~OdkInProcess() {
     m_impl->queue.WaitIdle(10000);
 }
 
-wsim::Engine& OdkInProcess::Engine() { return m_impl->engine; }
+wsim::Engine& OdkInProcess::Engine() {
+    return m_impl->engine;
+}
 
-bool OdkInProcess::WaitIdle(int timeoutMs) { return m_impl->queue.WaitIdle(timeoutMs); }
+bool OdkInProcess::WaitIdle(int timeoutMs) {
+    return m_impl->queue.WaitIdle(timeoutMs);
+}
 
-bool OdkInProcess::OnCallbackThread() const { return m_impl->queue.OnThread(); }
+bool OdkInProcess::OnCallbackThread() const {
+    return m_impl->queue.OnThread();
+}
 
 BOOL OdkInProcess::DmIsConnected(CMN_ERROR* pError) {
     return Report(m_impl->engine.DmIsConnected(m_impl->client), pError);
@@ -48,11 +56,14 @@ BOOL OdkInProcess::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, 
     if (lpfnNotify) {
         notify = [queue, lpfnNotify, lpvUser](uint32_t cls, uint32_t code, const std::string& data,
                                               uint32_t count) {
-            queue->Post([=] { lpfnNotify(cls, code, data.empty() ? nullptr : data.data(), count, lpvUser); });
+            queue->Post([=] {
+                lpfnNotify(cls, code, data.empty() ? nullptr : data.data(), count, lpvUser);
+            });
         };
     }
-    return Report(m_impl->engine.DmConnect(m_impl->client, lpszClient ? lpszClient : "", std::move(notify)),
-                  pError);
+    return Report(
+        m_impl->engine.DmConnect(m_impl->client, lpszClient ? lpszClient : "", std::move(notify)),
+        pError);
 }
 
 BOOL OdkInProcess::DmDisconnect(CMN_ERROR* pError) {
@@ -71,7 +82,8 @@ BOOL OdkInProcess::DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* pEr
     return Report(result, pError);
 }
 
-BOOL OdkInProcess::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR* pError) {
+BOOL OdkInProcess::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues,
+                              CMN_ERROR* pError) {
     if (!lpKeys || !lpValues) {
         OdkSetError(pError, kOdkErrBadArgument, "no tag keys or values");
         return FALSE;
@@ -88,6 +100,22 @@ BOOL OdkInProcess::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues,
                          static_cast<unsigned char*>(lpValues) + i * kOdkVarValueSize);
     }
     return TRUE;
+}
+
+BOOL OdkInProcess::DmRuntimeInfo(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
+                                 CMN_ERROR* pError) {
+    if (!lpszVersion || dwSize == 0 || !pdwProjectFlags) {
+        OdkSetError(pError, kOdkErrBadArgument, "no buffer for the version text or no flags");
+        return FALSE;
+    }
+    lpszVersion[0] = '\0';
+    std::string version;
+    uint32_t flags = 0;
+    const wsim::SimResult result = m_impl->engine.DmRuntimeInfo(m_impl->client, &version, &flags);
+    *pdwProjectFlags = 0;
+    if (!OdkCopyVersionText(version, lpszVersion, dwSize, pError)) return FALSE;
+    *pdwProjectFlags = flags;
+    return Report(result, pError);
 }
 
 BOOL OdkInProcess::OpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) {
@@ -112,6 +140,17 @@ BOOL OdkInProcess::CloseProject(DWORD* phProject, CMN_ERROR* pError) {
     return Report(result, pError);
 }
 
+BOOL OdkInProcess::GetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
+    if (!pdwFlags) {
+        OdkSetError(pError, kOdkErrBadArgument, "no flags");
+        return FALSE;
+    }
+    uint32_t flags = 0;
+    const wsim::SimResult result = m_impl->engine.GetProjectFlags(m_impl->client, hProject, &flags);
+    *pdwFlags = flags;
+    return Report(result, pError);
+}
+
 BOOL OdkInProcess::EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser,
                              CMN_ERROR* pError) {
     if (!lpfnEnum) {
@@ -119,14 +158,16 @@ BOOL OdkInProcess::EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void
         return FALSE;
     }
     std::vector<unsigned char> records;
-    return Report(m_impl->engine.EnumClasses(m_impl->client, hProject,
-                                             [&](const wsim::SimClass* defs, size_t count) {
-                                                 records.assign(count * kOdkClassRecordSize, 0);
-                                                 for (size_t i = 0; i < count; ++i)
-                                                     OdkBuildClassRecord(defs[i], records.data() + i * kOdkClassRecordSize);
-                                                 lpfnEnum(records.data(), static_cast<DWORD>(count), lpvUser);
-                                             }),
-                  pError);
+    return Report(
+        m_impl->engine.EnumClasses(m_impl->client, hProject,
+                                   [&](const wsim::SimClass* defs, size_t count) {
+                                       records.assign(count * kOdkClassRecordSize, 0);
+                                       for (size_t i = 0; i < count; ++i)
+                                           OdkBuildClassRecord(
+                                               defs[i], records.data() + i * kOdkClassRecordSize);
+                                       lpfnEnum(records.data(), static_cast<DWORD>(count), lpvUser);
+                                   }),
+        pError);
 }
 
 BOOL OdkInProcess::EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
@@ -136,18 +177,21 @@ BOOL OdkInProcess::EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, v
         return FALSE;
     }
     std::vector<unsigned char> records;
-    return Report(m_impl->engine.EnumMessages(m_impl->client, hProject,
-                                              [&](const wsim::SimMessage* defs, size_t count) {
-                                                  records.assign(count * kOdkMessageRecordSize, 0);
-                                                  for (size_t i = 0; i < count; ++i)
-                                                      OdkBuildMessageRecord(defs[i], records.data() + i * kOdkMessageRecordSize);
-                                                  lpfnEnum(records.data(), static_cast<DWORD>(count), lpvUser);
-                                              }),
+    return Report(m_impl->engine.EnumMessages(
+                      m_impl->client, hProject,
+                      [&](const wsim::SimMessage* defs, size_t count) {
+                          records.assign(count * kOdkMessageRecordSize, 0);
+                          for (size_t i = 0; i < count; ++i)
+                              OdkBuildMessageRecord(defs[i],
+                                                    records.data() + i * kOdkMessageRecordSize);
+                          lpfnEnum(records.data(), static_cast<DWORD>(count), lpvUser);
+                      }),
                   pError);
 }
 
 BOOL OdkInProcess::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD,
-                                   DWORD, void* lpvUser, const char* lpszServer, CMN_ERROR* pError) {
+                                   DWORD, void* lpvUser, const char* lpszServer,
+                                   CMN_ERROR* pError) {
     if (!pdwServiceID) {
         OdkSetError(pError, kOdkErrBadArgument, "no service id");
         return FALSE;
@@ -155,7 +199,8 @@ BOOL OdkInProcess::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC 
     OdkCallbackQueue* queue = &m_impl->queue;
     wsim::SimServiceNotify notify;
     if (lpfnNotify) {
-        notify = [queue, lpfnNotify, lpvUser](uint32_t code, const std::string& items, uint32_t count) {
+        notify = [queue, lpfnNotify, lpvUser](uint32_t code, const std::string& items,
+                                              uint32_t count) {
             queue->Post([=] { lpfnNotify(code, count ? items.data() : nullptr, count, lpvUser); });
         };
     }

@@ -33,12 +33,15 @@ public:
     BOOL DmDisconnect(CMN_ERROR* pError) override;
     BOOL DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* pError) override;
     BOOL DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR* pError) override;
+    BOOL DmRuntimeInfo(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
+                       CMN_ERROR* pError) override;
     BOOL OpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) override;
     BOOL CloseProject(DWORD* phProject, CMN_ERROR* pError) override;
     BOOL EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser,
                    CMN_ERROR* pError) override;
     BOOL EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
                      CMN_ERROR* pError) override;
+    BOOL GetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) override;
     BOOL StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved,
                          DWORD dwNotifyMask, void* lpvUser, const char* lpszServer,
                          CMN_ERROR* pError) override;

@@ -18,8 +18,8 @@
 namespace {
 
 int Serve(const std::vector<std::string>& args) {
-    std::string project, as, journal;
-    bool run = false;
+    std::string project, as, journal, versionText;
+    bool run = false, hasVersionText = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -29,7 +29,10 @@ int Serve(const std::vector<std::string>& args) {
             as = args[++i];
         else if (arg == "--journal" && hasValue)
             journal = args[++i];
-        else if (arg == "--run")
+        else if (arg == "--version-text" && hasValue) {
+            versionText = args[++i];
+            hasVersionText = true;
+        } else if (arg == "--run")
             run = true;
         else {
             std::cerr << "wincc-sim serve: unexpected argument \"" << arg << "\"\n"
@@ -43,6 +46,10 @@ int Serve(const std::vector<std::string>& args) {
     }
     wsim::Engine engine;
     std::string error;
+    if (hasVersionText && !engine.SetVersionText(versionText, &error)) {
+        std::cerr << "wincc-sim: --version-text: " << error << '\n';
+        return 2;
+    }
     // A journal that cannot be written would lose every line: refuse to start instead.
     if (!journal.empty() &&
         !engine.SetJournalFile(std::filesystem::absolute(journal).string(), &error)) {

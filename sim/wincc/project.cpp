@@ -7,8 +7,8 @@
 #include "platform/text/latin1.h"
 #include "sim/common/wholenumber.h"
 
-// The project file: one statement a line ("class", "message", "text", "info"; '#' starts a
-// comment line). Texts are UTF-8 and run to the end of the line.
+// The project file: one statement a line ("priorities", "class", "message", "text", "info";
+// '#' starts a comment line). Texts are UTF-8 and run to the end of the line.
 
 namespace wsim {
 
@@ -68,6 +68,7 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
     SimProject result;
     std::set<uint32_t> messageNumbers;
     std::set<uint32_t> classNumbers;
+    bool prioritiesGiven = false;
     size_t lineNumber = 0;
     auto fail = [&](const std::string& why) {
         if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
@@ -87,7 +88,14 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
         if (keyword.empty() || keyword[0] == '#') continue;
         uint64_t value = 0;
         std::string why;
-        if (keyword == "class") {
+        if (keyword == "priorities") {
+            const std::string_view setting = NextWord(rest);
+            if (setting != "on" && setting != "off") return fail("priorities: must be on or off");
+            if (!NextWord(rest).empty()) return fail("priorities: too many fields");
+            if (prioritiesGiven) return fail("priorities is given twice");
+            prioritiesGiven = true;
+            result.msgPriority = setting == "on";
+        } else if (keyword == "class") {
             if (!ReadField(NextWord(rest), 0, UINT32_MAX, "class number", &value, &why))
                 return fail("class: " + why);
             const std::string_view name = RestText(rest);
@@ -157,6 +165,7 @@ bool LoadProjectFile(const std::string& path, SimProject* project, std::string* 
 
 std::string FormatProject(const SimProject& project) {
     std::string out = "# wincc-sim project\n";
+    if (!project.msgPriority) out += "priorities off\n";
     for (const SimClass& cls : project.classes)
         out += "class " + std::to_string(cls.number) + ' ' + cls.name + '\n';
     for (const SimMessage& m : project.messages) {

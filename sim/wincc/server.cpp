@@ -148,6 +148,14 @@ bool DmReadTags(Request& r) {
     return true;
 }
 
+bool DmRuntimeInfo(Request& r) {
+    std::string version;
+    uint32_t flags = 0;
+    r.result = r.engine.DmRuntimeInfo(r.client, &version, &flags);
+    r.data.Str(version).U32(flags);
+    return true;
+}
+
 bool OpenProject(Request& r) {
     std::string file;
     uint32_t handle = 0;
@@ -161,6 +169,14 @@ bool CloseProject(Request& r) {
     uint32_t handle = 0;
     if (!r.in.U32(&handle)) return false;
     r.result = r.engine.CloseProject(r.client, handle);
+    return true;
+}
+
+bool GetProjectFlags(Request& r) {
+    uint32_t handle = 0, flags = 0;
+    if (!r.in.U32(&handle)) return false;
+    r.result = r.engine.GetProjectFlags(r.client, handle, &flags);
+    r.data.U32(flags);
     return true;
 }
 
@@ -252,6 +268,8 @@ constexpr RequestEntry kRequests[] = {
     {OdkWireKind::StartMsgService, StartMsgService},
     {OdkWireKind::StopMsgService, StopMsgService},
     {OdkWireKind::ResetMsg, ResetMsg},
+    {OdkWireKind::DmRuntimeInfo, DmRuntimeInfo},
+    {OdkWireKind::GetProjectFlags, GetProjectFlags},
     {OdkWireKind::Control, Control},
 };
 

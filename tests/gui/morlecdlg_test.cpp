@@ -61,6 +61,8 @@ private slots:
     void operatorChangesWriteTheirKeys();
     void settingControlsFromTheStationWritesNothing();
     void chosenProjectFileIsApplied();
+    void priorityBoxFollowsTheProject_data();
+    void priorityBoxFollowsTheProject();
     void buttonsWithoutKeysReachTheStation();
 
     void windowSizeAndControlsFollowTheTemplate();
@@ -148,6 +150,9 @@ void MorlecDlgTest::operatorChangesWriteTheirKeys_data() {
         << "1";
     QTest::newRow("check box 1009 cleared")
         << Act::Click << kIdcSignTavrixToCC << QString() << 1 << "SignTavrixToCC"
+        << "0";
+    QTest::newRow("check box 1010 cleared")
+        << Act::Click << kIdcUseMessagePriority << QString() << 1 << "UseMessagePriority"
         << "0";
     QTest::newRow("edit 1011 typed, trimmed")
         << Act::Type << kIdcTxtComming << "  Alarm " << 1 << "TxtComming"
@@ -255,6 +260,28 @@ void MorlecDlgTest::chosenProjectFileIsApplied() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie2"));
 }
 
+void MorlecDlgTest::priorityBoxFollowsTheProject_data() {
+    QTest::addColumn<bool>("priorities");
+    QTest::newRow("project with priorities") << true;
+    QTest::newRow("project without priorities") << false;
+}
+
+void MorlecDlgTest::priorityBoxFollowsTheProject() {
+    QFETCH(bool, priorities);
+    m_env->SetMsgPriorities(priorities);
+    CMorlecDlg& window = OpenShown("UseMessagePriority=1\r\n");
+    auto* box = FindControl<QCheckBox>(&window, kIdcUseMessagePriority);
+    QCOMPARE(box->isEnabled(), priorities);
+    QCOMPARE(box->isChecked(), priorities);
+    // A disabled box takes no click, and a change of the hand-over keeps the file's value.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    FindControl(&window, kIdcHandleGoing)->setFocus();
+    QTest::keyClick(FindControl(&window, kIdcHandleGoing), Qt::Key_Down);
+    QCOMPARE(QString::fromStdString(m_env->SettingsKeys()["UseMessagePriority"]),
+             priorities ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(box->isChecked(), false);
+}
+
 void MorlecDlgTest::buttonsWithoutKeysReachTheStation() {
     CMorlecDlg& window = OpenShown();
     CModalAnswer modal;
@@ -287,7 +314,8 @@ void MorlecDlgTest::windowSizeAndControlsFollowTheTemplate() {
     QCOMPARE(FindControl(&window, kIdcConnection)->geometry(), units.ToPixels(8, 4, 316, 84));
     QCOMPARE(FindControl(&window, kIdcChooseProject)->geometry(), units.ToPixels(300, 16, 16, 14));
     QCOMPARE(FindControl(&window, kIdcLamp)->geometry(), units.ToPixels(300, 36, 15, 14));
-    QCOMPARE(FindControl(&window, kIdcSendAllMessages)->geometry(), units.ToPixels(16, 105, 156, 10));
+    QCOMPARE(FindControl(&window, kIdcSendAllMessages)->geometry(),
+             units.ToPixels(16, 105, 156, 10));
     QCOMPARE(FindControl(&window, kIdcTxtComming)->geometry(), units.ToPixels(56, 273, 260, 14));
     QCOMPARE(FindControl(&window, kIdcDiagnosticsWindow)->geometry(),
              units.ToPixels(124, 372, 192, 14));
@@ -609,7 +637,8 @@ void MorlecDlgTest::connectedAsMaster() {
                  QString::fromLatin1(kWindowProject));
     QCOMPARE(Lamp(), kBmpLampActive);
     m_env->Tick();
-    QVERIFY(FindControl<QGroupBox>(&window, kIdcConnection)->title().endsWith(" : Master"));
+    QCOMPARE(FindControl<QGroupBox>(&window, kIdcConnection)->title(),
+             QString::fromStdString(wsim::DefaultVersionText() + " : Master"));
     QCOMPARE(Lamp(), kBmpLampActive);
     QVERIFY(LampShows(kBmpLampActive));
     QVERIFY(FindControl(&window, kIdcPreselect)->isEnabled());
@@ -624,7 +653,8 @@ void MorlecDlgTest::connectedAsStandby() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     m_env->Tick();
     m_env->Tick();
-    QVERIFY(FindControl<QGroupBox>(&window, kIdcConnection)->title().endsWith(" : Standby"));
+    QCOMPARE(FindControl<QGroupBox>(&window, kIdcConnection)->title(),
+             QString::fromStdString(wsim::DefaultVersionText() + " : Standby"));
     QCOMPARE(Lamp(), kBmpLampInactive);
     QVERIFY(LampShows(kBmpLampInactive));
     QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-standby")).isEmpty());

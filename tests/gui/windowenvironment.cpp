@@ -14,8 +14,9 @@ const char* const kWindowProject = "C:\\Projekte\\Linie1\\Linie1.MCP";
 
 namespace {
 
-wsim::SimProject MakeProject() {
+wsim::SimProject MakeProject(bool priorities = true) {
     wsim::SimProject project;
+    project.msgPriority = priorities;
     project.classes = {{1, "Alarm"}, {2, "Warnung"}};
     wsim::SimMessage first;
     first.number = 1;
@@ -67,7 +68,12 @@ void CWindowEnvironment::RemoveTavrix() {
 }
 
 void CWindowEnvironment::RunProject() {
-    Engine().Run(MakeProject(), kWindowProject);
+    Engine().Run(MakeProject(m_bMsgPriorities), kWindowProject);
+}
+
+void CWindowEnvironment::SetMsgPriorities(bool on) {
+    m_bMsgPriorities = on;
+    Engine().SetProject(MakeProject(on), kWindowProject);
 }
 
 CMorlecDlg& CWindowEnvironment::Open(bool debug) {

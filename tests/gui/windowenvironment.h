@@ -37,6 +37,9 @@ public:
     wsim::Engine& Engine() { return m_backend.Engine(); }
     // The runtime runs the project.
     void RunProject();
+    // The project's messages carry priorities or not (they do unless this says otherwise);
+    // for the configured project and for the one RunProject runs.
+    void SetMsgPriorities(bool on);
 
     // Creates the window and opens it; it is not shown.
     CMorlecDlg& Open(bool debug = false);
@@ -50,4 +53,5 @@ private:
     OdkInProcess m_backend;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     std::unique_ptr<CMorlecDlg> m_window;
+    bool m_bMsgPriorities = true;
 };

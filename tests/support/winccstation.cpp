@@ -10,10 +10,11 @@ WinccStation::WinccStation(unsigned messages)
     RunProgram("wincc-sim", {"generate", std::to_string(messages), m_project});
 }
 
-bool WinccStation::Start(const std::string& asPath) {
-    return m_process.Start("wincc-sim", {"serve", "--project", m_project, "--as", asPath, "--run",
-                                         "--journal", m_journal}) &&
-           m_process.WaitForReady(std::chrono::seconds(20));
+bool WinccStation::Start(const std::string& asPath, const std::vector<std::string>& options) {
+    std::vector<std::string> args{"serve", "--project", m_project,   "--as",
+                                  asPath,  "--run",     "--journal", m_journal};
+    args.insert(args.end(), options.begin(), options.end());
+    return m_process.Start("wincc-sim", args) && m_process.WaitForReady(std::chrono::seconds(20));
 }
 
 bool WinccStation::Control(const std::vector<std::string>& args, std::string* output) {

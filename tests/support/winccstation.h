@@ -17,8 +17,9 @@ public:
     WinccStation(const WinccStation&) = delete;
     WinccStation& operator=(const WinccStation&) = delete;
 
-    // Starts `wincc-sim serve` running the project as `asPath`; true once it printed READY.
-    bool Start(const std::string& asPath);
+    // Starts `wincc-sim serve` running the project as `asPath`, with further serve options;
+    // true once it printed READY.
+    bool Start(const std::string& asPath, const std::vector<std::string>& options = {});
     void Kill() { m_process.Kill(); }
     // Runs one control command; true when it succeeded.
     bool Control(const std::vector<std::string>& args, std::string* output = nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -151,6 +152,38 @@ TEST_F(LinkToStation, RestartedStationIsConnectedByTheNextConnect) {
     ASSERT_TRUE(m_link.Connect(""));
     ASSERT_TRUE(m_station.Control({"raise", "3"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
+}
+
+// The version text given to the station and the priorities of the project it runs reach
+// the link over the socket, when it connects and when it opens a configuration.
+TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
+    DevTraceSetSink([](const std::string&) {});
+    WinccStation station(5);
+    ASSERT_TRUE(station.Start(kProjectPath, {"--version-text", "WinCC V7.5 SP2 Upd 11"}));
+    WatchedLink link;
+    std::string path;
+    ASSERT_TRUE(link.GetRuntimeProject(path));
+    EXPECT_EQ(link.GetVersionText(), "WinCC V7.5 SP2 Upd 11");
+    EXPECT_FALSE(link.HasMsgPriority());
+    ASSERT_TRUE(link.Connect(""));
+    EXPECT_TRUE(link.HasMsgPriority());
+
+    const std::string without = station.Folder() + "/ohne.sim";
+    const std::string with = station.Folder() + "/mit.sim";
+    std::ofstream(without) << "priorities off\nclass 1 Alarm\nmessage 1 1 1\ntext 1 Pumpe\n";
+    std::ofstream(with) << "priorities on\nclass 1 Alarm\nmessage 1 1 1\ntext 1 Pumpe\n";
+    ASSERT_TRUE(station.Control({"run", without, "--as", kProjectPath}));
+    ASSERT_TRUE(link.Connect(""));
+    EXPECT_FALSE(link.HasMsgPriority());
+    ASSERT_TRUE(link.OpenProject(with));
+    EXPECT_TRUE(link.HasMsgPriority());
+    ASSERT_TRUE(link.OpenProject(kProjectPath));
+    EXPECT_FALSE(link.HasMsgPriority());
+    EXPECT_EQ(link.GetVersionText(), "WinCC V7.5 SP2 Upd 11");
+
+    link.Disconnect();
+    link.CloseProject();
+    DevTraceSetSink({});
 }
 
 }  // namespace

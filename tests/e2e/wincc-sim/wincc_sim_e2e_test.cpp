@@ -152,6 +152,40 @@ TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
     EXPECT_EQ(error.dwError1, kOdkErrNoProjectRuns);
 }
 
+TEST_F(WinccSimE2e, AnswersTheVersionTextAndTheProjectFlags) {
+    ASSERT_TRUE(StartExample({"--version-text", "WinCC \xCE\xA9 7.5"}));
+    CMN_ERROR error{};
+    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+    auto info = reinterpret_cast<DM_RUNTIME_INFO_PROC>(DmClientProc(kDmOrdRuntimeInfo));
+    char version[64] = {};
+    DWORD flags = 0;
+    EXPECT_EQ(info(version, sizeof(version), &flags, &error), 1);
+    EXPECT_EQ(error.dwError1, 0u) << error.szErrorText;
+    EXPECT_STREQ(version, "WinCC ? 7.5");  // no 8-bit form for U+03A9
+    EXPECT_EQ(flags, kOdkProjectMsgPriority);
+
+    DWORD project = 0;
+    ASSERT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), TRUE) << error.szErrorText;
+    flags = 0;
+    EXPECT_EQ(MSCSGetProjectFlags(project, &flags, &error), TRUE);
+    EXPECT_EQ(flags, kOdkProjectMsgPriority);
+    EXPECT_EQ(MSCSGetProjectFlags(project + 100, &flags, &error), FALSE);
+    EXPECT_EQ(error.dwError1, kOdkErrBadHandle);
+
+    ASSERT_EQ(RunWinccSim({"stop"}), 0);
+    error = {};
+    EXPECT_EQ(info(version, sizeof(version), &flags, &error), 1);
+    EXPECT_EQ(flags, 0u);  // no project runs
+}
+
+TEST_F(WinccSimE2e, RefusesAVersionTextThatDoesNotFit) {
+    std::string output;
+    EXPECT_EQ(RunProgram("wincc-sim", {"serve", "--version-text", std::string(128, 'v')}, &output,
+                         {.mergeStderr = true}),
+              2);
+    EXPECT_EQ(output, "wincc-sim: --version-text: version text is longer than 127 characters\n");
+}
+
 TEST_F(WinccSimE2e, NotificationsFromControlCommandsReachTheCallbackThread) {
     ASSERT_TRUE(StartExample());
     ConnectAndStart();

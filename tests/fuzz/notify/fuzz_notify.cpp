@@ -37,10 +37,12 @@ public:
     BOOL DmDisconnect(CMN_ERROR*) override { return FALSE; }
     BOOL DmRuntimeProject(char*, DWORD, CMN_ERROR*) override { return FALSE; }
     BOOL DmReadTags(const void*, DWORD, void*, CMN_ERROR*) override { return FALSE; }
+    BOOL DmRuntimeInfo(char*, DWORD, DWORD*, CMN_ERROR*) override { return FALSE; }
     BOOL OpenProject(DWORD*, const char*, CMN_ERROR*) override { return FALSE; }
     BOOL CloseProject(DWORD*, CMN_ERROR*) override { return FALSE; }
     BOOL EnumClass(DWORD, MSG_ENUMCLASSES_PROC, void*, CMN_ERROR*) override { return FALSE; }
     BOOL EnumMessage(DWORD, MSG_ENUMMESSAGES_PROC, void*, CMN_ERROR*) override { return FALSE; }
+    BOOL GetProjectFlags(DWORD, DWORD*, CMN_ERROR*) override { return FALSE; }
     BOOL StartMsgService(DWORD*, MSG_SERVICE_NOTIFY_PROC, DWORD, DWORD, void*, const char*,
                          CMN_ERROR*) override {
         return FALSE;

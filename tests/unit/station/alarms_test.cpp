@@ -12,10 +12,10 @@ using Log = std::vector<std::string>;
 // A connected station with the project's catalogue imported, in the given redundancy state.
 class Alarms : public StationTest {
 protected:
-    CMorlecStation& Connect(int32_t state, const std::string& extra = "") {
+    CMorlecStation& Connect(int32_t state, const std::string& extra = "", bool priorities = true) {
         WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
                     "\r\nDefaultTarget=Bereitschaft\r\nTxtComming=K:\r\n" + extra);
-        RunProject();
+        RunProject(kLocalProject, priorities);
         CMorlecStation& station = Open();
         station.OnClicked(kIdcImport);
         Tick();
@@ -50,6 +50,37 @@ TEST_F(Alarms, MasterForwardsAComingMessageWithTheSettingsOfThePage) {
     EXPECT_EQ(parsed.fields[4], "Morlec");
     EXPECT_EQ(parsed.fields[5], ":2");
 }
+
+struct PriorityCase {
+    const char* name;
+    bool projectPriorities;
+    std::string setting;  // lines added to the configuration
+    const char* sent;
+};
+
+class ForwardedPriority : public Alarms, public testing::WithParamInterface<PriorityCase> {};
+
+// An imported message has priority 5; send2 carries it only where the project has
+// priorities and "UseMessagePriority" is set.
+TEST_P(ForwardedPriority, IsTheMessagesOnlyWhereTheProjectHasPriorities) {
+    Connect(1, GetParam().setting, GetParam().projectPriorities);
+    Engine().Raise(1);
+    WaitIdle();
+    const Log commands = AlarmCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    const ParsedCommand parsed = ParseTavrixCommand(commands[0]);
+    ASSERT_TRUE(parsed.ok) << commands[0];
+    ASSERT_EQ(parsed.fields.size(), 7u);
+    EXPECT_EQ(parsed.fields[3], GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, ForwardedPriority,
+                         testing::Values(PriorityCase{"WithPriorities", true, "", "5"},
+                                         PriorityCase{"WithPrioritiesSwitchedOff", true,
+                                                      "UseMessagePriority=0\r\n", "0"},
+                                         PriorityCase{"WithoutPriorities", false,
+                                                      "UseMessagePriority=1\r\n", "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Alarms, StandbyForwardsNothing) {
     Connect(2);

@@ -74,6 +74,42 @@ TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
     EXPECT_EQ(Count(m_view.Log(), "SetCaption"), 0u);
 }
 
+struct ReloadedPriorityCase {
+    const char* name;
+    const char* project;  // the partner's; only the local one can be opened
+    const char* use;      // the partner's "UseMessagePriority"
+    bool offered;
+    bool used;
+};
+
+class ReloadedPriority : public Mirroring,
+                         public testing::WithParamInterface<ReloadedPriorityCase> {};
+
+// A reload reads the partner's choice and applies its project's priorities anew.
+TEST_P(ReloadedPriority, FollowsThePartnersSettingsAndProject) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(m_partner + "/morlec.cfg",
+          std::string("[Settings]\r\nProject=") + GetParam().project +
+              "\r\nUseMessagePriority=" + GetParam().use + "\r\n",
+          kBase + 10);
+    CMorlecStation& station = Open();
+    ASSERT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
+    ASSERT_TRUE(station.GetPagerSnapshot().m_bUseMessagePriority);
+
+    TickFor(31000);
+    EXPECT_EQ(m_view.Enabled(kIdcUseMessagePriority), GetParam().offered);
+    EXPECT_EQ(m_view.Checked(kIdcUseMessagePriority), GetParam().used);
+    EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, GetParam().used);
+    EXPECT_EQ(SettingsKeys()["UseMessagePriority"], GetParam().use);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, ReloadedPriority,
+                         testing::Values(ReloadedPriorityCase{"SwitchedOff", kLocalProject, "0",
+                                                              true, false},
+                                         ReloadedPriorityCase{"ProjectWithoutPriorities",
+                                                              kRemoteProject, "1", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Mirroring, OwnWritesAreNoReasonToReload) {
     Write(ConfigFile(), "[Settings]\r\nTxtComming=lokal\r\n", kBase);
     CMorlecStation& station = Open();

@@ -28,9 +28,10 @@ TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
     EXPECT_EQ(m_view.Selection(kIdcHandleSigning), 0);
     EXPECT_EQ(m_view.Selection(kIdcHandleGoing), 0);
     EXPECT_TRUE(m_view.Checked(kIdcSignTavrixToCC));
-    // Without message priorities the box is cleared and disabled for good.
-    EXPECT_EQ(m_view.Checked(kIdcUseMessagePriority), station.HasMsgPriority());
-    EXPECT_EQ(m_view.Enabled(kIdcUseMessagePriority), station.HasMsgPriority());
+    // No project is applied, so no priorities are known: the box is cleared and disabled.
+    EXPECT_FALSE(station.HasMsgPriority());
+    EXPECT_FALSE(m_view.Checked(kIdcUseMessagePriority));
+    EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
     EXPECT_EQ(m_view.Selection(kIdcOnCloseAction), 0);
     for (int id : {kIdcTxtComming, kIdcTxtSigned, kIdcTxtGoing, kIdcDefaultTarget, kIdcProject}) {
         EXPECT_EQ(m_view.Text(id), "") << id;
@@ -44,7 +45,7 @@ TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
     EXPECT_FALSE(m_view.Checked(kIdcDiagnose));
     EXPECT_EQ(m_view.Caption(), "Morlec - ");
     EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
-    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText());
+    EXPECT_EQ(m_view.Text(kIdcConnection), "");
     EXPECT_EQ(m_view.Lamp(), kBmpLampDisconnected);
     EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
     EXPECT_FALSE(m_view.Enabled(kIdcImport));
@@ -91,6 +92,8 @@ struct HandlerCase {
 
 class ChangeHandler : public StationTest, public testing::WithParamInterface<HandlerCase> {};
 
+// Opened without a project, so without message priorities: the hand-over keys store the
+// file's "UseMessagePriority" (1 by default), whatever the disabled box shows.
 TEST_P(ChangeHandler, WritesItsKeys) {
     m_tavrix->targetTable = "Meier\t1\t2\t3\t4\r\nAlbert\t1\t2\t3\t4\r\n";
     CMorlecStation& station = Open();
@@ -111,7 +114,7 @@ const HandlerCase kHandlerCases[] = {
          view.Tick(kIdcSignTavrixToCC, false);
          station.OnClicked(kIdcSignTavrixToCC);
      },
-     Handling(0, 0, 0, 0, 0)},
+     Handling(0, 0, 0, 1, 0)},
     {"UseMessagePriority",
      [](FakeView& view, CMorlecStation& station) {
          view.Tick(kIdcUseMessagePriority, true);
@@ -123,19 +126,19 @@ const HandlerCase kHandlerCases[] = {
          view.Select(kIdcHandleGoing, 2);
          station.OnSelectionChanged(kIdcHandleGoing);
      },
-     Handling(0, 2, 1, 0, 0)},
+     Handling(0, 2, 1, 1, 0)},
     {"HandleSigning",
      [](FakeView& view, CMorlecStation& station) {
          view.Select(kIdcHandleSigning, 3);
          station.OnSelectionChanged(kIdcHandleSigning);
      },
-     Handling(3, 0, 1, 0, 0)},
+     Handling(3, 0, 1, 1, 0)},
     {"OnCloseAction",
      [](FakeView& view, CMorlecStation& station) {
          view.Select(kIdcOnCloseAction, 1);
          station.OnSelectionChanged(kIdcOnCloseAction);
      },
-     Handling(0, 0, 1, 0, 1)},
+     Handling(0, 0, 1, 1, 1)},
     {"TxtComming",
      [](FakeView& view, CMorlecStation& station) {
          view.Type(kIdcTxtComming, "  Achtung:\t ");
@@ -246,6 +249,117 @@ TEST_F(StationTest, HandOverControlsChangeWhatTheAlarmHandlersRead) {
     EXPECT_FALSE(snapshot.m_bSignTavrixToCC);
     EXPECT_FALSE(snapshot.m_bSendAllMessages);
     EXPECT_EQ(snapshot.m_strDefaultTarget, "Bereitschaft");
+}
+
+struct PriorityCase {
+    const char* name;
+    std::string project;
+    bool projectPriorities;
+    std::string fileValue;  // "UseMessagePriority" in the file; empty: no key
+    bool offered;
+    bool used;
+};
+
+class PriorityOption : public StationTest, public testing::WithParamInterface<PriorityCase> {};
+
+// The project applied at opening decides: with priorities 1010 is enabled and shows the
+// file's choice; without them it is cleared and disabled, and the file keeps its value.
+TEST_P(PriorityOption, FollowsTheProjectAtOpening) {
+    const PriorityCase& c = GetParam();
+    wsim::SimProject project = MakeStationProject();
+    project.msgPriority = c.projectPriorities;
+    Engine().SetProject(project, kLocalProject);
+    std::string config = "[Settings]\r\nProject=" + c.project + "\r\n";
+    if (!c.fileValue.empty()) config += "UseMessagePriority=" + c.fileValue + "\r\n";
+    WriteConfig(config);
+    const std::string before = ReadFile(ConfigFile());
+    CMorlecStation& station = Open();
+    EXPECT_EQ(station.HasMsgPriority(), c.offered);
+    EXPECT_EQ(m_view.Enabled(kIdcUseMessagePriority), c.offered);
+    EXPECT_EQ(m_view.Checked(kIdcUseMessagePriority), c.used);
+    EXPECT_EQ(station.Settings().m_bUseMessagePriority, c.used);
+    EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, c.used);
+    EXPECT_EQ(ReadFile(ConfigFile()), before);
+
+    // A hand-over change stores the file's choice, not what a disabled box shows.
+    m_view.Select(kIdcHandleGoing, 1);
+    station.OnSelectionChanged(kIdcHandleGoing);
+    EXPECT_EQ(SettingsKeys()["UseMessagePriority"], c.fileValue.empty() ? "1" : c.fileValue);
+    EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, PriorityOption,
+    testing::Values(
+        PriorityCase{"WithPrioritiesByDefault", kLocalProject, true, "", true, true},
+        PriorityCase{"WithPrioritiesSwitchedOffInTheFile", kLocalProject, true, "0", true, false},
+        PriorityCase{"WithoutPrioritiesTheFileKeepsOne", kLocalProject, false, "1", false, false},
+        PriorityCase{"WithoutPrioritiesTheFileKeepsZero", kLocalProject, false, "0", false, false},
+        PriorityCase{"NoProject", "", true, "1", false, false},
+        PriorityCase{"ProjectNamesNothing", "C:\\nirgends\\Fehlt.MCP", true, "1", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, PriorityBoxIsStoredWhileThePrioritiesAreOffered) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    CMorlecStation& station = Open();
+    ASSERT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
+    for (bool use : {false, true}) {
+        m_view.Tick(kIdcUseMessagePriority, use);
+        station.OnClicked(kIdcUseMessagePriority);
+        EXPECT_EQ(SettingsKeys()["UseMessagePriority"], use ? "1" : "0");
+        EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, use);
+    }
+}
+
+TEST_F(StationTest, PriorityOptionFollowsEachAppliedProject) {
+    TempFolder projects("morlec-projects");
+    ASSERT_TRUE(projects.Valid());
+    wsim::SimProject without = MakeStationProject();
+    without.msgPriority = false;
+    const std::string withoutFile = projects.Write("Ohne.MCP", wsim::FormatProject(without));
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    CMorlecStation& station = Open();
+    ASSERT_TRUE(m_view.Checked(kIdcUseMessagePriority));
+
+    m_view.chosenFile = withoutFile;
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
+    EXPECT_FALSE(m_view.Checked(kIdcUseMessagePriority));
+    EXPECT_FALSE(station.GetPagerSnapshot().m_bUseMessagePriority);
+
+    // Back to a project with priorities: the choice the file kept comes back.
+    m_view.chosenFile = kLocalProject;
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
+    EXPECT_TRUE(m_view.Checked(kIdcUseMessagePriority));
+    EXPECT_TRUE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    EXPECT_EQ(SettingsKeys().count("UseMessagePriority"), 0u);
+}
+
+TEST_F(StationTest, PriorityOptionIsTakenFromTheRunningProjectOnceConnected) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    Engine().InjectFailure(wsim::SimCall::DMConnect, wsim::SimFailure{0x1001, false, false});
+    CMorlecStation& station = Open();
+    // WinCC does not run yet: the project cannot be opened, its priorities are not known.
+    EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
+    EXPECT_FALSE(station.GetPagerSnapshot().m_bUseMessagePriority);
+
+    Engine().ClearFailures();
+    RunProject();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    EXPECT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
+    EXPECT_TRUE(m_view.Checked(kIdcUseMessagePriority));
+    EXPECT_TRUE(station.GetPagerSnapshot().m_bUseMessagePriority);
+
+    // The project runs again without priorities: the next connection switches them off.
+    Engine().Stop();
+    Tick();
+    RunProject(kLocalProject, false);
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
+    EXPECT_FALSE(station.GetPagerSnapshot().m_bUseMessagePriority);
 }
 
 TEST_F(StationTest, HandEditedCloseActionShowsNoSelection) {

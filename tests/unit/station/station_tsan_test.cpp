@@ -40,6 +40,8 @@ TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem
         station.OnClicked(kIdcSendAllMessages);
         m_view.Select(kIdcHandleSigning, round % 4);
         station.OnSelectionChanged(kIdcHandleSigning);
+        m_view.Tick(kIdcUseMessagePriority, round % 2 == 0);
+        station.OnClicked(kIdcUseMessagePriority);
         if (round % 5 == 0) station.SetProject(kLocalProject);
         station.OnTimer();
     }
@@ -55,6 +57,8 @@ TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem
         ++sent;
         const std::string& text = parsed.fields[1];
         EXPECT_TRUE(text.rfind("A ", 0) == 0 || text.rfind("B ", 0) == 0) << text;
+        // The message's priority or none, never anything torn in between.
+        EXPECT_TRUE(parsed.fields[3] == "5" || parsed.fields[3] == "0") << command;
     }
     EXPECT_GT(sent, 0);
 }

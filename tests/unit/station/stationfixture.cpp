@@ -88,8 +88,10 @@ void StationTest::TickFor(uint32_t ms) {
     while (static_cast<int32_t>(until - m_now) > 0) Tick();
 }
 
-void StationTest::RunProject(const std::string& path) {
-    Engine().Run(MakeStationProject(), path);
+void StationTest::RunProject(const std::string& path, bool priorities) {
+    wsim::SimProject project = MakeStationProject();
+    project.msgPriority = priorities;
+    Engine().Run(project, path);
 }
 
 std::string StationTest::ProgramFile(const std::string& name) const {

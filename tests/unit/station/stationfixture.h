@@ -46,8 +46,8 @@ protected:
     void WaitIdle() { ASSERT_TRUE(m_backend.WaitIdle()); }
 
     wsim::Engine& Engine() { return m_backend.Engine(); }
-    // The engine runs the project under this path.
-    void RunProject(const std::string& path = kLocalProject);
+    // The engine runs the project under this path, with or without message priorities.
+    void RunProject(const std::string& path = kLocalProject, bool priorities = true);
 
     std::string ProgramFile(const std::string& name) const;
     std::string ConfigFile() const { return ProgramFile("morlec.cfg"); }

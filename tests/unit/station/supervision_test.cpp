@@ -55,9 +55,12 @@ TEST_F(StationTest, TickConnectsToTheRunningProject) {
     EXPECT_TRUE(station.IsConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
-    // The state is read at the next tick; until then the handlers stay silent.
+    // The state is read at the next tick; until then the handlers stay silent, and the
+    // connection line shows what it showed at opening.
     EXPECT_EQ(station.GetPagerSnapshot().m_nState, -1);
-    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText());
+    EXPECT_EQ(m_view.Text(kIdcConnection), "");
+    Tick();
+    EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText() + " : Einzelplatz");
 }
 
 TEST_F(StationTest, FailedConnectionShowsString108AndIsRetried) {
@@ -100,7 +103,8 @@ TEST_P(ProjectStops, DisconnectsShowsString102AndCallsOnShutdown) {
     EXPECT_FALSE(station.IsSupervisionConnected());
     EXPECT_FALSE(station.IsConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
-    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText());
+    // The version the runtime reported stays in the line.
+    EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText());
     EXPECT_EQ(m_view.Lamp(), kBmpLampDisconnected);
     EXPECT_EQ(m_view.WindowActions(), terminate ? Log{"end"} : Log{});
 
@@ -156,12 +160,14 @@ class RedundancyState : public StationTest, public testing::WithParamInterface<S
 TEST_P(RedundancyState, ShowsItsNameAndLamp) {
     WriteConfig(std::string("[Settings]\r\nProject=") + GetParam().project + "\r\n");
     RunProject(GetParam().project);
+    std::string error;
+    ASSERT_TRUE(Engine().SetVersionText("WinCC V7.5 SP2", &error));
     CMorlecStation& station = Open();
     Tick();
     ASSERT_TRUE(station.IsSupervisionConnected());
     Engine().SetRedundancy(GetParam().tag);
     Tick();
-    EXPECT_EQ(m_view.Text(kIdcConnection), station.GetVersionText() + " : " + GetParam().stateName);
+    EXPECT_EQ(m_view.Text(kIdcConnection), "WinCC V7.5 SP2 : " + GetParam().stateName);
     EXPECT_EQ(m_view.Lamp(), GetParam().lamp);
     EXPECT_EQ(station.GetState(), GetParam().shown);
     EXPECT_EQ(station.GetPagerSnapshot().m_nState, GetParam().shown);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/recordinglink.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ TEST_P(ServiceStart, IsChosenByTheServerName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Connect, ServiceStart, testing::ValuesIn(kServiceCases),
-                         [](const testing::TestParamInfo<ServiceCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ServiceCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(Connection, ReportsTheStartAsOneLine) {
     Station().Run(MakeTestProject(), kTestProjectPath);
@@ -98,18 +101,21 @@ TEST_F(Connection, DeactivationDisconnectsAndKeepsTheConfigurationOpen) {
     Station().DmNotify(0x18);
     Wait();
     EXPECT_TRUE(m_link.Log().empty());
-    EXPECT_EQ(trace.Lines(), std::vector<std::string>{
-                                 "CWinCCInterface::dmConnect_CB(): notification class 0000, code 0018, 0 items\n"});
+    EXPECT_EQ(
+        trace.Lines(),
+        std::vector<std::string>{
+            "CWinCCInterface::dmConnect_CB(): notification class 0000, code 0018, 0 items\n"});
 
     Station().DmNotify(kOdkDmNotifyDeactivate);
     Wait();
-    EXPECT_EQ(m_link.TakeLog(), (std::vector<std::string>{
-                                    "Morlec: CWinCCInterface::DMConnect notification: project gets deactivated\n",
-                                    "CWinCCInterface::Disconnect()\n",
-                                    "CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n",
-                                    "CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n",
-                                    "OnShutdown",
-                                }));
+    EXPECT_EQ(m_link.TakeLog(),
+              (std::vector<std::string>{
+                  "Morlec: CWinCCInterface::DMConnect notification: project gets deactivated\n",
+                  "CWinCCInterface::Disconnect()\n",
+                  "CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n",
+                  "CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n",
+                  "OnShutdown",
+              }));
     EXPECT_FALSE(m_link.HandlerOffCallbackThread());
     EXPECT_FALSE(m_link.IsConnected());
     EXPECT_TRUE(m_link.IsProjectOpen());
@@ -124,7 +130,9 @@ TEST_F(Connection, StopOfTheStationReportsTheFailedServiceStop) {
     Wait();
     const std::vector<std::string> log = m_link.Log();
     ASSERT_EQ(log.size(), 6u);
-    EXPECT_EQ(log[2].rfind("CWinCCInterface::Disconnect(): Fehler 00001005 von MSRTStopMsgService(): ", 0), 0u)
+    EXPECT_EQ(log[2].rfind(
+                  "CWinCCInterface::Disconnect(): Fehler 00001005 von MSRTStopMsgService(): ", 0),
+              0u)
         << log[2];
     EXPECT_EQ(log.back(), "OnShutdown");
     EXPECT_FALSE(m_link.IsConnected());
@@ -145,8 +153,10 @@ TEST_F(Connection, FailedDataManagerConnectIsReported) {
     Station().InjectFailure(SimCall::DMConnect, SimFailure{0x1001, true, false});
     std::string path;
     EXPECT_FALSE(m_link.GetRuntimeProject(path));
-    EXPECT_EQ(m_link.TakeLog(), std::vector<std::string>{
-                                    "CWinCCInterface::dmConnect(): DMConnect:00001001 injected failure of DMConnect\n"});
+    EXPECT_EQ(
+        m_link.TakeLog(),
+        std::vector<std::string>{
+            "CWinCCInterface::dmConnect(): DMConnect:00001001 injected failure of DMConnect\n"});
     EXPECT_FALSE(m_link.OpenProject(kTestProjectPath));
     EXPECT_FALSE(m_link.IsProjectOpen());
 }
@@ -157,25 +167,27 @@ TEST_F(Connection, ProjectOpenAndClose) {
 
     Station().Run(MakeTestProject(), kTestProjectPath);
     ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
-    EXPECT_EQ(m_link.TakeLog(), std::vector<std::string>{
-                                    std::string("CWinCCInterface::OpenProject(") + kTestProjectPath +
-                                    "): MSCSOpenProject:00000000 \n"});
+    EXPECT_EQ(m_link.TakeLog(),
+              std::vector<std::string>{std::string("CWinCCInterface::OpenProject(") +
+                                       kTestProjectPath + "): MSCSOpenProject:00000000 \n"});
     EXPECT_TRUE(m_link.IsProjectOpen());
 
     Station().InjectFailure(SimCall::MSCSCloseProject, SimFailure{0x2003, true, false});
     m_link.CloseProject();
     EXPECT_TRUE(m_link.IsProjectOpen());  // a failed close keeps the handle
-    EXPECT_EQ(m_link.TakeLog(), (std::vector<std::string>{
-                                    "CWinCCInterface::CloseProject()\n",
-                                    "CWinCCInterface::CloseProject(): Fehler 00002003 von MSCSCloseProject(): "
-                                    "injected failure of MSCSCloseProject\n",
-                                }));
+    EXPECT_EQ(m_link.TakeLog(),
+              (std::vector<std::string>{
+                  "CWinCCInterface::CloseProject()\n",
+                  "CWinCCInterface::CloseProject(): Fehler 00002003 von MSCSCloseProject(): "
+                  "injected failure of MSCSCloseProject\n",
+              }));
     m_link.CloseProject();
     EXPECT_FALSE(m_link.IsProjectOpen());
-    EXPECT_EQ(m_link.TakeLog(), (std::vector<std::string>{
-                                    "CWinCCInterface::CloseProject()\n",
-                                    "CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n",
-                                }));
+    EXPECT_EQ(m_link.TakeLog(),
+              (std::vector<std::string>{
+                  "CWinCCInterface::CloseProject()\n",
+                  "CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n",
+              }));
 }
 
 TEST_F(Connection, UnknownProjectFileFailsAndIsReported) {
@@ -184,7 +196,10 @@ TEST_F(Connection, UnknownProjectFileFailsAndIsReported) {
     EXPECT_FALSE(m_link.IsProjectOpen());
     const std::vector<std::string> log = m_link.Log();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("CWinCCInterface::OpenProject(C:\\Projekte\\Fehlt.MCP): MSCSOpenProject:00001004 ", 0), 0u)
+    EXPECT_EQ(
+        log[0].rfind(
+            "CWinCCInterface::OpenProject(C:\\Projekte\\Fehlt.MCP): MSCSOpenProject:00001004 ", 0),
+        0u)
         << log[0];
 }
 
@@ -217,28 +232,131 @@ TEST_P(Redundancy, StateFromTheTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tag, Redundancy, testing::ValuesIn(kRedundancyCases),
-                         [](const testing::TestParamInfo<RedundancyCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RedundancyCase>& info) {
+                             return info.param.name;
+                         });
 
-// No operation of the link sets the version text or the message-priority flag: they stay
-// empty and false through a whole session.
-TEST_F(Connection, VersionAndPriorityStayUnsetThroughASession) {
-    auto unset = [this] { return m_link.GetVersionText().empty() && !m_link.HasMsgPriority(); };
-    EXPECT_TRUE(unset());
-    Station().Run(MakeTestProject(), kTestProjectPath);
+// A project that the station reads from a file, under the path the link opens it by.
+std::string WriteProject(const TempFolder& folder, bool priorities) {
+    wsim::SimProject project = MakeTestProject();
+    project.msgPriority = priorities;
+    return folder.Write(priorities ? "prio.sim" : "noprio.sim", wsim::FormatProject(project));
+}
+
+TEST_F(Connection, VersionAndPrioritiesAreUnknownUntilTheRuntimeAnswers) {
+    EXPECT_EQ(m_link.GetVersionText(), "");
+    EXPECT_FALSE(m_link.HasMsgPriority());
+    Station().InjectFailure(SimCall::DMConnect, SimFailure{0x1001, false, false});
+    std::string path;
+    EXPECT_FALSE(m_link.GetRuntimeProject(path));
+    EXPECT_FALSE(m_link.OpenProject(kTestProjectPath));
+    EXPECT_EQ(m_link.GetVersionText(), "");
+    EXPECT_FALSE(m_link.HasMsgPriority());
+}
+
+TEST_F(Connection, ANewDataManagerConnectionLearnsTheVersionText) {
+    std::string error;
+    // U+2126 has no 8-bit form: the link's texts are Latin-1.
+    ASSERT_TRUE(Station().SetVersionText("WinCC 7.5 SP2 \xE2\x84\xA6 \xC3\xBC", &error)) << error;
     ASSERT_TRUE(m_link.dmConnect());
-    ASSERT_TRUE(m_link.Connect(""));
-    Station().SetRedundancy(1);
-    EXPECT_EQ(m_link.GetRedundancyState(), 1);
-    ASSERT_TRUE(Import(m_link));
-    Station().Raise(1);
-    Wait();
-    EXPECT_TRUE(m_link.ResetMsgByNumber(1, nullptr));
-    Station().Clear(1);
-    Station().Notify(kOdkNotifyShutdown, {});
-    Wait();
-    EXPECT_TRUE(unset());
+    EXPECT_EQ(m_link.GetVersionText(), "WinCC 7.5 SP2 ? \xFC");
+    // No project was connected or opened: its priorities are not known.
+    EXPECT_FALSE(m_link.HasMsgPriority());
+    // An existing connection is not asked again; the next new one is.
+    ASSERT_TRUE(Station().SetVersionText("WinCC 8.0", &error));
+    ASSERT_TRUE(m_link.dmConnect());
+    EXPECT_EQ(m_link.GetVersionText(), "WinCC 7.5 SP2 ? \xFC");
     m_link.Disconnect();
-    EXPECT_TRUE(unset());
+    EXPECT_EQ(m_link.GetVersionText(), "WinCC 7.5 SP2 ? \xFC");  // known until asked again
+    ASSERT_TRUE(m_link.dmConnect());
+    EXPECT_EQ(m_link.GetVersionText(), "WinCC 8.0");
+}
+
+struct PriorityCase {
+    const char* name;
+    bool connect;  // learned by Connect of the running project, else by OpenProject
+    bool priorities;
+};
+
+class Priorities : public Connection, public testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(Priorities, AreLearnedFromTheProject) {
+    wsim::SimProject project = MakeTestProject();
+    project.msgPriority = GetParam().priorities;
+    Station().Run(project, kTestProjectPath);
+    m_link.TakeLog();
+    if (GetParam().connect) {
+        ASSERT_TRUE(m_link.Connect(""));
+    } else {
+        ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
+    }
+    EXPECT_EQ(m_link.HasMsgPriority(), GetParam().priorities);
+    EXPECT_EQ(m_link.GetVersionText(), wsim::DefaultVersionText());
+    // The reports stay those of the contract's calls.
+    const std::vector<std::string> log = m_link.Log();
+    EXPECT_EQ(log.size(), GetParam().connect ? 3u : 1u);
+    m_link.Disconnect();
+    m_link.CloseProject();
+    EXPECT_EQ(m_link.HasMsgPriority(), GetParam().priorities);
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, Priorities,
+                         testing::Values(PriorityCase{"ConnectWithPriorities", true, true},
+                                         PriorityCase{"ConnectWithout", true, false},
+                                         PriorityCase{"OpenWithPriorities", false, true},
+                                         PriorityCase{"OpenWithout", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Connection, TheProjectLastConnectedOrOpenedDecides) {
+    TempFolder folder("morlec-priorities");
+    ASSERT_TRUE(folder.Valid());
+    const std::string without = WriteProject(folder, false);
+    Station().Run(MakeTestProject(), kTestProjectPath);
+    ASSERT_TRUE(m_link.Connect(""));
+    EXPECT_TRUE(m_link.HasMsgPriority());
+    ASSERT_TRUE(m_link.OpenProject(without));
+    EXPECT_FALSE(m_link.HasMsgPriority());
+    ASSERT_TRUE(m_link.OpenProject(WriteProject(folder, true)));
+    EXPECT_TRUE(m_link.HasMsgPriority());
+    // A configuration that cannot be opened offers none.
+    EXPECT_FALSE(m_link.OpenProject(folder.File("fehlt.sim")));
+    EXPECT_FALSE(m_link.HasMsgPriority());
+    ASSERT_TRUE(m_link.Connect(""));
+    EXPECT_TRUE(m_link.HasMsgPriority());
+}
+
+TEST_F(Connection, AQueryThatFailsKeepsTheVersionAndOffersNoPriorities) {
+    Station().Run(MakeTestProject(), kTestProjectPath);
+    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.HasMsgPriority());
+    m_link.TakeLog();
+    TraceCapture trace;
+
+    Station().InjectFailure(SimCall::DMGetRuntimeInfo, SimFailure{0x2005, true, false});
+    ASSERT_TRUE(m_link.Connect(""));
+    EXPECT_FALSE(m_link.HasMsgPriority());
+    EXPECT_EQ(m_link.GetVersionText(), wsim::DefaultVersionText());
+    // The connection stands, its report and its error record are those of the start.
+    EXPECT_EQ(m_link.Log().back().rfind(" OK(", 0), 0u) << m_link.Log().back();
+    EXPECT_EQ(m_link.GetLastError().dwError1, 0u);
+
+    Station().InjectFailure(SimCall::MSCSGetProjectFlags, SimFailure{0x2006, true, false});
+    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.HasMsgPriority());
+    ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
+    EXPECT_FALSE(m_link.HasMsgPriority());
+    EXPECT_TRUE(m_link.IsProjectOpen());
+    EXPECT_EQ(m_link.GetLastError().dwError1, 0u);
+    EXPECT_EQ(
+        trace.Lines(),
+        (std::vector<std::string>{
+            "CWinCCInterface::LearnRuntimeInfo(): 00002005 injected failure of "
+            "DMGetRuntimeInfo\n",
+            // The restarted service dropped the data-manager connection; opening makes it anew.
+            "Verbinde mit WinCC\n",
+            "CWinCCInterface::LearnProjectFlags(): 00002006 injected failure of "
+            "MSCSGetProjectFlags\n",
+        }));
 }
 
 }  // namespace

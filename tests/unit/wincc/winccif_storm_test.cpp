@@ -93,6 +93,9 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
             m_link.ResetMsgByNumber(number, nullptr);
             number = number % static_cast<int32_t>(kMessages) + 1;
             (void)m_link.GetRedundancyState();
+            // What the window thread's connects and the deactivations' reconnects learn.
+            (void)m_link.GetVersionText();
+            (void)m_link.HasMsgPriority();
         }
     });
 
@@ -107,6 +110,7 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         m_link.LoadCatalogue(kProject);
         (void)m_link.GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
+        if (rounds % 5 == 0) EXPECT_TRUE(m_link.OpenProject(kProject));
         std::string path;
         if (m_link.GetRuntimeProject(path) && !m_link.IsConnected()) m_link.Connect("");
         ++rounds;

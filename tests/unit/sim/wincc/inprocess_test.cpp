@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -163,6 +164,93 @@ TEST_F(OdkInProcessTest, PathLongerThanTheBufferFailsWithoutOverrun) {
     EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 0);
     EXPECT_EQ(error.dwError1, kOdkErrBufferSmall);
     EXPECT_EQ(path[0], '\0');
+}
+
+TEST_F(OdkInProcessTest, RuntimeInfoAnswersTheVersionAndTheRunningProjectsFlags) {
+    auto info = reinterpret_cast<DM_RUNTIME_INFO_PROC>(DmClientProc(kDmOrdRuntimeInfo));
+    ASSERT_NE(info, nullptr);
+    std::string error;
+    ASSERT_TRUE(odk.Engine().SetVersionText("WinCC V7.5 SP2", &error));
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        DWORD flags;
+    };
+    wsim::SimProject without = SmallProject();
+    without.msgPriority = false;
+    const Case cases[] = {
+        {"Running", [] {}, kOdkProjectMsgPriority},
+        {"RunningWithout", [&] { odk.Engine().Run(without, kPath); }, 0},
+        {"Stopped", [&] { odk.Engine().Stop(); }, 0},
+        // The query needs no data-manager connection.
+        {"Disconnected",
+         [&] {
+             odk.Engine().Run(SmallProject(), kPath);
+             CMN_ERROR e{};
+             reinterpret_cast<DM_DISCONNECT_PROC>(DmClientProc(kDmOrdDisconnect))(&e);
+         },
+         kOdkProjectMsgPriority},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        char version[64];
+        std::memset(version, 'x', sizeof(version));
+        DWORD flags = 0xFFFF;
+        CMN_ERROR e{};
+        EXPECT_EQ(info(version, sizeof(version), &flags, &e), 1);
+        EXPECT_EQ(e.dwError1, 0u) << e.szErrorText;
+        EXPECT_STREQ(version, "WinCC V7.5 SP2");
+        EXPECT_EQ(flags, c.flags);
+    }
+
+    // A text that does not fit is not cut, and nothing is left of it in the buffer.
+    char small[14];
+    std::memset(small, 'x', sizeof(small));
+    DWORD flags = 0;
+    CMN_ERROR e{};
+    EXPECT_EQ(info(small, sizeof(small), &flags, &e), 0);
+    EXPECT_EQ(e.dwError1, kOdkErrBufferSmall);
+    EXPECT_EQ(small[0], '\0');
+    e = {};
+    EXPECT_EQ(info(nullptr, 0, &flags, &e), 0);
+    EXPECT_EQ(e.dwError1, kOdkErrBadArgument);
+}
+
+TEST_F(OdkInProcessTest, VersionTextMustBeUtf8AndFitTheRecord) {
+    std::string error;
+    EXPECT_FALSE(odk.Engine().SetVersionText("WinCC \xC3", &error));
+    EXPECT_EQ(error, "version text is not valid UTF-8");
+    EXPECT_FALSE(odk.Engine().SetVersionText(std::string(128, 'v'), &error));
+    EXPECT_EQ(error, "version text is longer than 127 characters");
+    EXPECT_EQ(odk.Engine().VersionText(), wsim::DefaultVersionText());
+    EXPECT_TRUE(odk.Engine().SetVersionText(std::string(127, 'v'), &error));
+    EXPECT_TRUE(odk.Engine().SetVersionText("", &error));
+}
+
+TEST_F(OdkInProcessTest, ProjectFlagsFollowTheOpenedProject) {
+    TempFolder folder("odk-flags");
+    ASSERT_TRUE(folder.Valid());
+    wsim::SimProject without = SmallProject();
+    without.msgPriority = false;
+    const std::string file = folder.Write("ohne.sim", wsim::FormatProject(without));
+
+    CMN_ERROR error{};
+    DWORD running = 0, other = 0, flags = 0xFFFF;
+    ASSERT_EQ(MSCSOpenProject(&running, kPath, &error), TRUE);
+    ASSERT_EQ(MSCSOpenProject(&other, file.c_str(), &error), TRUE);
+    EXPECT_EQ(MSCSGetProjectFlags(running, &flags, &error), TRUE);
+    EXPECT_EQ(flags, kOdkProjectMsgPriority);
+    EXPECT_EQ(MSCSGetProjectFlags(other, &flags, &error), TRUE);
+    EXPECT_EQ(flags, 0u);
+
+    flags = 0xFFFF;
+    EXPECT_EQ(MSCSGetProjectFlags(4321, &flags, &error), FALSE);
+    EXPECT_EQ(error.dwError1, kOdkErrBadHandle);
+    EXPECT_EQ(flags, 0u);
+    error = {};
+    EXPECT_EQ(MSCSGetProjectFlags(running, nullptr, &error), FALSE);
+    EXPECT_EQ(error.dwError1, kOdkErrBadArgument);
 }
 
 TEST_F(OdkInProcessTest, RedundancyTagReadsIntegerAndText) {
@@ -331,6 +419,18 @@ TEST_F(OdkInProcessTest, InjectedFailuresOnceOrUntilCleared) {
          [&](CMN_ERROR* e) {
              return MSCSEnumMessage(
                  project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
+         }},
+        {wsim::SimCall::MSCSGetProjectFlags,
+         [&](CMN_ERROR* e) {
+             DWORD flags = 0;
+             return MSCSGetProjectFlags(project, &flags, e);
+         }},
+        {wsim::SimCall::DMGetRuntimeInfo,
+         [](CMN_ERROR* e) {
+             char version[128];
+             DWORD flags = 0;
+             return reinterpret_cast<DM_RUNTIME_INFO_PROC>(DmClientProc(kDmOrdRuntimeInfo))(
+                 version, sizeof(version), &flags, e);
          }},
         {wsim::SimCall::MSRTStartMsgService,
          [](CMN_ERROR* e) {

@@ -73,6 +73,10 @@ TEST(SimProject, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"class 1 A\nclass 1 B\n", "line 2: class 1 is defined twice"},
         {"info ohne Meldung\n", "line 1: info before"},
         {"message 1 1 1\ntext 1 a\r\r\n", "line 2: line holds a carriage return"},
+        {"priorities aus\n", "line 1: priorities: must be on or off"},
+        {"priorities\n", "line 1: priorities: must be on or off"},
+        {"priorities off on\n", "line 1: priorities: too many fields"},
+        {"priorities off\nclass 1 A\npriorities on\n", "line 3: priorities is given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,6 +84,29 @@ TEST(SimProject, MalformedLinesAreRefusedWithTheirLineNumber) {
         std::string error;
         EXPECT_FALSE(ParseProject(c.text, &project, &error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(SimProject, PrioritiesAreOnUnlessTheProjectSwitchesThemOff) {
+    struct Case {
+        const char* text;
+        bool priorities;
+    };
+    const Case cases[] = {
+        {"class 1 Alarm\n", true},
+        {"priorities on\nclass 1 Alarm\n", true},
+        {"priorities off\nclass 1 Alarm\n", false},
+        {"class 1 Alarm\nmessage 1 1 1\n  priorities\toff\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SimProject project;
+        std::string error;
+        ASSERT_TRUE(ParseProject(c.text, &project, &error)) << error;
+        EXPECT_EQ(project.msgPriority, c.priorities);
+        SimProject again;
+        ASSERT_TRUE(ParseProject(wsim::FormatProject(project), &again, &error)) << error;
+        EXPECT_EQ(again.msgPriority, c.priorities);
     }
 }
 
