@@ -70,8 +70,8 @@ int32_t CProfile::ReadInt(const std::string& section, const std::string& key,
     return text ? LeadingNumber(*text) : defaultValue;
 }
 
-bool CProfile::WriteString(const std::string& section, const std::string& key,
-                           const char* value, const char* defaultValue) const {
+bool CProfile::WriteString(const std::string& section, const std::string& key, const char* value,
+                           const char* defaultValue) const {
     if (!ProfileIsValidSection(section) || !ProfileIsValidKey(key)) return false;
     if (value && defaultValue && std::strcmp(value, defaultValue) == 0) value = nullptr;
     std::optional<std::string> line;

@@ -20,8 +20,7 @@ public:
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultText) const;
     // The number the value begins with (0 when none), or the default when the key is missing.
-    int32_t ReadInt(const std::string& section, const std::string& key,
-                    int32_t defaultValue) const;
+    int32_t ReadInt(const std::string& section, const std::string& key, int32_t defaultValue) const;
     // A value equal to the default (nullptr: none) is not stored; nullptr as value removes
     // the entry. CR and LF in the value are written as blanks. False when the file could not
     // be written; it is then unchanged.

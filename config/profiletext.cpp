@@ -156,8 +156,7 @@ std::string ProfileEditEntry(std::string_view content, std::string_view section,
     std::vector<ProfileLine> lines = ProfileSplitLines(content);
     size_t header = FindSection(lines, section);
     std::string result;
-    result.reserve(content.size() + section.size() + key.size() +
-                   (value ? value->size() : 0) + 8);
+    result.reserve(content.size() + section.size() + key.size() + (value ? value->size() : 0) + 8);
 
     if (header == lines.size()) {
         if (!value) return std::string(content);

@@ -7,8 +7,8 @@ void TavrixSendAlarmCommand(const std::string& command) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
     ComPtr<IUnknown> unknown;
-    ComCheck(CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown,
-                              unknown.ReceiveVoid()));
+    ComCheck(
+        CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.ReceiveVoid()));
     if (!unknown) throw ComError(E_POINTER);
     ComCheck(OleRun(unknown.Get()));
     TavrixCommandResult(unknown.Get(), command);

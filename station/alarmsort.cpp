@@ -39,8 +39,9 @@ void SortAlarmRows(std::vector<int>& rows, const CWinCCAlarmArray& alarms, EAlar
         case EAlarmSortKey::kNone:
             return;
         case EAlarmSortKey::kNumber:
-            SortBy(rows, alarms,
-                   [](const CWinCCAlarm& alarm) { return static_cast<uint32_t>(alarm.GetNumber()); });
+            SortBy(rows, alarms, [](const CWinCCAlarm& alarm) {
+                return static_cast<uint32_t>(alarm.GetNumber());
+            });
             return;
         case EAlarmSortKey::kNumberText:
             SortByNumberText(rows, alarms);

@@ -31,9 +31,13 @@ CWinCCClass::CWinCCClass(const void* classRecord)
              static_cast<int>(m_nNumber), m_strName.c_str());
 }
 
-int CWinCCClassArray::GetSize() const { return static_cast<int>(m_classes.size()); }
+int CWinCCClassArray::GetSize() const {
+    return static_cast<int>(m_classes.size());
+}
 
-CWinCCClass& CWinCCClassArray::operator[](int i) { return m_classes[static_cast<size_t>(i)]; }
+CWinCCClass& CWinCCClassArray::operator[](int i) {
+    return m_classes[static_cast<size_t>(i)];
+}
 
 const CWinCCClass& CWinCCClassArray::operator[](int i) const {
     return m_classes[static_cast<size_t>(i)];
@@ -44,7 +48,9 @@ int CWinCCClassArray::Add(const CWinCCClass& cls) {
     return GetSize() - 1;
 }
 
-void CWinCCClassArray::RemoveAll() { m_classes.clear(); }
+void CWinCCClassArray::RemoveAll() {
+    m_classes.clear();
+}
 
 CWinCCClass* CWinCCClassArray::Find(uint32_t number) {
     for (CWinCCClass& cls : m_classes) {

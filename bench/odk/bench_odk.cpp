@@ -110,13 +110,14 @@ void BM_Enumerate100k(benchmark::State& state) {
     size_t records = 0;
     for (auto _ : state) {
         records = 0;
-        MSCSEnumMessage(project,
-                        [](const void* data, DWORD count, void* user) -> BOOL {
-                            benchmark::DoNotOptimize(data);
-                            *static_cast<size_t*>(user) += count;
-                            return TRUE;
-                        },
-                        &records, &error);
+        MSCSEnumMessage(
+            project,
+            [](const void* data, DWORD count, void* user) -> BOOL {
+                benchmark::DoNotOptimize(data);
+                *static_cast<size_t*>(user) += count;
+                return TRUE;
+            },
+            &records, &error);
     }
     MSCSCloseProject(&project, &error);
     state.counters["messages"] = static_cast<double>(records);

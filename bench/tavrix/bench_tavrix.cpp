@@ -33,9 +33,7 @@ public:
         m_ready = m_process.Start({});
         TavrixRegisterClass();
     }
-    ~Simulator() {
-        m_process.Terminate();
-    }
+    ~Simulator() { m_process.Terminate(); }
     bool Ready() const { return m_ready; }
 
 private:

@@ -22,8 +22,7 @@ Field NextField(const std::string& text, size_t start, const std::string& separa
         } else if (quotes && c == '"') {
             quoted = true;
         } else if (!separator.empty() && c == separator[0] &&
-                   (separator.size() == 1 ||
-                    text.compare(i, separator.size(), separator) == 0)) {
+                   (separator.size() == 1 || text.compare(i, separator.size(), separator) == 0)) {
             found = i;
             break;
         }

@@ -27,7 +27,9 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr, std::string* error)
 
 }  // namespace
 
-IpcSocket::~IpcSocket() { Close(); }
+IpcSocket::~IpcSocket() {
+    Close();
+}
 
 IpcSocket::IpcSocket(IpcSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
@@ -109,7 +111,9 @@ void IpcSocket::SetReceiveTimeout(unsigned milliseconds) {
     SetTimeout(m_fd, SO_RCVTIMEO, milliseconds);
 }
 
-void IpcSocket::SetSendTimeout(unsigned milliseconds) { SetTimeout(m_fd, SO_SNDTIMEO, milliseconds); }
+void IpcSocket::SetSendTimeout(unsigned milliseconds) {
+    SetTimeout(m_fd, SO_SNDTIMEO, milliseconds);
+}
 
 IpcSocket IpcConnect(const std::string& path, std::string* error) {
     sockaddr_un addr{};
@@ -132,7 +136,9 @@ IpcSocket IpcConnect(const std::string& path, std::string* error) {
     return IpcSocket(fd);
 }
 
-IpcListener::~IpcListener() { Close(); }
+IpcListener::~IpcListener() {
+    Close();
+}
 
 bool IpcListener::Listen(const std::string& path, std::string* error) {
     sockaddr_un addr{};

@@ -88,7 +88,8 @@ void OdkReadTagKey(const unsigned char* key, DWORD* type, std::string* name) {
     *name = ReadFieldText(key, kOdkVarKeyOffName, kOdkVarKeyNameMax);
 }
 
-void OdkBuildTagValue(bool isText, int32_t number, std::string_view textUtf8, unsigned char* record) {
+void OdkBuildTagValue(bool isText, int32_t number, std::string_view textUtf8,
+                      unsigned char* record) {
     // The text of the last read stays valid until this thread reads again.
     thread_local std::u16string text;
     OdkVariant variant{};

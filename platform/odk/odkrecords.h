@@ -26,7 +26,7 @@ struct OdkMessageDef {
     uint32_t param2 = 0;
     uint16_t wparam2 = 0;
     std::array<std::string, kOdkMsgTextBlockCount> blocks;  // UTF-8, at most 64 characters each
-    std::string info;                                        // UTF-8
+    std::string info;                                       // UTF-8
 };
 
 // Longest class name and info text (in characters) that fit their records with the zero.
@@ -55,4 +55,5 @@ std::string OdkErrorText(const CMN_ERROR& error);
 void OdkReadTagKey(const unsigned char* key, DWORD* type, std::string* name);
 // Writes a tag value into a 298-byte value record: VT_I4, or VT_BSTR whose UTF-16 text this
 // thread keeps until its next tag read.
-void OdkBuildTagValue(bool isText, int32_t number, std::string_view textUtf8, unsigned char* record);
+void OdkBuildTagValue(bool isText, int32_t number, std::string_view textUtf8,
+                      unsigned char* record);

@@ -12,7 +12,8 @@ namespace {
 bool DoubleToInt32(double value, int32_t* result) {
     if (!std::isfinite(value)) return false;
     const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max())
+    if (rounded < std::numeric_limits<int32_t>::min() ||
+        rounded > std::numeric_limits<int32_t>::max())
         return false;
     *result = static_cast<int32_t>(rounded);
     return true;
@@ -33,14 +34,16 @@ bool TextToInt32(const char16_t* text, int32_t* result) {
     char* end = nullptr;
     const long long whole = std::strtoll(ascii.c_str(), &end, 10);
     if (errno == 0 && end && *end == '\0') {
-        if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max())
+        if (whole < std::numeric_limits<int32_t>::min() ||
+            whole > std::numeric_limits<int32_t>::max())
             return false;
         *result = static_cast<int32_t>(whole);
         return true;
     }
     end = nullptr;
     const double number = std::strtod(ascii.c_str(), &end);
-    if (!end || *end != '\0' || ascii[0] == 'i' || ascii[0] == 'n' || ascii[0] == 'I' || ascii[0] == 'N')
+    if (!end || *end != '\0' || ascii[0] == 'i' || ascii[0] == 'n' || ascii[0] == 'I' ||
+        ascii[0] == 'N')
         return false;
     return DoubleToInt32(number, result);
 }
@@ -50,27 +53,28 @@ bool TextToInt32(const char16_t* text, int32_t* result) {
 bool OdkVariantToInt32(const OdkVariant& value, int32_t* result) {
     if (!result) return false;
     switch (value.vt) {
-    case VT_EMPTY:
-        *result = 0;
-        return true;
-    case VT_I2:
-        *result = value.iVal;
-        return true;
-    case VT_I4:
-        *result = value.lVal;
-        return true;
-    case VT_BOOL:
-        *result = value.boolVal;
-        return true;
-    case VT_UI4:
-        if (value.ulVal > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
-        *result = static_cast<int32_t>(value.ulVal);
-        return true;
-    case VT_R8:
-        return DoubleToInt32(value.dblVal, result);
-    case VT_BSTR:
-        return TextToInt32(value.bstrVal, result);
-    default:
-        return false;
+        case VT_EMPTY:
+            *result = 0;
+            return true;
+        case VT_I2:
+            *result = value.iVal;
+            return true;
+        case VT_I4:
+            *result = value.lVal;
+            return true;
+        case VT_BOOL:
+            *result = value.boolVal;
+            return true;
+        case VT_UI4:
+            if (value.ulVal > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+                return false;
+            *result = static_cast<int32_t>(value.ulVal);
+            return true;
+        case VT_R8:
+            return DoubleToInt32(value.dblVal, result);
+        case VT_BSTR:
+            return TextToInt32(value.bstrVal, result);
+        default:
+            return false;
     }
 }

@@ -58,7 +58,9 @@ bool OdkWireReader::Bytes(size_t size, std::string* bytes) {
     return true;
 }
 
-bool OdkWireReader::Class(OdkClassDef* def) { return U32(&def->number) && Str(&def->name); }
+bool OdkWireReader::Class(OdkClassDef* def) {
+    return U32(&def->number) && Str(&def->name);
+}
 
 bool OdkWireReader::Message(OdkMessageDef* def) {
     uint32_t fields[7] = {};

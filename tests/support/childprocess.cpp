@@ -152,8 +152,7 @@ int ChildProcess::Terminate() {
 int ChildProcess::Wait(std::chrono::milliseconds deadline) {
     if (m_pid <= 0) return -1;
     int status = 0;
-    if (!PollUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline))
-        return -1;
+    if (!PollUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline)) return -1;
     return Ended(status);
 }
 
@@ -188,8 +187,8 @@ int ChildProcess::Ended(int status) {
     return -1;
 }
 
-int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               std::string* output, const ChildOptions& options) {
+int RunProgram(const std::string& name, const std::vector<std::string>& args, std::string* output,
+               const ChildOptions& options) {
     ChildProcess child;
     if (!child.Start(name, args, options)) {
         if (output) output->clear();

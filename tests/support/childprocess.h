@@ -75,8 +75,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::string m_output;  // guarded by m_mutex
-    bool m_closed = false; // guarded by m_mutex: no more output will come
+    std::string m_output;   // guarded by m_mutex
+    bool m_closed = false;  // guarded by m_mutex: no more output will come
 };
 
 // Runs the program `name` of this build with the arguments to its end; the exit code as

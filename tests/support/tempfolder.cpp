@@ -9,7 +9,8 @@
 std::string MakeTempFolder(const std::string& prefix) {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    const std::string pattern = (error ? std::string("/tmp") : base.string()) + "/" + prefix + "-XXXXXX";
+    const std::string pattern =
+        (error ? std::string("/tmp") : base.string()) + "/" + prefix + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkdtemp makes the folder with mode 0700.

@@ -30,8 +30,12 @@ struct Handler {
         auto* self = static_cast<Handler*>(user);
         for (DWORD i = 0; items && i < count; ++i) {
             DWORD state, number;
-            std::memcpy(&state, static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffState, 4);
-            std::memcpy(&number, static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffNumber, 4);
+            std::memcpy(&state,
+                        static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffState,
+                        4);
+            std::memcpy(
+                &number,
+                static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffNumber, 4);
             if (state == 1 && number == 1001) {
                 CMN_ERROR error{};
                 MSRTResetMsg(self->serviceId, number, &error);
@@ -70,7 +74,8 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
                 for (int i = 0; i < 100; ++i) {
                     CMN_ERROR e{};
                     char path[260];
-                    reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(path, 260, &e);
+                    reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(
+                        path, 260, &e);
                     MSRTResetMsg(handler.serviceId, 1002, &e);
                 }
             });

@@ -56,8 +56,8 @@ std::vector<std::string_view> UntouchedLines(std::string_view content, const Ent
     for (const ProfileLine& line : ProfileSplitLines(content)) {
         if (line.kind == ProfileLineKind::Section)
             section = (section == 0 && ProfileNamesEqual(line.name, target.section)) ? 1
-                      : section == 0                                                ? 0
-                                                                                    : 2;
+                      : section == 0                                                 ? 0
+                                                                                     : 2;
         if (section == 1 && line.kind == ProfileLineKind::Entry &&
             ProfileNamesEqual(line.name, target.key))
             continue;

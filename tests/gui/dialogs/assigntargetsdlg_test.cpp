@@ -38,9 +38,9 @@ CWinCCAlarm MakeAlarm(int32_t number, const char* text, bool active, const char*
 }
 
 bool SameChoices(const CWinCCAlarm& a, const CWinCCAlarm& b) {
-    return a.GetNumber() == b.GetNumber() && a.m_strText == b.m_strText && a.m_bActive == b.m_bActive &&
-           a.m_strSendText == b.m_strSendText && a.m_strTarget == b.m_strTarget &&
-           a.m_nPrio == b.m_nPrio;
+    return a.GetNumber() == b.GetNumber() && a.m_strText == b.m_strText &&
+           a.m_bActive == b.m_bActive && a.m_strSendText == b.m_strSendText &&
+           a.m_strTarget == b.m_strTarget && a.m_nPrio == b.m_nPrio;
 }
 
 // The rows start in the order of the number's text: "10", "2", "9".

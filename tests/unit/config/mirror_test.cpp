@@ -67,9 +67,7 @@ protected:
         m_timeout.Set(kMirrorInterval);
         m_now = kOpened;
     }
-    void TearDown() override {
-        PlatformClearTickCountForTest();
-    }
+    void TearDown() override { PlatformClearTickCountForTest(); }
 
     static void SetTime(const std::string& path, std::time_t seconds) {
         struct utimbuf times {
@@ -258,7 +256,8 @@ TEST_F(MirrorTest, FailedConfigurationCopyIsSilentAndRetried) {
     SetTime(m_folder.File("blocked.cfg"), kBase);
     m_settings.m_tmConfigFile = kBase;
     m_settings.m_strCfgPath2 = m_folder.File("partner");
-    WriteFile(m_folder.File("partner/blocked.cfg"), "[Settings]\r\nTxtComming=partner\r\n", kBase + 10);
+    WriteFile(m_folder.File("partner/blocked.cfg"), "[Settings]\r\nTxtComming=partner\r\n",
+              kBase + 10);
     WriteFile(m_partnerCatalogue, "1\t1\tMeier\t1\tKessel\t\r\n", kBase);
     Pass();
     EXPECT_EQ(m_owner.settingsReloads, 0);

@@ -125,12 +125,8 @@ TEST_F(ProfileTest, SectionQuotesValuesWithOuterBlanks) {
         const char* line;
     };
     const Case cases[] = {
-        {" lead", "k=\" lead\""},
-        {"trail ", "k=\"trail \""},
-        {"  ", "k=\"  \""},
-        {"in side", "k=in side"},
-        {"\ttab", "k=\ttab"},
-        {"", "k="},
+        {" lead", "k=\" lead\""}, {"trail ", "k=\"trail \""}, {"  ", "k=\"  \""},
+        {"in side", "k=in side"}, {"\ttab", "k=\ttab"},       {"", "k="},
     };
     CProfile profile(m_strFile);
     CSection section(profile, "S");
@@ -168,8 +164,8 @@ TEST_F(ProfileTest, GetBoolIsSetForEveryNumberButZero) {
         bool expected;
     };
     const Case cases[] = {
-        {"two", false, true},     {"zero", true, false},     {"text", true, false},
-        {"missing", true, true},  {"missing", false, false},
+        {"two", false, true},    {"zero", true, false},     {"text", true, false},
+        {"missing", true, true}, {"missing", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -226,7 +226,8 @@ TEST_F(PreselectTest, CheckMarksSurviveAFilterChange) {
 }
 
 TEST_F(PreselectTest, AllAndNoneActOnTheShownRowsOnly) {
-    for (int i = 0; i < m_alarms.GetSize(); ++i) m_alarms[i].m_bActive = m_alarms[i].GetNumber() > 9;
+    for (int i = 0; i < m_alarms.GetSize(); ++i)
+        m_alarms[i].m_bActive = m_alarms[i].GetNumber() > 9;
     CPreselectModel model(m_classes, m_alarms, m_settings);
     model.Open();
     model.Apply("1*", "*");

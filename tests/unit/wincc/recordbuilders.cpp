@@ -23,7 +23,8 @@ MessageRecord& MessageRecord::Number(uint32_t number) {
 }
 
 MessageRecord& MessageRecord::Block(int n, const std::string& text) {
-    unsigned char* block = &bytes[kOdkMsgOffTextBlocks + static_cast<size_t>(n - 1) * kOdkMsgTextBlockSize];
+    unsigned char* block =
+        &bytes[kOdkMsgOffTextBlocks + static_cast<size_t>(n - 1) * kOdkMsgTextBlockSize];
     std::memset(block, 0, kOdkMsgTextBlockSize);
     std::memcpy(block, text.data(), std::min(text.size(), kOdkMsgTextBlockSize));
     return *this;

@@ -18,7 +18,9 @@ struct NameCase {
 
 const NameCase kNameCases[] = {
     {"plain", u"Alarm", "Alarm"},
-    {"Latin-1 umlauts", u"St\u00F6rung \u00DCberlauf", "St\xF6rung \xDC" "berlauf"},
+    {"Latin-1 umlauts", u"St\u00F6rung \u00DCberlauf",
+     "St\xF6rung \xDC"
+     "berlauf"},
     {"arrow beyond Latin-1 gives empty", u"Pumpe \u2192 Tank", ""},
     {"only 64 characters are taken", std::u16string(66, u'k'), std::string(64, 'k')},
     {"a bad character behind the 64th is not seen", std::u16string(64, u'k') + u"\u2192",

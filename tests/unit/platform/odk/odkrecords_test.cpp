@@ -24,10 +24,13 @@ namespace {
 uint32_t Get32(const unsigned char* at) {
     return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
-uint16_t Get16(const unsigned char* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+uint16_t Get16(const unsigned char* at) {
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
 
 std::string Block(const std::vector<unsigned char>& record, size_t block) {
-    return reinterpret_cast<const char*>(record.data() + kOdkMsgOffTextBlocks + block * kOdkMsgTextBlockSize);
+    return reinterpret_cast<const char*>(record.data() + kOdkMsgOffTextBlocks +
+                                         block * kOdkMsgTextBlockSize);
 }
 
 TEST(OdkRecords, MessageRecordPutsEveryFieldAtItsOffset) {
@@ -57,7 +60,9 @@ TEST(OdkRecords, MessageRecordPutsEveryFieldAtItsOffset) {
     EXPECT_EQ(Block(record, 1), "");
     EXPECT_EQ(Block(record, 2), "Meier;Schulz");
     EXPECT_EQ(Block(record, 9), "letzter");
-    EXPECT_STREQ(reinterpret_cast<const char*>(&record[kOdkMsgOffInfo]), "Pr\xFC" "fen");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&record[kOdkMsgOffInfo]),
+                 "Pr\xFC"
+                 "fen");
 }
 
 TEST(OdkRecords, TextsAreCutToTheirFieldsAndKeepTheirZero) {
@@ -69,7 +74,8 @@ TEST(OdkRecords, TextsAreCutToTheirFieldsAndKeepTheirZero) {
     OdkBuildMessageRecord(def, record.data());
     EXPECT_EQ(Block(record, 0), std::string(64, 'a'));
     EXPECT_EQ(Block(record, 1), "b");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[kOdkMsgOffInfo])), std::string(kOdkMsgInfoMax, 'i'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[kOdkMsgOffInfo])),
+              std::string(kOdkMsgInfoMax, 'i'));
     EXPECT_EQ(record.back(), 0);
 }
 

@@ -14,8 +14,10 @@ struct VariantCase {
 OdkVariant Int(WORD vt, int32_t v) {
     OdkVariant value{};
     value.vt = vt;
-    if (vt == VT_I2 || vt == VT_BOOL) value.iVal = static_cast<int16_t>(v);
-    else value.lVal = v;
+    if (vt == VT_I2 || vt == VT_BOOL)
+        value.iVal = static_cast<int16_t>(v);
+    else
+        value.lVal = v;
     return value;
 }
 OdkVariant Real(double v) {
