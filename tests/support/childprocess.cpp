@@ -26,6 +26,8 @@ void CloseFd(int& fd) {
 }  // namespace
 
 std::string BuiltProgram(const std::string& name) {
+    // A name with a folder in it is a program outside the build, such as a copy of one.
+    if (name.find('/') != std::string::npos) return name;
     const char* dir = std::getenv("MORLEC_BIN_DIR");
     return std::string(dir ? dir : ".") + "/" + name;
 }
@@ -149,8 +151,7 @@ int ChildProcess::Terminate() {
 int ChildProcess::Wait(std::chrono::milliseconds deadline) {
     if (m_pid <= 0) return -1;
     int status = 0;
-    if (!PollUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline))
-        return -1;
+    if (!PollUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, deadline)) return -1;
     return Ended(status);
 }
 
@@ -179,8 +180,8 @@ int ChildProcess::Ended(int status) {
     return -1;
 }
 
-int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               std::string* output, const ChildOptions& options) {
+int RunProgram(const std::string& name, const std::vector<std::string>& args, std::string* output,
+               const ChildOptions& options) {
     ChildProcess child;
     if (!child.Start(name, args, options)) {
         if (output) output->clear();
