@@ -55,6 +55,10 @@ mkdir -m 700 "$MORLEC_RUNTIME_DIR" "$prog"
 pids=()
 morlec_pid=""
 failed=0
+# The build is the sanitized one of scripts/test.sh. On a desktop the window system's D-Bus
+# library keeps a buffer to the end, which the leak check would count against morlec.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 cleanup() {
     local p
@@ -275,7 +279,8 @@ if [ "$keep" = 1 ]; then
     echo "== The window stays open: try it. Closing it ends Morlec and the demo."
     status=0
     wait "$morlec_pid" || status=$?
-    echo "-- morlec ended with status $status; stopping the simulators and vesk"
+    [ "$status" = 0 ] || fail "morlec ended with status $status"
+    echo "-- morlec ended; stopping the simulators and vesk"
 fi
 echo
 echo "== The demo ran every step."
