@@ -4,7 +4,6 @@
 // supervision (it connects to the running project), nothing crashes, and every file it was
 // given is still there as it was.
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/e2e/morlec/morlecprogram.h"
@@ -24,17 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string CallEnd(const std::string& cliid) {
-    return ",\"Morlec\",\"" + cliid + "\",)]";
-}
-
-std::set<std::string> FolderEntries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // Bytes of every value, NUL, CR, LF, '[' and '=' among them, the same on every run.
 std::string Noise(size_t size) {
@@ -125,7 +112,7 @@ TEST_P(MorlecProjectNamesNothingTest, StartsConnectsToTheRunningProjectAndMakesN
     EXPECT_TRUE(m_plant.WaitVesk("MSCSOpenProject:00001004")) << m_plant.Report();
     ExpectRunsAndEndsCleanly(morlec);
     EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
-    EXPECT_EQ(FolderEntries(morlec.Folder()), (std::set<std::string>{"morlec", "morlec.cfg"}));
+    EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MorlecProjectNamesNothingTest,

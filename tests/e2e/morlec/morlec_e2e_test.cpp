@@ -3,9 +3,7 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,24 +23,12 @@ using testing::StartsWith;
 
 const char* const kRemoteProject = "\\\\SRV1\\Projekte\\Linie2.MCP";
 
-// The journal's end of a send2 line for a call id: source and call id.
-std::string CallEnd(const std::string& cliid) {
-    return ",\"Morlec\",\"" + cliid + "\",)]";
-}
-
 // A send2 line: recipient, text, the empty third field; the priority before the source is
 // the project's business.
 testing::Matcher<std::string> IsSend2(const std::string& target, const std::string& text,
                                       const std::string& cliid) {
     return AllOf(StartsWith("ACCEPT [send2(\"" + target + "\",\"" + text + "\",\"\","),
                  EndsWith(CallEnd(cliid)));
-}
-
-std::set<std::string> FolderEntries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 class MorlecE2eTest : public testing::Test {
@@ -218,8 +204,7 @@ TEST_P(MorlecSessionEndTest, SendsExitAndLeavesTheFilesWhole) {
     EXPECT_TRUE(m_plant.WaitTavrix("ACCEPT [exit()]\n")) << m_plant.Report();
     EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
     EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), catalogue);
-    EXPECT_EQ(FolderEntries(morlec.Folder()),
-              (std::set<std::string>{"morlec", "morlec.cfg", "Klaeranlage.MLX"}));
+    EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg", "Klaeranlage.MLX"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MorlecSessionEndTest, testing::Values(SIGTERM, SIGINT),

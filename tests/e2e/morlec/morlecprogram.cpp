@@ -71,6 +71,13 @@ std::string MorlecProgram::ReadFile(const std::string& name) const {
     return ReadAll(File(name));
 }
 
+std::set<std::string> MorlecProgram::Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 bool MorlecProgram::Start(const std::vector<std::string>& args) {
     // A window needs a window platform; without one the program is drawn off screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

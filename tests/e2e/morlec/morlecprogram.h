@@ -7,6 +7,7 @@
 // The process is killed and reaped when the object ends, before its folder goes.
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     // The catalogue file of a project title ("Klaeranlage" for kPlantProject).
     bool WriteCatalogue(const std::string& title) const;
     std::string ReadFile(const std::string& name) const;
+    // The names in the folder.
+    std::set<std::string> Entries() const;
 
     // Starts the program with the arguments; its standard error goes to a file of its own.
     bool Start(const std::vector<std::string>& args);

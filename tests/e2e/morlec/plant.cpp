@@ -37,8 +37,6 @@ bool Control(const std::string& program, const std::vector<std::string>& args,
 
 }  // namespace
 
-Plant::Plant() = default;
-
 bool Plant::Start() {
     return Valid() && StartVesk() && StartWinCC() && StartTavrix();
 }
@@ -122,6 +120,10 @@ std::string Plant::Report() {
     return "--- tavrix-sim journal\n" + TavrixJournal() + "--- wincc-sim journal\n" +
            WinCCJournal() + "--- vesk\n" + m_vesk.Output() + "--- wincc-sim errors\n" +
            ReadAll(File("wincc.err")) + "--- tavrix-sim errors\n" + ReadAll(File("tavrix.err"));
+}
+
+std::string CallEnd(const std::string& cliid) {
+    return ",\"Morlec\",\"" + cliid + "\",)]";
 }
 
 size_t CountOf(const std::string& haystack, const std::string& text) {

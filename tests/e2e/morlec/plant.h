@@ -22,7 +22,7 @@ inline constexpr const char* kProbeMessage = "9999";
 
 class Plant {
 public:
-    Plant();
+    Plant() = default;
     Plant(const Plant&) = delete;
     Plant& operator=(const Plant&) = delete;
 
@@ -81,6 +81,8 @@ private:
     ChildProcess m_tavrix;
 };
 
+// The end of tavrix-sim's journal line of a send2 for the call id: source and call id.
+std::string CallEnd(const std::string& cliid);
 // How often text occurs in the whole of haystack.
 size_t CountOf(const std::string& haystack, const std::string& text);
 // The first line of text that contains needle, without its line end; empty when none does.
