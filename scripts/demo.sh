@@ -1,56 +1,286 @@
 #!/usr/bin/env bash
-# A walk through the peers Morlec talks to: the SCADA runtime simulator wincc-sim running the
-# example plant, the paging-server simulator tavrix-sim with the example recipient table, and
-# the trace viewer vesk. Morlec's own window joins them once it is built; until then this
-# shows each peer doing its part of an alarm's road, driven by their control commands.
+# Morlec through a short shift at the example plant. Installs what is missing, builds, then
+# starts the SCADA runtime simulator wincc-sim (examples/wincc/klaeranlage.sim), the paging-
+# server simulator tavrix-sim (examples/tavrix/targets.tsv), the trace viewer vesk and morlec
+# in a temporary program folder and runtime folder with a prepared configuration. Alarms
+# come, are acknowledged in WinCC and on the pager, go; the station turns Standby and back.
+# Prints what each side saw and stops everything it started.
+#
+#   scripts/demo.sh          the shift, then the end of the session
+#   scripts/demo.sh --keep   the shift, then the window stays open for you to try (needs a
+#                            display); closing the window ends the demo
+#
+# Ends with status 0 when every step happened, otherwise with 1 and the step that did not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+keep=0
+case "${1:-}" in
+    "") ;;
+    --keep) keep=1 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "usage: scripts/demo.sh [--keep]" >&2; exit 2 ;;
+esac
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    if [ "$keep" = 1 ]; then
+        echo "demo: --keep leaves the window open for you, which needs a display" >&2
+        exit 2
+    fi
+    # No display: the window is drawn off screen.
+    export QT_QPA_PLATFORM=offscreen
+fi
+
+# ---- Build: the tree scripts/test.sh makes, so no second tree is built -----------------------
 scripts/install-deps.sh
 export CC=clang CXX=clang++
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLEC_SANITIZE=address,undefined >/dev/null
-cmake --build build -j "$(nproc)" --target wincc-sim tavrix-sim vesk >/dev/null
+echo "== building morlec, wincc-sim, tavrix-sim and vesk in build/ (a while the first time)"
+buildlog=$(mktemp -t morlec-demo-build-XXXXXX.log)
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+             -DMORLEC_SANITIZE=address,undefined &&
+       cmake --build build -j "$(nproc)" --target morlec wincc-sim tavrix-sim vesk; } \
+       >"$buildlog" 2>&1; then
+    tail -n 40 "$buildlog" >&2
+    echo "demo: FAILED: the build did not succeed (whole log: $buildlog)" >&2
+    exit 1
+fi
+rm -f "$buildlog"
 bin="$root/build/bin"
 
-work=$(mktemp -d)
+# ---- Folders and the processes the demo owns ---------------------------------------------------
+work=$(mktemp -d -t morlec-demo-XXXXXX)
+prog="$work/program"
 export MORLEC_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$MORLEC_RUNTIME_DIR" "$prog"
 pids=()
+morlec_pid=""
+failed=0
+# The build is the sanitized one of scripts/test.sh. On a desktop the window system's D-Bus
+# library keeps a buffer to the end, which the leak check would count against morlec.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
+    local p
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    # Each has ten seconds for its orderly end, then it is killed.
+    for p in "${pids[@]}"; do
+        for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    if [ "$failed" = 1 ]; then
+        echo "demo: the files of this run are kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    failed=1
+    echo >&2
+    echo "demo: FAILED: $*" >&2
+    for f in tavrix.journal acks.journal vesk.log morlec.err; do
+        [ -s "$work/$f" ] && { echo "--- $f (last lines)" >&2; tail -n 15 "$work/$f" >&2; }
+    done
+    exit 1
+}
+
+# Polls until the file holds the text; fails with the description at the deadline.
+wait_for() {
+    local file=$1 text=$2 what=$3 seconds=${4:-20}
+    local tries=$((seconds * 10))
+    for _ in $(seq "$tries"); do
+        grep -qF -- "$text" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "$what (no \"$text\" in $(basename "$file") after ${seconds}s)"
+}
+
+count_of() {
+    local n
+    n=$(grep -cF -- "$2" "$1" 2>/dev/null) || true
+    echo "${n:-0}"
+}
 
 # Starts a program in the background and waits for its READY line.
 start() {
     local name=$1; shift
     "$@" >"$work/$name.out" 2>"$work/$name.err" &
     pids+=($!)
-    for _ in $(seq 100); do
-        grep -q READY "$work/$name.out" 2>/dev/null && return 0
+    for _ in $(seq 300); do
+        grep -q '^READY$' "$work/$name.out" 2>/dev/null && return 0
+        kill -0 "$!" 2>/dev/null || break
         sleep 0.1
     done
-    echo "$name did not start:"; cat "$work/$name.err"; exit 1
+    cat "$work/$name.err" >&2
+    fail "$name did not start"
 }
 
-start vesk "$bin/vesk" --output "$work/vesk.log"
-start wincc "$bin/wincc-sim" serve --project examples/wincc/klaeranlage.sim \
-    --as 'C:\Projekte\Klaeranlage\Klaeranlage.MCP' --run --journal "$work/acks.log"
-start tavrix "$bin/tavrix-sim" serve --targets examples/tavrix/targets.tsv --journal "$work/tavrix.log"
+wincc() { "$bin/wincc-sim" ctl "$@" >/dev/null || fail "wincc-sim ctl $* was refused"; }
+tavrix() { "$bin/tavrix-sim" ctl "$@" >/dev/null || fail "tavrix-sim ctl $* was refused"; }
 
-echo "== wincc-sim runs the example plant"
-"$bin/wincc-sim" ctl status
-echo "== message 1001 comes, is acknowledged and goes"
-"$bin/wincc-sim" ctl raise 1001
-"$bin/wincc-sim" ctl ack 1001
-"$bin/wincc-sim" ctl clear 1001
-echo "== tavrix-sim: the calls it holds (Morlec raises them once its window runs)"
-"$bin/tavrix-sim" ctl calls || true
-echo "== the acknowledgement journal of wincc-sim"
-"$bin/wincc-sim" ctl journal
-echo "== the command journal of tavrix-sim"
-"$bin/tavrix-sim" ctl journal
+# Whether the station is active (Master) shows nowhere outside its window. A recipient's
+# acknowledgement, though, is fed back to WinCC only by an active station, so a CallSigned
+# event for the catalogue's probe message 9999 (which the plant does not have) tells:
+# wincc-sim journals the acknowledgement, as failed, exactly while the station is active.
+probe='[CallSigned("Demo","",":9999")]'
+
+wait_active() {
+    local before
+    for _ in $(seq 100); do
+        before=$(count_of "$work/acks.journal" "ack 9999 ")
+        tavrix event "$probe"
+        for _ in $(seq 3); do
+            [ "$(count_of "$work/acks.journal" "ack 9999 ")" -gt "$before" ] && return 0
+            sleep 0.1
+        done
+    done
+    fail "$1"
+}
+
+# The station reads its redundancy state once a second; once it is Standby, a probe goes
+# unanswered, where an active station answers within milliseconds.
+wait_standby() {
+    local before answered
+    for _ in $(seq 20); do
+        before=$(count_of "$work/acks.journal" "ack 9999 ")
+        tavrix event "$probe"
+        answered=0
+        for _ in $(seq 15); do
+            if [ "$(count_of "$work/acks.journal" "ack 9999 ")" -gt "$before" ]; then
+                answered=1
+                break
+            fi
+            sleep 0.1
+        done
+        [ "$answered" = 0 ] && return 0
+    done
+    fail "$1"
+}
+
+# ---- The prepared program folder ---------------------------------------------------------------
+project='C:\Projekte\Klaeranlage\Klaeranlage.MCP'
+cp "$bin/morlec" "$prog/morlec"
+# Section "Settings" in Latin-1 with CR LF: every message is forwarded; an acknowledgement in
+# WinCC acknowledges the call ("als Quittung"), a message that goes marks its call gone
+# ("als Gehend Ereignis"); a recipient's acknowledgement is fed back to WinCC; "Schulz" is paged
+# when a message names no recipient of its own; closing the window ends the program.
+printf '%s\r\n' '[Settings]' "Project=$project" 'SendAllMessages=1' 'HandleSigning=2' \
+    'HandleGoing=2' 'SignTavrixToCC=1' 'DefaultTarget=Schulz' 'OnCloseAction=2' \
+    >"$prog/morlec.cfg"
+# The catalogue, as an import of text blocks 1 and 2 would make it, with the operator's
+# choices: every message selected, message 1003 paged to Meier.1 (the early shift's
+# standby); and the probe message 9999, not selected.
+awk '
+    function flush() {
+        if (number == "") return
+        printf "%s\t1\t%s\t%s\t%s: %s\t\t5\r\n", number, number == 1003 ? "Meier.1" : "", class, b1, b2
+    }
+    /^message / { flush(); number = $2; class = $3; b1 = ""; b2 = ""; next }
+    /^text 1 /  { b1 = substr($0, 8) }
+    /^text 2 /  { b2 = substr($0, 8); gsub(/@[^@]*@/, "{Wert}", b2) }
+    END         { flush(); printf "9999\t0\t\t4\tDemo-Probe\t\t0\r\n" }
+' examples/wincc/klaeranlage.sim | iconv -f UTF-8 -t ISO-8859-1//TRANSLIT >"$prog/Klaeranlage.MLX"
+
+# ---- The peers, then morlec --------------------------------------------------------------------
+echo "== Morlec demo: a short shift at the sewage plant Klaeranlage Nord"
+echo "   program folder $prog"
+echo "   runtime folder $MORLEC_RUNTIME_DIR"
+start vesk "$bin/vesk" --output "$work/vesk.log"
+start wincc "$bin/wincc-sim" serve --project examples/wincc/klaeranlage.sim --as "$project" \
+    --run --journal "$work/acks.journal"
+start tavrix "$bin/tavrix-sim" serve --targets examples/tavrix/targets.tsv \
+    --journal "$work/tavrix.journal"
+echo "-- vesk, wincc-sim (running the plant as $project) and tavrix-sim are up"
+
+"$prog/morlec" -DEBUG >"$work/morlec.out" 2>"$work/morlec.err" &
+morlec_pid=$!
+pids+=("$morlec_pid")
+wait_for "$work/vesk.log" "MSRTStartMsgService:00000000" "morlec did not connect to the running project"
+wait_active "morlec connected but its station never became active"
+echo "-- morlec -DEBUG started, connected to the running project; the station is Master"
+
+echo "1. Three alarms come: 1001, 1003 and 1004"
+wincc raise 1001
+wincc raise 1003
+wincc raise 1004
+for n in 1001 1003 1004; do
+    wait_for "$work/tavrix.journal" "\"Morlec\",\":$n\",)]" "alarm $n was not paged"
+done
+echo "   -> paged: 1001 and 1004 to Schulz (the default), 1003 to Meier.1 (its own recipient)"
+
+echo "2. The operator acknowledges 1001 in WinCC"
+wincc ack 1001
+wait_for "$work/tavrix.journal" "[SignCid(:1001)]" "the acknowledgement of 1001 did not reach tavrix-sim"
+echo "   -> tavrix-sim: the call of 1001 is acknowledged (SignCid)"
+
+echo "3. Meier.1 acknowledges the call of 1003 on the pager"
+tavrix ack :1003 Meier.1
+wait_for "$work/acks.journal" "ack 1003 service" "the pager's acknowledgement of 1003 did not reach wincc-sim"
+grep -F "ack 1003 service" "$work/acks.journal" | grep -q " ok$" ||
+    fail "wincc-sim refused the acknowledgement of 1003"
+echo "   -> wincc-sim was asked to acknowledge 1003 and did"
+
+echo "4. 1004 goes"
+wincc clear 1004
+wait_for "$work/tavrix.journal" "[GoneCid(:1004)]" "the end of 1004 did not reach tavrix-sim"
+echo "   -> tavrix-sim: the call of 1004 is marked gone (GoneCid)"
+
+echo "5. The station turns Standby (redundancy state 2); alarm 1005 comes and goes"
+wincc redundancy 2
+wait_standby "the station did not turn Standby"
+wincc raise 1005
+wincc clear 1005
+# The link reports both notifications; by the second, the first has been handled.
+wait_for "$work/vesk.log" "MSGMODIFY 1005" "morlec did not see alarm 1005"
+if grep -qF ':1005' "$work/tavrix.journal"; then
+    fail "alarm 1005 reached tavrix-sim although the station is Standby"
+fi
+echo "   -> morlec saw 1005 come and go and paged no one"
+
+echo "6. The station is Master again (redundancy state 1); alarm 1006 comes"
+wincc redundancy 1
+wait_active "the station did not become Master again"
+wincc raise 1006
+wait_for "$work/tavrix.journal" "\"Morlec\",\":1006\",)]" "alarm 1006 was not paged"
+echo "   -> paged: 1006 to Schulz"
+
+calls=$("$bin/tavrix-sim" ctl calls) || fail "tavrix-sim did not list its calls"
+
+if [ "$keep" = 0 ]; then
+    echo "7. The session ends (SIGTERM to morlec)"
+    kill -TERM "$morlec_pid"
+    wait_for "$work/tavrix.journal" "[exit()]" "morlec did not tell tavrix-sim to end"
+    status=0
+    wait "$morlec_pid" || status=$?
+    [ "$status" = 0 ] || fail "morlec ended with status $status"
+    echo "   -> morlec sent [exit()] to tavrix-sim and ended with status 0"
+fi
+
+# ---- The account -------------------------------------------------------------------------------
+# The probe lines of message 9999 are the demo's own questions, not the shift's.
 echo
-echo "The simulators ran in $MORLEC_RUNTIME_DIR; see docs/ for every control command."
+echo "== What each side saw"
+echo "-- tavrix-sim, every command it accepted (its journal):"
+awk '!/:9999/ { print "   " $0 }' "$work/tavrix.journal"
+echo "-- tavrix-sim, its calls (number, state, call id, recipient, priority, text, by whom):"
+printf '%s\n' "$calls" | awk -F '\t' '{ printf "   %-3s %-13s %-7s %-8s %s  %-55s %s\n", $1, $2, $3, $4, $5, $6, $7 }'
+echo "-- wincc-sim, the acknowledgements it was asked for (its journal):"
+awk '!/^ack 9999 / { print "   " $0 }' "$work/acks.journal"
+echo "-- vesk, Morlec's diagnostic lines:"
+awk '!/9999/ { print "   " $0 }' "$work/vesk.log"
+echo "   (the demo's probes of the station's state, message 9999, are left out above)"
+
+if [ "$keep" = 1 ]; then
+    echo
+    echo "== The window stays open: try it. Closing it ends Morlec and the demo."
+    status=0
+    wait "$morlec_pid" || status=$?
+    [ "$status" = 0 ] || fail "morlec ended with status $status"
+    echo "-- morlec ended; stopping the simulators and vesk"
+fi
+echo
+echo "== The demo ran every step."

@@ -26,6 +26,8 @@ void CloseFd(int& fd) {
 }  // namespace
 
 std::string BuiltProgram(const std::string& name) {
+    // A name with a folder in it is a program outside the build, such as a copy of one.
+    if (name.find('/') != std::string::npos) return name;
     const char* dir = std::getenv("MORLEC_BIN_DIR");
     return std::string(dir ? dir : ".") + "/" + name;
 }

@@ -21,7 +21,7 @@ struct ChildOptions {
     bool mergeStderr = false;  // into the collected output, as a terminal would show it
 };
 
-// The path of a program of this build tree.
+// The path of a program of this build tree; a name that holds a '/' is taken as the path.
 std::string BuiltProgram(const std::string& name);
 
 class ChildProcess {
@@ -32,7 +32,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts the program `name` of this build with the arguments, in this process's
+    // Starts the program `name` of this build (or the program at a path, see BuiltProgram)
+    // with the arguments, in this process's
     // environment; false when it could not be started (or one still runs).
     bool Start(const std::string& name, const std::vector<std::string>& args,
                const ChildOptions& options = {});

@@ -1,0 +1,217 @@
+// The supervision tick of the station with a catalogue of 100,000 messages, in the process:
+// the station over a window that draws nothing, the in-process SCADA backend running a
+// generated project of that size, and the fake Tavrix server. The tick count is the
+// benchmark's own, so it decides when the partner mirroring is due.
+//
+//   Steady       a connected station's tick: running project and redundancy state
+//   MirrorIdle   the tick with a mirroring pass whose partner files are all older
+//   MirrorCopy   the tick with a mirroring pass that takes over the partner's newer
+//                catalogue file of 100,000 lines and loads it
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/clock/tickcount.h"
+#include "platform/com/com.h"
+#include "platform/odk/inprocess.h"
+#include "platform/process/programpath.h"
+#include "platform/tavrix/tavrix.h"
+#include "platform/trace/devtrace.h"
+#include "sim/wincc/engine.h"
+#include "station/morlecstation.h"
+#include "tests/support/tempfolder.h"
+#include "tests/unit/pager/faketavrix.h"
+
+namespace {
+
+constexpr uint32_t kMessages = 100000;
+const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
+// Later than the mirroring's interval of 30 seconds.
+constexpr uint32_t kMirrorDue = 31000;
+
+// The window as far as the station needs one: it keeps what a tick reads back and draws
+// nothing. The timer is the benchmark's: it calls OnTimer itself.
+class BenchView : public CStationView {
+public:
+    void SetText(int id, const std::string& text) override { m_texts[id] = text; }
+    std::string GetText(int id) const override {
+        auto it = m_texts.find(id);
+        return it == m_texts.end() ? std::string() : it->second;
+    }
+    void SetCheck(int id, bool checked) override { m_checks[id] = checked; }
+    bool GetCheck(int id) const override {
+        auto it = m_checks.find(id);
+        return it != m_checks.end() && it->second;
+    }
+    void SetSelection(int id, int index) override { m_selections[id] = index; }
+    int GetSelection(int id) const override {
+        auto it = m_selections.find(id);
+        return it == m_selections.end() ? -1 : it->second;
+    }
+    void EnableControl(int, bool) override {}
+    void SetItems(int, const std::vector<std::string>&) override {}
+    void ShowLamp(int bitmap) override { m_lamp = bitmap; }
+    void SetCaption(const std::string&) override {}
+    void ShowMessageBox(const std::string& text) override { m_messageBoxes.push_back(text); }
+    std::optional<std::string> ChooseProjectFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    bool RunPreselection(const CWinCCClassArray&, CWinCCAlarmArray&, CMorlecSettings&) override {
+        return false;
+    }
+    bool RunAssignment(const CWinCCClassArray&, CWinCCAlarmArray&,
+                       const std::vector<std::string>&) override {
+        return false;
+    }
+    void SetWaitCursor(bool) override {}
+    void Post(std::function<void()>) override {}
+    void StartTimer(uint32_t) override {}
+    void HideWindow() override {}
+    void MinimizeWindow() override {}
+    void EndProgram() override {}
+
+    int Lamp() const { return m_lamp; }
+    const std::vector<std::string>& MessageBoxes() const { return m_messageBoxes; }
+
+private:
+    std::map<int, std::string> m_texts;
+    std::map<int, bool> m_checks;
+    std::map<int, int> m_selections;
+    int m_lamp = kBmpLampDisconnected;
+    std::vector<std::string> m_messageBoxes;
+};
+
+// The station connected to the running project of 100,000 messages and Master, with its
+// catalogue imported and saved beside the program, and a partner folder.
+class TickBench {
+public:
+    TickBench() {
+        DevTraceSetSink([](const std::string&) {});
+        PlatformSetProgramPathForTest(m_program.Path() + "/morlec");
+        PlatformSetTickCountForTest(m_now);
+        RegisterFakeTavrix(m_tavrix);
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+
+        m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProjectPath);
+        m_backend.Engine().SetRedundancy(1);
+        std::ofstream(ProgramFile("morlec.cfg"), std::ios::binary)
+            << "[Settings]\r\nProject=" << kProjectPath << "\r\n";
+        std::ofstream(ProgramFile("morlec.cfg2"), std::ios::binary)
+            << "[Redundancy]\r\nCfgPath2=" << m_partner.Path() << "\r\n";
+
+        m_station = std::make_unique<CMorlecStation>(m_view, false);
+        m_station->Open();
+        m_station->OnClicked(kIdcImport);
+        // The first tick connects, the second reads the redundancy state.
+        m_station->OnTimer();
+        m_station->OnTimer();
+        m_backend.WaitIdle();
+
+        // The partner's copies: the configuration older than the station's own, the
+        // catalogue the same as the station's.
+        std::filesystem::copy_file(ProgramFile("morlec.cfg"), PartnerFile("morlec.cfg"));
+        std::filesystem::copy_file(ProgramFile("Gross.MLX"), PartnerFile("Gross.MLX"));
+        const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(PartnerFile("morlec.cfg"), past);
+        std::filesystem::last_write_time(PartnerFile("Gross.MLX"), past);
+    }
+
+    ~TickBench() {
+        m_station->Close();
+        m_backend.WaitIdle();
+        m_station.reset();
+        ComUnregisterClass(CLSID_Tavrix);
+        CoUninitialize();
+        PlatformClearTickCountForTest();
+        PlatformSetProgramPathForTest("");
+        DevTraceSetSink({});
+    }
+
+    bool Ready(std::string* why) const {
+        if (!m_station->IsSupervisionConnected())
+            *why = "not connected";
+        else if (m_station->GetState() != 1)
+            *why = "not Master";
+        else if (m_station->GetAlarmsCopy().GetSize() != static_cast<int>(kMessages))
+            *why = "catalogue not imported";
+        else
+            return true;
+        return false;
+    }
+
+    void Tick(uint32_t advance) {
+        m_now += advance;
+        PlatformSetTickCountForTest(m_now);
+        m_station->OnTimer();
+    }
+
+    // Makes the partner's catalogue newer than the station's, so the next pass takes it.
+    void RenewPartnerCatalogue() {
+        const auto local = std::filesystem::last_write_time(ProgramFile("Gross.MLX"));
+        std::filesystem::last_write_time(PartnerFile("Gross.MLX"),
+                                         local + std::chrono::seconds(10));
+    }
+
+    std::string ProgramFile(const std::string& name) const { return m_program.Path() + "/" + name; }
+    std::string PartnerFile(const std::string& name) const { return m_partner.Path() + "/" + name; }
+
+private:
+    TempFolder m_program{"morlec-bench-program"};
+    TempFolder m_partner{"morlec-bench-partner"};
+    uint32_t m_now = 100000;
+    OdkInProcess m_backend;
+    std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
+    BenchView m_view;
+    std::unique_ptr<CMorlecStation> m_station;
+};
+
+void BM_Tick_Steady(benchmark::State& state) {
+    TickBench bench;
+    std::string why;
+    if (!bench.Ready(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    // The clock stands still, so no mirroring pass comes due.
+    for (auto _ : state) bench.Tick(0);
+}
+BENCHMARK(BM_Tick_Steady)->Unit(benchmark::kMicrosecond);
+
+void BM_Tick_MirrorIdle(benchmark::State& state) {
+    TickBench bench;
+    std::string why;
+    if (!bench.Ready(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) bench.Tick(kMirrorDue);
+}
+BENCHMARK(BM_Tick_MirrorIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_Tick_MirrorCopy(benchmark::State& state) {
+    TickBench bench;
+    std::string why;
+    if (!bench.Ready(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.RenewPartnerCatalogue();
+        state.ResumeTiming();
+        bench.Tick(kMirrorDue);
+    }
+}
+BENCHMARK(BM_Tick_MirrorCopy)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,209 @@
+// morlec as a process with bad input around it: a configuration file full of garbage, a
+// project path that names nothing, a program folder that goes away or cannot be read, a
+// partner folder that vanishes. Each time the program starts, opens its window and runs its
+// supervision (it connects to the running project), nothing crashes, and every file it was
+// given is still there as it was.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/morlec/morlecprogram.h"
+#include "tests/e2e/morlec/plant.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Bytes of every value, NUL, CR, LF, '[' and '=' among them, the same on every run.
+std::string Noise(size_t size) {
+    std::string bytes;
+    uint32_t state = 2463534242u;
+    for (size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes.push_back(static_cast<char>(state & 0xFF));
+    }
+    return bytes;
+}
+
+// Gives a file its mode back when it goes.
+struct ModeBack {
+    std::string path;
+    mode_t mode;
+    ~ModeBack() { chmod(path.c_str(), mode); }
+};
+
+class MorlecBadInputTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_plant.Start()) << m_plant.Report(); }
+
+    // The program runs, opened its window and connected; it then ends by SIGTERM with its
+    // orderly end (exit code 0, "[exit()]" to the server).
+    void ExpectRunsAndEndsCleanly(MorlecProgram& morlec, size_t connections = 1) {
+        EXPECT_TRUE(m_plant.WaitConnected(connections)) << m_plant.Report() << morlec.Errors();
+        EXPECT_TRUE(StillRuns(morlec.Process())) << morlec.Errors();
+        EXPECT_EQ(morlec.Process().Terminate(), 0) << morlec.Errors();
+        EXPECT_TRUE(m_plant.WaitTavrix("ACCEPT [exit()]\n")) << m_plant.Report();
+    }
+
+    Plant m_plant;
+};
+
+// Line ends of every kind, zero bytes inside the file, a key of nothing.
+const char kBareLineEnds[] = "[Settings]\rProject=C:\\x.MCP\n\n\0\0[Settings]\r\r\n=\xFF\xFE";
+
+struct GarbageCase {
+    const char* name;
+    std::string bytes;
+};
+
+class MorlecGarbageConfigTest : public MorlecBadInputTest,
+                                public testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(MorlecGarbageConfigTest, StartsConnectsAndLeavesTheFileAsItWas) {
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid());
+    ASSERT_TRUE(morlec.WriteFile("morlec.cfg", GetParam().bytes));
+    ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+
+    ExpectRunsAndEndsCleanly(morlec);
+    EXPECT_EQ(morlec.ReadFile("morlec.cfg"), GetParam().bytes);
+    EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), PlantCatalogue());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Garbage, MorlecGarbageConfigTest,
+    testing::Values(
+        GarbageCase{"Noise", Noise(8192)}, GarbageCase{"Empty", ""},
+        GarbageCase{"BrokenLines",
+                    "[Settings\r\n=\r\nProject\r\n[]\r\n[Settings]\r\nHandleSigning=zwei\r\n"
+                    "HandleGoing=99\r\nOnCloseAction=-7\r\nSignTavrixToCC=\r\n"
+                    "Project=\"C:\\Projekte\\Klaeranlage\\Klaeranlage.MCP\r\n"
+                    "TextBlock=;;;99;-1\r\nTargetBlock=99999999999999999999\r\n"},
+        GarbageCase{"OverlongValues", "[Settings]\r\nProject=C:\\" + std::string(100000, 'A') +
+                                          ".MCP\r\nDefaultTarget=" + std::string(5000, 'B') +
+                                          "\r\n"},
+        GarbageCase{"BareLineEndsAndZeros", std::string(kBareLineEnds, sizeof kBareLineEnds - 1)}),
+    [](const testing::TestParamInfo<GarbageCase>& info) { return info.param.name; });
+
+class MorlecProjectNamesNothingTest : public MorlecBadInputTest,
+                                      public testing::WithParamInterface<const char*> {};
+
+TEST_P(MorlecProjectNamesNothingTest, StartsConnectsToTheRunningProjectAndMakesNoFile) {
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid());
+    ASSERT_TRUE(morlec.WriteConfig(ShiftSettings(GetParam())));
+    const std::string config = morlec.ReadFile("morlec.cfg");
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+
+    // The project's message configuration cannot be opened; the supervision connects to
+    // whatever project runs all the same.
+    EXPECT_TRUE(m_plant.WaitVesk("MSCSOpenProject:00001004")) << m_plant.Report();
+    ExpectRunsAndEndsCleanly(morlec);
+    EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
+    EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MorlecProjectNamesNothingTest,
+                         testing::Values("C:\\Nirgends\\Nichts.MCP", "/nirgends/nichts.MCP",
+                                         "\\\\NOHOST\\Projekte\\Nichts.MCP", "C:\\"));
+
+TEST_F(MorlecBadInputTest, ProgramFolderRemovedWhileRunningKeepsForwarding) {
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid());
+    ASSERT_TRUE(morlec.WriteConfig(ShiftSettings(kPlantProject)));
+    ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+    ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
+
+    std::filesystem::remove_all(morlec.Folder());
+    // The catalogue is in memory: the alarm's road stays open both ways.
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1001"}));
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1001"))) << m_plant.Report();
+    ASSERT_TRUE(m_plant.Tavrix({"ack", ":1001", "Schulz"}));
+    EXPECT_TRUE(m_plant.WaitWinCC("ack 1001 ")) << m_plant.Report();
+    ExpectRunsAndEndsCleanly(morlec);
+}
+
+TEST_F(MorlecBadInputTest, FilesThatCannotBeReadAsFilesAreLeftAlone) {
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid());
+    // Folders where the configuration, redundancy and catalogue files belong: every read
+    // and every write of them fails, whoever runs the test.
+    for (const char* name : {"morlec.cfg", "morlec.cfg2", "Klaeranlage.MLX"})
+        ASSERT_TRUE(std::filesystem::create_directory(morlec.File(name)));
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+
+    ExpectRunsAndEndsCleanly(morlec);
+    for (const char* name : {"morlec.cfg", "morlec.cfg2", "Klaeranlage.MLX"})
+        EXPECT_TRUE(std::filesystem::is_directory(morlec.File(name))) << name;
+}
+
+TEST_F(MorlecBadInputTest, UnreadableProgramFolderStartsAndLosesNothing) {
+    // Permissions do not hold the superuser back.
+    if (geteuid() == 0) GTEST_SKIP() << "runs as root";
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid());
+    ASSERT_TRUE(morlec.WriteConfig(ShiftSettings(kPlantProject)));
+    ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
+    const std::string config = morlec.ReadFile("morlec.cfg");
+    {
+        // The folder can be passed through but neither listed nor written; its files cannot
+        // be read. The modes come back on every path, so the folder can be removed.
+        const ModeBack folder{morlec.Folder(), 0700};
+        const ModeBack configFile{morlec.ConfigFile(), 0600};
+        const ModeBack catalogueFile{morlec.File("Klaeranlage.MLX"), 0600};
+        ASSERT_EQ(chmod(morlec.ConfigFile().c_str(), 0), 0);
+        ASSERT_EQ(chmod(morlec.File("Klaeranlage.MLX").c_str(), 0), 0);
+        ASSERT_EQ(chmod(morlec.Folder().c_str(), 0100), 0);
+        ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+
+        ExpectRunsAndEndsCleanly(morlec);
+    }
+    EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
+    EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), PlantCatalogue());
+}
+
+TEST_F(MorlecBadInputTest, PartnerFolderThatVanishesIsReportedAndNothingIsLost) {
+    TempFolder partner("morlec-e2e-partner");
+    MorlecProgram morlec;
+    ASSERT_TRUE(partner.Valid() && morlec.Valid());
+    ASSERT_TRUE(morlec.WriteConfig(ShiftSettings(kPlantProject)));
+    ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
+    ASSERT_TRUE(
+        morlec.WriteFile("morlec.cfg2", "[Redundancy]\r\nCfgPath2=" + partner.Path() + "\r\n"));
+    // The partner's copies are older than the station's own, so nothing is to be taken
+    // over while they exist.
+    for (const char* name : {"morlec.cfg", "Klaeranlage.MLX"}) {
+        const std::string copy = partner.Path() + "/" + name;
+        std::filesystem::copy_file(morlec.File(name), copy);
+        std::filesystem::last_write_time(
+            copy, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    const std::string config = morlec.ReadFile("morlec.cfg");
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+    ASSERT_TRUE(m_plant.WaitConnected()) << m_plant.Report() << morlec.Errors();
+
+    std::filesystem::remove_all(partner.Path());
+    // The first mirroring pass comes about 30 seconds after the window opened.
+    EXPECT_TRUE(m_plant.WaitVesk("Morlec: Second project file not found", 45s)) << m_plant.Report();
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1001"}));
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1001"))) << m_plant.Report();
+    ExpectRunsAndEndsCleanly(morlec);
+    EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
+    EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), PlantCatalogue());
+    EXPECT_FALSE(std::filesystem::exists(partner.Path()));
+}
+
+}  // namespace
