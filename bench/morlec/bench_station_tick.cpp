@@ -21,14 +21,14 @@
 
 #include "platform/clock/tickcount.h"
 #include "platform/com/com.h"
-#include "platform/odk/inprocess.h"
+#include "sim/wincc/inprocess.h"
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
 #include "sim/wincc/engine.h"
 #include "station/morlecstation.h"
 #include "tests/support/tempfolder.h"
-#include "tests/unit/pager/faketavrix.h"
+#include "tests/support/faketavrix.h"
 
 namespace {
 
