@@ -144,8 +144,8 @@ wait_active() {
 # The station reads its redundancy state once a second; once it is Standby, a probe goes
 # unanswered, where an active station answers within milliseconds.
 wait_standby() {
-    local before answered
-    for _ in $(seq 20); do
+    local before answered deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         before=$(count_of "$work/acks.journal" "ack 9999 ")
         tavrix event "$probe"
         answered=0
