@@ -107,8 +107,10 @@ protected:
         return rec.service;
     }
 
-    OdkInProcess odk;
+    // The recorder outlives the backend, whose callback thread may still deliver to it
+    // while the backend ends.
     Recorder rec;
+    OdkInProcess odk;
 };
 
 TEST_F(OdkInProcessTest, DataManagerCallsByOrdinal) {
