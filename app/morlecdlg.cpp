@@ -61,7 +61,7 @@ enum class Kind {
     ListCombo
 };
 
-struct ControlSpec {
+struct TemplateControl {
     int id;  // 0 for the labels and group boxes that the program never addresses
     Kind kind;
     const char* text;  // UTF-8
@@ -70,7 +70,7 @@ struct ControlSpec {
 };
 
 // Template 102 in its order, which is also the tab order.
-const ControlSpec kTemplate[] = {
+const TemplateControl kTemplate[] = {
     {kIdcConnection, Kind::GroupBox, "Anbindung", 8, 4, 316, 84},
     {0, Kind::Label, "Projekt:", 16, 18, 26, 8, kIdcProject},
     {kIdcProject, Kind::ReadOnlyEdit, "", 48, 16, 252, 14},
@@ -202,11 +202,11 @@ void CMorlecDlg::CreateControls() {
     QWidget* previous = nullptr;
     std::vector<std::pair<QLabel*, int>> buddies;
     std::vector<QGroupBox*> groups;
-    for (const ControlSpec& spec : kTemplate) {
-        const QString text = QString::fromUtf8(spec.text);
-        QRect rect = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
+    for (const TemplateControl& entry : kTemplate) {
+        const QString text = QString::fromUtf8(entry.text);
+        QRect rect = units.ToPixels(entry.x, entry.y, entry.width, entry.height);
         QWidget* control = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case Kind::GroupBox: {
                 auto* group = new QGroupBox(text, this);
                 groups.push_back(group);
@@ -215,14 +215,14 @@ void CMorlecDlg::CreateControls() {
             }
             case Kind::Label: {
                 auto* label = new QLabel(text, this);
-                buddies.emplace_back(label, spec.buddy);
+                buddies.emplace_back(label, entry.buddy);
                 control = label;
                 break;
             }
             case Kind::Edit:
             case Kind::ReadOnlyEdit: {
                 auto* edit = new QLineEdit(this);
-                if (spec.kind == Kind::ReadOnlyEdit) {
+                if (entry.kind == Kind::ReadOnlyEdit) {
                     edit->setReadOnly(true);
                     // A read-only field is shown on the window's background, as the
                     // platform's dialogs show text that cannot be changed.
@@ -252,16 +252,16 @@ void CMorlecDlg::CreateControls() {
             case Kind::EditCombo:
             case Kind::ListCombo: {
                 auto* combo = new QComboBox(this);
-                if (spec.kind == Kind::EditCombo) {
+                if (entry.kind == Kind::EditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
                     combo->setCompleter(nullptr);
                     combo->setInsertPolicy(QComboBox::NoInsert);
                 }
-                combo->addItems(TemplateItems(spec.id));
+                combo->addItems(TemplateItems(entry.id));
                 combo->setCurrentIndex(-1);
-                combo->setMaxVisibleItems(std::max(1, (spec.height - kComboHeight) / kItemHeight));
-                const QRect closed = units.ToPixels(spec.x, spec.y, spec.width, kComboHeight);
+                combo->setMaxVisibleItems(std::max(1, (entry.height - kComboHeight) / kItemHeight));
+                const QRect closed = units.ToPixels(entry.x, entry.y, entry.width, kComboHeight);
                 rect = QRect(
                     closed.topLeft(),
                     QSize(closed.width(), std::max(closed.height(), combo->sizeHint().height())));
@@ -270,10 +270,10 @@ void CMorlecDlg::CreateControls() {
             }
         }
         control->setGeometry(rect);
-        if (spec.id != 0) {
-            control->setObjectName(QString::number(spec.id));
-            m_controls[spec.id] = control;
-            Forward(control, spec.id);
+        if (entry.id != 0) {
+            control->setObjectName(QString::number(entry.id));
+            m_controls[entry.id] = control;
+            Forward(control, entry.id);
         }
         if (control->focusPolicy() != Qt::NoFocus) {
             if (previous) setTabOrder(previous, control);
