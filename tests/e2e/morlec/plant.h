@@ -67,6 +67,9 @@ public:
                     std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
     ChildProcess& TavrixProcess() { return m_tavrix; }
+    // The other two, to kill one as a crash would and start it again with its Start call.
+    ChildProcess& WinCCProcess() { return m_wincc; }
+    ChildProcess& VeskProcess() { return m_vesk; }
     // The journals and error outputs, for a failing test's message.
     std::string Report();
 

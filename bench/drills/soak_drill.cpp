@@ -1,0 +1,22 @@
+// The soak of a redundant pair at full length: ten minutes at 50 state changes a second, a
+// switchover every minute, a restart of the Master's tavrix-sim every three minutes. Prints
+// the figures and ends with status 1 when a page was doubled, a loss went unreported or
+// morlec's resident memory grew by more than 2 MiB after the first minute.
+
+#include <cstdio>
+
+#include "tests/e2e/station/soakrun.h"
+
+int main() {
+    const SoakResult result = RunSoak(LongSoak());
+    std::printf("%s", SoakSummary(result).c_str());
+    bool ok = result.failure.empty();
+    for (const SoakStationResult& s : result.stations) {
+        ok = ok && s.excess == 0 && s.sends <= s.comes && s.gones <= s.comes &&
+             s.sends + s.failedSends >= s.comes && s.gones + s.failedGones >= s.comes &&
+             s.rejected == 0 && s.lastKiB <= s.firstKiB + 2048;
+    }
+    if (!result.failure.empty()) std::printf("%s", result.report.c_str());
+    std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
+    return ok ? 0 : 1;
+}
