@@ -137,9 +137,8 @@ TEST_F(PairDrillTest, SettingAndCatalogueChangedOnOneStationReachTheOtherInOneMi
     // B's first pass comes about 30 seconds after its window opened; the copies carry A's
     // file times, so A takes nothing back.
     const std::string partnerCatalogue = m_a.Morlec().File("Klaeranlage.MLX");
-    EXPECT_TRUE(m_b.GetPlant().WaitVesk("Morlec: Copying project data from file\r\n\t" +
-                                            partnerCatalogue + "\n",
-                                        75s))
+    EXPECT_TRUE(m_b.GetPlant().WaitVesk(
+        "Morlec: Copying project data from file\r\n\t" + partnerCatalogue + "\n", 75s))
         << Report();
     ASSERT_TRUE(PollUntil(
         [&] {

@@ -164,8 +164,7 @@ private:
                        CountOf(journal, "GoneCid(") + CountOf(lines, kGoneFailed) >= comes;
             },
             60s);
-        return settled ||
-               Fail("station " + station.Name() + " did not account for every command");
+        return settled || Fail("station " + station.Name() + " did not account for every command");
     }
 
     void Count(int index) {
