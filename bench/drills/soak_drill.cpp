@@ -4,6 +4,7 @@
 // morlec's resident memory grew by more than 2 MiB after the first minute.
 
 #include <cstdio>
+#include <string>
 
 #include "tests/e2e/station/soakrun.h"
 
@@ -16,7 +17,14 @@ int main() {
              s.sends + s.failedSends >= s.comes && s.gones + s.failedGones >= s.comes &&
              s.rejected == 0 && s.lastKiB <= s.firstKiB + 2048;
     }
-    if (!result.failure.empty()) std::printf("%s", result.report.c_str());
+    // The journals of ten minutes are long; their ends show what went wrong.
+    constexpr size_t kReportTail = 20000;
+    const std::string& report = result.report;
+    if (!report.empty()) {
+        std::printf(
+            "%s",
+            report.substr(report.size() > kReportTail ? report.size() - kReportTail : 0).c_str());
+    }
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;
 }
