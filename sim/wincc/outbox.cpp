@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <string>
 
 namespace wsim {
 
@@ -72,9 +73,10 @@ size_t Outbox::Waiting() const {
 }
 
 void Outbox::DropLocked(const char* why) {
-    std::fprintf(stderr,
-                 "wincc-sim: dropped the client of process %ld: it %s (%zu bytes waiting for it)\n",
-                 static_cast<long>(m_peer), why, m_bytes + m_sending);
+    const std::string client =
+        m_peer > 0 ? "the client of process " + std::to_string(m_peer) : std::string("a client");
+    std::fprintf(stderr, "wincc-sim: dropped %s: it %s (%zu bytes waiting for it)\n",
+                 client.c_str(), why, m_bytes + m_sending);
     m_dropped = true;
     m_closed = true;
     m_frames.clear();
