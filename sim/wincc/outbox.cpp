@@ -11,7 +11,7 @@ namespace {
 
 // Frames are sent together up to this many bytes a write: few system calls for a storm of
 // small notifications, and no copy of everything queued at once.
-constexpr size_t kBatchBytes = 256u * 1024u;
+constexpr size_t kBatchBytes = 64u * 1024u;
 
 // The length head of a frame on the wire.
 constexpr size_t kHeadBytes = 4;

@@ -33,8 +33,8 @@ public:
         std::chrono::milliseconds replyWait;
     };
     static constexpr size_t kHoldBytes = 8u << 20;
-    static constexpr size_t kReplyRoomBytes = 1u << 20;
-    static constexpr std::chrono::milliseconds kReplyWait{10000};
+    static constexpr size_t kReplyRoomBytes = 256u * 1024u;
+    static constexpr std::chrono::milliseconds kReplyWait{5000};
     static constexpr Limits kDefaultLimits{kHoldBytes, kReplyRoomBytes, kReplyWait};
 
     explicit Outbox(const Limits& limits = kDefaultLimits) : m_limits(limits) {}
