@@ -242,3 +242,33 @@ TEST_F(WinccSimAbuse, ClientsThatDoNotReadAreDroppedAndCostBoundedMemory) {
 }
 
 }  // namespace
+
+// The station refuses a project that is no regular file at once, whether it is to start with
+// it or to run it instead of the project it runs, which then runs on.
+TEST_F(WinccSimAbuse, AProjectThatIsNoRegularFileIsRefusedWithItsName) {
+    const std::string fifo = runtime.File("pipe.sim");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), fifo}) {
+        std::string output;
+        EXPECT_EQ(
+            RunProgram("wincc-sim", {"serve", "--project", file}, &output, {.mergeStderr = true}),
+            1);
+        EXPECT_EQ(output, "wincc-sim: " + file +
+                              ": is not a regular file (a device, pipe or socket), not a project "
+                              "file\n");
+    }
+
+    const std::string project =
+        std::string(std::getenv("MORLEC_SOURCE_DIR")) + "/examples/wincc/klaeranlage.sim";
+    ASSERT_TRUE(
+        sim.Start("wincc-sim", {"serve", "--project", project, "--as", "C:\\Alt.MCP", "--run"}));
+    ASSERT_TRUE(sim.WaitForReady());
+    for (const std::string& file : {std::string("/dev/zero"), fifo, runtime.Path()}) {
+        std::string output;
+        EXPECT_EQ(RunProgram("wincc-sim", {"run", file}, &output, {.mergeStderr = true}), 1);
+        EXPECT_NE(output.find(file + ": is "), std::string::npos) << output;
+    }
+    std::string status;
+    EXPECT_EQ(RunWinccSim({"status"}, &status), 0);
+    EXPECT_EQ(status, "running C:\\Alt.MCP\n");
+}
