@@ -33,6 +33,12 @@ struct SimProject {
 
 // Reads a project file (format in docs/wincc-sim.md). False with *error naming the line.
 bool ParseProject(std::string_view text, SimProject* project, std::string* error);
+// The largest project file read: about twenty times a generated project of 100,000
+// messages, and more than 100,000 messages with every text at its longest. A bigger file (or
+// a device or pipe that never ends) would only fill the memory.
+constexpr uint64_t kMaxProjectFileBytes = 256u << 20;
+// Reads a project file: a regular file (a symbolic link is followed) of at most
+// kMaxProjectFileBytes. False with *error naming the file and why.
 bool LoadProjectFile(const std::string& path, SimProject* project, std::string* error);
 std::string FormatProject(const SimProject& project);
 bool WriteProjectFile(const std::string& path, const SimProject& project, std::string* error);

@@ -1,8 +1,13 @@
 #include "sim/wincc/engine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <set>
-#include <sstream>
+#include <system_error>
 
 #include "platform/text/latin1.h"
 #include "sim/common/wholenumber.h"
@@ -60,6 +65,53 @@ bool CheckText(std::string_view text, size_t maxChars, const char* what, std::st
         return false;
     }
     return true;
+}
+
+// Reads the whole file into *text. Only a regular file is read, and only up to the limit:
+// the file is opened without waiting (a pipe would block the open until a writer came) and
+// checked on the open descriptor, so it cannot be swapped after the check; the read stops
+// at the limit too, for a file that grows while it is read.
+bool ReadProjectText(const std::string& path, std::string* text, std::string* why) {
+    const auto tooLarge = [why] {
+        *why = "is larger than " + std::to_string(kMaxProjectFileBytes >> 20) +
+               " MiB, the largest project file wincc-sim reads";
+        return false;
+    };
+    const auto failed = [why] {
+        *why = "cannot read: " + std::generic_category().message(errno);
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failed();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return failed();
+    if (S_ISDIR(info.st_mode)) {
+        *why = "is a folder, not a project file";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *why = "is not a regular file (a device, pipe or socket), not a project file";
+        return false;
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxProjectFileBytes) return tooLarge();
+    text->clear();
+    text->reserve(static_cast<size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed();
+        if (n == 0) return true;
+        if (text->size() + static_cast<size_t>(n) > kMaxProjectFileBytes) {
+            text->clear();
+            return tooLarge();
+        }
+        text->append(buffer, static_cast<size_t>(n));
+    }
 }
 
 }  // namespace
@@ -148,15 +200,8 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
 }
 
 bool LoadProjectFile(const std::string& path, SimProject* project, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read " + path;
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string why;
-    if (!ParseProject(text.str(), project, &why)) {
+    std::string text, why;
+    if (!ReadProjectText(path, &text, &why) || !ParseProject(text, project, &why)) {
         if (error) *error = path + ": " + why;
         return false;
     }

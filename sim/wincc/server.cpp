@@ -1,7 +1,5 @@
 #include "sim/wincc/server.h"
 
-#include <condition_variable>
-#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odkwire.h"
 #include "sim/wincc/control.h"
+#include "sim/wincc/outbox.h"
 
 namespace wsim {
 
@@ -17,58 +16,6 @@ namespace {
 
 // Requests are small; a longer frame is malformed and ends the connection.
 constexpr size_t kMaxRequest = 1u << 20;
-
-// Frames waiting to be sent to one client.
-class Outbox {
-public:
-    void Post(std::string frame) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_closed) return;
-            m_frames.push_back(std::move(frame));
-        }
-        m_cv.notify_one();
-    }
-    void Close() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-        }
-        m_cv.notify_all();
-    }
-    // Sends everything queued (several frames in one write) until closed and drained.
-    void Run(IpcSocket& socket) {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_cv.wait(lock, [this] { return m_closed || !m_frames.empty(); });
-            if (m_frames.empty()) return;
-            std::string batch;
-            while (!m_frames.empty()) {
-                const std::string& frame = m_frames.front();
-                char head[4];
-                for (int i = 0; i < 4; ++i) head[i] = static_cast<char>(frame.size() >> (8 * i));
-                batch.append(head, 4);
-                batch.append(frame);
-                m_frames.pop_front();
-            }
-            lock.unlock();
-            const bool sent = socket.SendAll(batch.data(), batch.size());
-            lock.lock();
-            if (!sent) {
-                m_closed = true;
-                m_frames.clear();
-                socket.Shutdown();
-                return;
-            }
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::string> m_frames;
-    bool m_closed = false;
-};
 
 struct Connection {
     IpcSocket socket;
@@ -112,12 +59,12 @@ bool DmConnect(Request& r) {
     r.result = r.engine.DmConnect(
         r.client, name,
         [outbox](uint32_t cls, uint32_t code, const std::string& data, uint32_t count) {
-            outbox->Post(OdkWireWriter(OdkWireKind::DmNotify, 0)
-                             .U32(cls)
-                             .U32(code)
-                             .U32(count)
-                             .Str(data)
-                             .Take());
+            outbox->Notify(OdkWireWriter(OdkWireKind::DmNotify, 0)
+                               .U32(cls)
+                               .U32(code)
+                               .U32(count)
+                               .Str(data)
+                               .Take());
         });
     return true;
 }
@@ -184,10 +131,12 @@ bool EnumClass(Request& r) {
     uint32_t handle = 0;
     if (!r.in.U32(&handle)) return false;
     r.result = r.engine.EnumClasses(r.client, handle, [&](const SimClass* defs, size_t count) {
+        // A client dropped for not reading gets no more chunks; none is built for it.
+        if (r.connection->outbox->Dropped()) return;
         OdkWireWriter chunk(OdkWireKind::ClassChunk, r.seq);
         chunk.U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) chunk.Class(defs[i]);
-        r.connection->outbox->Post(chunk.Take());
+        r.connection->outbox->Reply(chunk.Take());
     });
     return true;
 }
@@ -196,10 +145,12 @@ bool EnumMessage(Request& r) {
     uint32_t handle = 0;
     if (!r.in.U32(&handle)) return false;
     r.result = r.engine.EnumMessages(r.client, handle, [&](const SimMessage* defs, size_t count) {
+        // A client dropped for not reading gets no more chunks; none is built for it.
+        if (r.connection->outbox->Dropped()) return;
         OdkWireWriter chunk(OdkWireKind::MessageChunk, r.seq);
         chunk.U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) chunk.Message(defs[i]);
-        r.connection->outbox->Post(chunk.Take());
+        r.connection->outbox->Reply(chunk.Take());
     });
     return true;
 }
@@ -212,12 +163,12 @@ bool StartMsgService(Request& r) {
     r.result = r.engine.StartMsgService(
         r.client, withServer ? server : std::string(),
         [outbox, token](uint32_t code, const std::string& items, uint32_t count) {
-            outbox->Post(OdkWireWriter(OdkWireKind::ServiceNotify, 0)
-                             .U32(token)
-                             .U32(code)
-                             .U32(count)
-                             .Bytes(items)
-                             .Take());
+            outbox->Notify(OdkWireWriter(OdkWireKind::ServiceNotify, 0)
+                               .U32(token)
+                               .U32(code)
+                               .U32(count)
+                               .Bytes(items)
+                               .Take());
         },
         &id);
     r.data.U32(id);
@@ -327,7 +278,7 @@ struct Server::Impl {
                 engine, client, seq, conn, OdkWireReader(std::string_view(frame).substr(8)),
                 {},     {}};
             if (!entry.handle(request)) return false;
-            conn->outbox->Post(Reply(seq, request.result, request.data.Payload()));
+            conn->outbox->Reply(Reply(seq, request.result, request.data.Payload()));
             return true;
         }
         return false;
