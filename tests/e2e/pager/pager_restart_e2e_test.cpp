@@ -11,6 +11,7 @@
 
 #include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
+#include "pager/targetlist.h"
 #include "pager/tavrixevsink.h"
 #include "pager/tavrixrenewal.h"
 #include "platform/tavrix/tavrix.h"
@@ -23,6 +24,8 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+constexpr unsigned kDefaultTimeoutMs = 5000;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,6 +59,7 @@ protected:
         m_alarm.m_strTarget = "Meier";
     }
     void TearDown() override {
+        TavrixSetTimeout(kDefaultTimeoutMs);
         if (m_sink) m_sink->Exit();
         m_owner.SetTavrix({});
         m_sink.Reset();
@@ -131,6 +135,26 @@ TEST_F(PagerRestartE2eTest, AcknowledgementAfterAKilledServerStartedAgainReaches
     EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
     EXPECT_FALSE(m_renewal.Supervise(m_sink, m_list));
     EXPECT_EQ(RenewalLines(), 1u);
+}
+
+TEST_F(PagerRestartE2eTest, KeptObjectGivenUpAfterALateAnswerIsMadeAgain) {
+    Open();
+    // An answer that comes too late leaves the object's command connection given up.
+    TavrixSetTimeout(300);
+    ASSERT_EQ(Ctl({"slow", "1500"}), 0);
+    EXPECT_FALSE(UpdateTargetList(m_owner, m_list));
+    ASSERT_EQ(Ctl({"slow", "0"}), 0);
+    TavrixSetTimeout(kDefaultTimeoutMs);
+    EXPECT_TRUE(m_renewal.NeedsRenewal(m_sink));
+
+    m_list.clear();
+    EXPECT_TRUE(m_renewal.Supervise(m_sink, m_list));
+    EXPECT_EQ(RenewalLines(), 1u);
+    EXPECT_EQ(m_list.size(), 4u);
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(PollUntil([&] { return Ctl({"ack", "Anlage_SRV1:1042", "Meier"}) == 0; }));
+    EXPECT_TRUE(PollUntil([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
 }
 
 TEST_F(PagerRestartE2eTest, CallOfAnIdWithLineEndAndTabIsClosedByItsId) {
