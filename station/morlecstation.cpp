@@ -209,9 +209,9 @@ void CMorlecStation::OnTimer() {
 
     std::string runtimeProject;
     const bool runs = GetRuntimeProject(runtimeProject);
-    // A link that disconnected itself (WinCC shut down or deactivated the project) while the
-    // project runs again by now, within one tick, is connected again: waiting for a tick
-    // that sees no project would wait for ever.
+    // When the link disconnected itself (WinCC shut down or deactivated the project) and a
+    // project runs again by this tick, it is connected again now: a project that stopped
+    // and started between two ticks is never seen as not running.
     if (runs && m_bConnected && !IsConnected()) m_bConnected = false;
     if (runs && m_bConnected) {
         const int state = GetRedundancyState();
