@@ -23,10 +23,10 @@ void CAlarmForwarder::OnAlarmSigned(const CWinCCAlarm& alarm) {
             SendAlarmMessage(alarm, kSigned, settings);
             break;
         case kSigningAsAcknowledgement:
-            Send(TavrixSignCidCommand(cliId), "Morlec: OnAlarmSigned");
+            Send(TavrixSignCidCommand(cliId), "Morlec: OnAlarmSigned", cliId);
             break;
         case kSigningAsAbort:
-            Send(TavrixAbortCidCommand(cliId), "Morlec: OnAlarmAborted");
+            Send(TavrixAbortCidCommand(cliId), "Morlec: OnAlarmAborted", cliId);
             break;
         default:
             m_owner.WriteDiagnostics(
@@ -45,11 +45,12 @@ void CAlarmForwarder::OnAlarmGone(const CWinCCAlarm& alarm) {
         case kGoingAsMessage:
             SendAlarmMessage(alarm, kGone, settings);
             break;
-        case kGoingAsGoneEvent:
-            Send(TavrixGoneCidCommand(
-                     PagerClientCallId(settings.m_strServerName, alarm.GetNumber())),
-                 "Morlec: OnAlarmGone");
+        case kGoingAsGoneEvent: {
+            const std::string cliId =
+                PagerClientCallId(settings.m_strServerName, alarm.GetNumber());
+            Send(TavrixGoneCidCommand(cliId), "Morlec: OnAlarmGone", cliId);
             break;
+        }
         default:
             m_owner.WriteDiagnostics(UtilsFormatText(
                 "Morlec: OnAlarmGone: invalid m_nHandleGoing=%d\n", settings.m_nHandleGoing));
@@ -79,12 +80,20 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
     if (target.empty()) target = settings.m_strDefaultTarget;
     if (target.empty()) return;
 
-    Send(TavrixSend2Command(target, text, prio, cliId), "Morlec: SendAlarmMessage");
+    // A text the server would refuse (a control character, more than it takes) goes out
+    // cleaned and shortened: a page with a blank or a cut text beats no page at all.
+    Send(TavrixSend2CommandFitted(target, text, prio, cliId, nullptr), "Morlec: SendAlarmMessage",
+         cliId);
 }
 
-void CAlarmForwarder::Send(const std::string& command, const char* operation) {
+void CAlarmForwarder::Send(const std::string& command, const char* operation,
+                           const std::string& cliId) {
     try {
-        TavrixSendAlarmCommand(command);
+        const std::string result = TavrixSendAlarmCommand(command);
+        if (TavrixIsRefusal(result)) {
+            m_owner.WriteDiagnostics(std::string(operation) + ": " + result + ", ID=" + cliId +
+                                     "\n");
+        }
     } catch (const ComError& error) {
         m_owner.WriteDiagnostics(TavrixComErrorLine(operation, error));
     }

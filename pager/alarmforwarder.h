@@ -23,8 +23,10 @@ public:
     void SendAlarmMessage(const CWinCCAlarm& alarm, int kind, const PagerSnapshot& settings);
 
 private:
-    // Sends one command; a COM error is logged as "<operation>: COM error %08lX\n".
-    void Send(const std::string& command, const char* operation);
+    // Sends one command about the call cliId. A COM error is logged as
+    // "<operation>: COM error %08lX\n", a command the server refused as
+    // "<operation>: <its answer>, ID=<cliId>\n", so no alarm is dropped without a line.
+    void Send(const std::string& command, const char* operation, const std::string& cliId);
 
     CPagerOwner& m_owner;
 };

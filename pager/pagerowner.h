@@ -30,4 +30,7 @@ public:
     virtual bool AcknowledgeInWinCC(int32_t number) = 0;
     // The kept server object m_pTavrix; empty when it does not exist.
     virtual ComPtr<IUnknown> GetTavrix() const = 0;
+    // Replaces the kept server object (empty to drop it); the old one is released. Called on
+    // the window thread when the object is made again after its server went away.
+    virtual void SetTavrix(ComPtr<IUnknown> tavrix) = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/tavrix/tavrix.h"
 
-void TavrixSendAlarmCommand(const std::string& command) {
+std::string TavrixSendAlarmCommand(const std::string& command) {
     // The result is ignored: the thread may already have joined the apartment.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
@@ -11,7 +11,11 @@ void TavrixSendAlarmCommand(const std::string& command) {
         CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.ReceiveVoid()));
     if (!unknown) throw ComError(E_POINTER);
     ComCheck(OleRun(unknown.Get()));
-    TavrixCommandResult(unknown.Get(), command);
+    return TavrixCommandResult(unknown.Get(), command);
+}
+
+bool TavrixIsRefusal(const std::string& result) {
+    return result.starts_with("ERROR:");
 }
 
 std::string TavrixComErrorLine(const std::string& operation, const ComError& error) {

@@ -9,8 +9,11 @@
 
 // Sends one alarm command on its own server object: joins the multithreaded apartment on
 // the calling thread, creates a new object from CLSID_Tavrix, puts it into the running
-// state, sends the command, discards the result and releases the object.
-void TavrixSendAlarmCommand(const std::string& command);
+// state, sends the command, releases the object and returns the server's result text.
+std::string TavrixSendAlarmCommand(const std::string& command);
+
+// Whether a result text is the server's refusal of a command ("ERROR: <reason>").
+bool TavrixIsRefusal(const std::string& result);
 
 // The diagnostics line of a command that failed: "<operation>: COM error %08lX\n" with the
 // HRESULT, for example "Morlec: SendAlarmMessage: COM error 80040154\n".

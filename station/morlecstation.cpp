@@ -36,6 +36,10 @@ constexpr uint32_t kSupervisionTimerId = 1;
 // The trace viewer's command that starts a new block of lines.
 constexpr uint32_t kTraceNewBlock = 0x80000000u;
 
+// Longest start of a diagnostics line that is held for the rest of its line. A longer text
+// without a line end is a line that formatting cut short, and goes out at once.
+constexpr size_t kMaxPendingDiagnostics = 1024;
+
 // The two added system commands and the close command carry flags in their low 4 bits.
 constexpr uint32_t kSysCmdMask = 0xFFF0;
 
@@ -96,11 +100,9 @@ void CMorlecStation::Open() {
     if (m_bDiagnose) InfoShowDiagnostics();
     PutBoundValues();
 
-    CreateTavrix();
-    if (GetTavrix()) {
-        UpdateTargetList(*this, m_arrTargets);
-        RefillTargets();
-    }
+    // A recipient table that breaks the object makes it be created once more, so the sink
+    // below can subscribe and the supervision starts.
+    if (TavrixKeepObject(*this, m_arrTargets, nullptr)) RefillTargets();
 
     m_view.SetText(kIdcConnection, GetVersionText());
     m_view.SetCheck(kIdcSendAllMessages, m_Settings.m_bSendAllMessages);
@@ -173,16 +175,13 @@ void CMorlecStation::Close() {
     m_nTimer = 0;
     Disconnect();
     CloseProject();
-    if (m_pEvSink) {
-        m_pEvSink->Exit();
-        m_pEvSink.Reset();
-    }
+    // The sink goes only after the kept object: when the server went away the sink cannot
+    // unsubscribe, and releasing the object is what ends its subscription then.
+    ComPtr<CTavrixEvSink> sink = std::move(m_pEvSink);
+    if (sink) sink->Exit();
     if (m_Settings.m_bExitTavrixOnClose) SendTavrixExit();
-    ComPtr<IUnknown> released;
-    {
-        std::lock_guard<std::mutex> lock(m_csTavrix);
-        released = std::move(m_pTavrix);
-    }
+    SetTavrix({});
+    sink.Reset();
 }
 
 void CMorlecStation::OnSessionEnd() {
@@ -204,8 +203,16 @@ void CMorlecStation::OnTimer() {
 
     MirrorPartnerFiles(m_MirrorTimeout, m_Settings, *this);
 
+    // After a restart of the Tavrix server the old subscription is dead: without a new one
+    // no acknowledgement would come back.
+    if (m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) RefillTargets();
+
     std::string runtimeProject;
     const bool runs = GetRuntimeProject(runtimeProject);
+    // When the link disconnected itself (WinCC shut down or deactivated the project) and a
+    // project runs again by this tick, it is connected again now: a project that stopped
+    // and started between two ticks is never seen as not running.
+    if (runs && m_bConnected && !IsConnected()) m_bConnected = false;
     if (runs && m_bConnected) {
         const int state = GetRedundancyState();
         // The value read is compared, before 0 is replaced: while the tag reads 0, the
@@ -563,17 +570,14 @@ void CMorlecStation::LoadSettings() {
 
 // ---- Tavrix --------------------------------------------------------------------------------
 
-void CMorlecStation::CreateTavrix() {
-    ComPtr<IUnknown> tavrix;
-    try {
-        HRESULT hr =
-            CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, tavrix.ReceiveVoid());
-        if (FAILED(hr) || !tavrix || FAILED(OleRun(tavrix.Get()))) tavrix.Reset();
-    } catch (const std::exception&) {
-        tavrix.Reset();
+void CMorlecStation::SetTavrix(ComPtr<IUnknown> tavrix) {
+    {
+        std::lock_guard<std::mutex> lock(m_csTavrix);
+        std::swap(m_pTavrix, tavrix);
     }
-    std::lock_guard<std::mutex> lock(m_csTavrix);
-    m_pTavrix = std::move(tavrix);
+    // The old object is released outside the lock: releasing it ends its subscriptions,
+    // which waits for an event in progress.
+    tavrix.Reset();
 }
 
 void CMorlecStation::SendTavrixExit() {
@@ -625,10 +629,26 @@ bool CMorlecStation::IsDiagnosticsOn() {
 }
 
 void CMorlecStation::WriteDiagnostics(const std::string& text) {
-    if (!m_bDiagnose) return;
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(m_csDiagnostics);
+        auto pending = m_PendingDiagnostics.find(std::this_thread::get_id());
+        if (pending != m_PendingDiagnostics.end()) {
+            line = std::move(pending->second);
+            m_PendingDiagnostics.erase(pending);
+        }
+        if (!m_bDiagnose) return;
+        line += text;
+        // The viewer ends a line at every new block, so the parts of a line go out together.
+        if (!line.empty() && line.back() != '\n' && line.size() < kMaxPendingDiagnostics) {
+            m_PendingDiagnostics.emplace(std::this_thread::get_id(), std::move(line));
+            return;
+        }
+    }
+    if (line.empty()) return;
     UtilsTraceConnect();
     UtilsTraceCommand(kTraceNewBlock);
-    UtilsTraceText(text);
+    UtilsTraceText(line);
 }
 
 PagerSnapshot CMorlecStation::GetPagerSnapshot() const {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "pager/alarmforwarder.h"
 #include "pager/pagerowner.h"
 #include "pager/tavrixevsink.h"
+#include "pager/tavrixrenewal.h"
 #include "platform/com/com.h"
 #include "station/stationview.h"
 #include "wincc/winccif.h"
@@ -84,12 +86,15 @@ public:
     void OnAlarmSigned(CWinCCAlarm alarm) override;
     void OnAlarmGone(CWinCCAlarm alarm) override;
     bool IsDiagnosticsOn() override;
-    // Sends the text to the trace viewer while diagnostics are on.
+    // Sends the text to the trace viewer while diagnostics are on. A short text without a
+    // line end is the start of a line that the same thread's next texts complete (the
+    // link's Connect reports in parts); it is held and sent with them as one line.
     void WriteDiagnostics(const std::string& text) override;
 
     PagerSnapshot GetPagerSnapshot() const override;
     bool AcknowledgeInWinCC(int32_t number) override;
     ComPtr<IUnknown> GetTavrix() const override;
+    void SetTavrix(ComPtr<IUnknown> tavrix) override;
 
     // ---- Window-thread views of the state ------------------------------------------------
 
@@ -128,8 +133,6 @@ private:
     bool RunImport();
     // Fills combo 1027 from m_arrTargets and shows "DefaultTarget" in its edit.
     void RefillTargets();
-    // Creates the kept Tavrix object; empty when there is no server.
-    void CreateTavrix();
     // Sends "[exit()]" through the kept object; every COM error is dropped.
     void SendTavrixExit();
     void ShowConnectionState(int state);
@@ -160,6 +163,8 @@ private:
     mutable std::mutex m_csTavrix;
     ComPtr<IUnknown> m_pTavrix;
     ComPtr<CTavrixEvSink> m_pEvSink;
+    // Makes the kept object and the sink again when their server went away (window thread).
+    CTavrixRenewal m_TavrixRenewal{*this};
     CStringArray m_arrTargets;
     // The items of combo 1027 in the order shown.
     CStringArray m_arrTargetItems;
@@ -172,6 +177,9 @@ private:
 
     bool m_bConnected = false;
     std::atomic<bool> m_bDiagnose;
+    // Starts of diagnostics lines not yet sent, by the thread that writes them.
+    std::mutex m_csDiagnostics;
+    std::map<std::thread::id, std::string> m_PendingDiagnostics;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

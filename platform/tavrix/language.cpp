@@ -10,14 +10,30 @@ namespace {
 // The keyword CallSigned in square brackets with three quoted fields; greedy groups.
 constexpr const char* kCallSignedPattern = R"re(\[CallSigned\("(.*)","(.*)","(.*)"\)\])re";
 
-std::string Escape(std::string_view text, std::string_view special) {
+// Control bytes: C0 and DEL. Only tab, CR and LF may stand in a command at all.
+bool IsControl(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+bool IsTextBreak(char c) {
+    return c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string Escape(std::string_view text, std::string_view special, bool controls) {
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
-        if (special.find(c) != std::string_view::npos) out += '\\';
+        if (special.find(c) != std::string_view::npos || (controls && IsControl(c))) out += '\\';
         out += c;
     }
     return out;
+}
+
+// Bytes one Latin-1 character of a quoted text takes on the wire, escape included.
+size_t QuotedWireSize(char c) {
+    if (c == '"' || c == '\\') return 2;
+    return static_cast<unsigned char>(c) >= 0x80 ? 2 : 1;
 }
 
 std::string CidCommand(std::string_view name, std::string_view cliId) {
@@ -143,11 +159,13 @@ bool CheckSend2(const std::vector<TavrixField>& fields, TavrixRequest* request,
 }  // namespace
 
 std::string TavrixEscapeQuoted(std::string_view text) {
-    return Escape(text, "\\\"");
+    return Escape(text, "\\\"", false);
 }
 
 std::string TavrixEscapeBare(std::string_view text) {
-    return Escape(text, "\\\",()[]");
+    // An unquoted field ends at a control character unless it is escaped; the server takes
+    // tab, CR and LF escaped this way, so a call raised with such an id can be closed.
+    return Escape(text, "\\\",()[]", true);
 }
 
 std::string TavrixUnescape(std::string_view text) {
@@ -167,6 +185,40 @@ std::string TavrixSend2Command(std::string_view target, std::string_view text, i
     return "[send2(\"" + TavrixEscapeQuoted(target) + "\",\"" + TavrixEscapeQuoted(text) +
            "\",\"\"," + std::to_string(prio) + ",\"Morlec\",\"" + TavrixEscapeQuoted(cliId) +
            "\",)]";
+}
+
+size_t TavrixWireSize(std::string_view latin1) {
+    size_t size = latin1.size();
+    for (char c : latin1) {
+        if (static_cast<unsigned char>(c) >= 0x80) ++size;
+    }
+    return size;
+}
+
+std::string TavrixSend2CommandFitted(std::string_view target, std::string_view text, int prio,
+                                     std::string_view cliId, bool* changed) {
+    std::string page(text);
+    for (char& c : page) {
+        if (IsControl(c) && !IsTextBreak(c)) c = ' ';
+    }
+    bool altered = page != text;
+    // The room is what the command leaves for the escaped text; a Latin-1 text has a
+    // character boundary after every byte, and cutting before escaping never splits an
+    // escape from the character it guards.
+    const size_t frame = TavrixWireSize(TavrixSend2Command(target, "", prio, cliId));
+    const size_t room = frame < kTavrixMaxCommand ? kTavrixMaxCommand - frame : 0;
+    size_t used = 0;
+    size_t keep = 0;
+    while (keep < page.size() && used + QuotedWireSize(page[keep]) <= room) {
+        used += QuotedWireSize(page[keep]);
+        ++keep;
+    }
+    if (keep < page.size()) {
+        page.resize(keep);
+        altered = true;
+    }
+    if (changed) *changed = altered;
+    return TavrixSend2Command(target, page, prio, cliId);
 }
 
 std::string TavrixSignCidCommand(std::string_view cliId) {

@@ -18,14 +18,17 @@
 inline constexpr const char* kTavrixGetTargets = "[GetValue(Setup.Targets)]";
 inline constexpr const char* kTavrixExit = "[exit()]";
 
-// Longest command text the server takes.
+// Longest command text the server takes, in bytes of the wire's UTF-8. Both the server's
+// check and the pager's shortening of page texts use it, so a page that was shortened
+// always fits.
 inline constexpr size_t kTavrixMaxCommand = 64 * 1024;
 
 // ---- Escaping -------------------------------------------------------------------------
 
 // A text as the inside of a quoted field: a backslash becomes \\ and a double quote \".
 std::string TavrixEscapeQuoted(std::string_view text);
-// A text as an unquoted field: as quoted, and , ( ) [ ] get a backslash too.
+// A text as an unquoted field: as quoted, and , ( ) [ ] and the control characters get a
+// backslash too, so a call id with a tab or line end is read back whole.
 std::string TavrixEscapeBare(std::string_view text);
 // Undoes either escaping: a backslash makes the next character literal; a lone backslash
 // at the end is kept.
@@ -36,6 +39,15 @@ std::string TavrixUnescape(std::string_view text);
 // "[send2("target","text","",prio,"Morlec","cliId",)]" with the texts escaped.
 std::string TavrixSend2Command(std::string_view target, std::string_view text, int prio,
                                std::string_view cliId);
+// A send2 command the server takes whatever the page text holds: control characters that a
+// text may not carry (all but tab, CR and LF) become blanks, and a text that would make the
+// command longer than kTavrixMaxCommand on the wire is shortened at a character boundary.
+// *changed (may be null) tells whether the text was altered. The recipient and the call id
+// are inserted unchanged: a command they make invalid is still refused by the server.
+std::string TavrixSend2CommandFitted(std::string_view target, std::string_view text, int prio,
+                                     std::string_view cliId, bool* changed);
+// Size of a Latin-1 text once converted to UTF-8 for the wire.
+size_t TavrixWireSize(std::string_view latin1);
 // "[SignCid(cliId)]", "[abortcid(cliId)]", "[GoneCid(cliId)]" with the id escaped.
 std::string TavrixSignCidCommand(std::string_view cliId);
 std::string TavrixAbortCidCommand(std::string_view cliId);

@@ -60,7 +60,11 @@ void TavrixSubscription::Stop() {
 void TavrixSubscription::Deliver() {
     std::string frame;
     while (!m_stopping) {
-        if (m_link.Receive(&frame, 0) != TavrixLink::Status::Ok) break;
+        if (m_link.Receive(&frame, 0) != TavrixLink::Status::Ok) {
+            // Without Stop, the end of the connection is the server's doing.
+            if (!m_stopping) m_ended = true;
+            break;
+        }
         if (!frame.starts_with(kTavrixEvent)) continue;
         // Checked again after the wait: Stop may have come while the frame arrived, and a
         // stopped subscription must not call the sink.

@@ -20,6 +20,9 @@ public:
     // Ends the subscription. When it returns, no Invoke runs and none will follow, except
     // when called from within the sink's own Invoke: that one finishes, no other follows.
     void Stop();
+    // True when the server ended the subscription's connection (it went away or dropped
+    // this client) rather than Stop: no event will come any more.
+    bool Ended() const { return m_ended; }
 
 private:
     explicit TavrixSubscription(IDispatchSink* sink) : m_sink(sink) {}
@@ -29,4 +32,5 @@ private:
     TavrixLink m_link;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_ended{false};
 };

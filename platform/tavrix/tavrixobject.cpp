@@ -97,10 +97,25 @@ HRESULT TavrixObject::Command(const std::string& command, std::string* result) {
     return S_OK;
 }
 
+bool TavrixObject::IsLost() {
+    {
+        std::lock_guard lock(m_commandMutex);
+        if (!m_command.IsOpen()) return true;
+    }
+    std::lock_guard lock(m_subscriptionMutex);
+    for (const auto& [cookie, subscription] : m_subscriptions) {
+        if (subscription->Ended()) return true;
+    }
+    return false;
+}
+
 HRESULT TavrixObject::FindConnectionPoint(const IID& iid, IConnectionPoint** point) {
     if (point == nullptr) return E_POINTER;
     *point = nullptr;
     if (!(iid == DIID_ITavrixEvents)) return CONNECT_E_NOCONNECTION;
+    // Finding the connection point is where a client of a server that went away learns of
+    // it, as through a proxy; the object must then be created again.
+    if (IsLost()) return RPC_E_DISCONNECTED;
     m_point.AddRef();
     *point = &m_point;
     return S_OK;
@@ -110,6 +125,7 @@ HRESULT TavrixObject::Advise(IUnknown* sink, DWORD* cookie) {
     if (cookie == nullptr) return E_POINTER;
     *cookie = 0;
     if (sink == nullptr) return E_POINTER;
+    if (IsLost()) return RPC_E_DISCONNECTED;
     IDispatchSink* dispatch = nullptr;
     if (FAILED(sink->QueryInterface(DIID_ITavrixEvents, reinterpret_cast<void**>(&dispatch))) ||
         dispatch == nullptr) {

@@ -47,6 +47,10 @@ private:
     HRESULT Connect();
     HRESULT Advise(IUnknown* sink, DWORD* cookie);
     HRESULT Unadvise(DWORD cookie);
+    // True once the object lost its server: its command connection was given up or one of
+    // its subscriptions was ended by the server. Such an object stays broken, as a proxy
+    // whose server process went away.
+    bool IsLost();
 
     EventPoint m_point;
     std::mutex m_commandMutex;

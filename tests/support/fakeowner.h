@@ -45,7 +45,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_bDiagnose = on;
     }
-    void SetTavrix(ComPtr<IUnknown> tavrix) {
+    void SetTavrix(ComPtr<IUnknown> tavrix) override {
         std::lock_guard lock(m_mutex);
         m_pTavrix = std::move(tavrix);
     }

@@ -15,6 +15,7 @@ public:
         std::lock_guard lock(m_server->mutex);
         ++m_server->alive;
         ++m_server->created;
+        m_generation = m_server->generation;
     }
 
     HRESULT QueryInterface(const IID& iid, void** object) override {
@@ -40,6 +41,7 @@ public:
 
     HRESULT Command(const std::string& command, std::string* result) override {
         std::lock_guard lock(m_server->mutex);
+        if (IsBroken()) return RPC_E_DISCONNECTED;
         if (FAILED(m_server->commandError)) return m_server->commandError;
         m_server->commands.push_back(command);
         // Read as the server reads it: a command it would refuse gets its error result.
@@ -48,6 +50,10 @@ public:
         if (!TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error)) {
             *result = "ERROR: " + error;
         } else {
+            if (request.verb == TavrixVerb::GetValue && m_server->targetsBreakObject) {
+                m_broken = true;
+                return RPC_E_DISCONNECTED;
+            }
             *result = request.verb == TavrixVerb::GetValue ? m_server->targetTable : "OK";
         }
         return S_OK;
@@ -56,6 +62,10 @@ public:
     HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
         *point = nullptr;
         if (!(iid == DIID_ITavrixEvents)) return CONNECT_E_NOCONNECTION;
+        {
+            std::lock_guard lock(m_server->mutex);
+            if (IsBroken()) return RPC_E_DISCONNECTED;
+        }
         *point = this;
         AddRef();
         return S_OK;
@@ -63,6 +73,7 @@ public:
 
     HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
         std::lock_guard lock(m_server->mutex);
+        if (IsBroken()) return RPC_E_DISCONNECTED;
         if (FAILED(m_server->adviseError)) return m_server->adviseError;
         ComPtr<IDispatchSink> events;
         if (FAILED(sink->QueryInterface(DIID_ITavrixEvents, events.ReceiveVoid())) || !events) {
@@ -70,6 +81,7 @@ public:
         }
         *cookie = m_server->nextCookie++;
         m_server->sinks[*cookie] = events.Get();
+        m_cookies.push_back(*cookie);
         return S_OK;
     }
 
@@ -84,12 +96,21 @@ public:
     }
 
 private:
+    // The server's mutex is held.
+    bool IsBroken() const { return m_broken || m_generation != m_server->generation; }
+
     ~FakeTavrixObject() override {
         std::lock_guard lock(m_server->mutex);
         --m_server->alive;
+        // Like the platform's class, a released object ends the subscriptions made through
+        // it, also those it could no longer unsubscribe.
+        for (DWORD cookie : m_cookies) m_server->sinks.erase(cookie);
     }
 
     std::shared_ptr<FakeTavrixServer> m_server;
+    int m_generation = 0;          // guarded by the server's mutex
+    bool m_broken = false;         // guarded by the server's mutex
+    std::vector<DWORD> m_cookies;  // subscriptions made through this object, same guard
 };
 
 }  // namespace
@@ -129,6 +150,12 @@ void FakeTavrixServer::Fire(const std::string& event) {
         int32_t result = -1;
         sink->Invoke(1, event, &result);
     }
+}
+
+void FakeTavrixServer::Restart() {
+    std::lock_guard lock(mutex);
+    ++generation;
+    sinks.clear();
 }
 
 void RegisterFakeTavrix(const std::shared_ptr<FakeTavrixServer>& server) {

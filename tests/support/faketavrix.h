@@ -21,6 +21,9 @@ struct FakeTavrixServer {
     HRESULT unadviseError = S_OK;
     bool noCommandInterface = false;
     std::string targetTable;
+    // A recipient table that breaks the object asking for it, as an answer too big for the
+    // connection does: the command fails with RPC_E_DISCONNECTED and the object stays broken.
+    bool targetsBreakObject = false;
 
     std::vector<std::string> Commands() const;
     int ObjectsAlive() const;
@@ -29,16 +32,22 @@ struct FakeTavrixServer {
     int UnadviseCalls() const;
     // Calls HandleEvent (DISPID 1) of every subscribed sink; not concurrent with Unadvise.
     void Fire(const std::string& event);
+    // The server process ends and starts again: its subscriptions are gone, and every object
+    // created before is broken (commands and its connection point fail with
+    // RPC_E_DISCONNECTED); objects created afterwards work.
+    void Restart();
 
     // Used by the fake objects.
     mutable std::mutex mutex;
     std::vector<std::string> commands;
-    // Like the platform's connection point, the fake keeps no reference on its sinks.
+    // Like the platform's connection point, the fake keeps no reference on its sinks; a
+    // released object ends the subscriptions made through it.
     std::map<DWORD, IDispatchSink*> sinks;
     DWORD nextCookie = 1;
     int alive = 0;
     int created = 0;
     int unadviseCalls = 0;
+    int generation = 0;  // counts Restart calls
 };
 
 // Registers a factory under CLSID_Tavrix that creates objects of this server.

@@ -22,6 +22,7 @@ public:
     void WriteDiagnostics(const std::string& text) override { written += text.size(); }
     bool AcknowledgeInWinCC(int32_t number) override { return number == 42; }
     ComPtr<IUnknown> GetTavrix() const override { return {}; }
+    void SetTavrix(ComPtr<IUnknown> /*tavrix*/) override {}
 };
 
 }  // namespace

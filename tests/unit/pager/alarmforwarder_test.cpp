@@ -7,6 +7,7 @@
 #include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/servername.h"
+#include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 #include "tests/support/fakeowner.h"
 #include "tests/support/faketavrix.h"
@@ -375,6 +376,105 @@ TEST_F(ForwarderTest, NextEventAfterFailureTriesAgain) {
     m_server->createError = S_OK;
     m_forwarder.OnAlarmNew(m_alarm);
     EXPECT_EQ(m_server->Commands().size(), 1u);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string serverName;
+    std::string target;
+    Event event;
+    std::string line;  // the diagnostics line after the MsgNew line, if one is written
+};
+
+// Every command the server refuses leaves a line with its answer and the call id; nothing
+// is dropped silently.
+TEST_F(ForwarderTest, RefusedCommandsAreLoggedWithTheServersAnswer) {
+    const RefusalCase cases[] = {
+        {"recipient with a control character", "Plant_SRV1",
+         "Mei\x01"
+         "er",
+         Event::kNew, "Morlec: SendAlarmMessage: ERROR: control character, ID=Plant_SRV1:1042\n"},
+        {"recipient longer than a command", "Plant_SRV1", std::string(70000, 'M'), Event::kNew,
+         "Morlec: SendAlarmMessage: ERROR: command too long, ID=Plant_SRV1:1042\n"},
+        {"call id with a control character", "Pl\x02nt", "Meier", Event::kSigned,
+         "Morlec: OnAlarmSigned: ERROR: control character, ID=Pl\x02nt:1042\n"},
+        {"gone call id with a control character", "Pl\x7Fnt", "Meier", Event::kGone,
+         "Morlec: OnAlarmGone: ERROR: control character, ID=Pl\x7Fnt:1042\n"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            s.m_strServerName = c.serverName;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+            s.m_nHandleGoing = kGoingAsGoneEvent;
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        CAlarmForwarder forwarder(owner);
+        CWinCCAlarm alarm = m_alarm;
+        alarm.m_strTarget = c.target;
+        if (c.event == Event::kNew) forwarder.OnAlarmNew(alarm);
+        if (c.event == Event::kSigned) forwarder.OnAlarmSigned(alarm);
+        if (c.event == Event::kGone) forwarder.OnAlarmGone(alarm);
+        EXPECT_EQ(server->Commands().size(), 1u);
+        ASSERT_FALSE(owner.Lines().empty());
+        EXPECT_EQ(owner.Lines().back(), c.line);
+    }
+}
+
+TEST_F(ForwarderTest, AcceptedCommandsWriteNoLineOfTheirOwn) {
+    m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAcknowledgement; });
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_forwarder.OnAlarmSigned(m_alarm);
+    EXPECT_EQ(m_server->Commands().size(), 2u);
+    EXPECT_EQ(m_owner.Lines(), Lines{kMsgNewLine});
+}
+
+struct PageTextCase {
+    const char* name;
+    std::string text;
+    std::string sent;
+};
+
+// A text the server would refuse still pages the recipient: cleaned and shortened, the
+// command is taken.
+TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
+    const std::string prefix = "KOMMT ";
+    const size_t room =
+        kTavrixMaxCommand - TavrixSend2Command("Meier", prefix, 0, "Plant_SRV1:1042").size();
+    const PageTextCase cases[] = {
+        {"escape sequence", "Kessel \x1B[31mrot\x1B[0m", "Kessel  [31mrot [0m"},
+        {"bell and null",
+         std::string("a\x07"
+                     "b\0c",
+                     5),
+         "a b c"},
+        {"line breaks stay", "Zeile 1\r\nZeile 2\tEnde", "Zeile 1\r\nZeile 2\tEnde"},
+        {"too long", std::string(100000, 'x'), std::string(room, 'x')},
+        {"too long with umlauts", std::string(100000, '\xC4'), std::string(room / 2, '\xC4')},
+    };
+    for (const PageTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) { s = m_owner.GetPagerSnapshot(); });
+        CAlarmForwarder forwarder(owner);
+        CWinCCAlarm alarm = m_alarm;
+        alarm.m_strText = c.text;
+        forwarder.OnAlarmNew(alarm);
+        ASSERT_EQ(server->Commands().size(), 1u);
+        const std::string command = server->Commands()[0];
+        EXPECT_LE(TavrixWireSize(command), kTavrixMaxCommand);
+        TavrixRequest request;
+        std::string error;
+        ASSERT_TRUE(TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error)) << error;
+        EXPECT_TRUE(request.text == prefix + c.sent) << request.text.size() << " characters";
+        // Only the MsgNew line: the server took the command.
+        EXPECT_EQ(owner.Lines().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ public:
         return found;
     }
     ComPtr<IUnknown> GetTavrix() const override { return ComPtr<IUnknown>(); }
+    void SetTavrix(ComPtr<IUnknown> /*tavrix*/) override {}
 
     std::vector<std::string> m_lines;
     std::vector<bool> m_found;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -117,6 +119,98 @@ TEST_F(Alarms, OtherStationsCallsAreNotAcknowledged) {
     m_tavrix->Fire(R"([CallSigned("Bereitschaft","x","Plant_SRV1:1")])");
     WaitIdle();
     EXPECT_TRUE(Engine().Journal().empty());
+}
+
+// The kept object and the sink after a restart of the Tavrix server.
+class TavrixRestart : public Alarms {
+protected:
+    CMorlecStation& ConnectWithDiagnostics() {
+        CMorlecStation& station = Connect(1);
+        m_view.Tick(kIdcDiagnose, true);
+        station.OnClicked(kIdcDiagnose);
+        FakeViewerTakeTexts();
+        return station;
+    }
+    // Lines about the kept object made again.
+    static size_t RenewalLines(const Log& texts) {
+        return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [](const auto& t) {
+            return t.rfind("Morlec: Tavrix-Verbindung", 0) == 0;
+        }));
+    }
+    void Acknowledge() {
+        m_tavrix->Fire(R"([CallSigned("Bereitschaft","x",":1")])");
+        WaitIdle();
+    }
+};
+
+TEST_F(TavrixRestart, NextTickMakesObjectAndSinkAgainAndAcknowledgementsArrive) {
+    CMorlecStation& station = ConnectWithDiagnostics();
+    const int created = m_tavrix->ObjectsCreated();
+    m_tavrix->targetTable = "Neu\t1\t2\t3\t4\r\n";
+    m_tavrix->Restart();
+    Acknowledge();
+    EXPECT_TRUE(Engine().Journal().empty());
+
+    Tick();
+    EXPECT_EQ(m_tavrix->ObjectsCreated(), created + 1);
+    EXPECT_EQ(m_tavrix->SinkCount(), 1u);
+    const Log texts = FakeViewerTakeTexts();
+    EXPECT_EQ(RenewalLines(texts), 1u);
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Morlec: Tavrix-Verbindung neu aufgebaut, Ereignisse abonniert, "
+                        "Empf\xE4ngerliste gelesen\n"),
+              texts.end());
+    EXPECT_EQ(station.GetTargets(), Log{"Neu"});
+    EXPECT_EQ(m_view.Items(kIdcDefaultTarget), Log{"Neu"});
+
+    Acknowledge();
+    ASSERT_EQ(Engine().Journal().size(), 1u);
+    EXPECT_EQ(Engine().Journal()[0].number, 1u);
+
+    // A working object is left alone.
+    TickFor(3000);
+    EXPECT_EQ(m_tavrix->ObjectsCreated(), created + 1);
+    EXPECT_EQ(RenewalLines(FakeViewerTakeTexts()), 0u);
+}
+
+TEST_F(TavrixRestart, ServerAwayForSeveralTicksWritesOneLineUntilItIsBack) {
+    ConnectWithDiagnostics();
+    m_tavrix->createError = CO_E_SERVER_EXEC_FAILURE;
+    m_tavrix->Restart();
+    TickFor(5000);
+    EXPECT_EQ(FakeViewerTakeTexts(),
+              Log{"Morlec: Tavrix-Verbindung verloren, Neuaufbau fehlgeschlagen: COM error "
+                  "80080005\n"});
+    EXPECT_EQ(m_tavrix->SinkCount(), 0u);
+
+    m_tavrix->createError = S_OK;
+    Tick();
+    EXPECT_EQ(RenewalLines(FakeViewerTakeTexts()), 1u);
+    Acknowledge();
+    EXPECT_EQ(Engine().Journal().size(), 1u);
+}
+
+TEST_F(TavrixRestart, AnswerThatBreaksTheObjectLeavesAWorkingOneSubscribed) {
+    m_tavrix->targetsBreakObject = true;
+    CMorlecStation& station = ConnectWithDiagnostics();
+    // Opening made the object again after the recipient table broke it, so the sink
+    // subscribed and the supervision runs.
+    EXPECT_TRUE(station.IsSupervisionConnected());
+    EXPECT_EQ(m_tavrix->SinkCount(), 1u);
+
+    // The button reads the list again and breaks the object: the next tick makes it again.
+    const int created = m_tavrix->ObjectsCreated();
+    station.OnClicked(kIdcAssign);
+    Tick();
+    EXPECT_EQ(RenewalLines(FakeViewerTakeTexts()), 1u);
+    EXPECT_EQ(m_tavrix->SinkCount(), 1u);
+    Acknowledge();
+    EXPECT_EQ(Engine().Journal().size(), 1u);
+    // No renewal at every tick, although the list cannot be read.
+    const int afterRenewal = m_tavrix->ObjectsCreated();
+    EXPECT_GT(afterRenewal, created);
+    TickFor(3000);
+    EXPECT_EQ(m_tavrix->ObjectsCreated(), afterRenewal);
 }
 
 }  // namespace

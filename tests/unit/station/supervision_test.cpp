@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Station, ProjectStops, testing::Bool(), [](const auto& 
     return std::string(info.param ? "Terminate" : "KeepRunning");
 });
 
-TEST_F(StationTest, LinkThatDisconnectedItselfIsNotConnectedAgainWhileTheProjectRuns) {
+TEST_F(StationTest, LinkThatDisconnectedItselfIsConnectedAgainAtTheNextTick) {
     RunProject();
     CMorlecStation& station = Open();
     Tick();
@@ -134,16 +136,90 @@ TEST_F(StationTest, LinkThatDisconnectedItselfIsNotConnectedAgainWhileTheProject
     Engine().Notify(4, {});
     WaitIdle();
     EXPECT_FALSE(station.IsConnected());
-    TickFor(3000);
-    EXPECT_FALSE(station.IsConnected());
-    EXPECT_TRUE(station.IsSupervisionConnected());
-
-    Engine().Stop();
-    Tick();
-    EXPECT_FALSE(station.IsSupervisionConnected());
-    RunProject();
     Tick();
     EXPECT_TRUE(station.IsConnected());
+    EXPECT_TRUE(station.IsSupervisionConnected());
+    EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+}
+
+TEST_F(StationTest, ProjectThatStopsAndRunsAgainWithinOneTickIsConnectedAgain) {
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    Engine().SetRedundancy(1);
+    Tick();
+    ASSERT_EQ(station.GetState(), 1);
+
+    // Both happen between two ticks: no tick ever sees that no project runs.
+    Engine().Stop();
+    RunProject();
+    WaitIdle();
+    EXPECT_FALSE(station.IsConnected());
+    Tick();
+    EXPECT_TRUE(station.IsConnected());
+    // The state is read again one tick after the new connection.
+    EXPECT_EQ(station.GetState(), kRedundancyNotRead);
+    Engine().SetRedundancy(1);
+    Tick();
+    EXPECT_EQ(station.GetState(), 1);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+}
+
+struct ConnectReportCase {
+    const char* name;
+    bool fails;
+    std::string start;
+    std::string end;
+};
+
+class ConnectReport : public StationTest, public testing::WithParamInterface<ConnectReportCase> {};
+
+// The link reports a connection attempt in several texts; the viewer gets them as one line.
+TEST_P(ConnectReport, IsOneDiagnosticsLine) {
+    RunProject();
+    if (GetParam().fails) {
+        Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+                               wsim::SimFailure{0x2001, false, false});
+    }
+    Open(true);
+    FakeViewerTakeTexts();
+    Tick();
+    const Log texts = FakeViewerTakeTexts();
+    const auto report = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("CWinCCInterface::Connect(): MSRT", 0) == 0;
+    });
+    ASSERT_NE(report, texts.end());
+    EXPECT_EQ(report->rfind(GetParam().start, 0), 0u) << *report;
+    EXPECT_TRUE(report->ends_with(GetParam().end)) << *report;
+    EXPECT_EQ(std::count(report->begin(), report->end(), '\n'), 1) << *report;
+    for (const std::string& text : texts) EXPECT_EQ(text.back(), '\n') << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, ConnectReport,
+    testing::Values(ConnectReportCase{"Connected", false,
+                                      "CWinCCInterface::Connect(): MSRTStartMsgService:00000000",
+                                      ")\n"},
+                    ConnectReportCase{"Failed", true,
+                                      "CWinCCInterface::Connect(): MSRTStartMsgService:00002001",
+                                      " - keine Verbindung\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, PartsOfALineWaitForItsEndOnTheirOwnThread) {
+    CMorlecStation& station = Open(true);
+    FakeViewerTakeTexts();
+    station.WriteDiagnostics("Morlec: eins");
+    EXPECT_TRUE(FakeViewerTakeTexts().empty());
+    // A whole line of another thread goes out at once and is not mixed into the held part.
+    std::thread([&] { station.WriteDiagnostics("Morlec: anderer Thread\n"); }).join();
+    EXPECT_EQ(FakeViewerTakeTexts(), Log{"Morlec: anderer Thread\n"});
+    station.WriteDiagnostics(", zwei\n");
+    EXPECT_EQ(FakeViewerTakeTexts(), Log{"Morlec: eins, zwei\n"});
+    // A long text without a line end is a line that formatting cut short: sent at once.
+    const std::string cut(5000, 'x');
+    station.WriteDiagnostics(cut);
+    EXPECT_EQ(FakeViewerTakeTexts(), Log{cut});
 }
 
 struct StateCase {

@@ -1,0 +1,199 @@
+// The pager against tavrix-sim processes that end and start again, and against texts and
+// call ids the server would refuse as they are.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/settingmodes.h"
+#include "pager/alarmforwarder.h"
+#include "pager/targetlist.h"
+#include "pager/tavrixevsink.h"
+#include "pager/tavrixrenewal.h"
+#include "platform/tavrix/tavrix.h"
+#include "platform/trace/devtrace.h"
+#include "tests/support/fakeowner.h"
+#include "tests/support/pollutil.h"
+#include "tests/support/tavrixsimprocess.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr unsigned kDefaultTimeoutMs = 5000;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class PagerRestartE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_runtime.Valid());
+        m_journal = m_runtime.Path() + "/journal.txt";
+        const char* source = std::getenv("MORLEC_SOURCE_DIR");
+        m_targets = std::string(source ? source : ".") + "/examples/tavrix/targets.tsv";
+        DevTraceSetSink([](const std::string&) {});
+        TavrixRegisterClass();
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ASSERT_TRUE(StartSim());
+
+        m_owner.Change([](PagerSnapshot& s) {
+            s.m_nState = kRedundancyMaster;
+            s.m_strServerName = "Anlage_SRV1";
+            s.m_bSignTavrixToCC = true;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+        });
+        m_owner.SetCatalogue({1042});
+        m_alarm.SetNumber(1042);
+        m_alarm.m_bActive = true;
+        m_alarm.m_strText = "Kessel 1 Druck";
+        m_alarm.m_strTarget = "Meier";
+    }
+    void TearDown() override {
+        TavrixSetTimeout(kDefaultTimeoutMs);
+        if (m_sink) m_sink->Exit();
+        m_owner.SetTavrix({});
+        m_sink.Reset();
+        if (m_sim.Running()) m_sim.Terminate();
+        CoUninitialize();
+        DevTraceSetSink({});
+    }
+
+    bool StartSim() { return m_sim.Start({"--targets", m_targets, "--journal", m_journal}); }
+    // The start of the main window: kept object, recipient list, sink.
+    void Open() {
+        ASSERT_TRUE(TavrixKeepObject(m_owner, m_list, nullptr));
+        m_sink = CTavrixEvSink::Create();
+        ASSERT_TRUE(m_sink->Init(&m_owner));
+    }
+    bool JournalHas(const std::string& line) {
+        return PollUntil(
+            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+    }
+    int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
+        std::string ignored;
+        std::vector<std::string> full{"ctl"};
+        full.insert(full.end(), args.begin(), args.end());
+        return RunTavrixSim(full, output ? output : &ignored);
+    }
+    size_t RenewalLines() const {
+        size_t count = 0;
+        for (const std::string& line : m_owner.Lines()) {
+            if (line.rfind("Morlec: Tavrix-Verbindung", 0) == 0) ++count;
+        }
+        return count;
+    }
+
+    RuntimeFolder m_runtime{"morlec-pager-restart"};  // first: the simulator ends before it
+    std::string m_journal;
+    std::string m_targets;
+    TavrixSimProcess m_sim;
+    FakeOwner m_owner;
+    CStringArray m_list;
+    CAlarmForwarder m_forwarder{m_owner};
+    ComPtr<CTavrixEvSink> m_sink;
+    CTavrixRenewal m_renewal{m_owner};
+    CWinCCAlarm m_alarm;
+};
+
+const char* const kSend2 =
+    R"(ACCEPT [send2("Meier","Kessel 1 Druck","",0,"Morlec","Anlage_SRV1:1042",)])";
+
+TEST_F(PagerRestartE2eTest, AcknowledgementAfterAKilledServerStartedAgainReachesTheOwner) {
+    Open();
+    ASSERT_EQ(m_list.size(), 4u);
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(JournalHas(kSend2));
+    EXPECT_FALSE(m_renewal.Supervise(m_sink, m_list));
+
+    m_sim.Kill();
+    ASSERT_TRUE(StartSim());
+    m_list.clear();
+    // The supervision's ticks, faster: the kept object shows that its server went away as
+    // soon as the subscription's connection has ended.
+    ASSERT_TRUE(PollUntil([&] {
+        m_renewal.Supervise(m_sink, m_list);
+        return RenewalLines() > 0 && !m_renewal.NeedsRenewal(m_sink);
+    }));
+    EXPECT_EQ(RenewalLines(), 1u);
+    EXPECT_EQ(m_list.size(), 4u);
+
+    // The new server knows no call of the old one: the alarm comes again and is
+    // acknowledged by a recipient.
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(PollUntil([&] { return Ctl({"ack", "Anlage_SRV1:1042", "Meier"}) == 0; }));
+    EXPECT_TRUE(PollUntil([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
+    EXPECT_FALSE(m_renewal.Supervise(m_sink, m_list));
+    EXPECT_EQ(RenewalLines(), 1u);
+}
+
+TEST_F(PagerRestartE2eTest, KeptObjectGivenUpAfterALateAnswerIsMadeAgain) {
+    Open();
+    // An answer that comes too late leaves the object's command connection given up.
+    TavrixSetTimeout(300);
+    ASSERT_EQ(Ctl({"slow", "1500"}), 0);
+    EXPECT_FALSE(UpdateTargetList(m_owner, m_list));
+    ASSERT_EQ(Ctl({"slow", "0"}), 0);
+    TavrixSetTimeout(kDefaultTimeoutMs);
+    EXPECT_TRUE(m_renewal.NeedsRenewal(m_sink));
+
+    m_list.clear();
+    EXPECT_TRUE(m_renewal.Supervise(m_sink, m_list));
+    EXPECT_EQ(RenewalLines(), 1u);
+    EXPECT_EQ(m_list.size(), 4u);
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(PollUntil([&] { return Ctl({"ack", "Anlage_SRV1:1042", "Meier"}) == 0; }));
+    EXPECT_TRUE(PollUntil([&] { return !m_owner.Resets().empty(); }));
+    EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
+}
+
+TEST_F(PagerRestartE2eTest, CallOfAnIdWithLineEndAndTabIsClosedByItsId) {
+    m_owner.Change([](PagerSnapshot& s) { s.m_strServerName = "An\nla\tge"; });
+    Open();
+    m_forwarder.OnAlarmNew(m_alarm);
+    m_forwarder.OnAlarmSigned(m_alarm);
+    ASSERT_TRUE(JournalHas(R"(ACCEPT [SignCid(An\\x0Ala\\x09ge:1042)])"));
+    std::string calls;
+    ASSERT_EQ(Ctl({"calls"}, &calls), 0);
+    EXPECT_NE(calls.find("\tacknowledged\t"), std::string::npos) << calls;
+    EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
+    EXPECT_TRUE(m_owner.Lines().size() == 1u) << m_owner.Lines().back();
+}
+
+TEST_F(PagerRestartE2eTest, TextsTheServerWouldRefuseStillPage) {
+    Open();
+    m_alarm.m_strText = "Kessel\x01 " + std::string(70000, 'x');
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(PollUntil([&] {
+        return ReadFile(m_journal).find(R"(ACCEPT [send2("Meier","Kessel  xxx)") !=
+               std::string::npos;
+    }));
+    EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
+    // Only the MsgNew line: nothing was refused.
+    EXPECT_EQ(m_owner.Lines().size(), 1u);
+
+    // What the text cannot mend is refused and written with the server's answer.
+    m_alarm.m_strText = "Kessel";
+    m_alarm.m_strTarget =
+        "Mei\x02"
+        "er";
+    m_forwarder.OnAlarmNew(m_alarm);
+    ASSERT_TRUE(
+        JournalHas("REJECT control character: [send2(\"Mei\\x02er\",\"Kessel\",\"\",0,"
+                   "\"Morlec\",\"Anlage_SRV1:1042\",)]"));
+    ASSERT_FALSE(m_owner.Lines().empty());
+    EXPECT_EQ(m_owner.Lines().back(),
+              "Morlec: SendAlarmMessage: ERROR: control character, ID=Anlage_SRV1:1042\n");
+}
+
+}  // namespace
