@@ -25,10 +25,18 @@ TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem
     ASSERT_EQ(station.GetState(), 1);
 
     // The storm goes on in small bursts for as long as the window thread changes settings.
+    // The window begins only once the storm runs, so a quick window thread cannot end the
+    // storm before its first burst.
     std::atomic<bool> windowDone{false};
+    std::atomic<bool> stormRuns{false};
     std::thread storm([&] {
-        for (int burst = 0; burst < 200 && !windowDone; ++burst) Engine().Storm(20, 0);
+        stormRuns = true;
+        int burst = 0;
+        do {
+            Engine().Storm(20, 0);
+        } while (++burst < 200 && !windowDone);
     });
+    while (!stormRuns) std::this_thread::yield();
     for (int round = 0; round < 10; ++round) {
         // Every text a handler sends begins with one of the prefixes as a whole.
         const std::string prefix = (round % 2 == 0) ? "B" : "A";
@@ -47,6 +55,11 @@ TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem
     }
     windowDone = true;
     storm.join();
+    // A last burst under settings that forward every message, so the check below never
+    // depends on how the bursts fell between the rounds.
+    m_view.Tick(kIdcSendAllMessages, true);
+    station.OnClicked(kIdcSendAllMessages);
+    Engine().Storm(20, 0);
     WaitIdle();
 
     int sent = 0;
