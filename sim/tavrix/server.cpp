@@ -209,7 +209,7 @@ void TavrixServer::Serve(const std::shared_ptr<Connection>& connection, bool ref
 size_t TavrixServer::Fire(const std::string& text) {
     const auto frame = std::make_shared<const std::string>(std::string(kTavrixEvent) + text);
     size_t reached = 0;
-    // Only queues are touched here, never a socket, so the lock is held for a moment.
+    // Nothing here waits for a client, it only queues, so the lock is held for a moment.
     std::lock_guard lock(m_connectionsMutex);
     for (auto& connection : m_connections) {
         if (!connection->subscriber) continue;
