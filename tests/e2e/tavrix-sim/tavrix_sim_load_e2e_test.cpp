@@ -270,6 +270,17 @@ TEST_P(TavrixSimRawEventTest, ReachesEverySubscriberByteForByte) {
     }
 }
 
+TEST_F(TavrixSimLoadTest, OnlyAnEventMayHoldBytesThatAreNotUtf8) {
+    // Every other argument goes into a command or a journal line, which are UTF-8.
+    std::string output;
+    EXPECT_EQ(Ctl({"ack", "SRV:\xFF", "Meier"}, &output), 1);
+    EXPECT_EQ(output, "arguments must be UTF-8\n");
+    EXPECT_EQ(Ctl({"send", "[SignCid(\xFF)]"}, &output), 1);
+    EXPECT_EQ(output, "arguments must be UTF-8\n");
+    EXPECT_EQ(Ctl({"event", "\xFF"}, &output), 0);
+    EXPECT_EQ(output, "sent to 0 subscriber(s)\n");
+}
+
 std::string Pattern(size_t size) {
     std::string text;
     for (size_t i = 0; i < size; ++i) text += static_cast<char>('A' + i % 26);
