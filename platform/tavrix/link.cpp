@@ -45,7 +45,7 @@ TavrixLink::Status TavrixLink::Receive(std::string* frame, unsigned timeoutMs) {
     } else {
         UseReceiveTimeout(0);
     }
-    return m_socket.RecvFrame(*frame, kTavrixMaxFrame) ? Status::Ok : Status::Disconnected;
+    return m_socket.RecvFrame(*frame, kTavrixMaxAnswer) ? Status::Ok : Status::Disconnected;
 }
 
 void TavrixLink::UseReceiveTimeout(unsigned timeoutMs) {

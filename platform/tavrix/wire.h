@@ -25,7 +25,13 @@ inline constexpr std::string_view kTavrixEvent = "EVT ";  // + event text
 inline constexpr std::string_view kTavrixControl = "CTL";
 inline constexpr std::string_view kTavrixControlOk = "CTL-OK ";      // + output
 inline constexpr std::string_view kTavrixControlError = "CTL-ERR ";  // + reason
+// A long control output comes as pieces, each in a frame of its own, before the CTL-OK
+// frame with its last piece.
+inline constexpr std::string_view kTavrixControlMore = "CTL-MORE ";  // + piece of output
 
-// Largest frame either side reads; a longer one is a malformed frame and ends the
+// Largest frame the server reads; a longer one is a malformed frame and ends the
 // connection.
 inline constexpr size_t kTavrixMaxFrame = 1024 * 1024;
+// Largest frame a client reads: results and events. A recipient table of a large site is
+// several MiB, so this is well above any real answer; a longer frame ends the connection.
+inline constexpr size_t kTavrixMaxAnswer = 64 * 1024 * 1024;

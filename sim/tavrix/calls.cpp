@@ -30,25 +30,27 @@ const TavrixCall& TavrixCallTable::Raise(const std::string& callId, const std::s
     call.text = text;
     call.source = source;
     call.priority = priority;
-    for (auto it = m_calls.rbegin(); it != m_calls.rend(); ++it) {
-        if (it->callId == callId && it->state == TavrixCall::State::Raised) {
-            call.stillOpen = it->number;
-            break;
-        }
-    }
+    std::vector<size_t>& open = m_open[callId];
+    // The newest open call of the id is the one a reader of the list wants to know about.
+    if (!open.empty()) call.stillOpen = m_calls[open.back()].number;
     m_calls.push_back(std::move(call));
+    open.push_back(m_calls.size() - 1);
     return m_calls.back();
 }
 
 std::vector<unsigned> TavrixCallTable::Close(const std::string& callId, TavrixCall::State state,
                                              const std::string& by) {
     std::vector<unsigned> changed;
-    for (TavrixCall& call : m_calls) {
-        if (call.callId != callId || call.state != TavrixCall::State::Raised) continue;
+    const auto open = m_open.find(callId);
+    if (open == m_open.end()) return changed;
+    // The places are in the order the calls were raised, so the numbers come out ascending.
+    for (size_t place : open->second) {
+        TavrixCall& call = m_calls[place];
         call.state = state;
         call.acknowledgedBy = by;
         changed.push_back(call.number);
     }
+    m_open.erase(open);
     return changed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The server's calls, kept by the client call id they were raised with.
@@ -17,7 +18,9 @@ struct TavrixCall {
     unsigned stillOpen = 0;      // an open call with the same id when this one was raised
 };
 
-// Not thread safe: the engine serialises it.
+// Not thread safe: the engine serialises it. Calls are listed in the order they were
+// raised; the open calls are also found by their call id without a walk over the table, so
+// a command costs the same with 100 calls as with 100,000.
 class TavrixCallTable {
 public:
     // Raises a new call, also when one with the same id is still open (that one is noted).
@@ -32,5 +35,8 @@ public:
 
 private:
     std::vector<TavrixCall> m_calls;
+    // The places in m_calls of the open calls of each call id, oldest first; an id with no
+    // open call has no entry, so the index holds only what is open.
+    std::unordered_map<std::string, std::vector<size_t>> m_open;
     unsigned m_next = 1;
 };

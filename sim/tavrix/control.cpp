@@ -77,7 +77,8 @@ constexpr Command kCommands[] = {
     {"ack", "CLIID RECIPIENT [FIELD]",
      "acknowledge the open calls of CLIID as RECIPIENT\nand send CallSigned to every subscriber", 2,
      3, Ack},
-    {"event", "TEXT", "send TEXT as an event to every subscriber", 1, 1, Event},
+    {"event", "TEXT", "send the bytes of TEXT as they are, as one event,\nto every subscriber", 1,
+     1, Event},
     {"send", "COMMAND", "run COMMAND as a client's command, print the result", 1, 1, Send},
     {"calls", "", "list the calls", 0, 0, Calls},
     {"journal", "", "print the journal of commands", 0, 0, Journal},
@@ -91,9 +92,12 @@ constexpr Command kCommands[] = {
 
 SimControlResult TavrixRunControl(TavrixControlContext& context,
                                   const std::vector<std::string>& words) {
-    // The arguments come from the shell and go into UTF-8 texts (events, journal lines).
+    // The arguments come from the shell and go into UTF-8 texts (journal lines, commands).
+    // An event is the exception: it goes out byte for byte, so a client can be tried with
+    // any event, broken ones included.
+    const bool raw = !words.empty() && words[0] == "event";
     for (const std::string& word : words) {
-        if (!TextIsUtf8(word)) return Result::Error("arguments must be UTF-8");
+        if (!raw && !TextIsUtf8(word)) return Result::Error("arguments must be UTF-8");
     }
     return SimRunControl<TavrixControlContext>(kCommands, kNaming, context, words);
 }

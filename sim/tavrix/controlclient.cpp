@@ -12,6 +12,15 @@ std::string Line(std::string text) {
     return text;
 }
 
+// Reads the answer to a control request: the pieces of a long output, then the final frame.
+bool ReceiveAnswer(TavrixLink& link, std::string* pieces, std::string* answer) {
+    for (;;) {
+        if (link.Receive(answer, TavrixTimeout()) != TavrixLink::Status::Ok) return false;
+        if (!answer->starts_with(kTavrixControlMore)) return true;
+        pieces->append(*answer, kTavrixControlMore.size());
+    }
+}
+
 }  // namespace
 
 int TavrixControl(const std::vector<std::string>& args, std::string* output) {
@@ -33,13 +42,13 @@ int TavrixControl(const std::vector<std::string>& args, std::string* output) {
         frame += arg;
     }
     std::string answer;
-    if (link.Send(frame) != TavrixLink::Status::Ok ||
-        link.Receive(&answer, TavrixTimeout()) != TavrixLink::Status::Ok) {
+    std::string pieces;
+    if (link.Send(frame) != TavrixLink::Status::Ok || !ReceiveAnswer(link, &pieces, &answer)) {
         *output = "tavrix-sim did not answer\n";
         return 2;
     }
     if (answer.starts_with(kTavrixControlOk)) {
-        *output = answer.substr(kTavrixControlOk.size());
+        *output = pieces + answer.substr(kTavrixControlOk.size());
         return 0;
     }
     if (answer.starts_with(kTavrixControlError)) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/tavrix/language.h"
+#include "platform/tavrix/wire.h"
 #include "platform/text/latin1.h"
 #include "sim/tavrix/printable.h"
 
@@ -45,6 +46,14 @@ bool ReadTargets(const std::string& file, std::string* table, std::string* error
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         *table += line + "\r\n";
+    }
+    // The table goes out as one result frame, which a client reads only up to its limit.
+    if (table->size() > kTavrixMaxAnswer - kTavrixResult.size()) {
+        *error = file + ": the recipient table is " + std::to_string(table->size()) +
+                 " bytes, more than one answer carries (" +
+                 std::to_string(kTavrixMaxAnswer - kTavrixResult.size()) + ")";
+        table->clear();
+        return false;
     }
     return true;
 }

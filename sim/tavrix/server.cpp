@@ -1,6 +1,7 @@
 #include "sim/tavrix/server.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/tavrix/wire.h"
@@ -8,8 +9,12 @@
 
 namespace {
 
-// How long an event may wait for a subscriber that does not read.
-constexpr unsigned kSubscriberSendTimeoutMs = 2000;
+// What may wait for one subscriber before it is given up. The events are shared between
+// the queues, so the bytes bound the memory of all queues together about as much as of one.
+constexpr size_t kSubscriberQueueFrames = 4096;
+constexpr size_t kSubscriberQueueBytes = 4 * 1024 * 1024;
+// A control answer longer than this goes out in pieces of this size.
+constexpr size_t kControlPiece = 512 * 1024;
 
 std::vector<std::string> SplitControl(std::string_view frame) {
     std::vector<std::string> args;
@@ -24,6 +29,8 @@ std::vector<std::string> SplitControl(std::string_view frame) {
 }
 
 }  // namespace
+
+TavrixServer::Connection::Connection() : queue(kSubscriberQueueFrames, kSubscriberQueueBytes) {}
 
 TavrixServer::~TavrixServer() {
     m_listener.Close();
@@ -71,8 +78,9 @@ void TavrixServer::Stop() {
         m_stopping = true;
     }
     m_stopChanged.notify_all();
-    // Accept blocks until a client comes: be that client.
-    IpcConnect(m_path);
+    // Closing the listener wakes the blocked Accept. Connecting to our own endpoint would
+    // do that too, but not once the endpoint file is gone, and a signal must always stop us.
+    m_listener.Close();
 }
 
 void TavrixServer::Close(const std::shared_ptr<Connection>& connection) {
@@ -80,14 +88,81 @@ void TavrixServer::Close(const std::shared_ptr<Connection>& connection) {
         std::lock_guard lock(m_connectionsMutex);
         m_connections.remove(connection);
     }
-    // No event and no stop reaches the connection any more, so its descriptor may go.
+    // No event and no stop reaches the connection any more. Its writer may be blocked in a
+    // send to a peer that does not read: the shutdown wakes it, then the descriptor may go.
     connection->subscriber = false;
+    connection->queue.Close();
+    connection->socket.Shutdown();
+    if (connection->writer.joinable()) connection->writer.join();
     connection->socket.Close();
 }
 
-bool TavrixServer::Send(Connection& connection, const std::string& frame) {
+bool TavrixServer::Send(Connection& connection, std::string frame) {
     std::lock_guard lock(connection.sendMutex);
-    return connection.socket.SendFrame(frame);
+    if (!connection.subscriber) return connection.socket.SendFrame(frame);
+    switch (connection.queue.Add(std::make_shared<const std::string>(std::move(frame)))) {
+        case TavrixFrameQueue::Push::Queued:
+            return true;
+        case TavrixFrameQueue::Push::Full:
+            Drop(connection);
+            return false;
+        case TavrixFrameQueue::Push::Closed:
+            return false;
+    }
+    return false;
+}
+
+bool TavrixServer::SendControlAnswer(Connection& connection, bool ok, const std::string& text) {
+    // A long listing goes out in pieces, so no frame is beyond what a client reads and no
+    // listing is too long to be shown.
+    size_t pos = 0;
+    if (ok) {
+        for (; text.size() - pos > kControlPiece; pos += kControlPiece) {
+            if (!Send(connection,
+                      std::string(kTavrixControlMore) + text.substr(pos, kControlPiece))) {
+                return false;
+            }
+        }
+    }
+    return Send(connection,
+                std::string(ok ? kTavrixControlOk : kTavrixControlError) + text.substr(pos));
+}
+
+bool TavrixServer::Subscribe(Connection& connection) {
+    std::lock_guard lock(connection.sendMutex);
+    if (!connection.subscriber) {
+        // The confirmation is queued before the connection counts as a subscriber, so no
+        // event can overtake it.
+        connection.queue.Add(std::make_shared<const std::string>(kTavrixSubscribed));
+        connection.writer = std::thread([&connection] { Write(connection); });
+        connection.subscriber = true;
+        return true;
+    }
+    return connection.queue.Add(std::make_shared<const std::string>(kTavrixSubscribed)) ==
+           TavrixFrameQueue::Push::Queued;
+}
+
+void TavrixServer::Write(Connection& connection) {
+    while (const TavrixFrameQueue::Frame frame = connection.queue.Take()) {
+        if (!connection.socket.SendFrame(*frame)) {
+            // Part of the frame may have gone out: the connection cannot be used again.
+            connection.queue.Close();
+            connection.socket.Shutdown();
+            return;
+        }
+    }
+}
+
+void TavrixServer::Drop(Connection& connection) {
+    const size_t frames = connection.queue.Frames();
+    const size_t bytes = connection.queue.Bytes();
+    if (!connection.queue.Close()) return;
+    std::fprintf(stderr,
+                 "tavrix-sim: dropped a subscriber that does not read (%zu frames, %zu bytes "
+                 "waiting)\n",
+                 frames, bytes);
+    // The connection's own thread sees the end and closes it.
+    connection.socket.Shutdown();
 }
 
 TavrixEngine::Outcome TavrixServer::RunClientCommand(std::string_view command) {
@@ -106,9 +181,7 @@ void TavrixServer::Serve(const std::shared_ptr<Connection>& connection, bool ref
             (frame.size() == kTavrixControl.size() || frame[kTavrixControl.size()] == '\0')) {
             TavrixControlContext context{*this};
             const SimControlResult result = TavrixRunControl(context, SplitControl(frame));
-            const bool sent =
-                Send(*connection,
-                     std::string(result.ok ? kTavrixControlOk : kTavrixControlError) + result.text);
+            const bool sent = SendControlAnswer(*connection, result.ok, result.text);
             if (context.stopAfterAnswer) Stop();
             if (!sent) break;
             continue;
@@ -123,13 +196,7 @@ void TavrixServer::Serve(const std::shared_ptr<Connection>& connection, bool ref
             continue;
         }
         if (frame == kTavrixSubscribe) {
-            // Marked under the send lock, so no event can overtake the confirmation.
-            std::lock_guard lock(connection->sendMutex);
-            // A subscriber that stops reading must not stall every other one: its sends
-            // give up after a while and it is dropped (see Fire).
-            connection->socket.SetSendTimeout(kSubscriberSendTimeoutMs);
-            connection->subscriber = true;
-            if (!connection->socket.SendFrame(kTavrixSubscribed)) break;
+            if (!Subscribe(*connection)) break;
             continue;
         }
         // Anything else is not our protocol: this connection ends, the server stays.
@@ -140,19 +207,21 @@ void TavrixServer::Serve(const std::shared_ptr<Connection>& connection, bool ref
 }
 
 size_t TavrixServer::Fire(const std::string& text) {
-    const std::string frame = std::string(kTavrixEvent) + text;
+    const auto frame = std::make_shared<const std::string>(std::string(kTavrixEvent) + text);
     size_t reached = 0;
+    // Nothing here waits for a client, it only queues, so the lock is held for a moment.
     std::lock_guard lock(m_connectionsMutex);
     for (auto& connection : m_connections) {
         if (!connection->subscriber) continue;
-        std::lock_guard sendLock(connection->sendMutex);
-        if (!connection->subscriber) continue;
-        if (connection->socket.SendFrame(frame)) {
-            ++reached;
-        } else {
-            // A part of the frame may have gone out: the connection cannot be used again.
-            connection->subscriber = false;
-            connection->socket.Shutdown();
+        switch (connection->queue.Add(frame)) {
+            case TavrixFrameQueue::Push::Queued:
+                ++reached;
+                break;
+            case TavrixFrameQueue::Push::Full:
+                Drop(*connection);
+                break;
+            case TavrixFrameQueue::Push::Closed:
+                break;
         }
     }
     return reached;
