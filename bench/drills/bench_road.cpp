@@ -239,10 +239,12 @@ void BM_RoadThroughput(benchmark::State& state) {
         }
         road.model->Play(played);
         const size_t expected = road.model->ExpectedCount();
+        // Counting the journal's lines as they are written costs the machine far less than
+        // reading the whole file again and again, which would take a core from the road.
+        JournalWatch watch(road.plant.TavrixJournalPath());
         const auto start = Clock::now();
         if (!WinCCRequest({"storm", std::to_string(changes)}) ||
-            !WaitForCount([&] { return JournalCommandCount(road.plant.TavrixJournal()); },
-                          expected)) {
+            !WaitForCount([&] { return watch.Count(); }, expected)) {
             state.SkipWithError("storm did not arrive");
             return;
         }
@@ -307,8 +309,9 @@ void BM_AckRoundTrip(benchmark::State& state) {
             return;
         }
         // Every message comes once, so every one has an open call.
+        JournalWatch calls(road.plant.TavrixJournalPath());
         if (!WinCCRequest({"storm", std::to_string(acks)}) ||
-            !WaitForCount([&] { return JournalCommandCount(road.plant.TavrixJournal()); }, acks)) {
+            !WaitForCount([&] { return calls.Count(); }, acks)) {
             state.SkipWithError("calls were not raised");
             return;
         }
