@@ -59,6 +59,12 @@ bool Plant::StartTavrix() {
                        File("tavrix.err"));
 }
 
+bool Plant::StartTavrixWith(const std::string& targetsFile) {
+    return StartServer(m_tavrix, "tavrix-sim",
+                       {"serve", "--targets", targetsFile, "--journal", File("tavrix.journal")},
+                       File("tavrix.err"));
+}
+
 bool Plant::WinCC(const std::vector<std::string>& args, std::string* output) {
     return Control("wincc-sim", args, output);
 }

@@ -35,6 +35,8 @@ public:
     bool StartVesk();
     bool StartWinCC(const std::string& asPath = kPlantProject);
     bool StartTavrix();
+    // tavrix-sim serving the recipient table of that file instead of the example's.
+    bool StartTavrixWith(const std::string& targetsFile);
 
     // One control command of a simulator ("raise 1001", "ack :1001 Meier"); true when it
     // succeeded.
@@ -47,6 +49,9 @@ public:
     // journal, vesk's printed lines.
     std::string TavrixJournal() const;
     std::string WinCCJournal() const;
+    // The files of those journals, for a reader that follows them as they grow.
+    std::string TavrixJournalPath() const { return File("tavrix.journal"); }
+    std::string WinCCJournalPath() const { return File("acks.journal"); }
     std::string VeskOutput() { return m_vesk.Output(); }
 
     // Wait until the text shows there; false at the deadline.
