@@ -73,6 +73,15 @@ std::string_view MissingLineEnd(std::string_view upTo) {
     return kLineEnd;
 }
 
+// Appends the rest of the content behind a removed line. A CR that ended the line before it
+// would take an LF that begins the rest as its own, as one CR LF, and two lines would become
+// one; that CR becomes CR LF first.
+void AppendRest(std::string& result, std::string_view rest) {
+    if (!result.empty() && result.back() == '\r' && !rest.empty() && rest.front() == '\n')
+        result.append(kLineEnd.substr(1));
+    result.append(rest);
+}
+
 std::string EntryLine(std::string_view key, std::string_view value) {
     std::string line;
     line.reserve(key.size() + value.size() + 3);
@@ -179,7 +188,7 @@ std::string ProfileEditEntry(std::string_view content, std::string_view section,
             }
             // Every copy of the key in the section goes, so that it reads as absent
             // afterwards instead of uncovering a later duplicate.
-            result.append(content.substr(copied, line.begin - copied));
+            AppendRest(result, content.substr(copied, line.begin - copied));
             copied = line.next;
             continue;
         }
@@ -187,7 +196,7 @@ std::string ProfileEditEntry(std::string_view content, std::string_view section,
     }
 
     if (!value) {
-        result.append(content.substr(copied));
+        AppendRest(result, content.substr(copied));
         return result;
     }
     if (!found) {

@@ -99,6 +99,8 @@ const EditCase kEditCases[] = {
     {"removing a missing key changes nothing", "[S]\r\nb=2", "a", std::nullopt, "[S]\r\nb=2"},
     {"removing from a missing section changes nothing", "[T]\r\na=2\r\n", "a", std::nullopt,
      "[T]\r\na=2\r\n"},
+    {"removed between a CR-ended line and an empty LF line", "[S]\r\nx\ra=1\r\n\ny=2", "a",
+     std::nullopt, "[S]\r\nx\r\n\ny=2"},
     {"last line without line end removed", "[S]\r\nb=2\r\na=1", "a", std::nullopt,
      "[S]\r\nb=2\r\n"},
 };
