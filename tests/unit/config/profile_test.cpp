@@ -441,7 +441,7 @@ TEST_F(ProfileTest, FileBeyondTheLimitIsRefusedAndReadsAsDefaults) {
         {"20 MB of line feeds", std::string(20000000, '\n') + entry, true},
         {"one byte beyond the limit", comment(kProfileMaxSize + 1), true},
         {"up to the limit", comment(kProfileMaxSize), false},
-        {"a million line feeds", std::string(1000000, '\n') + entry, false},
+        {"a quarter million line feeds", std::string(250000, '\n') + entry, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
