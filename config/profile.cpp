@@ -1,14 +1,21 @@
 #include "config/profile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "config/profilefile.h"
 #include "config/profiletext.h"
 #include "lib/utils/atomicfile.h"
+#include "lib/utils/folderlock.h"
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
+#include "platform/trace/devtrace.h"
 
 namespace {
 
@@ -18,12 +25,48 @@ constexpr size_t kShortBuffer = 2048;
 constexpr size_t kLongBuffer = 60000;
 constexpr size_t kReadMargin = 20;
 
+std::string TooLargeText() {
+    return "larger than " + std::to_string(kProfileMaxSize) + " bytes";
+}
+
+// Says once that a file is refused as too large, not at every one of the reads that
+// loading the settings makes; the file is named again once it has changed.
+void ReportTooLarge(const std::string& fileName) {
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0) return;
+    static std::mutex mutex;
+    static std::string lastName;
+    static struct stat last {};
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (fileName == lastName && status.st_ino == last.st_ino && status.st_dev == last.st_dev &&
+            status.st_size == last.st_size && status.st_mtim.tv_sec == last.st_mtim.tv_sec &&
+            status.st_mtim.tv_nsec == last.st_mtim.tv_nsec)
+            return;
+        lastName = fileName;
+        last = status;
+    }
+    DevTrace("Reading %s refused: %s, the defaults are used\n", fileName.c_str(),
+             TooLargeText().c_str());
+}
+
 std::optional<std::string> FindInFile(const std::string& fileName, const std::string& section,
                                       const std::string& key) {
     if (!ProfileIsValidSection(section) || !ProfileIsValidKey(key)) return std::nullopt;
     std::string content;
-    if (ProfileReadFile(fileName, content) != ProfileFileState::Read) return std::nullopt;
+    const ProfileFileState state = ProfileReadFile(fileName, content);
+    if (state == ProfileFileState::TooLarge) ReportTooLarge(fileName);
+    if (state != ProfileFileState::Read) return std::nullopt;
     return ProfileFindValue(content, section, key);
+}
+
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
+}
+
+bool WriteFailed(const std::string& fileName, const std::string& reason) {
+    DevTrace("Writing %s failed: %s\n", fileName.c_str(), reason.c_str());
+    return false;
 }
 
 // Leading signed decimal number of text, 0 when there is none; saturates at the 32-bit limits.
@@ -82,13 +125,28 @@ bool CProfile::WriteString(const std::string& section, const std::string& key, c
         }
     }
 
+    // A profile that is a symbolic link is changed where the link points, and the folder
+    // locked is the one the file is replaced in.
+    const std::optional<std::string> target = UtilsResolveLinks(m_strFileName);
+    if (!target) return WriteFailed(m_strFileName, ErrorText(errno));
+    // Reading, editing and replacing the file is one step for every writer of a profile in
+    // that folder, in this process or another; two writers could otherwise both read the
+    // old file and the second replacement would drop the first one's key.
+    CUtilsFolderLock lock(*target);
+    if (lock.Error() != 0) return WriteFailed(m_strFileName, ErrorText(lock.Error()));
+
     std::string content;
-    ProfileFileState state = ProfileReadFile(m_strFileName, content);
-    if (state == ProfileFileState::Unreadable) return false;
+    int error = 0;
+    const ProfileFileState state = ProfileReadFile(*target, content, &error);
+    if (state == ProfileFileState::Unreadable)
+        return WriteFailed(m_strFileName, error != 0 ? ErrorText(error) : "not a regular file");
+    if (state == ProfileFileState::TooLarge) return WriteFailed(m_strFileName, TooLargeText());
     std::string edited = ProfileEditEntry(content, section, key, line);
     // Nothing to change (an absent key removed, a value written again): the file stays as
     // it is, and a missing file is not created for nothing.
     if (state == ProfileFileState::Read && edited == content) return true;
     if (state == ProfileFileState::Missing && edited.empty()) return true;
-    return UtilsReplaceFile(m_strFileName, edited);
+    std::string reason;
+    if (!UtilsReplaceFile(*target, edited, &reason)) return WriteFailed(m_strFileName, reason);
+    return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // One profile file, known by its name only: every read and write goes straight to the file,
-// so a change made by hand or a copy laid over the file is seen by the next read.
+// so a change made by hand or a copy laid over the file is seen by the next read. A file
+// larger than kProfileMaxSize is refused (the developer trace says so once) and reads as
+// missing, so every setting takes its default.
 
 #include <cstdint>
 #include <string>
@@ -22,8 +24,10 @@ public:
     // The number the value begins with (0 when none), or the default when the key is missing.
     int32_t ReadInt(const std::string& section, const std::string& key, int32_t defaultValue) const;
     // A value equal to the default (nullptr: none) is not stored; nullptr as value removes
-    // the entry. CR and LF in the value are written as blanks. False when the file could not
-    // be written; it is then unchanged.
+    // the entry. CR and LF in the value are written as blanks. Writers of one profile, also
+    // in other processes, take turns, so no write undoes another. False when the file could
+    // not be written; it is then unchanged, and the developer trace has the line
+    // "Writing <file> failed: <reason>".
     bool WriteString(const std::string& section, const std::string& key, const char* value,
                      const char* defaultValue = nullptr) const;
 

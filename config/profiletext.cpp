@@ -62,22 +62,6 @@ bool IsBlankLine(std::string_view content, const ProfileLine& line) {
     return true;
 }
 
-// Index of the first header line of the section, or lines.size().
-size_t FindSection(const std::vector<ProfileLine>& lines, std::string_view section) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == ProfileLineKind::Section && ProfileNamesEqual(lines[i].name, section))
-            return i;
-    }
-    return lines.size();
-}
-
-// Index of the line behind the section that starts at header.
-size_t SectionEnd(const std::vector<ProfileLine>& lines, size_t header) {
-    size_t i = header + 1;
-    while (i < lines.size() && lines[i].kind != ProfileLineKind::Section) ++i;
-    return i;
-}
-
 bool IsKey(const ProfileLine& line, std::string_view key) {
     return line.kind == ProfileLineKind::Entry && ProfileNamesEqual(line.name, key);
 }
@@ -89,6 +73,15 @@ std::string_view MissingLineEnd(std::string_view upTo) {
     return kLineEnd;
 }
 
+// Appends the rest of the content behind a removed line. A CR that ended the line before it
+// would take an LF that begins the rest as its own, as one CR LF, and two lines would become
+// one; that CR becomes CR LF first.
+void AppendRest(std::string& result, std::string_view rest) {
+    if (!result.empty() && result.back() == '\r' && !rest.empty() && rest.front() == '\n')
+        result.append(kLineEnd.substr(1));
+    result.append(rest);
+}
+
 std::string EntryLine(std::string_view key, std::string_view value) {
     std::string line;
     line.reserve(key.size() + value.size() + 3);
@@ -98,19 +91,28 @@ std::string EntryLine(std::string_view key, std::string_view value) {
 
 }  // namespace
 
+bool ProfileNextLine(std::string_view content, size_t& position, ProfileLine& line) {
+    if (position >= content.size()) return false;
+    const size_t begin = position;
+    size_t end = content.find_first_of("\r\n", begin);
+    size_t next;
+    if (end == std::string_view::npos) {
+        end = next = content.size();
+    } else if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') {
+        next = end + 2;
+    } else {
+        next = end + 1;
+    }
+    line = ClassifyLine(content, begin, end, next);
+    position = next;
+    return true;
+}
+
 std::vector<ProfileLine> ProfileSplitLines(std::string_view content) {
     std::vector<ProfileLine> lines;
-    size_t begin = 0;
-    while (begin < content.size()) {
-        size_t lf = content.find('\n', begin);
-        size_t end = lf == std::string_view::npos ? content.size() : lf;
-        size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
-        // One CR before the LF, or at the very end, is part of the line end; so appending an
-        // LF behind a final CR keeps every line as it was.
-        if (end > begin && content[end - 1] == '\r') --end;
-        lines.push_back(ClassifyLine(content, begin, end, next));
-        begin = next;
-    }
+    size_t position = 0;
+    ProfileLine line;
+    while (ProfileNextLine(content, position, line)) lines.push_back(line);
     return lines;
 }
 
@@ -136,13 +138,18 @@ bool ProfileIsValidKey(std::string_view key) {
 
 std::optional<std::string> ProfileFindValue(std::string_view content, std::string_view section,
                                             std::string_view key) {
-    std::vector<ProfileLine> lines = ProfileSplitLines(content);
-    size_t header = FindSection(lines, section);
-    if (header == lines.size()) return std::nullopt;
-    size_t end = SectionEnd(lines, header);
-    for (size_t i = header + 1; i < end; ++i) {
-        if (!IsKey(lines[i], key)) continue;
-        std::string_view value = lines[i].value;
+    size_t position = 0;
+    ProfileLine line;
+    bool inSection = false;
+    while (ProfileNextLine(content, position, line)) {
+        if (line.kind == ProfileLineKind::Section) {
+            // Only the first section of the name is searched.
+            if (inSection) return std::nullopt;
+            inSection = ProfileNamesEqual(line.name, section);
+            continue;
+        }
+        if (!inSection || !IsKey(line, key)) continue;
+        std::string_view value = line.value;
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -153,50 +160,54 @@ std::optional<std::string> ProfileFindValue(std::string_view content, std::strin
 
 std::string ProfileEditEntry(std::string_view content, std::string_view section,
                              std::string_view key, std::optional<std::string_view> value) {
-    std::vector<ProfileLine> lines = ProfileSplitLines(content);
-    size_t header = FindSection(lines, section);
     std::string result;
     result.reserve(content.size() + section.size() + key.size() + (value ? value->size() : 0) + 8);
 
-    if (header == lines.size()) {
-        if (!value) return std::string(content);
+    size_t position = 0;
+    ProfileLine line;
+    bool found = false;  // inside the first section of the name, or behind it
+    // Where a new key goes: behind the last non-blank line of its section, so that blank
+    // lines that separate it from the next section stay where they are.
+    size_t insertAt = 0;
+    // Removal: the content up to here is in result already.
+    size_t copied = 0;
+    while (ProfileNextLine(content, position, line)) {
+        if (line.kind == ProfileLineKind::Section) {
+            if (found) break;
+            found = ProfileNamesEqual(line.name, section);
+            insertAt = line.next;
+            continue;
+        }
+        if (!found) continue;
+        if (IsKey(line, key)) {
+            if (value) {
+                result.append(content.substr(0, line.begin));
+                result.append(EntryLine(key, *value));
+                result.append(content.substr(line.next));
+                return result;
+            }
+            // Every copy of the key in the section goes, so that it reads as absent
+            // afterwards instead of uncovering a later duplicate.
+            AppendRest(result, content.substr(copied, line.begin - copied));
+            copied = line.next;
+            continue;
+        }
+        if (!IsBlankLine(content, line)) insertAt = line.next;
+    }
+
+    if (!value) {
+        AppendRest(result, content.substr(copied));
+        return result;
+    }
+    if (!found) {
         result.append(content).append(MissingLineEnd(content));
         result.append("[").append(section).append("]").append(kLineEnd);
         result.append(EntryLine(key, *value));
         return result;
     }
-
-    size_t end = SectionEnd(lines, header);
-    if (!value) {
-        // Every copy of the key in the section goes, so that it reads as absent afterwards
-        // instead of uncovering a later duplicate.
-        size_t copied = 0;
-        for (size_t i = header + 1; i < end; ++i) {
-            if (!IsKey(lines[i], key)) continue;
-            result.append(content.substr(copied, lines[i].begin - copied));
-            copied = lines[i].next;
-        }
-        result.append(content.substr(copied));
-        return result;
-    }
-
-    for (size_t i = header + 1; i < end; ++i) {
-        if (!IsKey(lines[i], key)) continue;
-        result.append(content.substr(0, lines[i].begin));
-        result.append(EntryLine(key, *value));
-        result.append(content.substr(lines[i].next));
-        return result;
-    }
-
-    // A new key goes behind the last non-blank line of its section, so that blank lines
-    // that separate it from the next section stay where they are.
-    size_t last = header;
-    for (size_t i = header + 1; i < end; ++i) {
-        if (!IsBlankLine(content, lines[i])) last = i;
-    }
-    std::string_view before = content.substr(0, lines[last].next);
+    std::string_view before = content.substr(0, insertAt);
     result.append(before).append(MissingLineEnd(before));
     result.append(EntryLine(key, *value));
-    result.append(content.substr(lines[last].next));
+    result.append(content.substr(insertAt));
     return result;
 }

@@ -24,8 +24,15 @@ struct ProfileLine {
     size_t next = 0;
 };
 
-// Lines end with LF, CR LF, or a CR at the very end of the content; the last line may have
-// no line end at all.
+// Lines end with CR LF, an LF alone or a CR alone, so a file whose line ends were changed by
+// another system reads the same; the last line may have no line end at all.
+//
+// The line that starts at position, advancing position to the next one; false behind the
+// last line. Reading and editing go through the content with it line by line, so the time
+// they take grows with the content's size and the memory they need does not grow with its
+// number of lines.
+bool ProfileNextLine(std::string_view content, size_t& position, ProfileLine& line);
+// Every line at once, for tools and tests that look at the whole file.
 std::vector<ProfileLine> ProfileSplitLines(std::string_view content);
 
 // Section and key names compare without regard to letter case (Latin-1 letters included).

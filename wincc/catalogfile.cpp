@@ -11,6 +11,7 @@
 #include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
 #include "platform/process/programpath.h"
+#include "platform/trace/devtrace.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ enum : size_t {
 constexpr int kMinFields = 6;
 
 // Calls fn(fields) for every line of the file that has enough fields; a line is read whole
-// whatever its length, so a long text never cuts a record apart. False when the file cannot
-// be opened.
+// whatever its length, so a long text never cuts a record apart, and a file whose line ends
+// were changed by another system's editor or copy loses no record. False when the file
+// cannot be opened.
 template <typename Fn>
 bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -36,7 +38,7 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     CUtilsLineReader reader(file);
     std::string line;
     CStringArray fields;
-    while (reader.ReadWholeLine(line)) {
+    while (reader.ReadTextLine(line)) {
         fields.clear();
         if (UtilsSplit(line, fields, '\t', true) < kMinFields) continue;
         fn(fields);
@@ -49,9 +51,15 @@ int32_t ReadNumber(const std::string& field) {
     return UtilsTextToLong(field, 0);
 }
 
-// One written text: as "%s" writes it, up to an embedded zero byte.
+// One written text: as "%s" writes it, up to an embedded zero byte. A tab would split the
+// record's fields, and a CR, LF or form feed its line, so each is written as a blank.
 void AppendText(std::string& out, const std::string& text) {
+    const size_t start = out.size();
     out.append(text.c_str(), ::strnlen(text.c_str(), text.size()));
+    for (size_t i = start; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\f') out[i] = ' ';
+    }
 }
 
 void AppendNumber(std::string& out, long value) {
@@ -93,15 +101,16 @@ void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
     });
 }
 
-void CWinCCAlarmArray::SaveFile(const std::string& project) const {
+bool CWinCCAlarmArray::SaveFile(const std::string& project, std::string* reason) const {
+    const std::string fileName = GetFileName(project);
     // Written as a whole file, so a write error, a full disk or a crash leaves the old
     // catalogue whole.
-    CUtilsAtomicFile file(GetFileName(project));
-    if (!file.Ok()) return;
+    CUtilsAtomicFile file(fileName);
     constexpr size_t kFlushSize = 1 << 20;
     std::string out;
-    out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
-    for (const CWinCCAlarm& alarm : m_alarms) {
+    if (file.Ok()) out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
+    for (size_t i = 0; file.Ok() && i < m_alarms.size(); ++i) {
+        const CWinCCAlarm& alarm = m_alarms[i];
         AppendNumber(out, alarm.GetNumber());
         out += '\t';
         AppendNumber(out, alarm.m_bActive ? 1 : 0);
@@ -117,9 +126,13 @@ void CWinCCAlarmArray::SaveFile(const std::string& project) const {
         AppendNumber(out, alarm.m_nPrio);
         out += "\r\n";
         if (out.size() >= kFlushSize) {
-            if (!file.Write(out)) return;
+            file.Write(out);
             out.clear();
         }
     }
-    if (file.Write(out)) file.Commit();
+    if (file.Write(out) && file.Commit()) return true;
+    const std::string why = file.Reason();
+    DevTrace("Saving %s failed: %s\n", fileName.c_str(), why.c_str());
+    if (reason != nullptr) *reason = why;
+    return false;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lib/utils/utils.h"
 #include "platform/odk/odkrecords.h"
 #include "platform/text/fields.h"
 #include "platform/trace/devtrace.h"
@@ -124,8 +125,12 @@ void CWinCCInterface::MergeCatalogue(const std::string& project, bool keepTarget
     m_Alarms = merged;
 }
 
-void CWinCCInterface::SaveCatalogue(const std::string& project) const {
-    GetAlarmsCopy().SaveFile(project);
+bool CWinCCInterface::SaveCatalogue(const std::string& project) {
+    std::string reason;
+    if (GetAlarmsCopy().SaveFile(project, &reason)) return true;
+    WriteDiagnostics(UtilsFormatText(
+        "Saving %s failed: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(), reason.c_str()));
+    return false;
 }
 
 CWinCCAlarmArray CWinCCInterface::GetAlarmsCopy() const {

@@ -43,14 +43,16 @@ public:
     static std::string GetFileName(const std::string& project);
     // Replaces the records by one per line of the project's catalogue file (none when
     // there is no file). Lines with fewer than six fields are skipped; a line of any
-    // length is read whole.
+    // length is read whole, and CR LF, LF and CR all end a line.
     void LoadFile(const std::string& project);
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
     void MergeFile(const std::string& project, bool keepTargets);
-    // Writes every record to the catalogue file. The previous file stays whole when the
-    // new one cannot be written completely.
-    void SaveFile(const std::string& project) const;
+    // Writes every record to the catalogue file, a tab, CR, LF or form feed of a text as a
+    // blank. False when the new file could not be written completely: the previous file then
+    // stays whole, the developer trace has the line "Saving <file> failed: <reason>", and
+    // reason (when given) receives the reason.
+    bool SaveFile(const std::string& project, std::string* reason = nullptr) const;
 
 private:
     friend class CWinCCAlarm;

@@ -106,7 +106,9 @@ public:
     void LoadCatalogue(const std::string& project);
     // Takes the operator's choices from the file; live states are kept.
     void MergeCatalogue(const std::string& project, bool keepTargets);
-    void SaveCatalogue(const std::string& project) const;
+    // Writes the catalogue file. False when it could not be written, which leaves the old
+    // file whole and writes the diagnostics line "Saving <file> failed: <reason>".
+    bool SaveCatalogue(const std::string& project);
     CWinCCAlarmArray GetAlarmsCopy() const;
     // The selection dialogs' hand-back. Records still in the catalogue under the same
     // number and position keep the states taken while the dialog was open.

@@ -1,12 +1,19 @@
 #include "lib/utils/atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
+
+#include "lib/utils/utils.h"
 
 namespace {
 
@@ -33,6 +40,57 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Takes a run of decimal digits from the front of text; nothing when there is none or it is
+// too long to be a process id or a count.
+std::optional<unsigned long> TakeNumber(std::string_view& text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 18) return std::nullopt;
+    unsigned long number = 0;
+    for (size_t i = 0; i < digits; ++i) number = number * 10 + (text[i] - '0');
+    text.remove_prefix(digits);
+    return number;
+}
+
+// The process id of a temporary file name "<name>.<process id>.<number>.tmp" of the target
+// whose file name is name; nothing for any other name.
+std::optional<pid_t> TemporaryOwner(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() + 1 || entry.substr(0, name.size()) != name ||
+        entry[name.size()] != '.')
+        return std::nullopt;
+    std::string_view rest = entry.substr(name.size() + 1);
+    const std::optional<unsigned long> pid = TakeNumber(rest);
+    if (!pid || *pid == 0 || *pid > 0x7FFFFFFF || rest.empty() || rest.front() != '.')
+        return std::nullopt;
+    rest.remove_prefix(1);
+    if (!TakeNumber(rest) || rest != ".tmp") return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+// Removes the temporary files of target that writers left when they were killed. Only a
+// process that is gone (ESRCH) gives up its files: a running one, also of another user
+// (EPERM), may still be writing and renaming its file. The folder is taken to be local, as
+// the program's own folder is: process ids of another machine would mean nothing here.
+void RemoveStaleTemporaries(const std::string& target) {
+    DIR* folder = ::opendir(FolderOf(target).c_str());
+    if (folder == nullptr) return;
+    const std::string name = FileNameOf(target);
+    const std::string prefix = FolderOf(target) + "/";
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::optional<pid_t> owner = TemporaryOwner(entry->d_name, name);
+        if (!owner || *owner == ::getpid()) continue;
+        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+        // Another writer may have removed it meanwhile; that is as good.
+        ::unlink((prefix + entry->d_name).c_str());
+    }
+    ::closedir(folder);
+}
+
 void SyncFolder(const std::string& path) {
     int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -43,9 +101,18 @@ void SyncFolder(const std::string& path) {
 
 }  // namespace
 
-CUtilsAtomicFile::CUtilsAtomicFile(std::string target) : m_target(std::move(target)) {
+CUtilsAtomicFile::CUtilsAtomicFile(std::string target) {
+    std::optional<std::string> resolved = UtilsResolveLinks(target);
+    if (!resolved) {
+        m_error = errno;
+        m_target = std::move(target);
+        return;
+    }
+    m_target = std::move(*resolved);
+    RemoveStaleTemporaries(m_target);
     m_fd = CreateTemporary(m_target, m_temporary);
     m_ok = m_fd >= 0;
+    if (!m_ok) m_error = errno;
     struct stat old {};
     if (m_ok && ::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) SetMode(old.st_mode);
 }
@@ -56,8 +123,15 @@ CUtilsAtomicFile::~CUtilsAtomicFile() {
 }
 
 bool CUtilsAtomicFile::Fail() {
+    if (m_ok && m_error == 0) m_error = errno;
     m_ok = false;
     return false;
+}
+
+std::string CUtilsAtomicFile::Reason() const {
+    if (m_ok) return {};
+    if (m_error == 0) return "write failed";
+    return std::generic_category().message(m_error);
 }
 
 bool CUtilsAtomicFile::Write(std::string_view data) {
@@ -65,6 +139,8 @@ bool CUtilsAtomicFile::Write(std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(m_fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
+        // A write that takes nothing without an error is a full disk by another name.
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return Fail();
         data.remove_prefix(static_cast<size_t>(n));
     }
@@ -96,7 +172,9 @@ bool CUtilsAtomicFile::Commit() {
     return true;
 }
 
-bool UtilsReplaceFile(const std::string& path, std::string_view content) {
+bool UtilsReplaceFile(const std::string& path, std::string_view content, std::string* reason) {
     CUtilsAtomicFile file(path);
-    return file.Write(content) && file.Commit();
+    if (file.Write(content) && file.Commit()) return true;
+    if (reason != nullptr) *reason = file.Reason();
+    return false;
 }

@@ -3,9 +3,13 @@
 // Replaces a file as a whole. The new content goes into a temporary file beside the target,
 // named "<target>.<process id>.<number>.tmp", which is flushed to disk, renamed over the
 // target once it is complete, and the folder flushed so that the rename survives a crash.
-// Until Commit succeeds the target stays exactly as it was, and the temporary file never
-// outlives the writer, so a write error, a full disk or a crash never leaves a half-written
-// file in the target's place.
+// Until Commit succeeds the target stays exactly as it was, so a write error, a full disk or
+// a crash never leaves a half-written file in the target's place.
+//
+// A target that is a symbolic link is written through: the file the link points to is
+// replaced and the link stays. A writer that was killed cannot remove its temporary file;
+// the next writer of the same target removes every temporary file of it whose process no
+// longer runs on this machine, and never one of a running process.
 
 #include <sys/types.h>
 
@@ -25,6 +29,9 @@ public:
 
     // False once anything has failed; every later call then fails too.
     bool Ok() const { return m_ok; }
+    // Why it failed, as the system's text of the first error ("No space left on device");
+    // empty while nothing failed.
+    std::string Reason() const;
     // Appends data to the new content.
     bool Write(std::string_view data);
     // The permission bits of the new file (the lower twelve bits of mode).
@@ -36,11 +43,13 @@ public:
     bool Commit();
 
 private:
+    // Records errno as the cause of the failure, unless an earlier one is known.
     bool Fail();
 
     std::string m_target;
     std::string m_temporary;
     int m_fd = -1;
+    int m_error = 0;
     bool m_ok = false;
     bool m_committed = false;
     bool m_hasTimes = false;
@@ -48,5 +57,6 @@ private:
 };
 
 // Makes content the whole of the file at path through CUtilsAtomicFile; false when the file
-// could not be replaced, which leaves it as it was.
-bool UtilsReplaceFile(const std::string& path, std::string_view content);
+// could not be replaced, which leaves it as it was. reason, when given, then receives why.
+bool UtilsReplaceFile(const std::string& path, std::string_view content,
+                      std::string* reason = nullptr);

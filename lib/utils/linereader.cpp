@@ -71,32 +71,30 @@ bool CUtilsLineReader::ReadLine(std::string& line) {
     return true;
 }
 
-bool CUtilsLineReader::ReadWholeLine(std::string& line) {
+bool CUtilsLineReader::ReadTextLine(std::string& line) {
     line.clear();
-    uint64_t taken = 0;
+    bool taken = false;
     for (;;) {
         Fill();
         const size_t count = m_end - m_begin;
-        if (count == 0) {
-            // At the end of the file: nothing taken is no line, and neither is the line feed
-            // of the last CR LF alone.
-            return taken > 1 || (taken == 1 && !line.empty());
-        }
+        if (count == 0) return taken;
         const char* data = m_buffer.data() + m_begin;
-        size_t start = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const char c = data[i];
-            if (c == '\n') {
-                line.clear();
-                start = i + 1;
-            } else if (IsLineEnd(c)) {
-                line.append(data + start, i - start);
-                Advance(i + 1);
-                return true;
+        if (m_bAfterCr) {
+            m_bAfterCr = false;
+            if (data[0] == '\n') {
+                Advance(1);
+                continue;
             }
         }
-        line.append(data + start, count - start);
+        size_t i = 0;
+        while (i < count && data[i] != '\n' && !IsLineEnd(data[i])) ++i;
+        line.append(data, i);
+        if (i < count) {
+            m_bAfterCr = data[i] == '\r';
+            Advance(i + 1);
+            return true;
+        }
         Advance(count);
-        taken += count;
+        taken = true;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The line reader of text files written with CR LF line ends, with the rules of
-// UtilsReadLine, reading ahead into a buffer of its own instead of one read and one seek per
-// line. UtilsReadLine is built on it and hands a long line out in pieces; the catalogue file
-// reads through a large buffer and takes each line whole.
+// The line reader of text files, reading ahead into a buffer of its own instead of one read
+// and one seek per line. ReadLine has the rules of UtilsReadLine, which is built on it and
+// hands a long line out in pieces. ReadTextLine takes a file whose line ends were written on
+// any system and hands out each line whole; the catalogue file is read with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +21,10 @@ public:
     // those bytes is the line (a longer line comes in pieces, and a line end right behind a
     // piece is taken with it). False at the end of the file.
     bool ReadLine(std::string& line);
-    // The same rules without the limit: the line runs to its ending byte or the end of the
-    // file, however long it is. False at the end of the file.
-    bool ReadWholeLine(std::string& line);
+    // The next line, however long it is. A line ends with CR LF, a CR alone, an LF alone, a
+    // form feed or a zero byte, or with the end of the file. False at the end of the file.
+    // Not to be mixed with ReadLine on one reader.
+    bool ReadTextLine(std::string& line);
 
     // Bytes of the file used up by the lines read so far; the file itself may have been
     // read further ahead.
@@ -40,4 +41,6 @@ private:
     size_t m_end = 0;
     uint64_t m_consumed = 0;
     bool m_bEof = false;
+    // The last line ended with a CR: an LF right behind it belongs to that line end.
+    bool m_bAfterCr = false;
 };

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ bool UtilsFileExists(const std::string& name);
 bool UtilsCopyFile(const std::string& source, const std::string& destination);
 // one line of a CR LF text file; false at the end of the file
 bool UtilsReadLine(std::FILE* file, std::string& line);
+// The path a write to path reaches: symbolic links in its last component are followed, also
+// when the last one points to a file that does not exist yet; a path that is no link comes
+// back as it is. Nothing (errno ELOOP) for a chain of more than 40 links.
+std::optional<std::string> UtilsResolveLinks(const std::string& path);
 
 // ---- Separated lists -------------------------------------------------------------------
 

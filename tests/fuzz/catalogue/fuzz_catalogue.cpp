@@ -1,7 +1,7 @@
-// Feeds the input as a catalogue file through load, merge, save and a second load. Clean
-// records must come back unchanged from what was saved, whatever the length of their line.
-// The buffered line reader must give the same pieces as UtilsReadLine, and the same whole
-// lines as a plain reading of the bytes.
+// Feeds the input as a catalogue file through load, merge, save and a second load. Every
+// record must come back from what was saved, whatever the length of its line, a tab or line
+// break of a text as a blank. The buffered line reader must give the same pieces as
+// UtilsReadLine, and the same text lines as a plain reading of the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,34 +32,42 @@ const std::string& ProgramFolder() {
     return folder.Path();
 }
 
-// Characters that a saved field cannot carry through the line format.
+// Characters that change a text's fields when it is read back: the quotation mark of the
+// field rules, and a zero byte, which ends the text as written.
 bool Clean(const std::string& text) {
     for (char c : text) {
-        if (c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0' || c == '"') return false;
+        if (c == '\0' || c == '"') return false;
     }
     return true;
 }
 
-// The whole lines of the content by the reader's rules, byte by byte: a CR, form feed or zero
-// byte ends a line, a line feed starts it again, and the rest at the end is a line unless it
-// is nothing or the line feed of a last CR LF.
-std::vector<std::string> WholeLines(const std::string& content) {
+// A text as it loads back: a tab, CR, LF or form feed is written as a blank.
+std::string Blanked(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\f') c = ' ';
+    }
+    return text;
+}
+
+// The text lines of the content, byte by byte: CR LF, a CR, an LF, a form feed or a zero byte
+// ends a line, and the rest at the end is a line unless it is nothing.
+std::vector<std::string> TextLines(const std::string& content) {
     std::vector<std::string> lines;
     std::string line;
-    size_t taken = 0;
-    for (char c : content) {
-        ++taken;
-        if (c == '\n') {
-            line.clear();
-        } else if (c == '\r' || c == '\f' || c == '\0') {
+    bool open = false;
+    for (size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (c == '\r' || c == '\n' || c == '\f' || c == '\0') {
             lines.push_back(line);
             line.clear();
-            taken = 0;
+            open = false;
+            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
         } else {
             line += c;
+            open = true;
         }
     }
-    if (taken > 1 || (taken == 1 && !line.empty())) lines.push_back(line);
+    if (open) lines.push_back(line);
     return lines;
 }
 
@@ -77,22 +85,23 @@ void CompareLineReaders(const std::string& fileName, const std::string& content)
     }
     std::fclose(theirs);
 
-    // Whole lines, once through the smallest buffer, so that long lines span many fills.
-    const std::vector<std::string> expected = WholeLines(content);
+    // Text lines, once through the smallest buffer, so that long lines span many fills.
+    const std::vector<std::string> expected = TextLines(content);
     for (size_t bufferSize : {size_t{0}, size_t{64} * 1024}) {
         std::rewind(ours);
         CUtilsLineReader whole(ours, bufferSize);
         std::vector<std::string> lines;
-        while (whole.ReadWholeLine(a)) lines.push_back(a);
+        while (whole.ReadTextLine(a)) lines.push_back(a);
         if (lines != expected) std::abort();
     }
     std::fclose(ours);
 }
 
+// b is a as saved and loaded again.
 bool Same(const CWinCCAlarm& a, const CWinCCAlarm& b) {
     return a.GetNumber() == b.GetNumber() && a.m_bActive == b.m_bActive &&
-           a.m_strTarget == b.m_strTarget && a.m_wClass == b.m_wClass &&
-           a.m_strText == b.m_strText && a.m_strSendText == b.m_strSendText &&
+           Blanked(a.m_strTarget) == b.m_strTarget && a.m_wClass == b.m_wClass &&
+           Blanked(a.m_strText) == b.m_strText && Blanked(a.m_strSendText) == b.m_strSendText &&
            a.m_nPrio == b.m_nPrio;
 }
 
@@ -111,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWinCCAlarmArray alarms;
     alarms.LoadFile(kProject);
     alarms.MergeFile(kProject, true);
-    alarms.SaveFile(kProject);
+    if (!alarms.SaveFile(kProject)) std::abort();
 
     CWinCCAlarmArray again;
     again.LoadFile(kProject);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the profile reader and writer as a file on disk: reads sections
-// and keys from it, writes one entry, and checks that every other line stays as it was and
-// that the entry reads back as written. The first input byte chooses the entry and value.
+// and keys from it, also with every line end made CR LF, writes one entry, and checks that
+// every other line stays as it was and that the entry reads back as written. The first input byte
+// chooses the entry and value.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,18 @@ bool HasSection(std::string_view content, std::string_view name) {
     return false;
 }
 
+// The content with every line end written as CR LF.
+std::string WithCrLf(std::string_view content) {
+    std::string result;
+    size_t position = 0;
+    ProfileLine line;
+    while (ProfileNextLine(content, position, line)) {
+        result.append(content.substr(line.begin, line.end - line.begin));
+        if (line.end < line.next) result.append("\r\n");
+    }
+    return result;
+}
+
 const char* const kValues[] = {"v", " padded ", "a\r\nb", nullptr, "", "\"q\""};
 const char* const kReadBack[] = {"v", " padded ", "a  b", "<none>", "", "q"};
 
@@ -97,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string text = profile.ReadString(entries[i].section, entries[i].key, "");
         Check(text.size() <= 59999, "value longer than the large buffer");
         profile.ReadInt(entries[i].section, entries[i].key, 0);
+        // Line ends of another system read as the program's own.
+        Check(ProfileFindValue(before, entries[i].section, entries[i].key) ==
+                  ProfileFindValue(WithCrLf(before), entries[i].section, entries[i].key),
+              "a value depends on the kind of line end");
     }
 
     Entry target{"Settings", "Project"};

@@ -1,18 +1,71 @@
 #include "config/profile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <random>
+#include <system_error>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "config/profilefile.h"
+#include "config/profiletext.h"
 #include "config/section.h"
 #include "platform/process/programpath.h"
+#include "platform/trace/devtrace.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
+
+// The developer trace's lines while it lives.
+class TraceCapture {
+public:
+    TraceCapture() {
+        DevTraceSetSink([this](const std::string& line) { m_lines.push_back(line); });
+    }
+    ~TraceCapture() { DevTraceSetSink(nullptr); }
+    // Only read once the writers are done; the sink is called on the test's thread.
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+// Waits for a child process and tells whether it exited with code 0.
+bool ExitedCleanly(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+size_t Temporaries(const std::filesystem::path& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().extension() == ".tmp";
+    return count;
+}
+
+// Waits until the process has a temporary file in the folder; false at a generous deadline.
+bool WaitForTemporaryOf(const std::filesystem::path& folder, pid_t process) {
+    const std::string mark = "." + std::to_string(process) + ".";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
 
 class ProfileTest : public testing::Test {
 protected:
@@ -245,6 +298,195 @@ TEST_F(ProfileTest, ChangeByHandIsSeenByTheNextRead) {
     ASSERT_TRUE(profile.WriteString("S", "a", "1"));
     WriteWholeFile(m_strFile, "[S]\r\na=2\r\n");
     EXPECT_EQ(profile.ReadString("S", "a", ""), "2");
+}
+
+// A folder in memory where there is one, so that 600 writes, each flushed to disk, take no
+// longer than the test may; the locking is the same on every local file system.
+class MemoryFolder {
+public:
+    MemoryFolder() {
+        char name[] = "/dev/shm/morlec-profile-XXXXXX";
+        if (::mkdtemp(name) != nullptr) m_path = name;
+    }
+    ~MemoryFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    MemoryFolder(const MemoryFolder&) = delete;
+    MemoryFolder& operator=(const MemoryFolder&) = delete;
+    // Empty when there is no memory file system to use.
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+TEST_F(ProfileTest, TwoProcessesWritingAtOnceKeepEveryKey) {
+    constexpr int kKeys = 300;
+    MemoryFolder memory;
+    if (!memory.Path().empty()) m_strFile = memory.Path() + "/morlec.cfg";
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CProfile profile(m_strFile);
+            bool all = true;
+            for (int i = 0; i < kKeys; ++i) {
+                const std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+                all = profile.WriteString("Keys", key, std::to_string(i).c_str()) && all;
+            }
+            ::_exit(all ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    for (pid_t child : writers) EXPECT_TRUE(ExitedCleanly(child));
+
+    size_t entries = 0;
+    for (const ProfileLine& line : ProfileSplitLines(ReadWholeFile(m_strFile)))
+        entries += line.kind == ProfileLineKind::Entry;
+    EXPECT_EQ(entries, 2u * kKeys);
+    CProfile profile(m_strFile);
+    for (int writer = 0; writer < 2; ++writer) {
+        for (int i = 0; i < kKeys; i += 37) {
+            const std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+            EXPECT_EQ(profile.ReadInt("Keys", key, -1), i) << key;
+        }
+    }
+    EXPECT_EQ(Temporaries(std::filesystem::path(m_strFile).parent_path()), 0u);
+}
+
+TEST_F(ProfileTest, WritesKilledAtRandomMomentsLeaveNothingBehindTheNextWrite) {
+    // Two values that alternate; the file must always be whole, with one of them.
+    const std::string values[] = {std::string(200000, 'a'), std::string(150000, 'b')};
+    const auto wholeFile = [&](const std::string& value) { return "[S]\r\nk=" + value + "\r\n"; };
+    CProfile profile(m_strFile);
+    ASSERT_TRUE(profile.WriteString("S", "k", values[0].c_str()));
+
+    std::mt19937 random(20261216);
+    constexpr int kKills = 12;
+    size_t left = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) profile.WriteString("S", "k", values[i % 2].c_str());
+        }
+        // The moment is random within the child's writing: from when its first temporary file
+        // appeared to a few milliseconds later.
+        EXPECT_TRUE(WaitForTemporaryOf(m_folder.Path(), child));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        left += Temporaries(m_folder.Path());
+        const std::string content = ReadWholeFile(m_strFile);
+        EXPECT_TRUE(content == wholeFile(values[0]) || content == wholeFile(values[1]));
+    }
+    // The kills left temporaries behind, as a crash does (each kill's own are removed by the
+    // next writer's first write).
+    EXPECT_GT(left, 0u);
+    ASSERT_TRUE(profile.WriteString("S", "k", "last"));
+    EXPECT_EQ(Temporaries(m_folder.Path()), 0u);
+    EXPECT_EQ(ReadWholeFile(m_strFile), wholeFile("last"));
+}
+
+TEST_F(ProfileTest, SymbolicLinkIsWrittenThrough) {
+    std::filesystem::create_directory(m_folder.File("real"));
+    const std::string target = m_folder.File("real/morlec.cfg");
+    WriteWholeFile(target, "[S]\r\na=1\r\n");
+    ASSERT_EQ(::symlink("real/morlec.cfg", m_strFile.c_str()), 0);
+    CProfile profile(m_strFile);
+    ASSERT_TRUE(profile.WriteString("S", "b", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_strFile));
+    EXPECT_EQ(ReadWholeFile(target), "[S]\r\na=1\r\nb=2\r\n");
+    EXPECT_EQ(profile.ReadString("S", "a", ""), "1");
+}
+
+TEST_F(ProfileTest, LineEndsOfOtherSystemsRead) {
+    struct Case {
+        const char* edge;
+        const char* lineEnd;
+    };
+    const Case cases[] = {{"CR LF", "\r\n"}, {"LF alone", "\n"}, {"CR alone", "\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const std::string end = c.lineEnd;
+        WriteWholeFile(m_strFile, "[Settings]" + end + "Project=a.mcp" + end + "HandleGoing=2" +
+                                      end + "[Preselect]" + end + "FilterText=Kessel" + end);
+        CProfile profile(m_strFile);
+        EXPECT_EQ(profile.ReadString("Settings", "Project", ""), "a.mcp");
+        EXPECT_EQ(profile.ReadInt("Settings", "HandleGoing", 0), 2);
+        EXPECT_EQ(profile.ReadString("Preselect", "FilterText", "*"), "Kessel");
+        EXPECT_EQ(profile.ReadString("Settings", "FilterText", "*"), "*");
+        // A changed entry is written with CR LF, every other line stays as it was.
+        ASSERT_TRUE(profile.WriteString("Settings", "HandleGoing", "3"));
+        EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]" + end + "Project=a.mcp" + end +
+                                                "HandleGoing=3\r\n[Preselect]" + end +
+                                                "FilterText=Kessel" + end);
+    }
+}
+
+TEST_F(ProfileTest, FileBeyondTheLimitIsRefusedAndReadsAsDefaults) {
+    // The entry stands behind everything else, so the whole file is searched for it.
+    const std::string entry = "[S]\r\nk=v\r\n";
+    const auto comment = [&](size_t size) {
+        return ";" + std::string(size - entry.size() - 3, 'c') + "\r\n" + entry;
+    };
+    struct Case {
+        const char* edge;
+        std::string content;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"20 MB of line feeds", std::string(20000000, '\n') + entry, true},
+        {"one byte beyond the limit", comment(kProfileMaxSize + 1), true},
+        {"up to the limit", comment(kProfileMaxSize), false},
+        {"a quarter million line feeds", std::string(250000, '\n') + entry, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const std::string& content = c.content;
+        WriteWholeFile(m_strFile, content);
+        TraceCapture trace;
+        CProfile profile(m_strFile);
+        EXPECT_EQ(profile.ReadString("S", "k", "default"), c.refused ? "default" : "v");
+        EXPECT_EQ(profile.ReadInt("S", "k", 7), c.refused ? 7 : 0);
+        EXPECT_EQ(profile.WriteString("S", "k", "w"), !c.refused);
+        if (c.refused) {
+            const std::string limit = std::to_string(kProfileMaxSize);
+            // Refused once for the reads, whatever their number, and once for the write.
+            EXPECT_EQ(trace.Lines(),
+                      (std::vector<std::string>{
+                          "Reading " + m_strFile + " refused: larger than " + limit +
+                              " bytes, the defaults are used\n",
+                          "Writing " + m_strFile + " failed: larger than " + limit + " bytes\n"}));
+            EXPECT_EQ(std::filesystem::file_size(m_strFile), content.size());
+        } else {
+            EXPECT_EQ(trace.Lines(), std::vector<std::string>{});
+            EXPECT_EQ(profile.ReadString("S", "k", "default"), "w");
+        }
+    }
+}
+
+TEST_F(ProfileTest, FailedWriteSaysWhy) {
+    const std::string missing = m_folder.File("missing/morlec.cfg");
+    std::filesystem::create_directory(m_folder.File("folder.cfg"));
+    struct Case {
+        const char* edge;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"folder missing", missing, std::generic_category().message(ENOENT)},
+        {"a folder in place of the file", m_folder.File("folder.cfg"), "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        TraceCapture trace;
+        EXPECT_FALSE(CProfile(c.file).WriteString("Settings", "Project", "x"));
+        EXPECT_EQ(trace.Lines(),
+                  std::vector<std::string>{"Writing " + c.file + " failed: " + c.reason + "\n"});
+    }
 }
 
 }  // namespace

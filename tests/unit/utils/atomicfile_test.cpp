@@ -2,13 +2,18 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +127,9 @@ TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
     struct rlimit limit {};
     limit.rlim_cur = limit.rlim_max = 65536;
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::exit(UtilsReplaceFile(path, std::string(200000, 'n')) ? 1 : 0);
+    std::string reason;
+    const bool replaced = UtilsReplaceFile(path, std::string(200000, 'n'), &reason);
+    std::exit(!replaced && reason == std::generic_category().message(EFBIG) ? 0 : 1);
 }
 
 TEST_F(UtilsAtomicFileTest, WriteErrorLeavesTheOldFileWhole) {
@@ -144,6 +151,95 @@ TEST_F(UtilsAtomicFileTest, WritersOfOneTargetKeepApart) {
     ASSERT_TRUE(first.Commit());
     EXPECT_EQ(ReadWholeFile(path), "first");
     EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+// The id of a process that has ended and been reaped, so it runs no more.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(UtilsAtomicFileTest, NextWriteRemovesOnlyTemporariesOfEndedWriters) {
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string own = std::to_string(::getpid());
+    // The parent of the test runs as long as the test does.
+    const std::string running = std::to_string(::getppid());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"ended writer", "data.cfg." + ended + ".7.tmp", true},
+        {"ended writer, large count", "data.cfg." + ended + ".123456789.tmp", true},
+        {"running writer", "data.cfg." + running + ".7.tmp", false},
+        {"this process", "data.cfg." + own + ".999999.tmp", false},
+        {"another target", "other.cfg." + ended + ".7.tmp", false},
+        {"a target whose name extends this one", "data.cfg.x." + ended + ".7.tmp", false},
+        {"no count", "data.cfg." + ended + ".tmp", false},
+        {"other ending", "data.cfg." + ended + ".7.tmp.bak", false},
+        {"process id 0", "data.cfg.0.7.tmp", false},
+        {"not a number", "data.cfg.12a.7.tmp", false},
+    };
+    for (const Case& c : cases) folder.Write(c.name, "left behind");
+    ASSERT_TRUE(UtilsReplaceFile(folder.File("data.cfg"), "new"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(std::filesystem::exists(folder.File(c.name)), !c.removed);
+    }
+    EXPECT_EQ(ReadWholeFile(folder.File("data.cfg")), "new");
+}
+
+TEST_F(UtilsAtomicFileTest, SymbolicLinksAreWrittenThrough) {
+    std::filesystem::create_directory(folder.File("real"));
+    struct Case {
+        const char* what;
+        std::string link;        // the link's name
+        std::string target;      // the file that must receive the content
+        std::string linkTo;      // the link's text
+        std::string secondLink;  // when set, link -> secondLink -> target
+        bool targetExists = true;
+    };
+    const std::vector<Case> cases = {
+        {"absolute link", "abs.cfg", folder.File("real/abs.cfg"), folder.File("real/abs.cfg"), ""},
+        {"relative link", "rel.cfg", folder.File("real/rel.cfg"), "real/rel.cfg", ""},
+        {"chain of links", "chain.cfg", folder.File("real/chain.cfg"), "middle.cfg",
+         "real/chain.cfg"},
+        {"link to a file not made yet", "new.cfg", folder.File("real/new.cfg"), "real/new.cfg", "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::symlink(c.linkTo.c_str(), folder.File(c.link).c_str()), 0);
+        if (!c.secondLink.empty())
+            ASSERT_EQ(::symlink(c.secondLink.c_str(), folder.File(c.linkTo).c_str()), 0);
+        if (c.targetExists) WriteWholeFile(c.target, "old");
+        ASSERT_TRUE(UtilsReplaceFile(folder.File(c.link), "new"));
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File(c.link)));
+        EXPECT_EQ(ReadWholeFile(c.target), "new");
+    }
+
+    // A loop of links has no file to write to; it stays as it was.
+    ASSERT_EQ(::symlink("loop2.cfg", folder.File("loop1.cfg").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1.cfg", folder.File("loop2.cfg").c_str()), 0);
+    std::string reason;
+    EXPECT_FALSE(UtilsReplaceFile(folder.File("loop1.cfg"), "new", &reason));
+    EXPECT_EQ(reason, std::generic_category().message(ELOOP));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop1.cfg")));
+}
+
+TEST_F(UtilsAtomicFileTest, FailureTellsTheReason) {
+    std::string reason;
+    EXPECT_FALSE(UtilsReplaceFile(folder.File("nowhere/kept.cfg"), "new", &reason));
+    EXPECT_EQ(reason, std::generic_category().message(ENOENT));
+    std::filesystem::create_directory(folder.File("folder"));
+    EXPECT_FALSE(UtilsReplaceFile(folder.File("folder"), "new", &reason));
+    EXPECT_EQ(reason, std::generic_category().message(EISDIR));
+    CUtilsAtomicFile good(folder.File("good.cfg"));
+    EXPECT_EQ(good.Reason(), "");
 }
 
 }  // namespace

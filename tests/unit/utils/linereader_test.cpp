@@ -11,10 +11,10 @@
 
 namespace {
 
-enum class Reader { kPieces, kWholeLines, kUtilsReadLine };
+enum class Reader { kPieces, kTextLines, kUtilsReadLine };
 
-// Every line of the file, read in 4096-byte pieces or whole through the line reader with a
-// buffer of bufferSize bytes, or read with UtilsReadLine.
+// Every line of the file, read in 4096-byte pieces or as text lines through the line reader
+// with a buffer of bufferSize bytes, or read with UtilsReadLine.
 std::vector<std::string> Lines(const std::string& fileName, Reader how,
                                size_t bufferSize = 64 * 1024) {
     std::vector<std::string> lines;
@@ -24,8 +24,8 @@ std::vector<std::string> Lines(const std::string& fileName, Reader how,
     CUtilsLineReader reader(file, bufferSize);
     if (how == Reader::kPieces) {
         while (reader.ReadLine(line)) lines.push_back(line);
-    } else if (how == Reader::kWholeLines) {
-        while (reader.ReadWholeLine(line)) lines.push_back(line);
+    } else if (how == Reader::kTextLines) {
+        while (reader.ReadTextLine(line)) lines.push_back(line);
     } else {
         while (UtilsReadLine(file, line)) lines.push_back(line);
     }
@@ -67,7 +67,7 @@ TEST(LineReader, LargeBufferAgreesWithUtilsReadLine) {
     }
 }
 
-TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
+TEST(LineReader, TextLinesComeWholeWithAnyLineEnd) {
     using Strings = std::vector<std::string>;
     struct Case {
         const char* name;
@@ -78,10 +78,17 @@ TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
         {"CR LF lines", "ab\r\n\r\ncd", {"ab", "", "cd"}},
         {"ends with CR LF", "ab\r\n", {"ab"}},
         {"empty file", "", {}},
-        {"a single LF", "\n", {}},
+        {"a single LF is one empty line", "\n", {""}},
+        {"LF-only lines", "a\nb\n\nc\n", {"a", "b", "", "c"}},
+        {"CR-only lines", "a\rb\r\rc", {"a", "b", "", "c"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
         {"two LFs at the end are one empty line", "ab\r\n\n", {"ab", ""}},
         {"line of exactly one chunk then CR LF",
          std::string(4096, 'x') + "\r\nnext\r\n",
+         {std::string(4096, 'x'), "next"}},
+        {"line of one chunk then LF",
+         std::string(4096, 'x') + "\nnext",
          {std::string(4096, 'x'), "next"}},
         {"line of 100000 bytes",
          std::string(100000, 'y') + "\r\nnext\r\n",
@@ -92,21 +99,40 @@ TEST(LineReader, WholeLinesComeWholeWhateverTheirLength) {
         {"two chunks then form feed and zero byte",
          std::string(8192, 'z') + "\fnext" + std::string(1, '\0') + "last",
          {std::string(8192, 'z'), "next", "last"}},
-        {"an LF far into a long line moves its start",
+        {"an LF far into a long line ends it",
          std::string(5000, 'a') + "\n" + std::string(5000, 'b') + "\r\n",
-         {std::string(5000, 'b')}},
+         {std::string(5000, 'a'), std::string(5000, 'b')}},
     };
     TempFolder folder{"morlec-lines"};
     const std::string fileName = folder.File("lines.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteWholeFile(fileName, c.content);
-        EXPECT_EQ(Lines(fileName, Reader::kWholeLines), c.lines);
-        EXPECT_EQ(Lines(fileName, Reader::kWholeLines, 0), c.lines) << "smallest buffer";
+        EXPECT_EQ(Lines(fileName, Reader::kTextLines), c.lines);
+        EXPECT_EQ(Lines(fileName, Reader::kTextLines, 0), c.lines) << "smallest buffer";
     }
 }
 
-TEST(LineReader, WholeLinesAgreeWithPiecesWhereEveryLineFits) {
+// The lines of content split at every line end, with CR LF first made one line end.
+std::vector<std::string> SplitAtLineEnds(std::string content) {
+    std::string joined;
+    for (size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
+        joined += (c == '\r' || c == '\f' || c == '\0') ? '\n' : c;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < joined.size()) {
+        size_t end = joined.find('\n', start);
+        if (end == std::string::npos) end = joined.size();
+        lines.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(LineReader, TextLinesOfJunkOverManyBuffers) {
     std::string junk;
     for (int i = 0; i < 400000; ++i) {
         int r = static_cast<int>(
@@ -120,8 +146,9 @@ TEST(LineReader, WholeLinesAgreeWithPiecesWhereEveryLineFits) {
     TempFolder folder{"morlec-lines"};
     const std::string fileName = folder.File("lines.txt");
     WriteWholeFile(fileName, junk);
-    EXPECT_EQ(Lines(fileName, Reader::kWholeLines), Lines(fileName, Reader::kPieces));
-    EXPECT_EQ(Lines(fileName, Reader::kWholeLines, 0), Lines(fileName, Reader::kPieces));
+    const std::vector<std::string> expected = SplitAtLineEnds(junk);
+    EXPECT_EQ(Lines(fileName, Reader::kTextLines), expected);
+    EXPECT_EQ(Lines(fileName, Reader::kTextLines, 0), expected);
 }
 
 }  // namespace

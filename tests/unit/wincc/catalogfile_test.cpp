@@ -2,12 +2,21 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/process/programpath.h"
+#include "platform/trace/devtrace.h"
 #include "tests/unit/wincc/recordbuilders.h"
 #include "wincc/winccalarmarray.h"
 
@@ -268,7 +277,7 @@ TEST_F(CatalogFile, SaveIntoAMissingFolderChangesNothing) {
     PlatformSetProgramPathForTest(m_folder.File("fehlt/morlec"));
     CWinCCAlarmArray array;
     array.Add(Alarm(1, "a"));
-    array.SaveFile(kProject);
+    EXPECT_FALSE(array.SaveFile(kProject));
     EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{});
 }
 
@@ -294,6 +303,138 @@ TEST_F(CatalogFile, BadInputLosesNothingBehindIt) {
         EXPECT_EQ(survivor->m_strText, "ok");
         EXPECT_EQ(survivor->m_strTarget, "Meier");
     }
+}
+
+TEST_F(CatalogFile, LineEndsOfOtherSystemsLoadEveryRecord) {
+    constexpr int kRecords = 5000;
+    const std::pair<const char*, std::string> cases[] = {
+        {"CR LF", "\r\n"}, {"LF alone", "\n"}, {"CR alone", "\r"}};
+    for (const auto& [name, lineEnd] : cases) {
+        SCOPED_TRACE(name);
+        std::string content;
+        for (int i = 0; i < kRecords; ++i)
+            content +=
+                std::to_string(i) + "\t1\tMeier\t2\tText " + std::to_string(i) + "\t\t5" + lineEnd;
+        CWinCCAlarmArray array = Loaded(content);
+        ASSERT_EQ(array.GetSize(), kRecords);
+        for (int i = 0; i < kRecords; i += 499) {
+            EXPECT_EQ(array[i].GetNumber(), i);
+            EXPECT_EQ(array[i].m_strText, "Text " + std::to_string(i));
+            EXPECT_EQ(array[i].m_nPrio, 5);
+        }
+        // The program itself writes CR LF.
+        ASSERT_TRUE(array.SaveFile(kProject));
+        const std::string saved = ReadWholeFile(CatalogName());
+        const std::string first = "0\t1\tMeier\t2\tText 0\t\t5\r\n1\t1\t";
+        EXPECT_EQ(saved.substr(0, first.size()), first);
+    }
+}
+
+TEST_F(CatalogFile, TextsWithTabsAndLineBreaksLoadBackWhole) {
+    struct Case {
+        const char* edge;
+        std::string text;
+        std::string loaded;
+    };
+    const std::vector<Case> cases = {
+        {"tab", "Kessel\tleer", "Kessel leer"},
+        {"CR", "Kessel\rleer", "Kessel leer"},
+        {"LF", "Kessel\nleer", "Kessel leer"},
+        {"CR LF", "Kessel\r\nleer", "Kessel  leer"},
+        {"form feed", "Kessel\fleer", "Kessel leer"},
+        {"all at the ends", "\t\r\nmitte\n", "   mitte "},
+    };
+    CWinCCAlarmArray array;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CWinCCAlarm alarm = Alarm(static_cast<int32_t>(i), cases[i].text);
+        alarm.m_strTarget = "Meier\t" + cases[i].text;
+        alarm.m_strSendText = cases[i].text + "\r\n";
+        array.Add(alarm);
+    }
+    ASSERT_TRUE(array.SaveFile(kProject));
+    CWinCCAlarmArray back;
+    back.LoadFile(kProject);
+    ASSERT_EQ(back.GetSize(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].edge);
+        const CWinCCAlarm& alarm = back[static_cast<int>(i)];
+        EXPECT_EQ(alarm.GetNumber(), static_cast<int32_t>(i));
+        EXPECT_EQ(alarm.m_strText, cases[i].loaded);
+        EXPECT_EQ(alarm.m_strTarget, "Meier " + cases[i].loaded);
+        EXPECT_EQ(alarm.m_strSendText, cases[i].loaded + "  ");
+        EXPECT_EQ(alarm.m_nPrio, 5);
+    }
+}
+
+TEST_F(CatalogFile, SymbolicLinkIsWrittenThrough) {
+    std::filesystem::create_directory(m_folder.File("real"));
+    const std::string target = m_folder.File("real/Linie1.MLX");
+    WriteWholeFile(target, "1\t0\t\t0\talt\t\r\n");
+    ASSERT_EQ(::symlink("real/Linie1.MLX", CatalogName().c_str()), 0);
+    CWinCCAlarmArray array;
+    array.Add(Alarm(2, "neu"));
+    ASSERT_TRUE(array.SaveFile(kProject));
+    EXPECT_TRUE(std::filesystem::is_symlink(CatalogName()));
+    EXPECT_EQ(ReadWholeFile(target), "2\t0\t\t0\tneu\t\t5\r\n");
+}
+
+size_t Temporaries(const std::string& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().extension() == ".tmp";
+    return count;
+}
+
+// Waits until the process has a temporary file in the folder; false at a generous deadline.
+bool WaitForTemporaryOf(const std::string& folder, pid_t process) {
+    const std::string mark = "." + std::to_string(process) + ".";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+TEST_F(CatalogFile, SavesKilledAtRandomMomentsLeaveNothingBehindTheNextSave) {
+    // Two catalogues that alternate; the file must always be whole, one of them.
+    CWinCCAlarmArray catalogues[2];
+    std::string contents[2];
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 3000 - c * 500; ++i)
+            catalogues[c].Add(
+                Alarm(i, "Linie " + std::to_string(c) + " Pumpe " + std::to_string(i)));
+        ASSERT_TRUE(catalogues[c].SaveFile(kProject));
+        contents[c] = ReadWholeFile(CatalogName());
+    }
+
+    std::mt19937 random(20261216);
+    constexpr int kKills = 12;
+    size_t left = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) catalogues[i % 2].SaveFile(kProject);
+        }
+        // The moment is random within the child's saving: from when its first temporary file
+        // appeared to a few milliseconds later.
+        EXPECT_TRUE(WaitForTemporaryOf(m_folder.Path(), child));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        left += Temporaries(m_folder.Path());
+        const std::string content = ReadWholeFile(CatalogName());
+        EXPECT_TRUE(content == contents[0] || content == contents[1]);
+    }
+    // The kills left temporaries behind, as a crash does (each kill's own are removed by the
+    // next saver's first save).
+    EXPECT_GT(left, 0u);
+    ASSERT_TRUE(catalogues[0].SaveFile(kProject));
+    EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
+    EXPECT_EQ(ReadWholeFile(CatalogName()), contents[0]);
 }
 
 }  // namespace

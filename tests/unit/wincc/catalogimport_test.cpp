@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/process/programpath.h"
@@ -139,6 +142,25 @@ protected:
 
     TempFolder m_folder{"morlec-wincc-link"};
 };
+
+TEST_F(CatalogueFile, FailedSaveReportsAndKeepsTheOldFile) {
+    ASSERT_TRUE(m_link.SaveCatalogue(kTestProjectPath));
+    const std::string fileName = CWinCCAlarmArray::GetFileName(kTestProjectPath);
+    const std::string saved = ReadWholeFile(fileName);
+    m_link.TakeLog();
+    // A folder in the file's way cannot be replaced by the new file.
+    std::filesystem::remove(fileName);
+    std::filesystem::create_directory(fileName);
+    EXPECT_FALSE(m_link.SaveCatalogue(kTestProjectPath));
+    EXPECT_EQ(m_link.TakeLog(),
+              std::vector<std::string>{"Saving " + fileName + " failed: " +
+                                       std::generic_category().message(EISDIR) + "\n"});
+    EXPECT_TRUE(std::filesystem::is_directory(fileName));
+    std::filesystem::remove(fileName);
+    ASSERT_TRUE(m_link.SaveCatalogue(kTestProjectPath));
+    EXPECT_EQ(ReadWholeFile(fileName), saved);
+    EXPECT_EQ(m_link.TakeLog(), std::vector<std::string>{});
+}
 
 TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     CWinCCAlarmArray chosen = m_link.GetAlarmsCopy();
