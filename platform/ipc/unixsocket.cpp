@@ -129,11 +129,14 @@ bool IpcSocket::RecvBefore(void* data, size_t size, int64_t deadlineMs) {
             m_failure = IpcRecvFailure::Deadline;
             return false;
         }
-        pollfd waiting{m_fd, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
-        ssize_t n = ::recv(m_fd, p, size, 0);
+        // What has come already is taken without waiting; only a short read waits.
+        ssize_t n = ::recv(m_fd, p, size, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+            if (ready < 0 && errno != EINTR) return false;
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -151,9 +154,13 @@ bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
     unsigned char header[4];
     // A client may stay idle between frames as long as it likes; once a frame has begun,
     // the rest must come within the deadline.
-    if (!RecvAll(header, 1)) return false;
+    ssize_t first = 0;
+    do {
+        first = ::recv(m_fd, header, sizeof header, 0);
+    } while (first < 0 && errno == EINTR);
+    if (first <= 0) return false;
     const int64_t deadline = m_frameDeadlineMs > 0 ? NowMs() + m_frameDeadlineMs : -1;
-    bool ok = RecvBefore(header + 1, 3, deadline);
+    bool ok = RecvBefore(header + first, sizeof header - static_cast<size_t>(first), deadline);
     if (ok) {
         const uint32_t n = ReadLe<uint32_t>(header);
         if (n > maxSize) {
