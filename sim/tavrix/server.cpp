@@ -71,8 +71,9 @@ void TavrixServer::Stop() {
         m_stopping = true;
     }
     m_stopChanged.notify_all();
-    // Accept blocks until a client comes: be that client.
-    IpcConnect(m_path);
+    // Closing the listener wakes the blocked Accept; a client of our own could not, while
+    // the listener refuses or delays new clients.
+    m_listener.Close();
 }
 
 void TavrixServer::Close(const std::shared_ptr<Connection>& connection) {

@@ -1,6 +1,7 @@
 #include "tests/support/serverabuse.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -167,6 +168,20 @@ void CheckOutOfDescriptors(const ServerUnderTest& server, const std::string& fol
     EXPECT_TRUE(PollUntil([&] { return CountInFile(err, "takes new clients again") > 0; }));
     EXPECT_TRUE(child.Running());
     EXPECT_EQ(child.Terminate(), 0);
+}
+
+void CheckEndsWhileOutOfDescriptors(const ServerUnderTest& server, const std::string& folder) {
+    const std::string err = folder + "/" + server.program + "-descriptors-end.err";
+    ChildProcess child;
+    ASSERT_TRUE(StartServer(child, server, err, kLowDescriptorLimit));
+    std::vector<IpcSocket> idle;
+    for (size_t i = 0; i < kIdleClients; ++i) {
+        idle.push_back(IpcConnect(IpcEndpointPath(server.endpoint)));
+        ASSERT_TRUE(idle.back().IsValid()) << "client " << i;
+    }
+    ASSERT_TRUE(PollUntil([&] { return CountInFile(err, "cannot take new clients") > 0; }))
+        << ReadWholeFile(err);
+    EXPECT_EQ(child.Stop(SIGTERM), 0);
 }
 
 void CheckStalledFrame(const ServerUnderTest& server, const std::string& folder) {

@@ -57,6 +57,8 @@ ProcessMemory ReadProcessMemory(pid_t pid);
 // backlog: the first client is still served, the server neither ends nor spins, says so in
 // one line, and serves the waiting clients once some idle ones left.
 void CheckOutOfDescriptors(const ServerUnderTest& server, const std::string& folder);
+// Out of descriptors with clients waiting in the backlog, SIGTERM still ends the server.
+void CheckEndsWhileOutOfDescriptors(const ServerUnderTest& server, const std::string& folder);
 // A client that sends half a frame and stalls is dropped after the frame deadline with a
 // line; an idle client and a well-behaved one are still served.
 void CheckStalledFrame(const ServerUnderTest& server, const std::string& folder);

@@ -37,6 +37,10 @@ TEST_F(TavrixSimAbuse, OutOfDescriptorsKeepsServingAndRecovers) {
     CheckOutOfDescriptors(m_sim, m_files.Path());
 }
 
+TEST_F(TavrixSimAbuse, EndsOnSigtermWhileOutOfDescriptors) {
+    CheckEndsWhileOutOfDescriptors(m_sim, m_files.Path());
+}
+
 TEST_F(TavrixSimAbuse, StalledFrameIsDroppedAfterItsDeadline) {
     CheckStalledFrame(m_sim, m_files.Path());
 }

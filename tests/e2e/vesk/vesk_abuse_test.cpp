@@ -48,6 +48,10 @@ TEST_F(VeskAbuse, OutOfDescriptorsKeepsServingAndRecovers) {
     CheckOutOfDescriptors(m_vesk, m_files.Path());
 }
 
+TEST_F(VeskAbuse, EndsOnSigtermWhileOutOfDescriptors) {
+    CheckEndsWhileOutOfDescriptors(m_vesk, m_files.Path());
+}
+
 TEST_F(VeskAbuse, StalledFrameIsDroppedAfterItsDeadline) {
     CheckStalledFrame(m_vesk, m_files.Path());
 }

@@ -37,6 +37,10 @@ TEST_F(WinccSimAbuse, OutOfDescriptorsKeepsServingAndRecovers) {
     CheckOutOfDescriptors(m_sim, m_files.Path());
 }
 
+TEST_F(WinccSimAbuse, EndsOnSigtermWhileOutOfDescriptors) {
+    CheckEndsWhileOutOfDescriptors(m_sim, m_files.Path());
+}
+
 TEST_F(WinccSimAbuse, StalledFrameIsDroppedAfterItsDeadline) {
     CheckStalledFrame(m_sim, m_files.Path());
 }
