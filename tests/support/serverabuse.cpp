@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -64,6 +65,29 @@ void MakeStaleEndpoint(const std::string& path) {
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
     ::close(fd);
+}
+
+size_t OpenDescriptors(pid_t pid) {
+    size_t count = 0;
+    std::error_code error;
+    for (auto it =
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// One client comes, is served and goes before the descriptors run out, as in any run. The
+// sanitizer runtimes need a descriptor of their own when they first check a type (a call
+// through an object of a polymorphic type, as a shared pointer's release); they take it at
+// this first connection, not amid the shortage, where they would fail for want of one.
+void ComeAndGo(const ServerUnderTest& server, pid_t pid) {
+    const size_t before = OpenDescriptors(pid);
+    IpcSocket passing = ConnectTo(server);
+    ASSERT_TRUE(ServedFirst(server, passing));
+    passing.Close();
+    ASSERT_TRUE(PollUntil([&] { return OpenDescriptors(pid) <= before; }));
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -139,6 +163,7 @@ void CheckOutOfDescriptors(const ServerUnderTest& server, const std::string& fol
     const std::string err = folder + "/" + server.program + "-descriptors.err";
     ChildProcess child;
     ASSERT_TRUE(StartServer(child, server, err, kLowDescriptorLimit));
+    ComeAndGo(server, child.Pid());
     IpcSocket first = ConnectTo(server);
     ASSERT_TRUE(ServedFirst(server, first));
 
@@ -174,6 +199,7 @@ void CheckEndsWhileOutOfDescriptors(const ServerUnderTest& server, const std::st
     const std::string err = folder + "/" + server.program + "-descriptors-end.err";
     ChildProcess child;
     ASSERT_TRUE(StartServer(child, server, err, kLowDescriptorLimit));
+    ComeAndGo(server, child.Pid());
     std::vector<IpcSocket> idle;
     for (size_t i = 0; i < kIdleClients; ++i) {
         idle.push_back(IpcConnect(IpcEndpointPath(server.endpoint)));

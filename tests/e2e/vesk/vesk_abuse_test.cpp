@@ -13,6 +13,10 @@
 
 // vesk under clients that misbehave, run out its descriptors or race it for its endpoint.
 
+#ifndef __has_feature
+#define __has_feature(feature) 0
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -76,7 +80,7 @@ TEST_F(VeskAbuse, LineWithoutEndIsPrintedInPieces) {
     ASSERT_TRUE(sender.IsValid());
     const ProcessMemory before = ReadProcessMemory(vesk.Pid());
     constexpr size_t kBlock = 32 * 1024;
-    constexpr size_t kBlocks = 256;  // 8 MiB in all
+    constexpr size_t kBlocks = 128;  // 4 MiB in all
     ViewerRequest request;
     request.kind = ViewerRequestKind::CopyData;
     request.dataKind = kCopyDataText;
@@ -91,8 +95,15 @@ TEST_F(VeskAbuse, LineWithoutEndIsPrintedInPieces) {
     EXPECT_TRUE(PollUntil([&] {
         return ReadWholeFile(lines).size() + CLineBuilder::kDefaultMaxPiece >= kBlock * kBlocks;
     }));
+    // Under AddressSanitizer freed blocks stay resident in its quarantine, so there the
+    // pieces in the output are the proof.
+#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
     const ProcessMemory after = ReadProcessMemory(vesk.Pid());
-    EXPECT_LT(after.peakKb, before.peakKb + 4 * 1024);
+    EXPECT_LT(after.peakKb, before.peakKb + 2 * 1024)
+        << "grew by " << after.peakKb - before.peakKb << " KiB";
+#else
+    (void)before;
+#endif
     sender.Close();
     EXPECT_EQ(vesk.Terminate(), 0);
     const std::string printed = ReadWholeFile(lines);
