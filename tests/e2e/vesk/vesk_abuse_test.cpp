@@ -95,9 +95,9 @@ TEST_F(VeskAbuse, LineWithoutEndIsPrintedInPieces) {
     EXPECT_TRUE(PollUntil([&] {
         return ReadWholeFile(lines).size() + CLineBuilder::kDefaultMaxPiece >= kBlock * kBlocks;
     }));
-    // Under AddressSanitizer freed blocks stay resident in its quarantine, so there the
-    // pieces in the output are the proof.
-#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
+    // Under a sanitizer freed blocks stay resident for a while (AddressSanitizer's quarantine,
+    // ThreadSanitizer's shadow), so there the pieces in the output are the proof.
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
     const ProcessMemory after = ReadProcessMemory(vesk.Pid());
     EXPECT_LT(after.peakKb, before.peakKb + 2 * 1024)
         << "grew by " << after.peakKb - before.peakKb << " KiB";
