@@ -10,7 +10,11 @@
 namespace {
 
 bool EnsurePrivateDir(const std::string& dir, std::string* error) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(dir.c_str(), 0700) == 0) {
+        // The umask may have taken bits the owner needs (0277 leaves 0500, where no endpoint
+        // can be made): the folder is ours, so it gets exactly 0700.
+        chmod(dir.c_str(), 0700);
+    } else if (errno != EEXIST) {
         if (error) *error = "cannot create " + dir + ": " + std::strerror(errno);
         return false;
     }
@@ -25,6 +29,12 @@ bool EnsurePrivateDir(const std::string& dir, std::string* error) {
     }
     if ((st.st_mode & 0077) != 0) {
         if (error) *error = dir + " may be entered by other users (mode must be 0700)";
+        return false;
+    }
+    // A private folder that its owner cannot write into (left so by an earlier start under
+    // a strict umask) is given back the owner's rights.
+    if ((st.st_mode & 0700) != 0700 && chmod(dir.c_str(), 0700) != 0) {
+        if (error) *error = dir + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -1,12 +1,19 @@
 #include "platform/ipc/unixsocket.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -25,18 +32,39 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr, std::string* error)
     return true;
 }
 
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Bytes a frame's payload grows by at a time while they arrive.
+constexpr size_t kFrameChunk = 64u * 1024u;
+
+// Server lines on standard error name the program, as its own lines do.
+void ServerLine(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+}
+
 }  // namespace
 
 IpcSocket::~IpcSocket() {
     Close();
 }
 
-IpcSocket::IpcSocket(IpcSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+IpcSocket::IpcSocket(IpcSocket&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_frameDeadlineMs(other.m_frameDeadlineMs),
+      m_failure(other.m_failure),
+      m_slot(std::move(other.m_slot)) {}
 
 IpcSocket& IpcSocket::operator=(IpcSocket&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_frameDeadlineMs = other.m_frameDeadlineMs;
+        m_failure = other.m_failure;
+        m_slot = std::move(other.m_slot);
     }
     return *this;
 }
@@ -45,6 +73,11 @@ void IpcSocket::Close() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+    }
+    // The descriptor is free again, so the listener may hand out another connection.
+    if (m_slot) {
+        m_slot->fetch_sub(1);
+        m_slot.reset();
     }
 }
 
@@ -87,13 +120,73 @@ bool IpcSocket::SendFrame(std::string_view payload) {
     return SendAll(wire.data(), wire.size());
 }
 
+bool IpcSocket::RecvBefore(void* data, size_t size, int64_t deadlineMs) {
+    if (deadlineMs < 0) return RecvAll(data, size);
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const int64_t left = deadlineMs - NowMs();
+        if (left <= 0) {
+            m_failure = IpcRecvFailure::Deadline;
+            return false;
+        }
+        // What has come already is taken without waiting; only a short read waits.
+        ssize_t n = ::recv(m_fd, p, size, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+            if (ready < 0 && errno != EINTR) return false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void IpcSocket::ReportDrop(const std::string& why) const {
+    if (m_slot) ServerLine("client dropped: " + why);
+}
+
 bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
+    m_failure = IpcRecvFailure::Closed;
     unsigned char header[4];
-    if (!RecvAll(header, 4)) return false;
-    const uint32_t n = ReadLe<uint32_t>(header);
-    if (n > maxSize) return false;
-    payload.resize(n);
-    return n == 0 || RecvAll(payload.data(), n);
+    // A client may stay idle between frames as long as it likes; once a frame has begun,
+    // the rest must come within the deadline.
+    ssize_t first = 0;
+    do {
+        first = ::recv(m_fd, header, sizeof header, 0);
+    } while (first < 0 && errno == EINTR);
+    if (first <= 0) return false;
+    const int64_t deadline = m_frameDeadlineMs > 0 ? NowMs() + m_frameDeadlineMs : -1;
+    bool ok = RecvBefore(header + first, sizeof header - static_cast<size_t>(first), deadline);
+    if (ok) {
+        const uint32_t n = ReadLe<uint32_t>(header);
+        if (n > maxSize) {
+            m_failure = IpcRecvFailure::TooLarge;
+            ReportDrop("a frame of " + std::to_string(n) + " bytes exceeds the limit of " +
+                       std::to_string(maxSize) + " bytes");
+            return false;
+        }
+        // The payload grows with what arrives: an announcement alone costs nothing.
+        payload.clear();
+        while (ok && payload.size() < n) {
+            const size_t have = payload.size();
+            const size_t chunk = std::min<size_t>(n - have, kFrameChunk);
+            payload.resize(have + chunk);
+            ok = RecvBefore(payload.data() + have, chunk, deadline);
+        }
+    }
+    if (!ok) {
+        if (m_failure == IpcRecvFailure::Deadline) {
+            ReportDrop("a frame did not come whole within " + std::to_string(m_frameDeadlineMs) +
+                       " ms");
+        }
+        return false;
+    }
+    m_failure = IpcRecvFailure::None;
+    return true;
 }
 
 namespace {
@@ -138,67 +231,149 @@ IpcSocket IpcConnect(const std::string& path, std::string* error) {
 
 IpcListener::~IpcListener() {
     Close();
+    if (int fd = m_fd.exchange(-1); fd >= 0) ::close(fd);
+    if (m_wake >= 0) ::close(m_wake);
 }
+
+namespace {
+
+// Takes the lock that decides who owns the endpoint at path; its descriptor, or -1 and
+// *error. The lock file stays when its owner ends: removing it would let a late opener of
+// the old file and a creator of a new one both believe they hold the lock.
+int LockEndpoint(const std::string& path, std::string* error) {
+    const std::string lockPath = path + ".lock";
+    // Read-only is enough for flock, and opens a lock file whatever mode a umask gave it.
+    int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (error) *error = lockPath + ": " + std::strerror(errno);
+        return -1;
+    }
+    ::fchmod(fd, 0600);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (error) {
+            *error = errno == EWOULDBLOCK ? path + " is already served by a running process"
+                                          : lockPath + ": " + std::strerror(errno);
+        }
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
 
 bool IpcListener::Listen(const std::string& path, std::string* error) {
     sockaddr_un addr{};
     if (!MakeAddress(path, addr, error)) return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
+    int lock = LockEndpoint(path, error);
+    if (lock < 0) return false;
+    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        if (fd >= 0) ::close(fd);
+        if (wake >= 0) ::close(wake);
+        ::close(lock);
         return false;
-    }
-    // A socket file left by a process that died is replaced; a live one is not.
+    };
+    if (fd < 0 || wake < 0) return fail(std::strerror(errno));
+    // A socket file left by a process that died is replaced; a live one is not (a server
+    // that takes no lock may still serve it).
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            if (error) *error = path + " exists and is no socket";
-            ::close(fd);
-            return false;
-        }
-        IpcSocket probe = IpcConnect(path);
-        if (probe.IsValid()) {
-            if (error) *error = path + " is already served by a running process";
-            ::close(fd);
-            return false;
-        }
+        if (!S_ISSOCK(st.st_mode)) return fail(path + " exists and is no socket");
+        if (IpcConnect(path).IsValid())
+            return fail(path + " is already served by a running process");
         ::unlink(path.c_str());
     }
     mode_t old = ::umask(0177);
     int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::umask(old);
-    if (rc != 0 || ::listen(fd, 64) != 0) {
-        if (error) *error = path + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    if (rc != 0 || ::listen(fd, 64) != 0) return fail(path + ": " + std::strerror(errno));
     m_fd = fd;
+    m_wake = wake;
+    m_lock = lock;
     m_path = path;
     return true;
 }
 
+bool IpcListener::Pause(unsigned milliseconds) {
+    pollfd waiting{m_wake, POLLIN, 0};
+    ::poll(&waiting, 1, static_cast<int>(milliseconds));
+    return !m_closed;
+}
+
 IpcSocket IpcListener::Accept() {
     for (;;) {
-        int listening = m_fd.load();
-        if (listening < 0) return IpcSocket();
+        const int listening = m_fd.load();
+        if (listening < 0 || m_closed) return IpcSocket();
+        pollfd waiting[2] = {{listening, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        if (::poll(waiting, 2, -1) < 0 && errno != EINTR) {
+            if (!Pause(kRetryAfterMs)) return IpcSocket();
+            continue;
+        }
+        if (m_closed) return IpcSocket();
+        if ((waiting[0].revents & POLLIN) == 0) continue;
         int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return IpcSocket();
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ||
+                errno == ECONNABORTED) {
+                continue;
+            }
+            // Out of descriptors or memory: the waiting client stays in the backlog and is
+            // taken once a connection ends. Retrying at once would only spin.
+            if (!m_starved) {
+                m_starved = true;
+                ServerLine(std::string("cannot take new clients for now (") + std::strerror(errno) +
+                           "); they wait until descriptors are free");
+            }
+            if (!Pause(kRetryAfterMs)) return IpcSocket();
+            continue;
         }
-        if (IpcPeerIsSameUser(fd)) return IpcSocket(fd);
-        ::close(fd);
+        if (m_starved) {
+            m_starved = false;
+            ServerLine("takes new clients again");
+        }
+        if (!IpcPeerIsSameUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        if (m_open->load() >= m_maxConnections) {
+            ::close(fd);
+            if (!m_refusing) {
+                m_refusing = true;
+                ServerLine("refusing new clients: " + std::to_string(m_maxConnections) +
+                           " connections are open");
+            }
+            continue;
+        }
+        m_refusing = false;
+        IpcSocket socket(fd);
+        m_open->fetch_add(1);
+        socket.m_slot = m_open;
+        socket.m_frameDeadlineMs = m_frameDeadlineMs;
+        return socket;
     }
 }
 
 void IpcListener::Close() {
-    // Shutting the socket down wakes an Accept blocked on another thread, which then sees
-    // the listener closed.
-    int fd = m_fd.exchange(-1);
-    if (fd >= 0) {
+    if (m_closed.exchange(true)) return;
+    // The eventfd wakes an Accept blocked on another thread. The listening descriptor is
+    // only shut down here and closed with the object, so that thread never polls a number
+    // that another open may have reused.
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(m_wake, &one, sizeof one);
+    }
+    if (int fd = m_fd.load(); fd >= 0) {
         ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
         if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    // The socket file is gone before the lock is given up, so the next owner finds none.
+    if (m_lock >= 0) {
+        ::close(m_lock);
+        m_lock = -1;
     }
 }
 

@@ -2,15 +2,27 @@
 
 void CLineBuilder::AddChar(char c) {
     if (c == '\0') return;
+    const char before = m_last;
+    m_last = c;
     if (m_buffer.empty()) {
-        m_bufferContinues = m_mayContinue && c == '\t';
+        m_bufferContinues = m_inLine || (m_mayContinue && c == '\t');
         m_mayContinue = false;
     }
     m_buffer += c;
-    if (c != '\n') return;
-    m_mayContinue = m_buffer.size() >= 2 && m_buffer[m_buffer.size() - 2] == '\r';
-    m_emit(m_buffer, !m_bufferContinues);
-    m_buffer.clear();
+    if (c == '\n') {
+        // The CR may have gone out at the end of the piece before.
+        m_mayContinue = before == '\r';
+        m_emit(m_buffer, !m_bufferContinues);
+        m_buffer.clear();
+        m_inLine = false;
+        return;
+    }
+    if (m_buffer.size() >= m_maxPiece) {
+        // Printed now, so what the sender has not ended yet costs no more than the cap.
+        m_emit(m_buffer, !m_bufferContinues);
+        m_buffer.clear();
+        m_inLine = true;
+    }
 }
 
 void CLineBuilder::Add(const std::string& text) {
@@ -21,10 +33,14 @@ void CLineBuilder::Add(const std::string& text) {
 }
 
 void CLineBuilder::NewBlock() {
-    if (!m_buffer.empty()) {
+    if (!m_buffer.empty() || m_inLine) {
+        // After a piece without line end, the end alone continues that line.
+        const bool newLine = !m_buffer.empty() && !m_bufferContinues;
         m_buffer += '\n';
-        m_emit(m_buffer, !m_bufferContinues);
+        m_emit(m_buffer, newLine);
         m_buffer.clear();
     }
     m_mayContinue = false;
+    m_inLine = false;
+    m_last = '\0';
 }

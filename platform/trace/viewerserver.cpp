@@ -15,9 +15,9 @@ void CViewerServer::Start() {
 void CViewerServer::Stop() {
     if (m_acceptor.joinable()) {
         m_stopping = true;
-        // A connection of our own wakes the blocked accept; it then sees the stop flag.
-        IpcSocket wake = IpcConnect(m_listener.Path());
-        if (!wake.IsValid()) m_listener.Close();
+        // Closing the listener wakes the blocked accept. Connecting to the endpoint instead
+        // could reach another server that owns it by now and never wake ours.
+        m_listener.Close();
         m_acceptor.join();
     }
     {
@@ -33,6 +33,9 @@ void CViewerServer::AcceptLoop() {
         if (m_stopping || !socket.IsValid()) break;
         auto client = std::make_shared<Client>();
         client->socket = std::move(socket);
+        // A sender that stops reading its answers gives up its connection instead of holding
+        // a thread for ever.
+        client->socket.SetSendTimeout(kSendTimeoutMs);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_clients.push_back(client);

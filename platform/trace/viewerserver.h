@@ -40,10 +40,13 @@ public:
     CViewerServer(const CViewerServer&) = delete;
     CViewerServer& operator=(const CViewerServer&) = delete;
 
+    // How long an answer may wait for a sender that does not read.
+    static constexpr unsigned kSendTimeoutMs = 5000;
+
     // Accepts connections on a thread of its own.
     void Start();
-    // Stops accepting, ends every connection (their unfinished lines are written) and waits
-    // for all threads.
+    // Stops accepting (the listener is closed), ends every connection (their unfinished
+    // lines are written) and waits for all threads.
     void Stop();
 
     // The answer to one request; the line builder is that of the request's connection.

@@ -29,8 +29,9 @@ struct ViewerRequest {
 // Size of a copy-data request before its data bytes.
 constexpr size_t kViewerCopyDataHeader = 1 + 2 * 8;
 
-// Largest copy-data block a viewer takes; larger frames end the connection.
-constexpr size_t kViewerMaxFrame = 16u * 1024u * 1024u;
+// Largest request a viewer takes; larger frames end the connection. A trace line is far
+// shorter; a longer text is sent a character at a time instead (see ViewerSendCopyData).
+constexpr size_t kViewerMaxFrame = 64u * 1024u;
 
 std::string ViewerEncodeRequest(const ViewerRequest& request);
 // False when the payload is no well-formed request.

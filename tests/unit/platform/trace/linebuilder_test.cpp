@@ -61,6 +61,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBuilder, ::testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
+// A line longer than the cap goes out in pieces as it comes, each continuing the line; "|"
+// in the printed text ends each segment.
+struct PieceCase {
+    const char* name;
+    size_t cap;
+    std::vector<std::string> steps;  // "|" marks a new line block
+    std::string printed;
+};
+
+class LineBuilderPieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(LineBuilderPieces, LongLinesGoOutInPiecesOfTheCap) {
+    const PieceCase& c = GetParam();
+    for (const bool perCharacter : {false, true}) {
+        std::string printed;
+        CLineBuilder lines(
+            [&](const std::string& segment, bool newLine) {
+                EXPECT_LE(segment.size(), c.cap + 1) << "a piece and at most its line end";
+                printed += (newLine ? "<TS>" : "") + segment + "|";
+            },
+            c.cap);
+        for (const std::string& step : c.steps) {
+            if (step == "|") {
+                lines.NewBlock();
+            } else if (perCharacter) {
+                for (char ch : step) lines.AddChar(ch);
+            } else {
+                lines.Add(step);
+            }
+        }
+        lines.Finish();
+        EXPECT_EQ(printed, c.printed) << (perCharacter ? "per character" : "as texts");
+    }
+}
+
+const PieceCase kPieceCases[] = {
+    {"LongLine", 4, {"abcdefghij\n"}, "<TS>abcd|efgh|ij\n|"},
+    {"LineOfTheCap", 4, {"abc\n", "defg\n"}, "<TS>abc\n|<TS>defg|\n|"},
+    {"PiecesBeforeTheEnd", 4, {"abcdefgh", "x\n"}, "<TS>abcd|efgh|x\n|"},
+    {"NewBlockEndsAPiecedLine", 4, {"abcd", "|", "e\n"}, "<TS>abcd|\n|<TS>e\n|"},
+    {"CrLfAcrossPiecesContinues", 3, {"ab\r", "\n\tc\n"}, "<TS>ab\r|\n|\tc\n|"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineBuilderPieces, ::testing::ValuesIn(kPieceCases),
+                         [](const ::testing::TestParamInfo<PieceCase>& info) {
+                             return info.param.name;
+                         });
+
 TEST(LineBuilderText, ZeroByteEndsTheText) {
     EXPECT_EQ(Assemble({std::string("ab\0cd", 5), "\n"}, false), "<TS>ab\n");
 }

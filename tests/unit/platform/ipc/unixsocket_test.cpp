@@ -1,0 +1,237 @@
+#include "platform/ipc/unixsocket.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pollutil.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kDeadlineMs = 200;
+
+// A connected pair: the server's side reads frames under the deadline, the client's side
+// writes raw bytes.
+struct Pair {
+    Pair() {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        server = IpcSocket(fds[0]);
+        client = IpcSocket(fds[1]);
+        server.SetFrameDeadline(kDeadlineMs);
+    }
+    IpcSocket server;
+    IpcSocket client;
+};
+
+std::string Head(uint32_t size) {
+    std::string head;
+    for (int i = 0; i < 4; ++i) head += static_cast<char>((size >> (8 * i)) & 0xFF);
+    return head;
+}
+
+// What the client sends, whether it then stays (stalls) or closes, and how the frame ends.
+struct FrameCase {
+    const char* name;
+    std::string sent;
+    bool closeAfter;
+    IpcRecvFailure failure;
+    bool slowerThanDeadline;  // the failure comes only at the deadline
+};
+
+class FrameDeadline : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameDeadline, StartedFrameMustComeWholeInTime) {
+    const FrameCase& c = GetParam();
+    Pair pair;
+    ASSERT_TRUE(pair.client.SendAll(c.sent.data(), c.sent.size()));
+    if (c.closeAfter) pair.client.Close();
+    const auto start = std::chrono::steady_clock::now();
+    std::string payload;
+    EXPECT_FALSE(pair.server.RecvFrame(payload, 1000));
+    EXPECT_EQ(pair.server.LastRecvFailure(), c.failure);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.slowerThanDeadline) {
+        EXPECT_GE(took, std::chrono::milliseconds(kDeadlineMs - 20));
+    }
+    EXPECT_LT(took, 10s);
+}
+
+const FrameCase kFrameCases[] = {
+    {"HalfAHead", Head(10).substr(0, 2), false, IpcRecvFailure::Deadline, true},
+    {"HeadWithoutPayload", Head(10), false, IpcRecvFailure::Deadline, true},
+    {"HalfAPayload", Head(10) + "abcde", false, IpcRecvFailure::Deadline, true},
+    {"AnnouncedBeyondTheCap", Head(1001), false, IpcRecvFailure::TooLarge, false},
+    {"PeerEndsInTheFrame", Head(10) + "abc", true, IpcRecvFailure::Closed, false},
+    {"PeerEndsBetweenFrames", "", true, IpcRecvFailure::Closed, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameDeadline, ::testing::ValuesIn(kFrameCases),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(FrameDeadlineIdle, AClientMayWaitLongBetweenFrames) {
+    Pair pair;
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kDeadlineMs));
+        pair.client.SendFrame("late");
+    });
+    std::string payload;
+    EXPECT_TRUE(pair.server.RecvFrame(payload, 1000));
+    EXPECT_EQ(payload, "late");
+    EXPECT_EQ(pair.server.LastRecvFailure(), IpcRecvFailure::None);
+    sender.join();
+}
+
+TEST(FrameGrowth, AnAnnouncedSizeCostsOnlyWhatArrives) {
+    Pair pair;
+    const std::string sent = Head(32u << 20) + std::string(1000, 'x');
+    ASSERT_TRUE(pair.client.SendAll(sent.data(), sent.size()));
+    pair.client.Close();
+    std::string payload;
+    EXPECT_FALSE(pair.server.RecvFrame(payload, 64u << 20));
+    EXPECT_LT(payload.capacity(), 1u << 20);
+}
+
+// A listener in a folder of its own; Accept runs on a thread that keeps what it accepts.
+class Listener : public ::testing::Test {
+protected:
+    void StartAccepting() {
+        m_acceptor = std::thread([this] {
+            for (;;) {
+                IpcSocket socket = m_listener.Accept();
+                if (!socket.IsValid()) return;
+                std::lock_guard lock(m_mutex);
+                m_accepted.push_back(std::move(socket));
+                m_changed.notify_all();
+            }
+        });
+    }
+    void TearDown() override {
+        m_listener.Close();
+        if (m_acceptor.joinable()) m_acceptor.join();
+    }
+    size_t Accepted() {
+        std::lock_guard lock(m_mutex);
+        return m_accepted.size();
+    }
+
+    TempFolder m_dir{"morlec-ipc"};
+    std::string m_path = m_dir.File("endpoint");
+    IpcListener m_listener;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<IpcSocket> m_accepted;  // guarded by m_mutex
+};
+
+// True when the server ended the connection without a word.
+bool EndedByServer(IpcSocket& socket) {
+    socket.SetReceiveTimeout(10000);
+    char byte = 0;
+    return ::recv(socket.Fd(), &byte, 1, 0) == 0;
+}
+
+TEST_F(Listener, RefusesClientsBeyondItsCapUntilOneLeaves) {
+    m_listener.SetMaxConnections(2);
+    ASSERT_TRUE(m_listener.Listen(m_path));
+    testing::internal::CaptureStderr();
+    StartAccepting();
+    IpcSocket one = IpcConnect(m_path), two = IpcConnect(m_path), three = IpcConnect(m_path);
+    ASSERT_TRUE(one.IsValid() && two.IsValid() && three.IsValid());
+    EXPECT_TRUE(EndedByServer(three));
+    EXPECT_TRUE(PollUntil([&] { return Accepted() == 2; }));
+    EXPECT_EQ(m_listener.OpenConnections(), 2u);
+    {
+        std::lock_guard lock(m_mutex);
+        m_accepted.front().Close();
+    }
+    EXPECT_EQ(m_listener.OpenConnections(), 1u);
+    IpcSocket four = IpcConnect(m_path);
+    EXPECT_TRUE(PollUntil([&] { return Accepted() == 3; }));
+    EXPECT_EQ(m_listener.OpenConnections(), 2u);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("refusing new clients: 2 connections are open"), std::string::npos) << said;
+}
+
+TEST_F(Listener, AcceptedSocketsCarryTheFrameDeadline) {
+    m_listener.SetFrameDeadline(kDeadlineMs);
+    ASSERT_TRUE(m_listener.Listen(m_path));
+    StartAccepting();
+    IpcSocket client = IpcConnect(m_path);
+    const std::string half = Head(10) + "ab";
+    ASSERT_TRUE(client.SendAll(half.data(), half.size()));
+    ASSERT_TRUE(PollUntil([&] { return Accepted() == 1; }));
+    IpcSocket server;
+    {
+        std::lock_guard lock(m_mutex);
+        server = std::move(m_accepted.front());
+    }
+    testing::internal::CaptureStderr();
+    std::string payload;
+    EXPECT_FALSE(server.RecvFrame(payload, 100));
+    EXPECT_EQ(server.LastRecvFailure(), IpcRecvFailure::Deadline);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("client dropped: a frame did not come whole within 200 ms"),
+              std::string::npos)
+        << said;
+}
+
+TEST_F(Listener, CloseWakesAcceptWithoutConnecting) {
+    ASSERT_TRUE(m_listener.Listen(m_path));
+    StartAccepting();
+    // Even with its socket file gone, so nothing could connect to wake it.
+    ASSERT_EQ(::unlink(m_path.c_str()), 0);
+    m_listener.Close();
+    m_acceptor.join();
+    EXPECT_EQ(Accepted(), 0u);
+}
+
+TEST_F(Listener, TheLockDecidesWhoServes) {
+    ASSERT_TRUE(m_listener.Listen(m_path));
+    struct stat st {};
+    ASSERT_EQ(::stat((m_path + ".lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A socket file without a server is stale, but the lock's owner still lives.
+    ASSERT_EQ(::unlink(m_path.c_str()), 0);
+    IpcListener second;
+    std::string error;
+    EXPECT_FALSE(second.Listen(m_path, &error));
+    EXPECT_EQ(error, m_path + " is already served by a running process");
+    m_listener.Close();
+    EXPECT_TRUE(second.Listen(m_path, &error)) << error;
+}
+
+TEST_F(Listener, ReplacesAStaleSocketButNoOtherFile) {
+    {
+        IpcListener crashed;
+        ASSERT_TRUE(crashed.Listen(m_path));
+        // Gone without its own cleanup: the socket file stays, the lock is free.
+        const std::string kept = m_path + ".kept";
+        ASSERT_EQ(::link(m_path.c_str(), kept.c_str()), 0);
+        crashed.Close();
+        ASSERT_EQ(::rename(kept.c_str(), m_path.c_str()), 0);
+    }
+    std::string error;
+    EXPECT_TRUE(m_listener.Listen(m_path, &error)) << error;
+    m_listener.Close();
+    WriteWholeFile(m_path, "not a socket");
+    IpcListener other;
+    EXPECT_FALSE(other.Listen(m_path, &error));
+    EXPECT_EQ(error, m_path + " exists and is no socket");
+}
+
+}  // namespace
