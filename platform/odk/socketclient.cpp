@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,8 @@ struct Connection {
     std::mutex mutex;  // pending and dead
     std::map<uint32_t, std::shared_ptr<Pending>> pending;
     bool dead = false;
+    // Set before this process ends the connection itself, so its end is no loss to report.
+    std::atomic<bool> closing{false};
     std::thread reader;
 
     void MarkDead() {
@@ -100,6 +103,7 @@ struct OdkSocketClient::Impl {
             last = std::move(connection);
         }
         if (last) {
+            last->closing = true;
             last->socket.Shutdown();
             if (last->reader.joinable()) last->reader.join();
         }
@@ -185,6 +189,22 @@ struct OdkSocketClient::Impl {
             waiter->cv.notify_all();
         }
         conn.MarkDead();
+        if (!conn.closing) ReportLostRuntime();
+    }
+
+    // The simulator went away without a word (killed, crashed): the data-manager client
+    // hears what a runtime that ends tells it, that the project is deactivated, so its user
+    // lets go of services a new simulator will not know.
+    void ReportLostRuntime() {
+        DM_NOTIFY_PROC proc;
+        void* user;
+        {
+            std::lock_guard lock(callbackMutex);
+            proc = dmProc;
+            user = dmUser;
+        }
+        if (!proc) return;
+        queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); });
     }
 
     // Queues a notification for the callback thread; false on a malformed frame.

@@ -154,6 +154,23 @@ TEST_F(LinkToStation, RestartedStationIsConnectedByTheNextConnect) {
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
 }
 
+// A station that is killed says nothing; the link hears of it as of a deactivation, lets
+// go of its service and connects again to the station started anew.
+TEST_F(LinkToStation, KilledStationDisconnectsTheLinkAndARestartedOneConnects) {
+    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.GetClassList() && m_link.GetAlarmList(0, 0));
+    m_station.Kill();
+    ASSERT_TRUE(m_link.WaitFor("OnShutdown"));
+    EXPECT_FALSE(m_link.IsConnected());
+
+    ASSERT_TRUE(m_station.Start(kProjectPath));
+    std::string path;
+    ASSERT_TRUE(m_link.GetRuntimeProject(path));
+    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_station.Control({"raise", "3"}));
+    ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
+}
+
 // The version text given to the station and the priorities of the project it runs reach
 // the link over the socket, when it connects and when it opens a configuration.
 TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
