@@ -93,24 +93,13 @@ protected:
     // connects and is active, and an alarm raised now is paged. The window's id.
     std::string StartAndCheck() {
         if (!m_morlec.Start({})) return {};
-        const std::string window = m_display.FindMainWindow(m_morlec.Process().Pid(), 30s);
+        const std::string window =
+            m_display.FindMainWindow(m_morlec.Process().Pid(), "Klaeranlage", 30s);
         if (window.empty()) {
             ADD_FAILURE() << "no window\n" << m_morlec.Errors();
             return {};
         }
-        // A station pages only once it has read its redundancy state, a tick after it
-        // connected, and nothing reports that moment; an import has taken the probe message
-        // out of the catalogue. So the alarm comes and goes until a page for it arrives.
-        const auto paged = [&] {
-            const size_t before = CountOf(m_plant.TavrixJournal(), CallEnd(":1001"));
-            const bool arrived =
-                m_plant.WinCC({"raise", "1001"}) &&
-                PollUntil(
-                    [&] { return CountOf(m_plant.TavrixJournal(), CallEnd(":1001")) > before; },
-                    1500ms);
-            return m_plant.WinCC({"clear", "1001"}) && arrived;
-        };
-        if (!PollUntil(paged, 40s)) {
+        if (!PagesAgain(m_plant)) {
             ADD_FAILURE() << "the alarm was not paged\n" << m_plant.Report() << m_morlec.Errors();
             return {};
         }

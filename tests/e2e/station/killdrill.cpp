@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/e2e/morlec/plant.h"
+
 namespace {
 
 // The main window's size in dialog units; the window is drawn in proportion to it.
@@ -68,7 +70,7 @@ DrillDisplay::DrillDisplay() {
     ChildOptions options;
     options.stderrPath = "/dev/null";
     if (!m_server.Start(server,
-                        {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                        {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
                         options) ||
         !m_server.WaitForOutput("\n", kServerDeadline)) {
         m_why = "Xvfb did not start";
@@ -92,12 +94,15 @@ bool DrillDisplay::Tool(const std::vector<std::string>& args, std::string* outpu
     return RunProgram(m_xdotool, args, output) == 0;
 }
 
-std::string DrillDisplay::FindMainWindow(pid_t pid, std::chrono::milliseconds deadline) {
+std::string DrillDisplay::FindMainWindow(pid_t pid, const std::string& title,
+                                         std::chrono::milliseconds deadline) {
     std::string window;
     PollUntil(
         [&] {
             std::string found;
-            if (!Tool({"search", "--pid", std::to_string(pid), "--name", "^Morlec - "}, &found))
+            if (!Tool(
+                    {"search", "--pid", std::to_string(pid), "--name", "^Morlec - " + title + "$"},
+                    &found))
                 return false;
             window = found.substr(0, found.find('\n'));
             return !window.empty();
@@ -107,11 +112,13 @@ std::string DrillDisplay::FindMainWindow(pid_t pid, std::chrono::milliseconds de
 }
 
 bool DrillDisplay::Focus(const std::string& window) {
-    // No window manager runs, so the window takes the input focus directly.
+    // No window manager runs, so the window takes the input focus directly. It is raised
+    // first, as another window of the program (the diagnostics window) may lie over it.
     return PollUntil(
         [&] {
             std::string focused;
-            return Tool({"windowfocus", window}) && Tool({"getwindowfocus"}, &focused) &&
+            return Tool({"windowraise", window}) && Tool({"windowfocus", window}) &&
+                   Tool({"getwindowfocus"}, &focused) &&
                    focused.substr(0, focused.find('\n')) == window;
         },
         kTestDeadline);
@@ -126,7 +133,7 @@ bool DrillDisplay::StartKeys(ChildProcess& sender, const std::string& keys, int 
 bool DrillDisplay::StartClicks(ChildProcess& sender, const std::string& window, int x, int y,
                                int repeat, int delayMs) {
     std::string geometry;
-    if (!Tool({"getwindowgeometry", "--shell", window}, &geometry)) return false;
+    if (!Focus(window) || !Tool({"getwindowgeometry", "--shell", window}, &geometry)) return false;
     auto value = [&](const std::string& key) {
         const size_t at = geometry.find(key + "=");
         return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + key.size() + 1);
@@ -156,4 +163,16 @@ bool HasTemporaryOf(const std::string& folder, const std::string& target, pid_t 
         if (name.compare(0, prefix.size(), prefix) == 0) return true;
     }
     return false;
+}
+
+bool PagesAgain(Plant& plant, std::chrono::milliseconds deadline) {
+    const auto paged = [&] {
+        const size_t before = CountOf(plant.TavrixJournal(), CallEnd(":1001"));
+        const bool arrived =
+            plant.WinCC({"raise", "1001"}) &&
+            PollUntil([&] { return CountOf(plant.TavrixJournal(), CallEnd(":1001")) > before; },
+                      std::chrono::milliseconds(1500));
+        return plant.WinCC({"clear", "1001"}) && arrived;
+    };
+    return PollUntil(paged, deadline);
 }

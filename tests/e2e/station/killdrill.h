@@ -36,9 +36,11 @@ public:
     // Why there is no display, for a skipped test.
     const std::string& Why() const { return m_why; }
 
-    // The main window of the process ("Morlec - <project>"): its X window id, empty when it
-    // has not shown by the deadline.
-    std::string FindMainWindow(pid_t pid, std::chrono::milliseconds deadline = kTestDeadline);
+    // The main window of the process, captioned "Morlec - <project title>" (the diagnostics
+    // window is "Morlec - Diagnose"): its X window id, empty when it has not shown by the
+    // deadline.
+    std::string FindMainWindow(pid_t pid, const std::string& title,
+                               std::chrono::milliseconds deadline = kTestDeadline);
     // Gives the window the keyboard; true when it has it.
     bool Focus(const std::string& window);
     // Key presses ("alt+w") to the focused window, `repeat` times `delayMs` apart, from a
@@ -58,6 +60,15 @@ private:
     std::optional<std::string> m_previousPlatform;
     ChildProcess m_server;
 };
+
+class Plant;
+
+// Raises the plant's message 1001 and clears it again until a page for it arrives, within
+// the deadline: the proof that a station that has just started connects and forwards. A
+// station pages only once it has read its redundancy state, a tick after it connected, and
+// nothing reports that moment (the probe of Plant::WaitActive needs the probe message in the
+// catalogue, which an import takes out).
+bool PagesAgain(Plant& plant, std::chrono::milliseconds deadline = std::chrono::seconds(40));
 
 // The atomic writer's temporaries in the folder ("<target>.<pid>.<n>.tmp"), by name.
 std::vector<std::string> Temporaries(const std::string& folder);
