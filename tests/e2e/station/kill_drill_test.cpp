@@ -213,6 +213,9 @@ TEST_F(KillDrillTest, CatalogueIsWholeAfterKillsDuringMirroringCopies) {
     int midCopy = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // A copy that was completed carried the partner's time over; the station's own,
+        // older catalogue comes back so that the next pass copies again.
+        ASSERT_TRUE(m_morlec.WriteCatalogue("Klaeranlage"));
         ASSERT_FALSE(StartAndCheck().empty());
         const pid_t pid = m_morlec.Process().Pid();
         ASSERT_TRUE(PollUntil([&] { return HasTemporaryOf(m_morlec.Folder(), kCatalogue, pid); },
