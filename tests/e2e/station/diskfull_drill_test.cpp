@@ -153,7 +153,8 @@ TEST_F(DiskFullDrillTest, SavesFailWithADiagnosticsLineTheFilesStayAndPagingGoes
     ASSERT_TRUE(m_display.StartKeys(keys, kToggleKey, 1, 0));
     EXPECT_EQ(keys.WaitToEnd(), 0);
     EXPECT_TRUE(m_plant.WaitVesk("Writing " + configPath + " failed: ", 20s))
-        << m_plant.VeskOutput();
+        << m_plant.VeskOutput() << "--- standard error\n"
+        << Errors();
     // An import: the catalogue cannot be saved.
     const std::string cataloguePath = m_folder.Path() + "/Klaeranlage.MLX";
     ChildProcess clicks;
