@@ -28,9 +28,6 @@ using namespace std::chrono_literals;
 
 // Room for the program's files, not for the filler as well.
 constexpr const char* kTmpfsSize = "256k";
-constexpr const char* kToggleKey = "alt+w";
-constexpr int kImportX = 102;
-constexpr int kImportY = 63;
 
 // Mounts the tmpfs over the folder, puts the staged files and the program into it, and runs
 // the program there with the remaining arguments.
@@ -150,7 +147,7 @@ TEST_F(DiskFullDrillTest, SavesFailWithADiagnosticsLineTheFilesStayAndPagingGoes
     const std::string configPath = m_folder.Path() + "/morlec.cfg";
     ASSERT_TRUE(m_display.Focus(window));
     ChildProcess keys;
-    ASSERT_TRUE(m_display.StartKeys(keys, kToggleKey, 1, 0));
+    ASSERT_TRUE(m_display.StartKeys(keys, kToggleSettingKey, 1, 0));
     EXPECT_EQ(keys.WaitToEnd(), 0);
     EXPECT_TRUE(m_plant.WaitVesk("Writing " + configPath + " failed: ", 20s))
         << m_plant.VeskOutput() << "--- standard error\n"
@@ -158,7 +155,7 @@ TEST_F(DiskFullDrillTest, SavesFailWithADiagnosticsLineTheFilesStayAndPagingGoes
     // An import: the catalogue cannot be saved.
     const std::string cataloguePath = m_folder.Path() + "/Klaeranlage.MLX";
     ChildProcess clicks;
-    ASSERT_TRUE(m_display.StartClicks(clicks, window, kImportX, kImportY, 1, 0));
+    ASSERT_TRUE(m_display.StartClicks(clicks, window, kImportButtonX, kImportButtonY, 1, 0));
     EXPECT_EQ(clicks.WaitToEnd(), 0);
     EXPECT_TRUE(m_plant.WaitVesk("Saving " + cataloguePath + " failed: ", 20s))
         << m_plant.VeskOutput();
@@ -174,7 +171,7 @@ TEST_F(DiskFullDrillTest, SavesFailWithADiagnosticsLineTheFilesStayAndPagingGoes
     ASSERT_EQ(::unlink((Inside() + "/filler").c_str()), 0) << errno;
     ASSERT_TRUE(m_display.Focus(window));
     ChildProcess again;
-    ASSERT_TRUE(m_display.StartKeys(again, kToggleKey, 1, 0));
+    ASSERT_TRUE(m_display.StartKeys(again, kToggleSettingKey, 1, 0));
     EXPECT_EQ(again.WaitToEnd(), 0);
     EXPECT_TRUE(PollUntil([&] { return Read("morlec.cfg") != config; }, 20s)) << Errors();
     EXPECT_NE(Read("morlec.cfg").find("TerminateOnShutdown="), std::string::npos)

@@ -32,12 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCatalogue = "Klaeranlage.MLX";
 constexpr const char* kConfig = "morlec.cfg";
-// "Mit &WinCC auch Morlec beenden": each press writes the configuration file.
-constexpr const char* kToggleKey = "alt+w";
-// The middle of the button "&Meldungsliste aktualisieren...", in dialog units: each click
-// imports the running project's messages and saves the catalogue.
-constexpr int kImportX = 102;
-constexpr int kImportY = 63;
 // A mirroring pass starts about 30 seconds after the window opened.
 constexpr auto kMirrorDeadline = 90s;
 
@@ -113,8 +107,8 @@ protected:
         ChildProcess sender;
         const bool sent =
             work == Work::Settings
-                ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleKey, 1, 0)
-                : m_display.StartClicks(sender, window, kImportX, kImportY, 1, 0);
+                ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleSettingKey, 1, 0)
+                : m_display.StartClicks(sender, window, kImportButtonX, kImportButtonY, 1, 0);
         return sent && sender.WaitToEnd() == 0 &&
                PollUntil([&] { return !SameTime(ModifiedAt(file), before); }, 20s);
     }
@@ -157,9 +151,10 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
         const std::string target = work == Work::Settings ? kConfig : kCatalogue;
         const pid_t pid = m_morlec.Process().Pid();
         ChildProcess sender;
-        ASSERT_TRUE(work == Work::Settings
-                        ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleKey, 400, 2)
-                        : m_display.StartClicks(sender, window, kImportX, kImportY, 200, 20));
+        ASSERT_TRUE(
+            work == Work::Settings
+                ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleSettingKey, 400, 2)
+                : m_display.StartClicks(sender, window, kImportButtonX, kImportButtonY, 200, 20));
         if (round % 4 < 2) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20 + randomDelay(m_random)));
         } else {

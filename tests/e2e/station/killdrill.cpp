@@ -85,6 +85,8 @@ DrillDisplay::DrillDisplay() {
 }
 
 DrillDisplay::~DrillDisplay() {
+    // Ended by a signal it handles, the server removes its lock file and socket.
+    if (m_server.Running()) m_server.Terminate();
     if (!Valid()) return;
     RestoreEnv("DISPLAY", m_previousDisplay);
     RestoreEnv("QT_QPA_PLATFORM", m_previousPlatform);

@@ -15,6 +15,14 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/pollutil.h"
 
+// "Mit &WinCC auch Morlec beenden": each press of its key writes the configuration file, and
+// the setting does not change what is paged.
+inline constexpr const char* kToggleSettingKey = "alt+w";
+// The middle of the button "&Meldungsliste aktualisieren..." in the main window's dialog
+// units: each click imports the running project's messages and saves the catalogue.
+inline constexpr int kImportButtonX = 102;
+inline constexpr int kImportButtonY = 63;
+
 // True when the drill runs at full size: `--long` on its command line, or the environment
 // variable MORLEC_DRILL_LONG set to anything but "0".
 bool KillDrillLong();
