@@ -69,9 +69,10 @@ DrillDisplay::DrillDisplay() {
     // Xvfb picks a free display itself and writes its number once it takes connections.
     ChildOptions options;
     options.stderrPath = "/dev/null";
-    if (!m_server.Start(server,
-                        {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-                        options) ||
+    if (!m_server.Start(
+            server,
+            {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
+            options) ||
         !m_server.WaitForOutput("\n", kServerDeadline)) {
         m_why = "Xvfb did not start";
         return;
