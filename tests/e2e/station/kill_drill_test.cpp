@@ -109,8 +109,13 @@ protected:
             work == Work::Settings
                 ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleSettingKey, 1, 0)
                 : m_display.StartClicks(sender, window, kImportButtonX, kImportButtonY, 1, 0);
-        return sent && sender.WaitToEnd() == 0 &&
-               PollUntil([&] { return !SameTime(ModifiedAt(file), before); }, 20s);
+        if (sent && sender.WaitToEnd() == 0 &&
+            PollUntil([&] { return !SameTime(ModifiedAt(file), before); }, 20s))
+            return true;
+        const std::string errors = m_morlec.Errors();
+        ADD_FAILURE() << "no write of " << file << "; the end of the standard error:\n"
+                      << errors.substr(errors.size() > 3000 ? errors.size() - 3000 : 0);
+        return false;
     }
 
     DrillDisplay m_display;
@@ -167,6 +172,7 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
         }
         m_morlec.Process().Kill();
         sender.Kill();
+        ASSERT_TRUE(m_display.ReleaseInput());
         if (HasTemporaryOf(m_morlec.Folder(), target, pid)) ++midWrite;
 
         EXPECT_TRUE(wholeConfigs.count(m_morlec.ReadFile(kConfig)))

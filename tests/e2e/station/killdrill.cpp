@@ -150,6 +150,10 @@ bool DrillDisplay::StartClicks(ChildProcess& sender, const std::string& window, 
                     std::to_string(repeat), "--delay", std::to_string(delayMs), "1"});
 }
 
+bool DrillDisplay::ReleaseInput() {
+    return Tool({"keyup", "alt", "w", "d"}) && Tool({"mouseup", "1"});
+}
+
 std::vector<std::string> Temporaries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;

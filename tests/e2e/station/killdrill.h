@@ -59,6 +59,10 @@ public:
     bool StartClicks(ChildProcess& sender, const std::string& window, int x, int y, int repeat,
                      int delayMs);
 
+    // Releases the keys and the mouse button a sender killed mid-press may have left held
+    // down, which the server would otherwise combine with the next press.
+    bool ReleaseInput();
+
 private:
     bool Tool(const std::vector<std::string>& args, std::string* output = nullptr);
 
