@@ -3,9 +3,12 @@
 set -euo pipefail
 
 # qt6-base-dev brings Qt Widgets and Qt Test with their CMake packages; the offscreen
-# platform plugin of the GUI tests comes with libqt6gui6, which it depends on.
+# platform plugin of the GUI tests comes with libqt6gui6, which it depends on. The drills
+# that press the window's keys and buttons from outside run it on an X display of their
+# own: xvfb and xdotool.
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
-          libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
+          xvfb xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
