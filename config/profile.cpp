@@ -64,8 +64,9 @@ std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
 
-bool WriteFailed(const std::string& fileName, const std::string& reason) {
-    DevTrace("Writing %s failed: %s\n", fileName.c_str(), reason.c_str());
+bool WriteFailed(std::string& lastError, const std::string& fileName, const std::string& reason) {
+    lastError = "Writing " + fileName + " failed: " + reason;
+    DevTrace("%s\n", lastError.c_str());
     return false;
 }
 
@@ -128,25 +129,29 @@ bool CProfile::WriteString(const std::string& section, const std::string& key, c
     // A profile that is a symbolic link is changed where the link points, and the folder
     // locked is the one the file is replaced in.
     const std::optional<std::string> target = UtilsResolveLinks(m_strFileName);
-    if (!target) return WriteFailed(m_strFileName, ErrorText(errno));
+    if (!target) return WriteFailed(m_strLastError, m_strFileName, ErrorText(errno));
     // Reading, editing and replacing the file is one step for every writer of a profile in
     // that folder, in this process or another; two writers could otherwise both read the
     // old file and the second replacement would drop the first one's key.
     CUtilsFolderLock lock(*target);
-    if (lock.Error() != 0) return WriteFailed(m_strFileName, ErrorText(lock.Error()));
+    if (lock.Error() != 0)
+        return WriteFailed(m_strLastError, m_strFileName, ErrorText(lock.Error()));
 
     std::string content;
     int error = 0;
     const ProfileFileState state = ProfileReadFile(*target, content, &error);
     if (state == ProfileFileState::Unreadable)
-        return WriteFailed(m_strFileName, error != 0 ? ErrorText(error) : "not a regular file");
-    if (state == ProfileFileState::TooLarge) return WriteFailed(m_strFileName, TooLargeText());
+        return WriteFailed(m_strLastError, m_strFileName,
+                           error != 0 ? ErrorText(error) : "not a regular file");
+    if (state == ProfileFileState::TooLarge)
+        return WriteFailed(m_strLastError, m_strFileName, TooLargeText());
     std::string edited = ProfileEditEntry(content, section, key, line);
     // Nothing to change (an absent key removed, a value written again): the file stays as
     // it is, and a missing file is not created for nothing.
     if (state == ProfileFileState::Read && edited == content) return true;
     if (state == ProfileFileState::Missing && edited.empty()) return true;
     std::string reason;
-    if (!UtilsReplaceFile(*target, edited, &reason)) return WriteFailed(m_strFileName, reason);
+    if (!UtilsReplaceFile(*target, edited, &reason))
+        return WriteFailed(m_strLastError, m_strFileName, reason);
     return true;
 }

@@ -30,10 +30,14 @@ public:
     // "Writing <file> failed: <reason>".
     bool WriteString(const std::string& section, const std::string& key, const char* value,
                      const char* defaultValue = nullptr) const;
+    // That line of the last write of this object that failed, without its line end; empty
+    // while none has.
+    const std::string& GetLastError() const { return m_strLastError; }
 
 private:
     std::string Fetch(const std::string& section, const std::string& key,
                       const std::string& defaultText, size_t bufferSize) const;
 
     std::string m_strFileName;
+    mutable std::string m_strLastError;
 };

@@ -75,21 +75,22 @@ void CMorlecSettings::RecordConfigTime() {
     if (::stat(m_strConfigFile.c_str(), &status) == 0) m_tmConfigFile = status.st_mtime;
 }
 
-bool CMorlecSettings::Finish(bool written) {
+bool CMorlecSettings::Finish(const CProfile& profile, bool written) {
     RecordConfigTime();
+    if (!written) m_strLastWriteError = profile.GetLastError();
     return written;
 }
 
 bool CMorlecSettings::WriteText(const char* key, std::string& field, const std::string& text) {
     field = text;
     CProfile profile(m_strConfigFile);
-    return Finish(CSection(profile, kSettings).WriteString(key, field));
+    return Finish(profile, CSection(profile, kSettings).WriteString(key, field));
 }
 
 bool CMorlecSettings::WriteFlag(const char* key, bool& field, bool flag) {
     field = flag;
     CProfile profile(m_strConfigFile);
-    return Finish(CSection(profile, kSettings).WriteInt(key, flag ? 1 : 0));
+    return Finish(profile, CSection(profile, kSettings).WriteInt(key, flag ? 1 : 0));
 }
 
 bool CMorlecSettings::WriteHandling() {
@@ -101,7 +102,7 @@ bool CMorlecSettings::WriteHandling() {
     written = section.WriteInt("SignTavrixToCC", m_bSignTavrixToCC ? 1 : 0) && written;
     written = section.WriteInt("UseMessagePriority", m_bUseMessagePriority ? 1 : 0) && written;
     written = section.WriteInt("OnCloseAction", m_nOnCloseAction) && written;
-    return Finish(written);
+    return Finish(profile, written);
 }
 
 bool CMorlecSettings::WriteTxtComming(const std::string& text) {
@@ -143,7 +144,7 @@ bool CMorlecSettings::WriteImportBlocks(const std::string& textBlock, int32_t ta
     CSection section(profile, kSettings);
     bool written = section.WriteString("TextBlock", m_strTextBlock);
     written = section.WriteInt("TargetBlock", m_nTargetBlock) && written;
-    return Finish(written);
+    return Finish(profile, written);
 }
 
 bool CMorlecSettings::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
@@ -153,12 +154,13 @@ bool CMorlecSettings::WriteFilters(const std::string& filterNumber, const std::s
     CSection section(profile, kPreselect);
     bool written = section.WriteString("FilterNumber", m_strFilterNumber, kAllFilter);
     written = section.WriteString("FilterText", m_strFilterText, kAllFilter) && written;
-    return Finish(written);
+    return Finish(profile, written);
 }
 
 bool CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
     m_strFilterClass = filterClass;
     CProfile profile(m_strConfigFile);
     return Finish(
+        profile,
         CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass, kAllFilter));
 }

@@ -10,6 +10,8 @@
 
 #include "config/settingmodes.h"
 
+class CProfile;
+
 class CMorlecSettings {
 public:
     // The configuration file beside the program: its path with the extension "cfg".
@@ -82,11 +84,15 @@ public:
     // Modification time of the configuration file after the program's own last access.
     std::time_t m_tmConfigFile = 0;
 
+    // "Writing <file> failed: <reason>" of the last write that failed; empty while none has.
+    const std::string& GetLastWriteError() const { return m_strLastWriteError; }
+
 private:
     bool WriteText(const char* key, std::string& field, const std::string& text);
     bool WriteFlag(const char* key, bool& field, bool flag);
-    bool Finish(bool written);
+    bool Finish(const CProfile& profile, bool written);
 
     std::string m_strConfigFile;
+    std::string m_strLastWriteError;
     std::string m_strRedundancyFile;
 };

@@ -332,66 +332,102 @@ void CMorlecStation::OnTextChanged(int id) {
 
 void CMorlecStation::OnHandlingChanged() {
     TakeBoundValues();
-    std::lock_guard<std::mutex> lock(m_csShared);
-    // While the project offers no priorities the box shows them off, yet the file keeps the
-    // operator's choice for a project that has them. Readers never see the swap: they take
-    // the same lock.
-    const bool inMemory = m_Settings.m_bUseMessagePriority;
-    m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
-    m_Settings.WriteHandling();
-    m_Settings.m_bUseMessagePriority = inMemory;
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        // While the project offers no priorities the box shows them off, yet the file keeps
+        // the operator's choice for a project that has them. Readers never see the swap: they
+        // take the same lock.
+        const bool inMemory = m_Settings.m_bUseMessagePriority;
+        m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
+        written = m_Settings.WriteHandling();
+        m_Settings.m_bUseMessagePriority = inMemory;
+    }
+    ReportSettingsWrite(written);
 }
 
 void CMorlecStation::OnPrefixChanged(int id) {
     TakeBoundValues();
-    std::lock_guard<std::mutex> lock(m_csShared);
-    switch (id) {
-        case kIdcTxtComming:
-            m_Settings.WriteTxtComming(m_Settings.m_strTxtComming);
-            break;
-        case kIdcTxtGoing:
-            m_Settings.WriteTxtGoing(m_Settings.m_strTxtGoing);
-            break;
-        case kIdcTxtSigned:
-            m_Settings.WriteTxtSigned(m_Settings.m_strTxtSigned);
-            break;
-        default:
-            break;
+    bool written = true;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        switch (id) {
+            case kIdcTxtComming:
+                written = m_Settings.WriteTxtComming(m_Settings.m_strTxtComming);
+                break;
+            case kIdcTxtGoing:
+                written = m_Settings.WriteTxtGoing(m_Settings.m_strTxtGoing);
+                break;
+            case kIdcTxtSigned:
+                written = m_Settings.WriteTxtSigned(m_Settings.m_strTxtSigned);
+                break;
+            default:
+                break;
+        }
     }
+    ReportSettingsWrite(written);
 }
 
 void CMorlecStation::OnDefaultTargetEdited() {
     const std::string text = m_view.GetText(kIdcDefaultTarget);
-    std::lock_guard<std::mutex> lock(m_csShared);
-    m_Settings.WriteDefaultTarget(text);
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        written = m_Settings.WriteDefaultTarget(text);
+    }
+    ReportSettingsWrite(written);
 }
 
 void CMorlecStation::OnDefaultTargetSelected() {
     const int index = m_view.GetSelection(kIdcDefaultTarget);
     if (index < 0 || index >= static_cast<int>(m_arrTargetItems.size())) return;
-    std::lock_guard<std::mutex> lock(m_csShared);
-    m_Settings.WriteDefaultTarget(m_arrTargetItems[static_cast<size_t>(index)]);
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        written = m_Settings.WriteDefaultTarget(m_arrTargetItems[static_cast<size_t>(index)]);
+    }
+    ReportSettingsWrite(written);
 }
 
 void CMorlecStation::OnSendAllClicked() {
     const bool sendAll = m_view.GetCheck(kIdcSendAllMessages);
+    bool written;
     {
         std::lock_guard<std::mutex> lock(m_csShared);
-        m_Settings.WriteSendAllMessages(sendAll);
+        written = m_Settings.WriteSendAllMessages(sendAll);
     }
+    ReportSettingsWrite(written);
     m_view.EnableControl(kIdcPreselect, IsProjectOpen() && !sendAll);
 }
 
 void CMorlecStation::OnTerminateClicked() {
     const bool terminate = m_view.GetCheck(kIdcTerminateOnShutdown);
-    std::lock_guard<std::mutex> lock(m_csShared);
-    m_Settings.WriteTerminateOnShutdown(terminate);
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        written = m_Settings.WriteTerminateOnShutdown(terminate);
+    }
+    ReportSettingsWrite(written);
 }
 
 void CMorlecStation::OnExitTavrixClicked() {
     const bool exitTavrix = m_view.GetCheck(kIdcExitTavrixOnClose);
-    std::lock_guard<std::mutex> lock(m_csShared);
-    m_Settings.WriteExitTavrixOnClose(exitTavrix);
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        written = m_Settings.WriteExitTavrixOnClose(exitTavrix);
+    }
+    ReportSettingsWrite(written);
+}
+
+void CMorlecStation::ReportSettingsWrite(bool written) {
+    if (written) return;
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(m_csShared);
+        line = m_Settings.GetLastWriteError();
+    }
+    WriteDiagnostics("Morlec: " + line + "\n");
 }
 
 void CMorlecStation::OnDiagnoseClicked() {
@@ -410,10 +446,12 @@ void CMorlecStation::OnImport() {
     WaitCursor wait(m_view);
     const std::string textBlock = m_view.GetText(kIdcTextBlock);
     const int targetBlock = m_view.GetSelection(kIdcTargetBlock);
+    bool written;
     {
         std::lock_guard<std::mutex> lock(m_csShared);
-        m_Settings.WriteImportBlocks(textBlock, targetBlock);
+        written = m_Settings.WriteImportBlocks(textBlock, targetBlock);
     }
+    ReportSettingsWrite(written);
     RunImport();
 }
 
@@ -536,11 +574,13 @@ void CMorlecStation::ApplyMsgPriority() {
 }
 
 void CMorlecStation::SetProject(const std::string& path) {
+    bool written = true;
     {
         std::lock_guard<std::mutex> lock(m_csShared);
-        if (path != m_Settings.m_strProject) m_Settings.WriteProject(path);
+        if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
         ServerName = PagerServerName(path);
     }
+    ReportSettingsWrite(written);
     const std::string project = m_Settings.m_strProject;
     m_view.SetText(kIdcProject, project);
     m_view.SetCaption(MakeCaption(path));

@@ -113,6 +113,8 @@ private:
     void OnSendAllClicked();
     void OnTerminateClicked();
     void OnExitTavrixClicked();
+    // A settings write that failed leaves the file as it was; the diagnostics say so.
+    void ReportSettingsWrite(bool written);
     void OnDiagnoseClicked();
     void OnChooseProject();
     void OnImport();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "station/caption.h"
+#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -508,6 +509,27 @@ TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
     m_view.chosenFile = "C:\\Projekte\\Neu\\Neu.MCP";
     station.OnClicked(kIdcChooseProject);
     EXPECT_TRUE(station.IsCatalogueEmpty());
+}
+
+// A configuration file that cannot be written stays as it was; every change the operator
+// makes that is not stored is named in the diagnostics, and the setting still applies.
+TEST_F(StationTest, SettingThatCannotBeWrittenIsNamedInTheDiagnostics) {
+    std::filesystem::create_directory(ConfigFile());  // no file can replace a folder
+    CMorlecStation& station = Open(true);
+    FakeViewerTakeTexts();
+    m_view.Tick(kIdcTerminateOnShutdown, true);
+    station.OnClicked(kIdcTerminateOnShutdown);
+    m_view.Type(kIdcTxtComming, "K:");
+    station.OnTextChanged(kIdcTxtComming);
+
+    const std::string line = "Morlec: Writing " + ConfigFile() + " failed: ";
+    size_t named = 0;
+    for (const std::string& text : FakeViewerTakeTexts()) {
+        if (text.rfind(line, 0) == 0 && text.back() == '\n') ++named;
+    }
+    EXPECT_EQ(named, 2u);
+    EXPECT_EQ(station.GetPagerSnapshot().m_strTxtComming, "K:");
+    EXPECT_TRUE(std::filesystem::is_directory(ConfigFile()));
 }
 
 }  // namespace
