@@ -77,10 +77,11 @@ TEST_F(OutboxTest, NotificationsToAPeerThatDoesNotReadNeverWaitAndDropIt) {
     EXPECT_TRUE(outbox.Dropped());
     EXPECT_LT(posted, 4000u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(outbox.Waiting(), 0u);
-    // The writer has ended, and the peer sees the end of the stream after what was sent (if
-    // the writer started before the drop at all).
+    // The writer ends (a send in progress at the drop fails), holding nothing, and the peer
+    // sees the end of the stream after what was sent (if the writer started before the drop
+    // at all).
     writer.join();
+    EXPECT_EQ(outbox.Waiting(), 0u);
     std::string frame;
     size_t received = 0;
     while (peer.RecvFrame(frame)) EXPECT_EQ(frame, Frame(received++, 4000));
