@@ -1,6 +1,4 @@
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +17,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 class PagerE2eTest : public ::testing::Test {
 protected:
@@ -72,7 +63,7 @@ protected:
     }
     bool JournalHas(const std::string& line) {
         return PollUntil(
-            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+            [&] { return ReadWholeFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args) {
         std::string output;
@@ -119,7 +110,7 @@ TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
     EXPECT_TRUE(JournalHas(
         R"(ACCEPT [send2("Mei\"er\\","KOMMT Druck \"hoch\" C:\\Anlage )] [exit()]","",0,"Morlec","An\"l\\a(g)e,[1]_SRV1:1042",)])"));
     EXPECT_TRUE(JournalHas(R"(ACCEPT [SignCid(An\"l\\a\(g\)e\,\[1\]_SRV1:1042)])"));
-    EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(m_journal).find("REJECT"), std::string::npos);
     EXPECT_TRUE(m_sim.Running());
 
     // A second call for the same id, acknowledged: the event carries the escaped id back.

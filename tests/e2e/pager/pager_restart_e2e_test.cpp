@@ -2,8 +2,6 @@
 // call ids the server would refuse as they are.
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,13 +24,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr unsigned kDefaultTimeoutMs = 5000;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 class PagerRestartE2eTest : public ::testing::Test {
 protected:
@@ -77,7 +68,7 @@ protected:
     }
     bool JournalHas(const std::string& line) {
         return PollUntil(
-            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+            [&] { return ReadWholeFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
         std::string ignored;
@@ -166,7 +157,7 @@ TEST_F(PagerRestartE2eTest, CallOfAnIdWithLineEndAndTabIsClosedByItsId) {
     std::string calls;
     ASSERT_EQ(Ctl({"calls"}, &calls), 0);
     EXPECT_NE(calls.find("\tacknowledged\t"), std::string::npos) << calls;
-    EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(m_journal).find("REJECT"), std::string::npos);
     EXPECT_TRUE(m_owner.Lines().size() == 1u) << m_owner.Lines().back();
 }
 
@@ -175,10 +166,10 @@ TEST_F(PagerRestartE2eTest, TextsTheServerWouldRefuseStillPage) {
     m_alarm.m_strText = "Kessel\x01 " + std::string(70000, 'x');
     m_forwarder.OnAlarmNew(m_alarm);
     ASSERT_TRUE(PollUntil([&] {
-        return ReadFile(m_journal).find(R"(ACCEPT [send2("Meier","Kessel  xxx)") !=
+        return ReadWholeFile(m_journal).find(R"(ACCEPT [send2("Meier","Kessel  xxx)") !=
                std::string::npos;
     }));
-    EXPECT_EQ(ReadFile(m_journal).find("REJECT"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(m_journal).find("REJECT"), std::string::npos);
     // Only the MsgNew line: nothing was refused.
     EXPECT_EQ(m_owner.Lines().size(), 1u);
 

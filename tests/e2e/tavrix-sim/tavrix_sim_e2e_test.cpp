@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -21,13 +20,6 @@
 #include "tests/support/tempfolder.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // An event sink that records every event text and the thread it came on.
 class RecordingSink final : public IDispatchSink {
@@ -134,7 +126,7 @@ protected:
     }
     bool JournalHas(const std::string& line) {
         return PollUntil(
-            [&] { return ReadFile(m_journal).find(line + "\n") != std::string::npos; });
+            [&] { return ReadWholeFile(m_journal).find(line + "\n") != std::string::npos; });
     }
     int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
         std::string ignored;
@@ -366,7 +358,7 @@ TEST_P(BadCommandTest, IsRejectedAndTheServerStaysUp) {
     const BadCommand& c = GetParam();
     EXPECT_EQ(Command(c.command), "ERROR: " + c.reason);
     EXPECT_TRUE(
-        PollUntil([&] { return ReadFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
+        PollUntil([&] { return ReadWholeFile(m_journal).find("REJECT " + c.reason + ": ") == 0; }));
     EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
 }
 

@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,13 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kDeadline = 10s;
 constexpr uint32_t kNewBlock = 0x80000000u;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Replaces the time stamp at the start of every printed line by "<TS>".
 std::string MarkTimeStamps(const std::string& printed) {
@@ -104,12 +95,12 @@ TEST_P(VeskDelivery, LinesReachTheViewerWithTimeStamps) {
         "<TS>Erste Zeile\r\n\tFortsetzung\r\n"
         "<TS>ohne Zeilenende\n"
         "<TS>Ende\n";
-    ASSERT_TRUE(
-        PollUntil([&] { return ReadFile(file).find("Ende\n") != std::string::npos; }, kDeadline))
-        << ReadFile(file);
-    EXPECT_EQ(MarkTimeStamps(ReadFile(file)), expected);
+    ASSERT_TRUE(PollUntil([&] { return ReadWholeFile(file).find("Ende\n") != std::string::npos; },
+                          kDeadline))
+        << ReadWholeFile(file);
+    EXPECT_EQ(MarkTimeStamps(ReadWholeFile(file)), expected);
     ASSERT_TRUE(vesk->WaitForOutput("Ende\n", kDeadline));
-    EXPECT_EQ(vesk->Output(), "READY\n" + ReadFile(file));
+    EXPECT_EQ(vesk->Output(), "READY\n" + ReadWholeFile(file));
 
     EXPECT_EQ(vesk->Stop(SIGTERM, kDeadline), 0);
     EXPECT_FALSE(std::filesystem::exists(Endpoint()));
@@ -144,9 +135,9 @@ TEST_F(VeskTest, AViewerThatEndedIsForgottenAndANewOneFound) {
     auto again = StartVesk({"--output", file});
     ASSERT_TRUE(again->WaitForOutput("READY\n", kDeadline));
     TraceLine("zwei\n");
-    ASSERT_TRUE(
-        PollUntil([&] { return ReadFile(file).find("zwei\n") != std::string::npos; }, kDeadline));
-    EXPECT_EQ(MarkTimeStamps(ReadFile(file)), "<TS>zwei\n");
+    ASSERT_TRUE(PollUntil([&] { return ReadWholeFile(file).find("zwei\n") != std::string::npos; },
+                          kDeadline));
+    EXPECT_EQ(MarkTimeStamps(ReadWholeFile(file)), "<TS>zwei\n");
 }
 
 TEST_F(VeskTest, ASecondViewerRefusesToStart) {
@@ -155,7 +146,8 @@ TEST_F(VeskTest, ASecondViewerRefusesToStart) {
     auto second = StartVesk({}, "second");
     EXPECT_EQ(second->Wait(kDeadline), 1);
     EXPECT_EQ(second->Output(), "");
-    EXPECT_NE(ReadFile(m_dir.Path() + "/second.err").find("already served"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_dir.Path() + "/second.err").find("already served"),
+              std::string::npos);
 
     // The first one still serves.
     TraceLine("noch da\n");
