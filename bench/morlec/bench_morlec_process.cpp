@@ -27,24 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void FindBuild() {
-    static const bool found = [] {
-        const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-        const auto build = exe.parent_path().parent_path();
-        setenv("MORLEC_BIN_DIR", (build / "bin").c_str(), 0);
-        // The build tree's cache names the sources.
-        std::ifstream cache(build / "CMakeCache.txt");
-        for (std::string line; std::getline(cache, line);) {
-            const std::string key = "Morlec_SOURCE_DIR:STATIC=";
-            if (line.rfind(key, 0) == 0)
-                setenv("MORLEC_SOURCE_DIR", line.substr(key.size()).c_str(), 0);
-        }
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return true;
-    }();
-    (void)found;
-}
-
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -73,7 +55,7 @@ bool Prepare(MorlecProgram& morlec) {
 }
 
 void BM_StartToFirstTick(benchmark::State& state) {
-    FindBuild();
+    UseTheBuildOfThisProgram();
     double opened = 0;
     for (auto _ : state) {
         // A fresh plant and program folder for every start, made outside the time taken.
@@ -104,7 +86,7 @@ void BM_StartToFirstTick(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_IdleCpu(benchmark::State& state) {
-    FindBuild();
+    UseTheBuildOfThisProgram();
     const char* setting = std::getenv("MORLEC_IDLE_SECONDS");
     const int seconds = setting ? std::max(1, std::atoi(setting)) : 60;
     Plant plant;

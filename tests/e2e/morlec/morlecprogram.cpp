@@ -7,6 +7,20 @@
 
 #include "tests/e2e/morlec/plant.h"
 
+void UseTheBuildOfThisProgram() {
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+    const auto build = exe.parent_path().parent_path();
+    setenv("MORLEC_BIN_DIR", (build / "bin").c_str(), 0);
+    // The build tree's cache names the sources.
+    std::ifstream cache(build / "CMakeCache.txt");
+    for (std::string line; std::getline(cache, line);) {
+        const std::string key = "Morlec_SOURCE_DIR:STATIC=";
+        if (line.rfind(key, 0) == 0)
+            setenv("MORLEC_SOURCE_DIR", line.substr(key.size()).c_str(), 0);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
 namespace {
 
 std::string ReadAll(const std::string& path) {

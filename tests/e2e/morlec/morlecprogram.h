@@ -24,6 +24,11 @@ std::vector<std::string> ShiftSettings(const std::string& project);
 // message kProbeMessage.
 std::string PlantCatalogue();
 
+// For a program run outside ctest (a benchmark): points MORLEC_BIN_DIR and MORLEC_SOURCE_DIR
+// at the build tree the running program belongs to and its sources, and the window platform
+// at offscreen, each unless the environment names it already.
+void UseTheBuildOfThisProgram();
+
 class MorlecProgram {
 public:
     explicit MorlecProgram(const std::string& prefix = "morlec-e2e-program");
