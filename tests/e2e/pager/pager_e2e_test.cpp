@@ -1,57 +1,31 @@
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/targetlist.h"
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
-#include "platform/trace/devtrace.h"
-#include "tests/support/fakeowner.h"
-#include "tests/support/tavrixsimprocess.h"
+#include "tests/e2e/pager/pagerplant.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class PagerE2eTest : public ::testing::Test {
+class PagerE2eTest : public PagerPlantTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.Valid());
-        m_journal = m_runtime.Path() + "/journal.txt";
-        const char* source = std::getenv("MORLEC_SOURCE_DIR");
-        m_targets = std::string(source ? source : ".") + "/examples/tavrix/targets.tsv";
-        DevTraceSetSink([](const std::string&) {});
-        TavrixRegisterClass();
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ASSERT_TRUE(StartSim());
+    PagerE2eTest() : PagerPlantTest("morlec-pager-e2e") {}
 
-        m_owner.Change([](PagerSnapshot& s) {
-            s.m_nState = kRedundancyMaster;
-            s.m_strServerName = "Anlage_SRV1";
-            s.m_bSignTavrixToCC = true;
-            s.m_strTxtComming = "KOMMT";
-            s.m_nHandleSigning = kSigningAsAcknowledgement;
-        });
-        m_owner.SetCatalogue({1042});
-        m_alarm.SetNumber(1042);
-        m_alarm.m_bActive = true;
-        m_alarm.m_strText = "Kessel 1 Druck";
-        m_alarm.m_strTarget = "Meier";
+    void SetUp() override {
+        PagerPlantTest::SetUp();
+        m_owner.Change([](PagerSnapshot& s) { s.m_strTxtComming = "KOMMT"; });
     }
     void TearDown() override {
         m_sink->Exit();
-        m_owner.SetTavrix({});
-        if (m_sim.Running()) m_sim.Terminate();
-        CoUninitialize();
-        DevTraceSetSink({});
+        PagerPlantTest::TearDown();
     }
-
-    bool StartSim() { return m_sim.Start({"--targets", m_targets, "--journal", m_journal}); }
 
     // The kept object of the main window, created as the window does at its start.
     void KeepTavrix() {
@@ -61,26 +35,9 @@ protected:
             S_OK);
         m_owner.SetTavrix(tavrix);
     }
-    bool JournalHas(const std::string& line) {
-        return PollUntil(
-            [&] { return ReadWholeFile(m_journal).find(line + "\n") != std::string::npos; });
-    }
-    int Ctl(const std::vector<std::string>& args) {
-        std::string output;
-        std::vector<std::string> full{"ctl"};
-        full.insert(full.end(), args.begin(), args.end());
-        return RunTavrixSim(full, &output);
-    }
 
-    RuntimeFolder m_runtime{
-        "morlec-pager-e2e"};  // first: the simulator ends before its folder goes
-    std::string m_journal;
-    std::string m_targets;
-    TavrixSimProcess m_sim;
-    FakeOwner m_owner;
     CAlarmForwarder m_forwarder{m_owner};
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
-    CWinCCAlarm m_alarm;
 };
 
 TEST_F(PagerE2eTest, ComeEventIsCalledAndItsAcknowledgementReachesWinCC) {

@@ -1,22 +1,18 @@
 // The pager against tavrix-sim processes that end and start again, and against texts and
 // call ids the server would refuse as they are.
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "config/settingmodes.h"
 #include "pager/alarmforwarder.h"
 #include "pager/targetlist.h"
 #include "pager/tavrixevsink.h"
 #include "pager/tavrixrenewal.h"
 #include "platform/tavrix/tavrix.h"
-#include "platform/trace/devtrace.h"
-#include "tests/support/fakeowner.h"
+#include "tests/e2e/pager/pagerplant.h"
 #include "tests/support/pollutil.h"
-#include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -25,56 +21,23 @@ using Lines = std::vector<std::string>;
 
 constexpr unsigned kDefaultTimeoutMs = 5000;
 
-class PagerRestartE2eTest : public ::testing::Test {
+class PagerRestartE2eTest : public PagerPlantTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_runtime.Valid());
-        m_journal = m_runtime.Path() + "/journal.txt";
-        const char* source = std::getenv("MORLEC_SOURCE_DIR");
-        m_targets = std::string(source ? source : ".") + "/examples/tavrix/targets.tsv";
-        DevTraceSetSink([](const std::string&) {});
-        TavrixRegisterClass();
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ASSERT_TRUE(StartSim());
+    PagerRestartE2eTest() : PagerPlantTest("morlec-pager-restart") {}
 
-        m_owner.Change([](PagerSnapshot& s) {
-            s.m_nState = kRedundancyMaster;
-            s.m_strServerName = "Anlage_SRV1";
-            s.m_bSignTavrixToCC = true;
-            s.m_nHandleSigning = kSigningAsAcknowledgement;
-        });
-        m_owner.SetCatalogue({1042});
-        m_alarm.SetNumber(1042);
-        m_alarm.m_bActive = true;
-        m_alarm.m_strText = "Kessel 1 Druck";
-        m_alarm.m_strTarget = "Meier";
-    }
     void TearDown() override {
         TavrixSetTimeout(kDefaultTimeoutMs);
         if (m_sink) m_sink->Exit();
         m_owner.SetTavrix({});
         m_sink.Reset();
-        if (m_sim.Running()) m_sim.Terminate();
-        CoUninitialize();
-        DevTraceSetSink({});
+        PagerPlantTest::TearDown();
     }
 
-    bool StartSim() { return m_sim.Start({"--targets", m_targets, "--journal", m_journal}); }
     // The start of the main window: kept object, recipient list, sink.
     void Open() {
         ASSERT_TRUE(TavrixKeepObject(m_owner, m_list, nullptr));
         m_sink = CTavrixEvSink::Create();
         ASSERT_TRUE(m_sink->Init(&m_owner));
-    }
-    bool JournalHas(const std::string& line) {
-        return PollUntil(
-            [&] { return ReadWholeFile(m_journal).find(line + "\n") != std::string::npos; });
-    }
-    int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) {
-        std::string ignored;
-        std::vector<std::string> full{"ctl"};
-        full.insert(full.end(), args.begin(), args.end());
-        return RunTavrixSim(full, output ? output : &ignored);
     }
     size_t RenewalLines() const {
         size_t count = 0;
@@ -84,16 +47,10 @@ protected:
         return count;
     }
 
-    RuntimeFolder m_runtime{"morlec-pager-restart"};  // first: the simulator ends before it
-    std::string m_journal;
-    std::string m_targets;
-    TavrixSimProcess m_sim;
-    FakeOwner m_owner;
     CStringArray m_list;
     CAlarmForwarder m_forwarder{m_owner};
     ComPtr<CTavrixEvSink> m_sink;
     CTavrixRenewal m_renewal{m_owner};
-    CWinCCAlarm m_alarm;
 };
 
 const char* const kSend2 =
