@@ -16,18 +16,16 @@ struct Case {
 
 class TextLatin1Codec : public ::testing::TestWithParam<Case> {};
 
-TEST_P(TextLatin1Codec, Utf8ToLatin1) {
+// There and, where no character was lost, back: a lost character has no way back.
+TEST_P(TextLatin1Codec, Utf8ToLatin1AndBack) {
     const Case& c = GetParam();
     bool lossless = !c.lossless;
     EXPECT_EQ(TextUtf8ToLatin1(c.utf8, &lossless), c.latin1);
     EXPECT_EQ(lossless, c.lossless);
     EXPECT_EQ(TextIsUtf8(c.utf8), c.wellFormed);
-}
-
-TEST_P(TextLatin1Codec, Latin1ToUtf8) {
-    const Case& c = GetParam();
-    if (!c.lossless) GTEST_SKIP() << "a lost character has no way back";
-    EXPECT_EQ(TextLatin1ToUtf8(c.latin1), c.utf8);
+    if (c.lossless) {
+        EXPECT_EQ(TextLatin1ToUtf8(c.latin1), c.utf8);
+    }
 }
 
 const Case kCases[] = {
