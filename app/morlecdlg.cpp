@@ -543,9 +543,9 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
 }
 
 bool CMorlecDlg::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                                 CMorlecSettings& settings) {
+                                 IPreselectFilterStore& filters) {
     NormalCursor cursor(m_waitDepth > 0);
-    CPreselectDlg dialog(classes, alarms, settings, this);
+    CPreselectDlg dialog(classes, alarms, filters, this);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -63,7 +63,7 @@ public:
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
     bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                         CMorlecSettings& settings) override;
+                         IPreselectFilterStore& filters) override;
     bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                        const std::vector<std::string>& targets) override;
     void SetWaitCursor(bool on) override;

@@ -43,8 +43,8 @@ constexpr int kClassWidth = 150;
 }  // namespace
 
 CPreselectDlg::CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                             CMorlecSettings& settings, QWidget* parent)
-    : QDialog(parent), m_model(classes, alarms, settings), m_units(CDialogUnits::TemplateFont()) {
+                             IPreselectFilterStore& filters, QWidget* parent)
+    : QDialog(parent), m_model(classes, alarms, filters), m_units(CDialogUnits::TemplateFont()) {
     setFont(CDialogUnits::TemplateFont());
     setWindowTitle(QStringLiteral("Vorauswahl der Meldungen"));
     resize(m_units.X(kTemplateWidth), m_units.Y(kTemplateHeight));

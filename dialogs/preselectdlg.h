@@ -16,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CAlarmListView;
-class CMorlecSettings;
 class CPreselectTableModel;
 
 class CPreselectDlg : public QDialog {
@@ -24,10 +23,10 @@ class CPreselectDlg : public QDialog {
 
 public:
     // Copies alarms at once; alarms is written back only when the dialog ends with OK. The
-    // filters are read from and written to settings' section "Preselect" from the first
+    // filters are read from the store and every change is handed back to it from the first
     // showing on. All three must outlive the dialog.
     CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                  CMorlecSettings& settings, QWidget* parent = nullptr);
+                  IPreselectFilterStore& filters, QWidget* parent = nullptr);
     ~CPreselectDlg() override;
 
 protected:

@@ -6,14 +6,28 @@
 #include "pager/tavrixsend.h"
 #include "platform/tavrix/language.h"
 
-void CAlarmForwarder::OnAlarmNew(const CWinCCAlarm& alarm) {
-    PagerSnapshot settings = m_owner.GetPagerSnapshot();
+void CAlarmForwarder::OnShutdown() {
+    if (m_onShutdown) m_onShutdown();
+}
+
+bool CAlarmForwarder::IsDiagnosticsOn() {
+    return m_diagnostics.IsDiagnosticsOn();
+}
+
+void CAlarmForwarder::WriteDiagnostics(const std::string& text) {
+    m_diagnostics.WriteDiagnostics(text);
+}
+
+void CAlarmForwarder::OnAlarmNew(CWinCCAlarm alarm) {
+    const auto snapshot = m_settings.Get();
+    const PagerSnapshot& settings = *snapshot;
     if (!IsActiveStation(settings.m_nState)) return;
     SendAlarmMessage(alarm, kCome, settings);
 }
 
-void CAlarmForwarder::OnAlarmSigned(const CWinCCAlarm& alarm) {
-    PagerSnapshot settings = m_owner.GetPagerSnapshot();
+void CAlarmForwarder::OnAlarmSigned(CWinCCAlarm alarm) {
+    const auto snapshot = m_settings.Get();
+    const PagerSnapshot& settings = *snapshot;
     if (!IsActiveStation(settings.m_nState)) return;
     std::string cliId = PagerClientCallId(settings.m_strServerName, alarm.GetNumber());
     switch (settings.m_nHandleSigning) {
@@ -29,15 +43,16 @@ void CAlarmForwarder::OnAlarmSigned(const CWinCCAlarm& alarm) {
             Send(TavrixAbortCidCommand(cliId), "Morlec: OnAlarmAborted", cliId);
             break;
         default:
-            m_owner.WriteDiagnostics(
+            WriteDiagnostics(
                 UtilsFormatText("Morlec: OnAlarmAborted: invalid m_nHandleSigning=%d\n",
                                 settings.m_nHandleSigning));
             break;
     }
 }
 
-void CAlarmForwarder::OnAlarmGone(const CWinCCAlarm& alarm) {
-    PagerSnapshot settings = m_owner.GetPagerSnapshot();
+void CAlarmForwarder::OnAlarmGone(CWinCCAlarm alarm) {
+    const auto snapshot = m_settings.Get();
+    const PagerSnapshot& settings = *snapshot;
     if (!IsActiveStation(settings.m_nState)) return;
     switch (settings.m_nHandleGoing) {
         case kGoingNone:
@@ -52,15 +67,15 @@ void CAlarmForwarder::OnAlarmGone(const CWinCCAlarm& alarm) {
             break;
         }
         default:
-            m_owner.WriteDiagnostics(UtilsFormatText(
-                "Morlec: OnAlarmGone: invalid m_nHandleGoing=%d\n", settings.m_nHandleGoing));
+            WriteDiagnostics(UtilsFormatText("Morlec: OnAlarmGone: invalid m_nHandleGoing=%d\n",
+                                             settings.m_nHandleGoing));
             break;
     }
 }
 
 void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
                                        const PagerSnapshot& settings) {
-    m_owner.WriteDiagnostics(UtilsFormatText(
+    WriteDiagnostics(UtilsFormatText(
         "Morlec: MsgNew(%ld): Class=%d, Type=%d, Active=%d, Prio=%d\n     Text=%s\n",
         static_cast<long>(alarm.GetNumber()), alarm.m_wClass, alarm.m_wType,
         alarm.m_bActive ? 1 : 0, alarm.m_nPrio, alarm.m_strText.c_str()));
@@ -89,12 +104,11 @@ void CAlarmForwarder::SendAlarmMessage(const CWinCCAlarm& alarm, int kind,
 void CAlarmForwarder::Send(const std::string& command, const char* operation,
                            const std::string& cliId) {
     try {
-        const std::string result = TavrixSendAlarmCommand(command);
-        if (TavrixIsRefusal(result)) {
-            m_owner.WriteDiagnostics(std::string(operation) + ": " + result + ", ID=" + cliId +
-                                     "\n");
+        const std::string result = PagerSendAlarmCommand(command);
+        if (PagerIsRefusal(result)) {
+            WriteDiagnostics(std::string(operation) + ": " + result + ", ID=" + cliId + "\n");
         }
     } catch (const ComError& error) {
-        m_owner.WriteDiagnostics(TavrixComErrorLine(operation, error));
+        WriteDiagnostics(PagerComErrorLine(operation, error));
     }
 }

@@ -1,8 +1,10 @@
 #include "pager/pagersnapshot.h"
 
+#include <utility>
+
 #include "config/settings.h"
 
-PagerSnapshot MakePagerSnapshot(const CMorlecSettings& settings, const std::string& serverName,
+PagerSnapshot PagerMakeSnapshot(const CMorlecSettings& settings, const std::string& serverName,
                                 int32_t state) {
     PagerSnapshot snapshot;
     snapshot.m_bSendAllMessages = settings.m_bSendAllMessages;
@@ -17,4 +19,17 @@ PagerSnapshot MakePagerSnapshot(const CMorlecSettings& settings, const std::stri
     snapshot.m_strServerName = serverName;
     snapshot.m_nState = state;
     return snapshot;
+}
+
+CPagerSnapshotBoard::CPagerSnapshotBoard() : m_current(std::make_shared<const PagerSnapshot>()) {}
+
+void CPagerSnapshotBoard::Publish(PagerSnapshot snapshot) {
+    auto next = std::make_shared<const PagerSnapshot>(std::move(snapshot));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_current.swap(next);
+}
+
+std::shared_ptr<const PagerSnapshot> CPagerSnapshotBoard::Get() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_current;
 }

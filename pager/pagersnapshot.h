@@ -6,6 +6,8 @@
 // single event never sees half of a change.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "wincc/winccstates.h"
@@ -26,7 +28,20 @@ struct PagerSnapshot {
     int32_t m_nState = kRedundancyNotRead;  // a WinCCRedundancyState
 };
 
-// The snapshot of the settings record with this station's ServerName and redundancy state;
-// the owner calls it under the lock that guards all three.
-PagerSnapshot MakePagerSnapshot(const CMorlecSettings& settings, const std::string& serverName,
+// The snapshot of the settings record with this station's ServerName and redundancy state.
+PagerSnapshot PagerMakeSnapshot(const CMorlecSettings& settings, const std::string& serverName,
                                 int32_t state);
+
+// The snapshot the station publishes: replaced whole after every change, so a reader takes
+// one consistent copy without any lock of the station.
+class CPagerSnapshotBoard {
+public:
+    CPagerSnapshotBoard();
+    void Publish(PagerSnapshot snapshot);
+    // The snapshot published last (the defaults before the first); any thread.
+    std::shared_ptr<const PagerSnapshot> Get() const;
+
+private:
+    mutable std::mutex m_mutex;  // held only to copy or swap the pointer
+    std::shared_ptr<const PagerSnapshot> m_current;
+};

@@ -6,7 +6,7 @@
 #include "platform/regexp/regexp.h"
 #include "platform/tavrix/language.h"
 
-CStringArray ParseTargetTable(const std::string& rawList) {
+CStringArray PagerParseTargetTable(const std::string& rawList) {
     CStringArray rawTargets;
     UtilsSplitByText(rawList, rawTargets, "\r\n", true);
 
@@ -26,20 +26,22 @@ CStringArray ParseTargetTable(const std::string& rawList) {
     return targets;
 }
 
-bool UpdateTargetList(CPagerOwner& owner, CStringArray& m_arrTargets) {
+bool UpdateTargetList(const PagerLinks& links, CStringArray& targets) {
     try {
-        ComPtr<IUnknown> tavrix = owner.GetTavrix();
+        ComPtr<IUnknown> tavrix = links.tavrix.Get();
         if (!tavrix) {
-            owner.WriteDiagnostics("Morlec: UpdateTargetList: keine Verbindung zu Tavrix\n");
+            links.diagnostics.WriteDiagnostics(
+                "Morlec: UpdateTargetList: keine Verbindung zu Tavrix\n");
             return false;
         }
-        std::string rawList = TavrixCommandResult(tavrix.Get(), kTavrixGetTargets);
-        m_arrTargets = ParseTargetTable(rawList);
+        std::string rawList = PagerCommandResult(tavrix.Get(), kTavrixGetTargets);
+        targets = PagerParseTargetTable(rawList);
         return true;
     } catch (const ComError& error) {
-        owner.WriteDiagnostics(TavrixComErrorLine("Morlec: UpdateTargetList", error));
+        links.diagnostics.WriteDiagnostics(PagerComErrorLine("Morlec: UpdateTargetList", error));
     } catch (const std::exception& error) {
-        owner.WriteDiagnostics(UtilsFormatText("Morlec: UpdateTargetList: %s\n", error.what()));
+        links.diagnostics.WriteDiagnostics(
+            UtilsFormatText("Morlec: UpdateTargetList: %s\n", error.what()));
     }
     return false;
 }

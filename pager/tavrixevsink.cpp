@@ -29,13 +29,13 @@ ComPtr<CTavrixEvSink> CTavrixEvSink::Create() {
     return ComPtr<CTavrixEvSink>::Attach(new CTavrixEvSink);
 }
 
-bool CTavrixEvSink::Init(CPagerOwner* owner) {
+bool CTavrixEvSink::Init(const PagerLinks* links) {
     DevTrace("CTavrixEvSink::Init\n");
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pOwner = owner;
+        m_pLinks = links;
     }
-    ComPtr<IUnknown> tavrix = owner ? owner->GetTavrix() : ComPtr<IUnknown>();
+    ComPtr<IUnknown> tavrix = links ? links->tavrix.Get() : ComPtr<IUnknown>();
     ComPtr<IConnectionPoint> point;
     DWORD cookie = 0;
     bool subscribed = false;
@@ -47,7 +47,7 @@ bool CTavrixEvSink::Init(CPagerOwner* owner) {
         return false;
     }
     // The connection point of this platform keeps no reference on the sink, so the
-    // owner's reference stays the only one and ends the sink.
+    // station's reference stays the only one and ends the sink.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dwCookie = cookie;
     return true;
@@ -55,20 +55,20 @@ bool CTavrixEvSink::Init(CPagerOwner* owner) {
 
 void CTavrixEvSink::Exit() {
     DevTrace("CTavrixEvSink::Exit\n");
-    CPagerOwner* owner = nullptr;
+    const PagerLinks* links = nullptr;
     DWORD cookie = 0;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        owner = m_pOwner;
-        m_pOwner = nullptr;
-        // An event already running may still use the owner; the owner may go away as soon
-        // as Exit returns, so wait for it.
+        links = m_pLinks;
+        m_pLinks = nullptr;
+        // An event already running may still use the links; they may go away as soon as
+        // Exit returns, so wait for it.
         const int own = t_handling == this ? 1 : 0;
         m_idle.wait(lock, [this, own] { return m_nBusy == own; });
         cookie = m_dwCookie;
     }
-    if (!owner) return;
-    ComPtr<IUnknown> tavrix = owner->GetTavrix();
+    if (!links) return;
+    ComPtr<IUnknown> tavrix = links->tavrix.Get();
     if (!tavrix || cookie == 0) return;
 
     ComPtr<IConnectionPoint> point;
@@ -93,14 +93,14 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
     std::string clientCallId;
     if (!TavrixMatchCallSigned(text, &clientCallId)) return 0;
 
-    CPagerOwner* owner = nullptr;
+    const PagerLinks* links = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        owner = m_pOwner;
-        if (!owner) return 0;
+        links = m_pLinks;
+        if (!links) return 0;
         ++m_nBusy;
     }
-    // Whatever happens in the owner, the count must drop again or Exit would wait forever.
+    // Whatever happens in the links, the count must drop again or Exit would wait forever.
     struct BusyGuard {
         CTavrixEvSink* sink;
         const CTavrixEvSink* outer;
@@ -112,22 +112,24 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
         }
     } guard{this, t_handling};
     t_handling = this;
-    HandleSigned(*owner, clientCallId);
+    HandleSigned(*links, clientCallId);
     return 0;
 }
 
-void CTavrixEvSink::HandleSigned(CPagerOwner& owner, const std::string& clientCallId) {
-    PagerSnapshot settings = owner.GetPagerSnapshot();
+void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& clientCallId) {
+    const auto snapshot = links.settings.Get();
+    const PagerSnapshot& settings = *snapshot;
     if (!settings.m_bSignTavrixToCC) return;
     if (!IsActiveStation(settings.m_nState)) return;
     std::string serverId = settings.m_strServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
     // The number is read as the catalogue's signed 32-bit message number.
     auto number = static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
-    if (owner.IsDiagnosticsOn()) {
-        owner.WriteDiagnostics(UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
+    if (links.diagnostics.IsDiagnosticsOn()) {
+        links.diagnostics.WriteDiagnostics(
+            UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
-    owner.AcknowledgeInWinCC(number);
+    links.winCC.AcknowledgeInWinCC(number);
 }
 
 HRESULT CTavrixEvSink::QueryInterface(const IID& iid, void** object) {

@@ -1,15 +1,15 @@
 #pragma once
 
-// The event sink of the Tavrix server: subscribed at the connection point of the owner's
-// kept object, it receives the server's events and acknowledges in WinCC the message of
-// every call a recipient signed, when the owner's settings ask for it.
+// The event sink of the Tavrix server: subscribed at the connection point of the kept
+// object, it receives the server's events and acknowledges in WinCC the message of every
+// call a recipient signed, when the published settings ask for it.
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
-#include "pager/pagerowner.h"
+#include "pager/pagerlinks.h"
 #include "platform/com/com.h"
 
 class CTavrixEvSink : public IDispatchSink, private ComRefCount {
@@ -17,12 +17,13 @@ public:
     // A new sink with one reference, owned by the returned pointer.
     static ComPtr<CTavrixEvSink> Create();
 
-    // Stores the owner and subscribes at its kept object; false (with a trace line) when
-    // the subscription failed. The subscription holds no extra reference on the sink.
-    bool Init(CPagerOwner* owner);
-    // Unsubscribes and forgets the owner; returns only when no event uses the owner any
-    // more, so the caller must not hold a lock that the owner's calls take. A second call
-    // does nothing but its trace line. The sink must stay alive until it has unsubscribed.
+    // Stores the links and subscribes at their kept object; false (with a trace line) when
+    // the subscription failed. The subscription holds no extra reference on the sink. The
+    // links must stay until Exit returned.
+    bool Init(const PagerLinks* links);
+    // Unsubscribes and forgets the links; returns only when no event uses them any more,
+    // so the caller must not hold a lock that their calls take. A second call does nothing
+    // but its trace line. The sink must stay alive until it has unsubscribed.
     void Exit();
     // Handles one event text; always 0.
     int32_t HandleEvent(const std::string& text);
@@ -39,12 +40,12 @@ private:
     CTavrixEvSink() = default;
     ~CTavrixEvSink() override = default;
 
-    // Event rules with the owner that HandleEvent holds for the duration of the call.
-    void HandleSigned(CPagerOwner& owner, const std::string& clientCallId);
+    // Event rules with the links that HandleEvent holds for the duration of the call.
+    void HandleSigned(const PagerLinks& links, const std::string& clientCallId);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;
-    CPagerOwner* m_pOwner = nullptr;  // guarded by m_mutex
-    int m_nBusy = 0;                  // events using m_pOwner, guarded by m_mutex
-    DWORD m_dwCookie = 0;             // guarded by m_mutex
+    const PagerLinks* m_pLinks = nullptr;  // guarded by m_mutex
+    int m_nBusy = 0;                       // events using m_pLinks, guarded by m_mutex
+    DWORD m_dwCookie = 0;                  // guarded by m_mutex
 };

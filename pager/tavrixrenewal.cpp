@@ -6,7 +6,7 @@
 #include "pager/targetlist.h"
 #include "platform/tavrix/tavrix.h"
 
-bool TavrixKeptObjectLost(IUnknown* tavrix) {
+bool PagerKeptObjectLost(IUnknown* tavrix) {
     if (!tavrix) return true;
     ComPtr<IConnectionPointContainer> container;
     if (FAILED(tavrix->QueryInterface(IID_IConnectionPointContainer, container.ReceiveVoid())) ||
@@ -17,7 +17,7 @@ bool TavrixKeptObjectLost(IUnknown* tavrix) {
     return FAILED(container->FindConnectionPoint(DIID_ITavrixEvents, point.Receive())) || !point;
 }
 
-ComPtr<IUnknown> TavrixCreateKeptObject(HRESULT* error) {
+ComPtr<IUnknown> PagerCreateKeptObject(HRESULT* error) {
     ComPtr<IUnknown> tavrix;
     HRESULT hr = E_FAIL;
     try {
@@ -33,22 +33,22 @@ ComPtr<IUnknown> TavrixCreateKeptObject(HRESULT* error) {
     return tavrix;
 }
 
-bool TavrixKeepObject(CPagerOwner& owner, CStringArray& targets, HRESULT* error) {
-    owner.SetTavrix(TavrixCreateKeptObject(error));
-    if (!owner.GetTavrix()) return false;
-    UpdateTargetList(owner, targets);
+bool PagerKeepObject(const PagerLinks& links, CStringArray& targets, HRESULT* error) {
+    links.tavrix.Set(PagerCreateKeptObject(error));
+    if (!links.tavrix.Get()) return false;
+    UpdateTargetList(links, targets);
     // A recipient table too big or broken for the connection leaves the object unusable;
     // the sink needs a working one.
-    if (TavrixKeptObjectLost(owner.GetTavrix().Get())) {
-        owner.SetTavrix(TavrixCreateKeptObject(error));
-        if (!owner.GetTavrix()) return false;
+    if (PagerKeptObjectLost(links.tavrix.Get().Get())) {
+        links.tavrix.Set(PagerCreateKeptObject(error));
+        if (!links.tavrix.Get()) return false;
     }
     return true;
 }
 
 bool CTavrixRenewal::NeedsRenewal(const ComPtr<CTavrixEvSink>& sink) const {
     if (!sink || !sink->IsSubscribed()) return true;
-    return TavrixKeptObjectLost(m_owner.GetTavrix().Get());
+    return PagerKeptObjectLost(m_links.tavrix.Get().Get());
 }
 
 bool CTavrixRenewal::Supervise(ComPtr<CTavrixEvSink>& sink, CStringArray& targets) {
@@ -60,10 +60,10 @@ bool CTavrixRenewal::Supervise(ComPtr<CTavrixEvSink>& sink, CStringArray& target
     if (oldSink) oldSink->Exit();
 
     HRESULT error = S_OK;
-    bool renewed = TavrixKeepObject(m_owner, targets, &error);
+    bool renewed = PagerKeepObject(m_links, targets, &error);
     if (renewed) {
         sink = CTavrixEvSink::Create();
-        renewed = sink->Init(&m_owner);
+        renewed = sink->Init(&m_links);
         if (!renewed) {
             sink->Exit();
             error = CONNECT_E_CANNOTCONNECT;
@@ -71,11 +71,11 @@ bool CTavrixRenewal::Supervise(ComPtr<CTavrixEvSink>& sink, CStringArray& target
     }
     if (!renewed) {
         // Without a subscription the object is of no use; the next tick starts afresh.
-        m_owner.SetTavrix({});
+        m_links.tavrix.Set({});
         oldSink.Reset();
         sink.Reset();
         if (!m_bFailing) {
-            m_owner.WriteDiagnostics(
+            m_links.diagnostics.WriteDiagnostics(
                 "Morlec: Tavrix-Verbindung verloren, Neuaufbau fehlgeschlagen: " +
                 ComErrorText(error) + "\n");
         }
@@ -84,7 +84,7 @@ bool CTavrixRenewal::Supervise(ComPtr<CTavrixEvSink>& sink, CStringArray& target
     }
     oldSink.Reset();
     m_bFailing = false;
-    m_owner.WriteDiagnostics(
+    m_links.diagnostics.WriteDiagnostics(
         "Morlec: Tavrix-Verbindung neu aufgebaut, Ereignisse abonniert, Empf\xE4ngerliste "
         "gelesen\n");
     return true;

@@ -6,27 +6,27 @@
 // until both are made again. The supervision tick asks this class to do that.
 
 #include "lib/utils/utils.h"
-#include "pager/pagerowner.h"
+#include "pager/pagerlinks.h"
 #include "pager/tavrixevsink.h"
 #include "platform/com/com.h"
 
 // Whether the kept object can no longer serve: it is absent, or it shows that it lost its
 // server (its connection point is no longer found). Asks the object only, not the server.
-bool TavrixKeptObjectLost(IUnknown* tavrix);
+bool PagerKeptObjectLost(IUnknown* tavrix);
 
 // Creates an object to keep (created, put into the running state); empty with the HRESULT
 // in *error when there is no server. Throws nothing.
-ComPtr<IUnknown> TavrixCreateKeptObject(HRESULT* error);
+ComPtr<IUnknown> PagerCreateKeptObject(HRESULT* error);
 
-// Creates the kept object for the owner and reads the recipient list through it. When the
+// Creates the kept object of the links and reads the recipient list through it. When the
 // answer left the object broken, the object is created once more, so that the sink can
 // subscribe at a working one; the list then stays as it was. False when no object could be
-// created (the owner's object is then empty), with the HRESULT in *error.
-bool TavrixKeepObject(CPagerOwner& owner, CStringArray& targets, HRESULT* error);
+// created (the kept object is then empty), with the HRESULT in *error.
+bool PagerKeepObject(const PagerLinks& links, CStringArray& targets, HRESULT* error);
 
 class CTavrixRenewal {
 public:
-    explicit CTavrixRenewal(CPagerOwner& owner) : m_owner(owner) {}
+    explicit CTavrixRenewal(const PagerLinks& links) : m_links(links) {}
 
     // Whether the kept object or the sink's subscription has to be made again.
     bool NeedsRenewal(const ComPtr<CTavrixEvSink>& sink) const;
@@ -39,6 +39,6 @@ public:
     bool Supervise(ComPtr<CTavrixEvSink>& sink, CStringArray& targets);
 
 private:
-    CPagerOwner& m_owner;
+    PagerLinks m_links;
     bool m_bFailing = false;  // the last attempt failed and its line was written
 };

@@ -2,7 +2,7 @@
 
 #include "platform/tavrix/tavrix.h"
 
-std::string TavrixSendAlarmCommand(const std::string& command) {
+std::string PagerSendAlarmCommand(const std::string& command) {
     // The result is ignored: the thread may already have joined the apartment.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
@@ -11,18 +11,18 @@ std::string TavrixSendAlarmCommand(const std::string& command) {
         CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.ReceiveVoid()));
     if (!unknown) throw ComError(E_POINTER);
     ComCheck(OleRun(unknown.Get()));
-    return TavrixCommandResult(unknown.Get(), command);
+    return PagerCommandResult(unknown.Get(), command);
 }
 
-bool TavrixIsRefusal(const std::string& result) {
+bool PagerIsRefusal(const std::string& result) {
     return result.starts_with("ERROR:");
 }
 
-std::string TavrixComErrorLine(const std::string& operation, const ComError& error) {
+std::string PagerComErrorLine(const std::string& operation, const ComError& error) {
     return operation + ": " + ComErrorText(error.Error()) + "\n";
 }
 
-std::string TavrixCommandResult(IUnknown* tavrix, const std::string& command) {
+std::string PagerCommandResult(IUnknown* tavrix, const std::string& command) {
     if (!tavrix) throw ComError(E_POINTER);
     ComPtr<ITavrixCommand> commandIf;
     ComCheck(tavrix->QueryInterface(IID_ITavrixCommand, commandIf.ReceiveVoid()));

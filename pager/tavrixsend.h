@@ -10,15 +10,15 @@
 // Sends one alarm command on its own server object: joins the multithreaded apartment on
 // the calling thread, creates a new object from CLSID_Tavrix, puts it into the running
 // state, sends the command, releases the object and returns the server's result text.
-std::string TavrixSendAlarmCommand(const std::string& command);
+std::string PagerSendAlarmCommand(const std::string& command);
 
 // Whether a result text is the server's refusal of a command ("ERROR: <reason>").
-bool TavrixIsRefusal(const std::string& result);
+bool PagerIsRefusal(const std::string& result);
 
 // The diagnostics line of a command that failed: "<operation>: COM error %08lX\n" with the
 // HRESULT, for example "Morlec: SendAlarmMessage: COM error 80040154\n".
-std::string TavrixComErrorLine(const std::string& operation, const ComError& error);
+std::string PagerComErrorLine(const std::string& operation, const ComError& error);
 
 // Sends a command through an existing object (the kept one) and returns the result text.
 // An absent object is a ComError with E_POINTER.
-std::string TavrixCommandResult(IUnknown* tavrix, const std::string& command);
+std::string PagerCommandResult(IUnknown* tavrix, const std::string& command);

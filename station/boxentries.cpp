@@ -36,6 +36,15 @@ std::vector<std::string> MakeBoxEntries(const std::string& first, std::vector<st
     return entries;
 }
 
+std::vector<std::string> SortComboItems(std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        if (FoldedLess(a, b)) return true;
+        if (FoldedLess(b, a)) return false;
+        return a < b;
+    });
+    return names;
+}
+
 int FindBoxEntry(const std::vector<std::string>& entries, const std::string& prefix) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (FoldedStartsWith(entries[i], prefix)) return static_cast<int>(i);

@@ -1,43 +1,44 @@
 #pragma once
 
-// The station: everything the main window does that is not drawing. It is the alarm link
-// (CWinCCInterface) and the pager's owner (CPagerOwner), and owns the settings record, the
-// alarm forwarder, the kept Tavrix object, the event sink and the recipient list. It runs
-// the one-second supervision of the SCADA connection, the settings page's change handlers,
-// the opening and the orderly end, and talks to the window through CStationView.
+// The station: everything the main window does that is not drawing. It owns the alarm link,
+// the alarm forwarder that the link calls, the kept Tavrix object, the event sink and the
+// recipient list, the settings record and the diagnostics output, and wires them: a
+// notification goes link -> forwarder -> Tavrix, an acknowledgement sink -> link. The station
+// itself never sits in that path. It runs the one-second supervision of the SCADA
+// connection, the settings page's change handlers, the catalogue steps, the partner
+// mirroring, the opening and the orderly end, and talks to the window through CStationView.
 //
-// Threads: everything below runs on the window thread, except the alarm handler interface,
-// GetPagerSnapshot, IsDiagnosticsOn, WriteDiagnostics, ResetMsgByNumber and GetTavrix,
-// which the link's callback thread and the Tavrix event threads call. The settings,
-// ServerName and m_nState are changed by the window thread only, always under m_csShared,
-// and read by the other threads only under it; the window thread reads them without it.
-// No lock of the station is held while another process is called.
+// Threads: every operation below runs on the window thread. The settings record,
+// m_strServerName and m_nState belong to the window thread alone; after every change the
+// station publishes a new snapshot of them, which the forwarder and the sink read on their
+// threads. The link, the diagnostics output and the kept Tavrix object serialise themselves.
+// No lock is held while another process is called.
 
-#include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "config/mirror.h"
 #include "config/settings.h"
 #include "lib/utils/utils.h"
 #include "pager/alarmforwarder.h"
-#include "pager/pagerowner.h"
+#include "pager/pagerlinks.h"
+#include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
 #include "pager/tavrixrenewal.h"
 #include "platform/com/com.h"
+#include "station/diagnosticslines.h"
+#include "station/preselectfilters.h"
 #include "station/stationview.h"
 #include "wincc/winccif.h"
 
-class CMorlecStation : public CWinCCInterface, public CPagerOwner, private CMirrorOwner {
+class CMorlecStation : private CMirrorOwner, private IPreselectFilterStore {
 public:
     // Constructed on the window thread, which it remembers; debug is the option "DEBUG".
     // The view must outlive the station; the constructor does not call it yet.
     CMorlecStation(CStationView& view, bool debug);
-    // Closes what Close has not closed yet.
+    // Closes what Close has not closed yet. The link goes first, so no notification reaches
+    // a part that is already gone.
     ~CMorlecStation() override;
 
     CMorlecStation(const CMorlecStation&) = delete;
@@ -77,35 +78,30 @@ public:
     // message configuration, the enabling of 1019 and 1031 and the catalogue file.
     void SetProject(const std::string& path);
 
-    // ---- Alarm handler interface and pager owner ---------------------------------------
+    // WinCC ended or the project was deactivated: ends the program when
+    // "TerminateOnShutdown" is set. Called on another thread, it is handed to the window
+    // thread.
+    void OnShutdown();
 
-    // Ends the program when "TerminateOnShutdown" is set; called on another thread, it is
-    // handed to the window thread.
-    void OnShutdown() override;
-    void OnAlarmNew(CWinCCAlarm alarm) override;
-    void OnAlarmSigned(CWinCCAlarm alarm) override;
-    void OnAlarmGone(CWinCCAlarm alarm) override;
-    bool IsDiagnosticsOn() override;
-    // Sends the text to the trace viewer while diagnostics are on. A short text without a
-    // line end is the start of a line that the same thread's next texts complete (the
-    // link's Connect reports in parts); it is held and sent with them as one line.
-    void WriteDiagnostics(const std::string& text) override;
+    // ---- The parts, for the window and the tests ---------------------------------------
 
-    PagerSnapshot GetPagerSnapshot() const override;
-    bool AcknowledgeInWinCC(int32_t number) override;
-    ComPtr<IUnknown> GetTavrix() const override;
-    void SetTavrix(ComPtr<IUnknown> tavrix) override;
+    CWinCCInterface& Link() { return m_Link; }
+    CAlarmForwarder& Forwarder() { return m_Forwarder; }
+    CDiagnosticsLines& Diagnostics() { return m_Diagnostics; }
+    const CPagerSnapshotBoard& Snapshot() const { return m_Snapshot; }
+    ComPtr<IUnknown> GetTavrix() const { return m_Tavrix.Get(); }
 
     // ---- Window-thread views of the state ------------------------------------------------
 
     const CMorlecSettings& Settings() const { return m_Settings; }
-    const std::string& GetServerName() const { return ServerName; }
+    const std::string& GetServerName() const { return m_strServerName; }
     int GetState() const { return m_nState; }
     bool IsSupervisionConnected() const { return m_bConnected; }
     const CStringArray& GetTargets() const { return m_arrTargets; }
 
 private:
-    // Change handlers of the settings page.
+    // ---- Settings page ------------------------------------------------------------------
+
     void OnHandlingChanged();
     void OnPrefixChanged(int id);
     void OnDefaultTargetEdited();
@@ -113,15 +109,11 @@ private:
     void OnSendAllClicked();
     void OnTerminateClicked();
     void OnExitTavrixClicked();
-    // A settings write that failed leaves the file as it was; the diagnostics say so.
-    void ReportSettingsWrite(bool written);
     void OnDiagnoseClicked();
     void OnChooseProject();
-    void OnImport();
-    void OnPreselect();
-    void OnAssign();
     void OnDiagnosticsWindow();
-
+    // A settings write that failed leaves the file as it was; the diagnostics say so.
+    void ReportSettingsWrite(bool written);
     // The bound controls: all values taken from the controls at once, or put into them.
     void TakeBoundValues();
     void PutBoundValues();
@@ -131,57 +123,80 @@ private:
     // "UseMessagePriority" is cleared in memory and 1010 cleared and disabled; with them
     // 1010 is enabled and shows the choice the file holds.
     void ApplyMsgPriority();
+    // Reads every setting and hands "ValueField" to the link.
+    void LoadSettings();
+    // The one door of every change the alarm path must see: publishes the settings,
+    // ServerName and the redundancy state as the new snapshot.
+    void PublishSettings();
+
+    // The preselection's filters, written through the settings record.
+    PreselectFilters ReadFilters() override;
+    void WriteFilters(const std::string& filterNumber, const std::string& filterText) override;
+    void WriteFilterClass(const std::string& filterClass) override;
+
+    // ---- Supervision --------------------------------------------------------------------
+
+    void ShowConnectionState(int state);
+    void HandleShutdown();
+    bool OnWindowThread() const;
+
+    // ---- Catalogue steps ----------------------------------------------------------------
+
+    void OnImport();
     // The import with its message boxes; false when WinCC could not be read.
     bool RunImport();
+    void OnPreselect();
+    void OnAssign();
+
+    // ---- Tavrix keeping -----------------------------------------------------------------
+
+    // Makes the kept object and reads the recipient list; true when the object exists.
+    bool KeepTavrix();
+    // Subscribes a new sink at the kept object; true when it subscribed.
+    bool SubscribeSink();
     // Fills combo 1027 from m_arrTargets and shows "DefaultTarget" in its edit.
     void RefillTargets();
     // Sends "[exit()]" through the kept object; every COM error is dropped.
     void SendTavrixExit();
-    void ShowConnectionState(int state);
-    void HandleShutdown();
-    bool OnWindowThread() const;
-    // Everything the pager reads, from the fields; the caller holds m_csShared.
-    PagerSnapshot MakeSnapshot() const;
+    // Unsubscribes the sink and drops the kept object, in the order the server needs.
+    void ReleaseTavrix();
 
-    // Partner mirroring.
+    // ---- Partner mirroring --------------------------------------------------------------
+
     void ReloadSettings() override;
     std::string GetCatalogueFile() const override;
     void ReloadCatalogue() override;
-    // Reads every setting and hands "ValueField" to the link.
-    void LoadSettings();
+    void WriteDiagnostics(const std::string& text) override;
 
     CStationView& m_view;
     const std::thread::id m_windowThread;
 
-    // Guards every change of m_Settings, ServerName and m_nState against the readers on
-    // other threads.
-    mutable std::mutex m_csShared;
+    // Window thread only; every change ends with PublishSettings.
     CMorlecSettings m_Settings;
-    std::string ServerName;
-    int m_nState = -1;
+    std::string m_strServerName;
+    int m_nState = kRedundancyNotRead;
 
-    CAlarmForwarder m_Forwarder{*this};
-    // The kept Tavrix object, guarded by m_csTavrix for the sink's calls.
-    mutable std::mutex m_csTavrix;
-    ComPtr<IUnknown> m_pTavrix;
-    ComPtr<CTavrixEvSink> m_pEvSink;
+    // The parts in the order they are made; they go in the reverse order, the link first.
+    CDiagnosticsLines m_Diagnostics;
+    CPagerSnapshotBoard m_Snapshot;
+    CKeptTavrix m_Tavrix;
+    CAlarmForwarder m_Forwarder;
+    CWinCCInterface m_Link;
+    const PagerLinks m_PagerLinks;
     // Makes the kept object and the sink again when their server went away (window thread).
-    CTavrixRenewal m_TavrixRenewal{*this};
+    CTavrixRenewal m_TavrixRenewal;
+    ComPtr<CTavrixEvSink> m_pEvSink;
+
     CStringArray m_arrTargets;
     // The items of combo 1027 in the order shown.
     CStringArray m_arrTargetItems;
 
     // Whether the project offered message priorities when ApplyMsgPriority last ran, and the
-    // "UseMessagePriority" the file holds, which memory keeps only while they are offered
-    // (window thread only).
+    // "UseMessagePriority" the file holds, which memory keeps only while they are offered.
     bool m_bPriorityOffered = false;
     bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
-    std::atomic<bool> m_bDiagnose;
-    // Starts of diagnostics lines not yet sent, by the thread that writes them.
-    std::mutex m_csDiagnostics;
-    std::map<std::thread::id, std::string> m_PendingDiagnostics;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "config/settings.h"
 #include "lib/utils/utils.h"
 #include "station/alarmsort.h"
 #include "station/boxentries.h"
@@ -52,8 +51,8 @@ const std::string& EmptyText() {
 }  // namespace
 
 CPreselectModel::CPreselectModel(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                                 CMorlecSettings& settings)
-    : m_pClasses(&classes), m_pAlarms(&alarms), m_pSettings(&settings), m_Alarms(alarms) {
+                                 IPreselectFilterStore& filters)
+    : m_pClasses(&classes), m_pAlarms(&alarms), m_pFilterStore(&filters), m_Alarms(alarms) {
     const int records = m_Alarms.GetSize();
     m_numberTexts.reserve(static_cast<size_t>(records));
     m_classSlots.reserve(static_cast<size_t>(records));
@@ -75,10 +74,10 @@ std::string CPreselectModel::GetColumnHeading(int column) {
 }
 
 void CPreselectModel::Open() {
-    m_pSettings->LoadPreselect();
-    m_strFilterNumber = m_pSettings->m_strFilterNumber;
-    m_strFilterText = m_pSettings->m_strFilterText;
-    m_strFilterClass = m_pSettings->m_strFilterClass;
+    PreselectFilters stored = m_pFilterStore->ReadFilters();
+    m_strFilterNumber = std::move(stored.m_strFilterNumber);
+    m_strFilterText = std::move(stored.m_strFilterText);
+    m_strFilterClass = std::move(stored.m_strFilterClass);
 
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(m_pClasses->GetSize()));
@@ -100,7 +99,7 @@ void CPreselectModel::Open() {
 void CPreselectModel::Apply(const std::string& numberField, const std::string& textField) {
     m_strFilterNumber = FilterOfField(numberField);
     m_strFilterText = FilterOfField(textField);
-    m_pSettings->WriteFilters(m_strFilterNumber, m_strFilterText);
+    m_pFilterStore->WriteFilters(m_strFilterNumber, m_strFilterText);
     Fill();
     m_bApplyEnabled = false;
 }
@@ -109,7 +108,7 @@ void CPreselectModel::SelectClass(int entry) {
     if (entry < 0 || entry >= static_cast<int>(m_classEntries.size())) return;
     m_nClassEntry = entry;
     m_strFilterClass = m_classEntries[static_cast<size_t>(entry)];
-    m_pSettings->WriteFilterClass(m_strFilterClass);
+    m_pFilterStore->WriteFilterClass(m_strFilterClass);
     Fill();
 }
 

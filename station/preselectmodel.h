@@ -13,7 +13,8 @@
 #include "wincc/winccalarmarray.h"
 #include "wincc/winccclass.h"
 
-class CMorlecSettings;
+#include "station/preselectfilters.h"
+
 class IRowListener;
 
 class CPreselectModel {
@@ -21,9 +22,10 @@ public:
     enum EColumn { kColNumber = 0, kColText = 1, kColClass = 2, kColumnCount = 3 };
 
     // Copies the catalogue; the three filters are "*" and the sort column is 0 until Open.
-    // classes, alarms and settings must outlive the model; alarms is written only by Ok.
+    // classes, alarms and the filter store must outlive the model; alarms is written only
+    // by Ok. The filters are read from the store at Open and every change is handed to it.
     CPreselectModel(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                    CMorlecSettings& settings);
+                    IPreselectFilterStore& filters);
 
     // Told of every change of the rows; nullptr for none. Not owned.
     void SetListener(IRowListener* listener) { m_pListener = listener; }
@@ -93,7 +95,7 @@ private:
 
     const CWinCCClassArray* m_pClasses;
     CWinCCAlarmArray* m_pAlarms;
-    CMorlecSettings* m_pSettings;
+    IPreselectFilterStore* m_pFilterStore;
     IRowListener* m_pListener = nullptr;
 
     CWinCCAlarmArray m_Alarms;

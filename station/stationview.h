@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "station/preselectfilters.h"
 #include "wincc/winccalarmarray.h"
 #include "wincc/winccclass.h"
 
@@ -87,9 +88,9 @@ public:
                                                          const std::string& defaultExtension) = 0;
     // The two selection dialogs, modal. They change the records of `alarms` in place and
     // return true for OK; on cancel `alarms` is left as it was handed in. The preselection
-    // reads and writes its filter keys through `settings`.
+    // reads its filters from `filters` and hands every change back to it.
     virtual bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                                 CMorlecSettings& settings) = 0;
+                                 IPreselectFilterStore& filters) = 0;
     virtual bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                const std::vector<std::string>& targets) = 0;
     // The wait cursor; calls nest, each "on" ended by one "off". While a modal call above

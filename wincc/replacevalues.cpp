@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "wincc/winccif.h"
+#include "wincc/wincccatalogue.h"
 
 // Each span is replaced once and the search goes on behind the inserted value, so a value
 // field that itself holds "@" is never searched again and the replacement always ends.
 // For a value field without "@" this gives the same text as searching again from the
 // start after every replacement: everything before the insertion point is free of "@".
-void CWinCCInterface::ReplaceValues(CWinCCAlarm& alarm) const {
+void CWinCCCatalogue::ReplaceValues(CWinCCAlarm& alarm) const {
     if (alarm.m_strText.find('@') == std::string::npos) return;
     ReplaceValueSpans(alarm.m_strText, GetValueField());
 }
 
-void CWinCCInterface::ReplaceValueSpans(std::string& text, const std::string& valueField) {
+void CWinCCCatalogue::ReplaceValueSpans(std::string& text, const std::string& valueField) {
     if (valueField.empty() || text.find('@') == std::string::npos) return;
     size_t from = 0;
     for (;;) {

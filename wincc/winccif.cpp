@@ -1,320 +1,54 @@
 #include "wincc/winccif.h"
 
-#include <cstring>
-
 #include "lib/utils/utils.h"
-#include "platform/odk/odkrecords.h"
-#include "platform/text/fields.h"
-#include "platform/trace/devtrace.h"
-#include "wincc/winccstates.h"
 
-namespace {
+CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
+    : m_handler(handler),
+      m_Connection(handler, &CWinCCInterface::MsgNotification, this),
+      m_Notifications(m_Catalogue, m_Connection, handler) {}
 
-// The data-manager calls are reached by ordinal; a missing entry counts as a failed call
-// with an empty error record, so an incomplete client cannot crash the link.
-template <typename Proc>
-Proc DmProc(unsigned ordinal) {
-    return reinterpret_cast<Proc>(DmClientProc(ordinal));
+CWinCCInterface::~CWinCCInterface() {
+    // Stopping the service waits for a notification in progress and lets no other start,
+    // so nothing calls the handler or the parts below once they begin to go.
+    if (m_Connection.IsConnected()) m_Connection.Disconnect();
 }
 
-}  // namespace
-
-CWinCCInterface::CWinCCInterface() = default;
-
-CWinCCInterface::~CWinCCInterface() = default;
-
-void CWinCCInterface::SetError(const CMN_ERROR& error) {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    m_Error = error;
-}
-
-DWORD CWinCCInterface::GetServiceId() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_dwService;
-}
-
-DWORD CWinCCInterface::GetProjectHandle() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_dwProject;
-}
-
-CMN_ERROR CWinCCInterface::GetLastError() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_Error;
-}
-
-std::string CWinCCInterface::GetVersionText() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_strVersion;
-}
-
-bool CWinCCInterface::HasMsgPriority() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_bMsgPriority;
-}
-
-void CWinCCInterface::SetMsgPriority(bool available) {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    m_bMsgPriority = available;
-}
-
-void CWinCCInterface::LearnRuntimeInfo(bool withProject) {
-    auto query = DmProc<DM_RUNTIME_INFO_PROC>(kDmOrdRuntimeInfo);
-    char version[128] = {};
-    DWORD flags = 0;
-    CMN_ERROR error{};
-    const BOOL answered = query ? query(version, sizeof(version), &flags, &error) : FALSE;
-    if (answered != 1 || error.dwError1 != 0) {
-        // A runtime that cannot say keeps the version text known so far; its project counts
-        // as one without priorities, as a priority nobody confirmed would page wrongly.
-        DevTrace("CWinCCInterface::LearnRuntimeInfo(): %08X %s\n", error.dwError1,
-                 OdkErrorText(error).c_str());
-        if (withProject) SetMsgPriority(false);
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    m_strVersion.assign(version, strnlen(version, sizeof(version)));
-    if (withProject) m_bMsgPriority = (flags & kOdkProjectMsgPriority) != 0;
-}
-
-void CWinCCInterface::LearnProjectFlags(DWORD handle) {
-    DWORD flags = 0;
-    CMN_ERROR error{};
-    if (MSCSGetProjectFlags(handle, &flags, &error) != TRUE || error.dwError1 != 0) {
-        DevTrace("CWinCCInterface::LearnProjectFlags(): %08X %s\n", error.dwError1,
-                 OdkErrorText(error).c_str());
-        flags = 0;
-    }
-    SetMsgPriority((flags & kOdkProjectMsgPriority) != 0);
-}
-
-bool CWinCCInterface::IsConnected() const {
-    return GetServiceId() != 0;
-}
-
-bool CWinCCInterface::IsProjectOpen() const {
-    return GetProjectHandle() != 0;
-}
-
-// ---- Data-manager connection -----------------------------------------------------------
-
-bool CWinCCInterface::dmConnect() {
-    CMN_ERROR error{};
-    auto isConnected = DmProc<DM_IS_CONNECTED_PROC>(kDmOrdIsConnected);
-    BOOL connected = isConnected ? isConnected(&error) : FALSE;
-    SetError(error);
-    if (connected == 1) return true;
-
-    DevTrace("Verbinde mit WinCC\n");
-    error = CMN_ERROR{};
-    BOOL result = DMConnect("Morlec", &CWinCCInterface::dmConnect_CB, this, &error);
-    SetError(error);
-    if (result == 1) {
-        // A new connection may reach another runtime than the last one.
-        LearnRuntimeInfo(false);
-        return true;
-    }
-    WriteDiagnostics(UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n",
-                                     error.dwError1, OdkErrorText(error).c_str()));
-    return false;
-}
-
-BOOL CWinCCInterface::dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode, const void* /*lpvData*/,
-                                   DWORD dwItems, void* lpvUser) {
-    DevTrace("CWinCCInterface::dmConnect_CB(): notification class %04X, code %04X, %d items\n",
-             dwNotifyClass, dwNotifyCode, static_cast<int>(dwItems));
-    auto* link = static_cast<CWinCCInterface*>(lpvUser);
-    if (link && dwNotifyCode == kOdkDmNotifyDeactivate) {
-        link->WriteDiagnostics(
-            "Morlec: CWinCCInterface::DMConnect notification: project gets deactivated\n");
-        link->Disconnect();
-        link->OnShutdown();
+BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,
+                                      void* lpvUser) {
+    if (auto* link = static_cast<CWinCCInterface*>(lpvUser)) {
+        link->m_Notifications.MsgNotification(dwNotifyCode, lpItems, dwItems);
     }
     return TRUE;
 }
 
-bool CWinCCInterface::GetRuntimeProject(std::string& path) {
-    if (!dmConnect()) return false;
-    CMN_ERROR error{};
-    char buffer[260] = {};
-    auto query = DmProc<DM_RUNTIME_PROJECT_PROC>(kDmOrdRuntimeProject);
-    BOOL result = query ? query(buffer, sizeof(buffer), &error) : FALSE;
-    SetError(error);
-    // The record decides: a query that answers 1 with error code 4 has no running project.
-    if (result != 1 || error.dwError1 == 4) return false;
-    path.assign(buffer, strnlen(buffer, sizeof(buffer)));
-    return true;
-}
-
-// ---- Message configuration -----------------------------------------------------------
-
-bool CWinCCInterface::OpenProject(const std::string& path) {
-    // A project whose configuration cannot be opened offers no priorities.
-    if (!dmConnect()) {
-        SetMsgPriority(false);
-        return false;
-    }
-    CloseProject();
-
-    // A handle that could not be closed is handed in again, as the client opens over it.
-    DWORD handle = GetProjectHandle();
-    CMN_ERROR error{};
-    BOOL result = MSCSOpenProject(&handle, path.c_str(), &error);
-    {
-        std::lock_guard<std::mutex> lock(m_csConnection);
-        m_dwProject = handle;
-        m_Error = error;
-    }
-    WriteDiagnostics(UtilsFormatText("CWinCCInterface::OpenProject(%s): MSCSOpenProject:%08X %s\n",
-                                     path.c_str(), error.dwError1, OdkErrorText(error).c_str()));
-    if (result == TRUE) {
-        LearnProjectFlags(handle);
-    } else {
-        SetMsgPriority(false);
-    }
-    return result == TRUE;
-}
-
-void CWinCCInterface::CloseProject() {
-    DWORD handle = GetProjectHandle();
-    if (handle == 0) return;
-    WriteDiagnostics("CWinCCInterface::CloseProject()\n");
-    CMN_ERROR error{};
-    BOOL result = MSCSCloseProject(&handle, &error);
-    SetError(error);
-    if (result == TRUE) {
-        WriteDiagnostics("CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n");
-        std::lock_guard<std::mutex> lock(m_csConnection);
-        m_dwProject = 0;
-    } else {
-        WriteDiagnostics(UtilsFormatText(
-            "CWinCCInterface::CloseProject(): Fehler %08X von MSCSCloseProject(): %s\n",
-            error.dwError1, OdkErrorText(error).c_str()));
-    }
-}
-
-// ---- Message service -------------------------------------------------------------------
-
-bool CWinCCInterface::Connect(const char* serverName) {
-    WriteDiagnostics("CWinCCInterface::Connect()\n");
-    if (GetServiceId() != 0) Disconnect();
-
-    CMN_ERROR error{};
-    DWORD service = 0;
-    const bool local = UtilsIsEmpty(serverName);
-    if (local) {
-        MSRTStartMsgService(&service, &CWinCCInterface::MsgNotification, 0, 0xFFFF0000, this,
-                            &error);
-    } else {
-        MSRTStartMsgServiceMC(&service, &CWinCCInterface::MsgNotification, 0, 0xFFFF0000, this,
-                              serverName, &error);
-    }
-    {
-        // The id stays even when the start reported an error, so the next Connect stops it.
-        std::lock_guard<std::mutex> lock(m_csConnection);
-        m_dwService = service;
-        m_Error = error;
-    }
-
-    WriteDiagnostics(UtilsFormatText(local
-                                         ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
-                                         : "CWinCCInterface::Connect(): MSRTStartMsgServiceMC:%08X",
-                                     error.dwError1));
-    const std::string text = OdkErrorText(error);
-    if (!text.empty()) WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
-    if (error.dwError1 != 0 || service == 0) {
-        WriteDiagnostics(" keine Verbindung\n");
-        return false;
-    }
-    WriteDiagnostics(UtilsFormatText(" OK(%08X)\n", service));
-    LearnRuntimeInfo(true);
-    return true;
-}
-
-void CWinCCInterface::Disconnect() {
-    WriteDiagnostics("CWinCCInterface::Disconnect()\n");
-
-    // The id is taken out under the lock, so of two threads disconnecting at once only
-    // one stops the service; the stop itself runs without the lock, because the client
-    // may wait for a notification in progress that calls Disconnect itself.
-    DWORD service = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_csConnection);
-        service = m_dwService;
-        m_dwService = 0;
-    }
-    if (service != 0) {
-        CMN_ERROR error{};
-        BOOL result = MSRTStopMsgService(service, &error);
-        SetError(error);
-        if (result == FALSE) {
-            WriteDiagnostics(UtilsFormatText(
-                "CWinCCInterface::Disconnect(): Fehler %08X von MSRTStopMsgService(): %s\n",
-                error.dwError1, OdkErrorText(error).c_str()));
-        }
-        WriteDiagnostics("CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n");
-    }
-
-    CMN_ERROR error{};
-    if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(&error);
-    SetError(error);
-    WriteDiagnostics("CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
-}
-
-int32_t CWinCCInterface::GetRedundancyState() {
-    static const char kTagName[] = "@RedundantServerState";
-    unsigned char key[kOdkVarKeySize] = {};
-    unsigned char value[kOdkVarValueSize] = {};
-    CMN_ERROR error{};
-    WriteLe<uint32_t>(key, kOdkVarKeyOffType, kOdkVarKeyByName);
-    std::memcpy(key + kOdkVarKeyOffName, kTagName, sizeof(kTagName) - 1);
-
-    auto readTags = DmProc<DM_READ_TAGS_PROC>(kDmOrdReadTags);
-    if (!readTags || readTags(key, 1, value, &error) == 0) return 0;
-
-    OdkVariant variant;
-    std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
-    int32_t state = 0;
-    if (!OdkVariantToInt32(variant, &state)) {
-        WriteDiagnostics(UtilsFormatText(
-            "CWinCCInterface::GetRedundancyState(): Wert von @RedundantServerState ist keine "
-            "Zahl (Typ %u)\n",
-            static_cast<unsigned>(variant.vt)));
-        return 0;
-    }
-    return state;
-}
-
 bool CWinCCInterface::ResetMsg(CWinCCAlarm& record) {
-    SetError(CMN_ERROR{});
-    const DWORD service = GetServiceId();
-    if (service == 0) return false;
-    int32_t number = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_csCatalog);
-        record.m_dwState = kMsgStateQuit;
-        number = record.GetNumber();
-    }
-    CMN_ERROR error{};
-    MSRTResetMsg(service, static_cast<DWORD>(number), &error);
-    SetError(error);
-    return error.dwError1 == 0;
+    m_Connection.SetError(CMN_ERROR{});
+    if (m_Connection.GetServiceId() == 0) return false;
+    record.m_dwState = kMsgStateQuit;
+    return m_Connection.ResetMsg(record.GetNumber());
 }
 
 bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found) {
-    SetError(CMN_ERROR{});
-    const DWORD service = GetServiceId();
-    {
-        // The mark comes first, so WinCC's acknowledged notification that follows the
-        // request is taken as no change.
-        std::lock_guard<std::mutex> lock(m_csCatalog);
-        CWinCCAlarm* record = m_Alarms.Find(number);
-        if (found) *found = record != nullptr;
-        if (!record || service == 0) return false;
-        record->m_dwState = kMsgStateQuit;
-    }
-    CMN_ERROR error{};
-    MSRTResetMsg(service, static_cast<DWORD>(number), &error);
-    SetError(error);
-    return error.dwError1 == 0;
+    m_Connection.SetError(CMN_ERROR{});
+    const bool connected = m_Connection.GetServiceId() != 0;
+    // The mark comes first, so WinCC's acknowledged notification that follows the request
+    // is taken as no change. Without a service the record is left as it is.
+    const bool known =
+        connected ? m_Catalogue.MarkAcknowledged(number) : m_Catalogue.Contains(number);
+    if (found) *found = known;
+    if (!known || !connected) return false;
+    return m_Connection.ResetMsg(number);
+}
+
+bool CWinCCInterface::AcknowledgeInWinCC(int32_t number) {
+    bool found = false;
+    return ResetMsgByNumber(number, &found) && found;
+}
+
+bool CWinCCInterface::SaveCatalogue(const std::string& project) {
+    std::string reason;
+    if (m_Catalogue.SaveCatalogue(project, &reason)) return true;
+    m_handler.WriteDiagnostics(UtilsFormatText(
+        "Saving %s failed: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(), reason.c_str()));
+    return false;
 }

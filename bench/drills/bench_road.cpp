@@ -187,9 +187,9 @@ void BM_BareClient(benchmark::State& state) {
                     "[send2(\"Schulz\",\"Anlage " + std::to_string(i) +
                     ": St\xF6rung\",\"\",0,\"Morlec\",\":" + std::to_string(i % 2000 + 1) + "\",)]";
                 if (kept)
-                    TavrixCommandResult(object.Get(), command);
+                    PagerCommandResult(object.Get(), command);
                 else
-                    TavrixSendAlarmCommand(command);
+                    PagerSendAlarmCommand(command);
             }
         } catch (const ComError& error) {
             state.SkipWithError("command failed");

@@ -140,7 +140,8 @@ public:
             *why = "not connected";
         else if (m_station->GetState() != 1)
             *why = "not Master";
-        else if (m_station->GetAlarmsCopy().GetSize() != static_cast<int>(kMessages))
+        else if (m_station->Link().Catalogue().GetAlarmsCopy().GetSize() !=
+                 static_cast<int>(kMessages))
             *why = "catalogue not imported";
         else
             return true;

@@ -24,8 +24,10 @@ constexpr int32_t kMessages = 100000;
 const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
 
 // Empty handlers; counts the events so the socket benchmark can wait for them.
-class CountingLink : public CWinCCInterface {
+// A handler that is its own link, as the station wires one to the other.
+class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
+    CountingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
     void OnAlarmNew(CWinCCAlarm) override { Count(); }
     void OnAlarmGone(CWinCCAlarm) override { Count(); }
     void OnAlarmSigned(CWinCCAlarm) override { Count(); }
@@ -64,7 +66,10 @@ void QuietTrace() {
     (void)quiet;
 }
 
-class EmptyLink : public CWinCCInterface {};
+class EmptyLink : public CWinCCAlarmHandler, public CWinCCInterface {
+public:
+    EmptyLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+};
 
 // MsgNotification called directly with batches of 500 items that alternate come and go
 // over the whole catalogue, so every item is a state change that reaches a handler.
@@ -80,7 +85,7 @@ void BM_NotifyInProcess(benchmark::State& state) {
             alarm.m_strTarget = "Meier;Huber";
             alarms.Add(alarm);
         }
-        link.SetAlarms(alarms);
+        link.Catalogue().SetAlarms(alarms);
     }
     constexpr DWORD kBatch = 500;
     std::vector<unsigned char> items(kBatch * kOdkNotifyItemSize, 0);
@@ -117,8 +122,8 @@ struct BigStation {
 void BM_NotifyFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
     CountingLink link;
-    if (!big.ready || !link.OpenProject(kProjectPath) || !link.GetClassList() ||
-        !link.GetAlarmList(0, 0) || !link.Connect("")) {
+    if (!big.ready || !link.Connection().OpenProject(kProjectPath) || !link.GetClassList() ||
+        !link.GetAlarmList(0, 0) || !link.Connection().Connect("")) {
         state.SkipWithError("no station");
         return;
     }
@@ -133,8 +138,8 @@ void BM_NotifyFromSimulator(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    link.Disconnect();
-    link.CloseProject();
+    link.Connection().Disconnect();
+    link.Connection().CloseProject();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * storm);
 }
 BENCHMARK(BM_NotifyFromSimulator)
@@ -147,8 +152,8 @@ BENCHMARK(BM_NotifyFromSimulator)
 void BM_ImportFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
     CountingLink link;
-    link.SetValueField("{Wert}");
-    if (!big.ready || !link.OpenProject(kProjectPath)) {
+    link.Catalogue().SetValueField("{Wert}");
+    if (!big.ready || !link.Connection().OpenProject(kProjectPath)) {
         state.SkipWithError("no station");
         return;
     }
@@ -158,9 +163,10 @@ void BM_ImportFromSimulator(benchmark::State& state) {
             break;
         }
     }
-    if (link.GetAlarmsCopy().GetSize() != kMessages) state.SkipWithError("import incomplete");
-    link.Disconnect();
-    link.CloseProject();
+    if (link.Catalogue().GetAlarmsCopy().GetSize() != kMessages)
+        state.SkipWithError("import incomplete");
+    link.Connection().Disconnect();
+    link.Connection().CloseProject();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
 }
 BENCHMARK(BM_ImportFromSimulator)->Unit(benchmark::kMillisecond)->Iterations(3);

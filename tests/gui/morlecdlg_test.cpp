@@ -298,10 +298,10 @@ void MorlecDlgTest::buttonsWithoutKeysReachTheStation() {
     }
     QVERIFY(diagnostics && diagnostics->isVisible());
     // 1000 switches the diagnostics at once and writes nothing.
-    QVERIFY(!window.Station().IsDiagnosticsOn());
+    QVERIFY(!window.Station().Diagnostics().IsDiagnosticsOn());
     QWidget* box = FindControl(&window, kIdcDiagnose);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-    QVERIFY(window.Station().IsDiagnosticsOn());
+    QVERIFY(window.Station().Diagnostics().IsDiagnosticsOn());
     QVERIFY(!m_env->SettingsKeys().count("Diagnose"));
 }
 

@@ -1,22 +1,28 @@
 #pragma once
 
-// The main window as the pager sees it: settings that tests change at any time, recorded
-// diagnostics lines and acknowledgements, a catalogue of message numbers and the kept
-// server object.
+// The parts the pager is wired to, as a test holds them: settings that tests change at any
+// time (published whole, as the station does), recorded diagnostics lines and
+// acknowledgements, a catalogue of message numbers and the kept server object.
 
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "pager/pagerowner.h"
+#include "pager/pagerlinks.h"
+#include "pager/pagersnapshot.h"
 
-class FakeOwner : public CPagerOwner {
+class FakeOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
 public:
-    PagerSnapshot GetPagerSnapshot() const override {
-        std::lock_guard lock(m_mutex);
-        return m_settings;
-    }
+    FakeOwner() { m_board.Publish(m_settings); }
+
+    // What the pager's parts are handed.
+    const PagerLinks& Links() const { return m_links; }
+    const CPagerSnapshotBoard& Settings() const { return m_board; }
+    CPagerDiagnostics& Diagnostics() { return *this; }
+
+    PagerSnapshot GetPagerSnapshot() const { return *m_board.Get(); }
     bool IsDiagnosticsOn() override {
         std::lock_guard lock(m_mutex);
         return m_bDiagnose;
@@ -30,24 +36,19 @@ public:
         m_resets.push_back(number);
         return m_catalogue.count(number) != 0;
     }
-    ComPtr<IUnknown> GetTavrix() const override {
-        std::lock_guard lock(m_mutex);
-        return m_pTavrix;
-    }
+    ComPtr<IUnknown> GetTavrix() const { return m_tavrix.Get(); }
+    void SetTavrix(ComPtr<IUnknown> tavrix) { m_tavrix.Set(std::move(tavrix)); }
 
-    // Changes the settings under the lock, as the window thread would.
+    // Changes the settings and publishes them, as the window thread would.
     template <class F>
     void Change(F change) {
         std::lock_guard lock(m_mutex);
         change(m_settings);
+        m_board.Publish(m_settings);
     }
     void SetDiagnostics(bool on) {
         std::lock_guard lock(m_mutex);
         m_bDiagnose = on;
-    }
-    void SetTavrix(ComPtr<IUnknown> tavrix) override {
-        std::lock_guard lock(m_mutex);
-        m_pTavrix = std::move(tavrix);
     }
     void SetCatalogue(std::set<int32_t> numbers) {
         std::lock_guard lock(m_mutex);
@@ -65,9 +66,11 @@ public:
 private:
     mutable std::mutex m_mutex;
     PagerSnapshot m_settings;
+    CPagerSnapshotBoard m_board;
+    CKeptTavrix m_tavrix;
     bool m_bDiagnose = true;
     std::vector<std::string> m_lines;
     std::vector<int32_t> m_resets;
     std::set<int32_t> m_catalogue;
-    ComPtr<IUnknown> m_pTavrix;
+    const PagerLinks m_links{m_board, *this, m_tavrix, *this};
 };

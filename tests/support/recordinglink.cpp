@@ -76,10 +76,10 @@ wsim::SimProject MakeTestProject() {
 
 void RunAndConnect(OdkInProcess& backend, CWinCCInterface& link) {
     backend.Engine().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(link.Connect(""));
+    ASSERT_TRUE(link.Connection().Connect(""));
 }
 
 bool Import(CWinCCInterface& link, uint16_t mask, int targetBlock) {
-    return link.OpenProject(kTestProjectPath) && link.GetClassList() &&
+    return link.Connection().OpenProject(kTestProjectPath) && link.GetClassList() &&
            link.GetAlarmList(mask, targetBlock);
 }

@@ -11,9 +11,11 @@
 #include "sim/wincc/inprocess.h"
 #include "wincc/winccif.h"
 
-class RecordingLink : public CWinCCInterface {
+// A handler that is its own link, as the station wires one to the other.
+class RecordingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit RecordingLink(const OdkInProcess* backend = nullptr) : m_backend(backend) {}
+    explicit RecordingLink(const OdkInProcess* backend = nullptr)
+        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)), m_backend(backend) {}
 
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }

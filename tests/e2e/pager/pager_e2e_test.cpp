@@ -36,13 +36,13 @@ protected:
         m_owner.SetTavrix(tavrix);
     }
 
-    CAlarmForwarder m_forwarder{m_owner};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner};
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
 };
 
 TEST_F(PagerE2eTest, ComeEventIsCalledAndItsAcknowledgementReachesWinCC) {
     KeepTavrix();
-    ASSERT_TRUE(m_sink->Init(&m_owner));
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
 
     m_forwarder.OnAlarmNew(m_alarm);
     EXPECT_TRUE(JournalHas(
@@ -60,7 +60,7 @@ TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
     m_alarm.m_strText = R"(Druck "hoch" C:\Anlage )] [exit()])";
     m_alarm.m_strTarget = R"(Mei"er\)";
     KeepTavrix();
-    ASSERT_TRUE(m_sink->Init(&m_owner));
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
 
     m_forwarder.OnAlarmNew(m_alarm);
     m_forwarder.OnAlarmSigned(m_alarm);
@@ -94,16 +94,16 @@ TEST_F(PagerE2eTest, StoppedServerGivesComErrorAndRestartedOneIsCalledAgain) {
 
 TEST_F(PagerE2eTest, RecipientListFromTheExampleTable) {
     CStringArray targets{"alt"};
-    EXPECT_FALSE(UpdateTargetList(m_owner, targets));
+    EXPECT_FALSE(UpdateTargetList(m_owner.Links(), targets));
     EXPECT_EQ(targets, Lines{"alt"});
 
     KeepTavrix();
-    EXPECT_TRUE(UpdateTargetList(m_owner, targets));
+    EXPECT_TRUE(UpdateTargetList(m_owner.Links(), targets));
     EXPECT_EQ(targets, (Lines{"Meier", "M\xFCller", "Team.Nord", "Schulz"}));
 
     // A server that went away leaves the list as it was.
     m_sim.Terminate();
-    EXPECT_FALSE(UpdateTargetList(m_owner, targets));
+    EXPECT_FALSE(UpdateTargetList(m_owner.Links(), targets));
     EXPECT_EQ(targets.size(), 4u);
     ASSERT_FALSE(m_owner.Lines().empty());
     EXPECT_EQ(m_owner.Lines().back(), "Morlec: UpdateTargetList: COM error 80010108\n");

@@ -35,9 +35,9 @@ protected:
 
     // The start of the main window: kept object, recipient list, sink.
     void Open() {
-        ASSERT_TRUE(TavrixKeepObject(m_owner, m_list, nullptr));
+        ASSERT_TRUE(PagerKeepObject(m_owner.Links(), m_list, nullptr));
         m_sink = CTavrixEvSink::Create();
-        ASSERT_TRUE(m_sink->Init(&m_owner));
+        ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
     }
     size_t RenewalLines() const {
         size_t count = 0;
@@ -48,9 +48,9 @@ protected:
     }
 
     CStringArray m_list;
-    CAlarmForwarder m_forwarder{m_owner};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner};
     ComPtr<CTavrixEvSink> m_sink;
-    CTavrixRenewal m_renewal{m_owner};
+    CTavrixRenewal m_renewal{m_owner.Links()};
 };
 
 const char* const kSend2 =
@@ -90,7 +90,7 @@ TEST_F(PagerRestartE2eTest, KeptObjectGivenUpAfterALateAnswerIsMadeAgain) {
     // An answer that comes too late leaves the object's command connection given up.
     TavrixSetTimeout(300);
     ASSERT_EQ(Ctl({"slow", "1500"}), 0);
-    EXPECT_FALSE(UpdateTargetList(m_owner, m_list));
+    EXPECT_FALSE(UpdateTargetList(m_owner.Links(), m_list));
     ASSERT_EQ(Ctl({"slow", "0"}), 0);
     TavrixSetTimeout(kDefaultTimeoutMs);
     EXPECT_TRUE(m_renewal.NeedsRenewal(m_sink));

@@ -21,8 +21,10 @@ const char* const kProjectPath = "C:\\Projekte\\Anlage\\Anlage.MCP";
 constexpr auto kDeadline = std::chrono::seconds(10);
 
 // Records handler calls and lets the test wait for one.
-class WatchedLink : public CWinCCInterface {
+// A handler that is its own link, as the station wires one to the other.
+class WatchedLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
+    WatchedLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmSigned", alarm); }
@@ -70,13 +72,13 @@ protected:
         DevTraceSetSink([](const std::string&) {});
         ASSERT_TRUE(m_station.Start(kProjectPath));
         std::string path;
-        ASSERT_TRUE(m_link.GetRuntimeProject(path));
+        ASSERT_TRUE(m_link.Connection().GetRuntimeProject(path));
         ASSERT_EQ(path, kProjectPath);
-        ASSERT_TRUE(m_link.Connect(""));
+        ASSERT_TRUE(m_link.Connection().Connect(""));
     }
     void TearDown() override {
-        m_link.Disconnect();
-        m_link.CloseProject();
+        m_link.Connection().Disconnect();
+        m_link.Connection().CloseProject();
         DevTraceSetSink({});
     }
 
@@ -95,10 +97,10 @@ protected:
 };
 
 TEST_F(LinkToStation, NotificationsReachTheHandlersOnTheCallbackThread) {
-    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.Connection().OpenProject(kProjectPath));
     ASSERT_TRUE(m_link.GetClassList());
     ASSERT_TRUE(m_link.GetAlarmList(0, 0));
-    EXPECT_EQ(m_link.GetAlarmsCopy().GetSize(), 20);
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().GetSize(), 20);
 
     ASSERT_TRUE(m_station.Control({"raise", "7"}));
     ASSERT_TRUE(m_station.Control({"clear", "7"}));
@@ -111,7 +113,7 @@ TEST_F(LinkToStation, NotificationsReachTheHandlersOnTheCallbackThread) {
 }
 
 TEST_F(LinkToStation, AcknowledgementIsJournalledAndItsQuitIsNoChange) {
-    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.Connection().OpenProject(kProjectPath));
     ASSERT_TRUE(m_link.GetClassList() && m_link.GetAlarmList(0, 0));
     ASSERT_TRUE(m_station.Control({"raise", "5"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #5 1"));
@@ -129,27 +131,27 @@ TEST_F(LinkToStation, AcknowledgementIsJournalledAndItsQuitIsNoChange) {
 TEST_F(LinkToStation, ShutdownAndDeactivationDisconnect) {
     ASSERT_TRUE(m_station.Control({"notify", "SHUTDOWN"}));
     ASSERT_TRUE(m_link.WaitFor("OnShutdown"));
-    EXPECT_FALSE(m_link.IsConnected());
+    EXPECT_FALSE(m_link.Connection().IsConnected());
 
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     std::string path;
-    ASSERT_TRUE(m_link.GetRuntimeProject(path));  // the data-manager connection again
+    ASSERT_TRUE(m_link.Connection().GetRuntimeProject(path));  // the data-manager connection again
     ASSERT_TRUE(m_station.Control({"stop"}));
     ASSERT_TRUE(m_link.WaitFor("OnShutdown", 2));
-    EXPECT_FALSE(m_link.IsConnected());
-    EXPECT_FALSE(m_link.GetRuntimeProject(path));
+    EXPECT_FALSE(m_link.Connection().IsConnected());
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
 }
 
 TEST_F(LinkToStation, RestartedStationIsConnectedByTheNextConnect) {
-    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.Connection().OpenProject(kProjectPath));
     ASSERT_TRUE(m_link.GetClassList() && m_link.GetAlarmList(0, 0));
     m_station.Kill();
     std::string path;
-    EXPECT_FALSE(m_link.GetRuntimeProject(path));
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
 
     ASSERT_TRUE(m_station.Start(kProjectPath));
-    ASSERT_TRUE(m_link.GetRuntimeProject(path));
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().GetRuntimeProject(path));
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     ASSERT_TRUE(m_station.Control({"raise", "3"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
 }
@@ -157,16 +159,16 @@ TEST_F(LinkToStation, RestartedStationIsConnectedByTheNextConnect) {
 // A station that is killed says nothing; the link hears of it as of a deactivation, lets
 // go of its service and connects again to the station started anew.
 TEST_F(LinkToStation, KilledStationDisconnectsTheLinkAndARestartedOneConnects) {
-    ASSERT_TRUE(m_link.OpenProject(kProjectPath));
+    ASSERT_TRUE(m_link.Connection().OpenProject(kProjectPath));
     ASSERT_TRUE(m_link.GetClassList() && m_link.GetAlarmList(0, 0));
     m_station.Kill();
     ASSERT_TRUE(m_link.WaitFor("OnShutdown"));
-    EXPECT_FALSE(m_link.IsConnected());
+    EXPECT_FALSE(m_link.Connection().IsConnected());
 
     ASSERT_TRUE(m_station.Start(kProjectPath));
     std::string path;
-    ASSERT_TRUE(m_link.GetRuntimeProject(path));
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().GetRuntimeProject(path));
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     ASSERT_TRUE(m_station.Control({"raise", "3"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
 }
@@ -179,27 +181,27 @@ TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
     ASSERT_TRUE(station.Start(kProjectPath, {"--version-text", "WinCC V7.5 SP2 Upd 11"}));
     WatchedLink link;
     std::string path;
-    ASSERT_TRUE(link.GetRuntimeProject(path));
-    EXPECT_EQ(link.GetVersionText(), "WinCC V7.5 SP2 Upd 11");
-    EXPECT_FALSE(link.HasMsgPriority());
-    ASSERT_TRUE(link.Connect(""));
-    EXPECT_TRUE(link.HasMsgPriority());
+    ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
+    EXPECT_EQ(link.Connection().GetVersionText(), "WinCC V7.5 SP2 Upd 11");
+    EXPECT_FALSE(link.Connection().HasMsgPriority());
+    ASSERT_TRUE(link.Connection().Connect(""));
+    EXPECT_TRUE(link.Connection().HasMsgPriority());
 
     const std::string without = station.Folder() + "/ohne.sim";
     const std::string with = station.Folder() + "/mit.sim";
     std::ofstream(without) << "priorities off\nclass 1 Alarm\nmessage 1 1 1\ntext 1 Pumpe\n";
     std::ofstream(with) << "priorities on\nclass 1 Alarm\nmessage 1 1 1\ntext 1 Pumpe\n";
     ASSERT_TRUE(station.Control({"run", without, "--as", kProjectPath}));
-    ASSERT_TRUE(link.Connect(""));
-    EXPECT_FALSE(link.HasMsgPriority());
-    ASSERT_TRUE(link.OpenProject(with));
-    EXPECT_TRUE(link.HasMsgPriority());
-    ASSERT_TRUE(link.OpenProject(kProjectPath));
-    EXPECT_FALSE(link.HasMsgPriority());
-    EXPECT_EQ(link.GetVersionText(), "WinCC V7.5 SP2 Upd 11");
+    ASSERT_TRUE(link.Connection().Connect(""));
+    EXPECT_FALSE(link.Connection().HasMsgPriority());
+    ASSERT_TRUE(link.Connection().OpenProject(with));
+    EXPECT_TRUE(link.Connection().HasMsgPriority());
+    ASSERT_TRUE(link.Connection().OpenProject(kProjectPath));
+    EXPECT_FALSE(link.Connection().HasMsgPriority());
+    EXPECT_EQ(link.Connection().GetVersionText(), "WinCC V7.5 SP2 Upd 11");
 
-    link.Disconnect();
-    link.CloseProject();
+    link.Connection().Disconnect();
+    link.Connection().CloseProject();
     DevTraceSetSink({});
 }
 

@@ -52,8 +52,10 @@ public:
 };
 
 // Checks what every handler may rely on.
-class CheckingLink : public CWinCCInterface {
+// A handler that is its own link, as the station wires one to the other.
+class CheckingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
+    CheckingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 1); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 2); }
     void OnAlarmSigned(CWinCCAlarm alarm) override {
@@ -117,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)installed;
 
     CheckingLink link;
-    link.SetAlarms(Catalogue());
+    link.Catalogue().SetAlarms(Catalogue());
     Reader in(data, size);
     std::vector<unsigned char> items;
     while (in.More()) {
@@ -148,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (CWinCCInterface::MsgNotification(code, array, count, &link) != TRUE) __builtin_trap();
     }
     // The catalogue keeps its size and order whatever came.
-    const CWinCCAlarmArray after = link.GetAlarmsCopy();
+    const CWinCCAlarmArray after = link.Catalogue().GetAlarmsCopy();
     if (after.GetSize() != static_cast<int>(kNumberCount)) __builtin_trap();
     for (size_t i = 0; i < kNumberCount; ++i) {
         if (after[static_cast<int>(i)].GetNumber() != kNumbers[i]) __builtin_trap();

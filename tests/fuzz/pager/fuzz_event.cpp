@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     if (mode & 0x80) {
-        CStringArray targets = ParseTargetTable(text);
+        CStringArray targets = PagerParseTargetTable(text);
         for (const std::string& name : targets) {
             if (name.size() > text.size()) __builtin_trap();
         }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     owner.settings.m_strServerName = (mode & 0x10) ? "Plant_SRV1" : "";
     owner.diagnostics = mode & 0x20;
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-    sink->Init(&owner);
+    sink->Init(&owner.Links());
     if (sink->HandleEvent(text) != 0) __builtin_trap();
     sink->Exit();
     return 0;

@@ -91,6 +91,7 @@ private:
 
     std::unique_ptr<TempFolder> m_folder;
     std::unique_ptr<CMorlecSettings> m_settings;
+    std::unique_ptr<CSettingsFilterStore> m_filters;
     CWinCCClassArray m_classes;
     CWinCCAlarmArray m_alarms;
     std::unique_ptr<CPreselectDlg> m_dlg;
@@ -100,6 +101,7 @@ void TestPreselectDlg::init() {
     m_folder = std::make_unique<TempFolder>("morlec-preselectdlg");
     QVERIFY(m_folder->Valid());
     m_settings = std::make_unique<CMorlecSettings>(m_folder->Path() + "/morlec.cfg");
+    m_filters = std::make_unique<CSettingsFilterStore>(*m_settings);
     m_classes = CWinCCClassArray();
     m_classes.Add(MakeClass(1, "Störung"));
     m_classes.Add(MakeClass(2, "Warnung"));
@@ -114,12 +116,13 @@ void TestPreselectDlg::init() {
 
 void TestPreselectDlg::cleanup() {
     m_dlg.reset();
+    m_filters.reset();
     m_settings.reset();
     m_folder.reset();
 }
 
 void TestPreselectDlg::Open() {
-    m_dlg = std::make_unique<CPreselectDlg>(m_classes, m_alarms, *m_settings);
+    m_dlg = std::make_unique<CPreselectDlg>(m_classes, m_alarms, *m_filters);
     QVERIFY(ShowActive(m_dlg.get()));
 }
 
@@ -172,7 +175,7 @@ void TestPreselectDlg::controls() {
     QFETCH(QString, text);
     QFETCH(QRect, place);
     // Before its start the dialog stands as the template has it.
-    CPreselectDlg dlg(m_classes, m_alarms, *m_settings);
+    CPreselectDlg dlg(m_classes, m_alarms, *m_filters);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Vorauswahl der Meldungen"));
     QWidget* control = FindControl<QWidget>(&dlg, id);
     QVERIFY(control);

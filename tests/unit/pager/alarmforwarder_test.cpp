@@ -44,7 +44,7 @@ protected:
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
     FakeOwner m_owner;
-    CAlarmForwarder m_forwarder{m_owner};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner};
     CWinCCAlarm m_alarm;
 };
 
@@ -113,7 +113,7 @@ TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner);
         if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
@@ -200,7 +200,7 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
         CWinCCAlarm alarm = m_alarm;
         alarm.m_bActive = c.active;
         alarm.m_strTarget = c.target;
-        CAlarmForwarder(owner).OnAlarmNew(alarm);
+        CAlarmForwarder(owner.Settings(), owner).OnAlarmNew(alarm);
         if (c.expectedTarget.empty()) {
             EXPECT_TRUE(server->Commands().empty());
         } else {
@@ -234,7 +234,7 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner);
         forwarder.OnAlarmNew(m_alarm);
         forwarder.OnAlarmSigned(m_alarm);
         forwarder.OnAlarmGone(m_alarm);
@@ -353,7 +353,7 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
         server->commandError = c.commandError;
         server->noCommandInterface = c.noCommandInterface;
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner);
         if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
@@ -412,7 +412,7 @@ TEST_F(ForwarderTest, RefusedCommandsAreLoggedWithTheServersAnswer) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner);
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strTarget = c.target;
         if (c.event == Event::kNew) forwarder.OnAlarmNew(alarm);
@@ -461,7 +461,7 @@ TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
         RegisterFakeTavrix(server);
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) { s = m_owner.GetPagerSnapshot(); });
-        CAlarmForwarder forwarder(owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner);
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strText = c.text;
         forwarder.OnAlarmNew(alarm);

@@ -1,4 +1,4 @@
-// The handlers read the settings record through MakePagerSnapshot: what the operator set is
+// The handlers read the settings record through PagerMakeSnapshot: what the operator set is
 // what the commands carry.
 
 #include <memory>
@@ -26,7 +26,7 @@ struct SnapshotCase {
     Lines commands;
 };
 
-TEST(MakePagerSnapshot, TheHandlersSendWhatTheSettingsSay) {
+TEST(PagerMakeSnapshot, TheHandlersSendWhatTheSettingsSay) {
     const SnapshotCase cases[] = {
         {"defaults: every message, no prefix, priority 0 without WinCC priorities",
          [](CMorlecSettings& s) { s.m_bUseMessagePriority = false; },
@@ -58,7 +58,7 @@ TEST(MakePagerSnapshot, TheHandlersSendWhatTheSettingsSay) {
         c.change(settings);
         FakeOwner owner;
         owner.Change(
-            [&](PagerSnapshot& s) { s = MakePagerSnapshot(settings, "Plant_SRV1", c.state); });
+            [&](PagerSnapshot& s) { s = PagerMakeSnapshot(settings, "Plant_SRV1", c.state); });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
 
@@ -66,7 +66,7 @@ TEST(MakePagerSnapshot, TheHandlersSendWhatTheSettingsSay) {
         alarm.SetNumber(1042);
         alarm.m_nPrio = 9;
         alarm.m_strText = "Kessel 1 Druck";
-        CAlarmForwarder forwarder(owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner);
         forwarder.OnAlarmNew(alarm);
         forwarder.OnAlarmSigned(alarm);
         forwarder.OnAlarmGone(alarm);
@@ -75,7 +75,7 @@ TEST(MakePagerSnapshot, TheHandlersSendWhatTheSettingsSay) {
     }
 }
 
-TEST(MakePagerSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {
+TEST(PagerMakeSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {
     struct Case {
         const char* name;
         bool feedback;
@@ -93,9 +93,9 @@ TEST(MakePagerSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {
         settings.m_bSignTavrixToCC = c.feedback;
         FakeOwner owner;
         owner.Change(
-            [&](PagerSnapshot& s) { s = MakePagerSnapshot(settings, "Plant_SRV1", c.state); });
+            [&](PagerSnapshot& s) { s = PagerMakeSnapshot(settings, "Plant_SRV1", c.state); });
         ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-        sink->Init(&owner);  // no kept object: not subscribed, events still handled
+        sink->Init(&owner.Links());  // no kept object: not subscribed, events still handled
         sink->HandleEvent(R"([CallSigned("Meier","x","Plant_SRV1:42")])");
         EXPECT_EQ(owner.Resets(), c.resets);
         sink->Exit();

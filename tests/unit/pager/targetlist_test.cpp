@@ -39,7 +39,7 @@ TEST(TargetTableTest, NamesInOrderOfFirstAppearance) {
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ParseTargetTable(c.table), c.expected);
+        EXPECT_EQ(PagerParseTargetTable(c.table), c.expected);
     }
 }
 
@@ -54,16 +54,16 @@ protected:
 
 TEST_F(UpdateTargetListTest, RereadReplacesTheList) {
     m_server->targetTable = "Meier.1\t1\t2\t3\t4\r\nSchulz\t1\t2\t3\t4\r\n";
-    EXPECT_TRUE(UpdateTargetList(m_owner, m_arrTargets));
+    EXPECT_TRUE(UpdateTargetList(m_owner.Links(), m_arrTargets));
     EXPECT_EQ(m_arrTargets, (Lines{"Meier", "Schulz"}));
     EXPECT_EQ(m_server->Commands(), Lines{"[GetValue(Setup.Targets)]"});
 
     m_server->targetTable = "Schulz\t1\t2\t3\t4\r\nBereitschaft\t1\t2\t3\t4";
-    EXPECT_TRUE(UpdateTargetList(m_owner, m_arrTargets));
+    EXPECT_TRUE(UpdateTargetList(m_owner.Links(), m_arrTargets));
     EXPECT_EQ(m_arrTargets, (Lines{"Schulz", "Bereitschaft"}));
 
     m_server->targetTable = "kein Empfänger";
-    EXPECT_TRUE(UpdateTargetList(m_owner, m_arrTargets));
+    EXPECT_TRUE(UpdateTargetList(m_owner.Links(), m_arrTargets));
     EXPECT_TRUE(m_arrTargets.empty());
     EXPECT_TRUE(m_owner.Lines().empty());
 }
@@ -71,11 +71,11 @@ TEST_F(UpdateTargetListTest, RereadReplacesTheList) {
 TEST_F(UpdateTargetListTest, FailureKeepsTheOldList) {
     m_arrTargets = {"Meier"};
     m_server->commandError = RPC_E_SERVER_UNAVAILABLE;
-    EXPECT_FALSE(UpdateTargetList(m_owner, m_arrTargets));
+    EXPECT_FALSE(UpdateTargetList(m_owner.Links(), m_arrTargets));
     EXPECT_EQ(m_arrTargets, Lines{"Meier"});
 
     m_owner.SetTavrix({});
-    EXPECT_FALSE(UpdateTargetList(m_owner, m_arrTargets));
+    EXPECT_FALSE(UpdateTargetList(m_owner.Links(), m_arrTargets));
     EXPECT_EQ(m_arrTargets, Lines{"Meier"});
     EXPECT_EQ(m_owner.Lines(), (Lines{"Morlec: UpdateTargetList: COM error 800706BA\n",
                                       "Morlec: UpdateTargetList: keine Verbindung zu Tavrix\n"}));

@@ -155,7 +155,7 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
         });
         owner.SetDiagnostics(c.diagnostics);
         ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-        sink->Init(&owner);  // no kept object: not subscribed, events still handled
+        sink->Init(&owner.Links());  // no kept object: not subscribed, events still handled
         EXPECT_EQ(sink->HandleEvent(c.event), 0);
         EXPECT_EQ(owner.Resets(), c.resets);
         EXPECT_EQ(owner.Lines(), c.lines);
@@ -172,7 +172,7 @@ TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
         s.m_nState = kRedundancySingleStation;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-    sink->Init(&owner);
+    sink->Init(&owner.Links());
     sink->HandleEvent(R"([CallSigned("a","b",":99")])");
     EXPECT_EQ(owner.Resets(), std::vector<int32_t>{99});
     EXPECT_EQ(owner.Lines(), Lines{"Morlec: Sign ID=99\n"});
@@ -196,7 +196,7 @@ protected:
 };
 
 TEST_F(SinkTest, InitSubscribesAndExitUnsubscribes) {
-    ASSERT_TRUE(m_sink->Init(&m_owner));
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
     EXPECT_TRUE(m_sink->IsSubscribed());
     EXPECT_EQ(m_server->SinkCount(), 1u);
     EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Init\n"});
@@ -238,7 +238,7 @@ TEST_F(SinkTest, SubscriptionFailures) {
         server->adviseError = c.adviseError;
         if (c.keptObject) owner.SetTavrix(NewFakeTavrixObject(server));
         ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-        EXPECT_FALSE(sink->Init(&owner));
+        EXPECT_FALSE(sink->Init(&owner.Links()));
         EXPECT_FALSE(sink->IsSubscribed());
         EXPECT_EQ(m_trace.Take(),
                   (Lines{"CTavrixEvSink::Init\n", "AfxConnectionAdvise failed !\n"}));
@@ -251,7 +251,7 @@ TEST_F(SinkTest, SubscriptionFailures) {
 }
 
 TEST_F(SinkTest, UnadviseRefusedKeepsTheCookie) {
-    ASSERT_TRUE(m_sink->Init(&m_owner));
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
     m_server->unadviseError = E_FAIL;
     m_trace.Take();
     m_sink->Exit();
@@ -273,7 +273,7 @@ TEST_F(SinkTest, AnswersOnlyItsEventInterfaceAndMethod) {
     EXPECT_EQ(m_sink->QueryInterface(IID_ITavrixCommand, other.ReceiveVoid()), E_NOINTERFACE);
     EXPECT_FALSE(other);
 
-    ASSERT_TRUE(m_sink->Init(&m_owner));
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
     int32_t result = -1;
     EXPECT_EQ(m_sink->Invoke(2, R"([CallSigned("a","b",":42")])", &result), DISP_E_MEMBERNOTFOUND);
     EXPECT_TRUE(m_owner.Resets().empty());
@@ -300,7 +300,7 @@ TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
         s.m_nState = kRedundancyMaster;
     });
     owner.sink = m_sink.Get();
-    ASSERT_TRUE(m_sink->Init(&owner));
+    ASSERT_TRUE(m_sink->Init(&owner.Links()));
     m_server->Fire(R"([CallSigned("a","b",":42")])");
     EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
     EXPECT_FALSE(m_sink->IsSubscribed());

@@ -22,9 +22,9 @@ public:
     std::atomic<bool> gone{false};
     mutable std::atomic<int> lateUses{0};
 
-    PagerSnapshot GetPagerSnapshot() const override {
+    bool IsDiagnosticsOn() override {
         if (gone) lateUses++;
-        return FakeOwner::GetPagerSnapshot();
+        return FakeOwner::IsDiagnosticsOn();
     }
     bool AcknowledgeInWinCC(int32_t number) override {
         if (gone) lateUses++;
@@ -45,7 +45,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
         s.m_nHandleSigning = kSigningAsAcknowledgement;
     });
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-    ASSERT_TRUE(sink->Init(owner.get()));
+    ASSERT_TRUE(sink->Init(&owner->Links()));
 
     std::atomic<bool> stop{false};
     std::atomic<int> handled{0};
@@ -65,7 +65,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     }
     std::thread alarms([&] {
         // The link's thread sends alarm commands with the same settings meanwhile.
-        CAlarmForwarder forwarder(*owner);
+        CAlarmForwarder forwarder((*owner).Settings(), (*owner));
         CWinCCAlarm alarm;
         alarm.SetNumber(7);
         alarm.m_bActive = true;

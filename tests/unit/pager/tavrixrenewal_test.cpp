@@ -29,8 +29,8 @@ protected:
         });
         m_owner.SetCatalogue({42});
         // The start: kept object, recipient list, sink.
-        ASSERT_TRUE(TavrixKeepObject(m_owner, m_targets, nullptr));
-        ASSERT_TRUE(m_sink->Init(&m_owner));
+        ASSERT_TRUE(PagerKeepObject(m_owner.Links(), m_targets, nullptr));
+        ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
     }
     void TearDown() override {
         if (m_sink) m_sink->Exit();
@@ -43,7 +43,7 @@ protected:
     FakeOwner m_owner;
     CStringArray m_targets;
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
-    CTavrixRenewal m_renewal{m_owner};
+    CTavrixRenewal m_renewal{m_owner.Links()};
 };
 
 TEST_F(RenewalTest, WorkingObjectAndSinkAreLeftAlone) {
@@ -103,7 +103,7 @@ TEST_F(RenewalTest, ObjectBrokenByAnAnswerIsMadeAgainOnce) {
     m_server->targetsBreakObject = true;
     CStringArray targets{"alt"};
     // The list request breaks the kept object...
-    EXPECT_FALSE(UpdateTargetList(m_owner, targets));
+    EXPECT_FALSE(UpdateTargetList(m_owner.Links(), targets));
     EXPECT_TRUE(m_renewal.NeedsRenewal(m_sink));
     // ...and the renewal leaves a working one, although its own list request breaks the
     // first object it makes.
@@ -116,12 +116,12 @@ TEST_F(RenewalTest, ObjectBrokenByAnAnswerIsMadeAgainOnce) {
 }
 
 TEST(KeptObjectLostTest, AbsentOrWithoutConnectionPointCountsAsLost) {
-    EXPECT_TRUE(TavrixKeptObjectLost(nullptr));
+    EXPECT_TRUE(PagerKeptObjectLost(nullptr));
     auto server = std::make_shared<FakeTavrixServer>();
     ComPtr<IUnknown> object = NewFakeTavrixObject(server);
-    EXPECT_FALSE(TavrixKeptObjectLost(object.Get()));
+    EXPECT_FALSE(PagerKeptObjectLost(object.Get()));
     server->Restart();
-    EXPECT_TRUE(TavrixKeptObjectLost(object.Get()));
+    EXPECT_TRUE(PagerKeptObjectLost(object.Get()));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ protected:
     CMorlecStation& OpenWithProject(const std::string& extra = "") {
         WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n" + extra);
         CMorlecStation& station = Open();
-        EXPECT_TRUE(station.IsProjectOpen());
+        EXPECT_TRUE(station.Link().Connection().IsProjectOpen());
         return station;
     }
     std::string CatalogueFile() const { return ProgramFile("Linie1.MLX"); }
@@ -41,7 +41,7 @@ TEST_F(Catalogue, ImportTakesTheBlocksFromTheCombosAndSavesTheFile) {
 
     EXPECT_EQ(SettingsKeys()["TextBlock"], "2");
     EXPECT_EQ(SettingsKeys()["TargetBlock"], "3");
-    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
     EXPECT_EQ(Numbers(alarms), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(alarms[0].m_strText, "Druck hoch");
     EXPECT_EQ(alarms[0].m_strTarget, "Meier");
@@ -59,14 +59,14 @@ TEST_F(Catalogue, ImportStoresAutomaticTextBlocksAsShown) {
     station.OnClicked(kIdcImport);
     EXPECT_EQ(SettingsKeys()["TextBlock"], "<automatisch>");
     EXPECT_EQ(SettingsKeys()["TargetBlock"], "0");
-    EXPECT_EQ(station.GetAlarmsCopy().GetSize(), 3);
+    EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy().GetSize(), 3);
 }
 
 TEST_F(Catalogue, ImportKeepsTheFilesRecipientsOnlyWithoutARecipientBlock) {
     WriteCatalogue("1\t1\tHuber\t1\tKessel\tAlt 1\t0\r\n");
     CMorlecStation& station = OpenWithProject();
     station.OnClicked(kIdcImport);
-    CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
     ASSERT_NE(alarms.Find(1), nullptr);
     EXPECT_EQ(alarms.Find(1)->m_strTarget, "Huber");
     EXPECT_EQ(alarms.Find(1)->m_strSendText, "Alt 1");
@@ -74,7 +74,7 @@ TEST_F(Catalogue, ImportKeepsTheFilesRecipientsOnlyWithoutARecipientBlock) {
 
     m_view.Select(kIdcTargetBlock, 3);
     station.OnClicked(kIdcImport);
-    alarms = station.GetAlarmsCopy();
+    alarms = station.Link().Catalogue().GetAlarmsCopy();
     EXPECT_EQ(alarms.Find(1)->m_strTarget, "Meier");
     EXPECT_EQ(alarms.Find(1)->m_strSendText, "Alt 1");
 }
@@ -100,7 +100,7 @@ TEST_F(Catalogue, EmptyProjectShowsString115AndReloadsTheFile) {
     CMorlecStation& station = OpenWithProject();
     station.OnClicked(kIdcImport);
     EXPECT_EQ(m_view.MessageBoxes(), Log{"Es konnten keine Alarme von WinCC ausgelesen werden."});
-    EXPECT_EQ(Numbers(station.GetAlarmsCopy()), std::vector<int32_t>{7});
+    EXPECT_EQ(Numbers(station.Link().Catalogue().GetAlarmsCopy()), std::vector<int32_t>{7});
     EXPECT_EQ(ReadFile(CatalogueFile()), file);
 }
 
@@ -115,7 +115,7 @@ TEST_F(Catalogue, PreselectionOnAnEmptyCatalogueImportsFirstAndSavesOnOk) {
     };
     station.OnClicked(kIdcPreselect);
     EXPECT_EQ(classes, 2);
-    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
     EXPECT_TRUE(alarms.Find(2)->m_bActive);
     EXPECT_FALSE(alarms.Find(1)->m_bActive);
 
@@ -137,7 +137,7 @@ TEST_F(Catalogue, CancelledPreselectionWritesNothing) {
     };
     station.OnClicked(kIdcPreselect);
     EXPECT_EQ(ReadFile(CatalogueFile()), file);
-    EXPECT_FALSE(station.GetAlarmsCopy().Find(1)->m_bActive);
+    EXPECT_FALSE(station.Link().Catalogue().GetAlarmsCopy().Find(1)->m_bActive);
 }
 
 TEST_F(Catalogue, PreselectionOpensEvenWhenTheFirstImportFailed) {
@@ -177,7 +177,7 @@ TEST_F(Catalogue, StatesThatChangeWhileTheDialogIsOpenAreKept) {
         return true;
     };
     station.OnClicked(kIdcPreselect);
-    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
     EXPECT_EQ(alarms.Find(2)->m_dwState, 1u);
     EXPECT_TRUE(alarms.Find(1)->m_bActive);
 }
@@ -219,7 +219,7 @@ TEST_F(Catalogue, CancelledAssignmentWritesNothing) {
     };
     station.OnClicked(kIdcAssign);
     EXPECT_EQ(ReadFile(CatalogueFile()), file);
-    EXPECT_EQ(station.GetAlarmsCopy().Find(1)->m_strSendText, "");
+    EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy().Find(1)->m_strSendText, "");
 }
 
 TEST_F(Catalogue, AssignmentWithoutTavrixKeepsTheListAndStillOpens) {

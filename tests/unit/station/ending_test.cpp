@@ -102,7 +102,7 @@ TEST_F(StationTest, NoTavrixServerShowsString114AndStartsNoSupervision) {
     EXPECT_FALSE(station.GetTavrix());
 
     station.OnTimer();
-    EXPECT_FALSE(station.IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
     EXPECT_TRUE(m_view.Timers().empty());
 
     // The settings can still be changed.
@@ -120,7 +120,7 @@ TEST_F(StationTest, RefusedSubscriptionStartsNoSupervision) {
     EXPECT_TRUE(m_view.Timers().empty());
     EXPECT_EQ(m_view.Items(kIdcDefaultTarget), Log{"Meier"});
     station.OnTimer();
-    EXPECT_FALSE(station.IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
 }
 
 TEST_F(StationTest, OpeningReadsTheRecipientsIntoCombo1027Sorted) {
@@ -139,7 +139,7 @@ TEST_F(StationTest, DebugTurnsDiagnosticsOnAndOpensTheDiagnosticsWindow) {
     WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
     CMorlecStation& station = Open(true);
     EXPECT_TRUE(m_view.Checked(kIdcDiagnose));
-    EXPECT_TRUE(station.IsDiagnosticsOn());
+    EXPECT_TRUE(station.Diagnostics().IsDiagnosticsOn());
     EXPECT_EQ(m_info->Calls(), Log{"ShowDiagnostics()"});
 
     // Every text goes as a block of its own: connect, the block command, the text.
@@ -160,17 +160,17 @@ TEST_F(StationTest, DebugTurnsDiagnosticsOnAndOpensTheDiagnosticsWindow) {
 TEST_F(StationTest, DiagnosticsFollowCheckBox1000) {
     CMorlecStation& station = Open();
     EXPECT_TRUE(m_info->Calls().empty());
-    station.WriteDiagnostics("Morlec: eins\n");
+    station.Diagnostics().WriteDiagnostics("Morlec: eins\n");
     EXPECT_TRUE(FakeViewerTake().empty());
 
     m_view.Tick(kIdcDiagnose, true);
     station.OnClicked(kIdcDiagnose);
-    station.WriteDiagnostics("Morlec: zwei\n");
+    station.Diagnostics().WriteDiagnostics("Morlec: zwei\n");
     EXPECT_EQ(FakeViewerTake(), (Log{"connect", "command 80000000", "text Morlec: zwei\n"}));
 
     // No viewer running: the text is dropped.
     FakeViewerSetRunning(false);
-    station.WriteDiagnostics("Morlec: drei\n");
+    station.Diagnostics().WriteDiagnostics("Morlec: drei\n");
     EXPECT_TRUE(FakeViewerTake().empty());
 
     station.OnClicked(kIdcDiagnosticsWindow);
@@ -186,7 +186,7 @@ TEST_P(Destruction, ClosesInOrderAndEndsTavrixOnlyWhenConfigured) {
     RunProject();
     CMorlecStation& station = Open(true);
     Tick();
-    ASSERT_TRUE(station.IsConnected());
+    ASSERT_TRUE(station.Link().Connection().IsConnected());
     ASSERT_EQ(m_tavrix->SinkCount(), 1u);
 
     OrderLogTake();
@@ -206,8 +206,8 @@ TEST_P(Destruction, ClosesInOrderAndEndsTavrixOnlyWhenConfigured) {
                  "Viewer text CWinCCInterface::CloseProject()\n", "Trace CTavrixEvSink::Exit\n"};
     if (exitTavrix) expected.push_back("Tavrix [exit()]");
     EXPECT_EQ(steps, expected);
-    EXPECT_FALSE(station.IsConnected());
-    EXPECT_FALSE(station.IsProjectOpen());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsProjectOpen());
     EXPECT_EQ(m_tavrix->SinkCount(), 0u);
     EXPECT_FALSE(station.GetTavrix());
     EXPECT_EQ(m_tavrix->ObjectsAlive(), 0);

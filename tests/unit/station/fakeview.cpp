@@ -113,12 +113,15 @@ std::optional<std::string> FakeView::ChooseProjectFile(const std::string& filter
 }
 
 bool FakeView::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                               CMorlecSettings& /*settings*/) {
+                               IPreselectFilterStore& filters) {
     {
         std::lock_guard lock(m_mutex);
         Record("RunPreselection");
     }
-    return preselection ? preselection(classes, alarms) : false;
+    preselectionFilters = &filters;
+    const bool accepted = preselection ? preselection(classes, alarms) : false;
+    preselectionFilters = nullptr;
+    return accepted;
 }
 
 bool FakeView::RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,

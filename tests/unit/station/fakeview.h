@@ -35,7 +35,7 @@ public:
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
     bool RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
-                         CMorlecSettings& settings) override;
+                         IPreselectFilterStore& filters) override;
     bool RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                        const std::vector<std::string>& targets) override;
     void SetWaitCursor(bool on) override;
@@ -74,6 +74,8 @@ public:
     // Answers of the modal calls.
     std::optional<std::string> chosenFile;
     std::function<bool(const CWinCCClassArray&, CWinCCAlarmArray&)> preselection;
+    // The filter door the running preselection was handed; null outside of it.
+    IPreselectFilterStore* preselectionFilters = nullptr;
     std::function<bool(const CWinCCClassArray&, CWinCCAlarmArray&, const std::vector<std::string>&)>
         assignment;
 

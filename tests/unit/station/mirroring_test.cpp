@@ -64,8 +64,8 @@ TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Huber");
     EXPECT_EQ(m_view.Caption(), "Morlec - Plant_SRV1");
     EXPECT_EQ(m_view.Text(kIdcProject), kRemoteProject);
-    EXPECT_EQ(station.GetPagerSnapshot().m_strServerName, "Plant_SRV1");
-    EXPECT_EQ(station.GetPagerSnapshot().m_strTxtComming, "Partner");
+    EXPECT_EQ(station.Snapshot().Get()->m_strServerName, "Plant_SRV1");
+    EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, "Partner");
     EXPECT_EQ(ReadFile(ConfigFile()), ReadFile(m_partner + "/morlec.cfg"));
 
     // The copy carries the partner's time: the next passes take over nothing.
@@ -94,12 +94,12 @@ TEST_P(ReloadedPriority, FollowsThePartnersSettingsAndProject) {
           kBase + 10);
     CMorlecStation& station = Open();
     ASSERT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
-    ASSERT_TRUE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    ASSERT_TRUE(station.Snapshot().Get()->m_bUseMessagePriority);
 
     TickFor(31000);
     EXPECT_EQ(m_view.Enabled(kIdcUseMessagePriority), GetParam().offered);
     EXPECT_EQ(m_view.Checked(kIdcUseMessagePriority), GetParam().used);
-    EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, GetParam().used);
+    EXPECT_EQ(station.Snapshot().Get()->m_bUseMessagePriority, GetParam().used);
     EXPECT_EQ(SettingsKeys()["UseMessagePriority"], GetParam().use);
 }
 
@@ -136,7 +136,7 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
     EXPECT_EQ(
         Count(texts, "Morlec: Copying project data from file\r\n\t" + m_partner + "/Linie1.MLX\n"),
         1u);
-    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 1);
     EXPECT_TRUE(alarms[0].m_bActive);
     EXPECT_EQ(alarms[0].m_strTarget, "Meier");

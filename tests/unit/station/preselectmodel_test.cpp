@@ -91,6 +91,7 @@ protected:
 
     ProgramFolder m_folder;
     CMorlecSettings m_settings;  // the configuration file beside the program
+    CSettingsFilterStore m_filters{m_settings};
     CWinCCClassArray m_classes;
     CWinCCAlarmArray m_alarms;
 };
@@ -107,7 +108,7 @@ class PreselectFilter : public PreselectTest, public ::testing::WithParamInterfa
 
 TEST_P(PreselectFilter, ShowsTheMatchingRecords) {
     const FilterCase& c = GetParam();
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     int entry = EntryOf(model, c.className);
     ASSERT_GE(entry, 0);
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreselectFilter, ::testing::ValuesIn(kFilterCase
 
 TEST_F(PreselectTest, ClassFilterFromProfileSelectsItsEntry) {
     WriteKey("FilterClass", "Warnung");
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(model.GetClassEntries()[static_cast<size_t>(model.GetClassEntry())], "Warnung");
     EXPECT_EQ(Shown(model), (std::vector<int32_t>{21, 123}));
@@ -144,7 +145,7 @@ TEST_F(PreselectTest, ClassFilterFromProfileSelectsItsEntry) {
 
 TEST_F(PreselectTest, ClassFilterFromProfileWithoutEntryFallsBackToStar) {
     WriteKey("FilterClass", "Pumpen");
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(model.GetFilterClass(), "*");
     EXPECT_EQ(model.GetClassEntry(), 0);
@@ -156,7 +157,7 @@ TEST_F(PreselectTest, ClassFilterFromProfileWithoutEntryFallsBackToStar) {
 TEST_F(PreselectTest, EmptyClassFilterFromProfileCountsAsStar) {
     WriteKey("FilterClass", "");
     ASSERT_EQ(ReadKey("FilterClass"), "");
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(model.GetFilterClass(), "*");
     EXPECT_EQ(model.GetClassEntry(), 0);
@@ -165,7 +166,7 @@ TEST_F(PreselectTest, EmptyClassFilterFromProfileCountsAsStar) {
 
 TEST_F(PreselectTest, ClassBoxListsStarThenNamesIgnoringCase) {
     m_classes.Add(MakeClass(5, "betrieb"));
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(model.GetClassEntries(),
               (std::vector<std::string>{"*", "Alarm", "betrieb", "St\xF6rung", "Warnung"}));
@@ -180,7 +181,7 @@ TEST_F(PreselectTest, OpeningStoresTheFiltersAndStarRemovesItsKey) {
     WriteKey("FilterNumber", "*");
     WriteKey("FilterText", "\"  *Motor* \"");
     {
-        CPreselectModel model(m_classes, m_alarms, m_settings);
+        CPreselectModel model(m_classes, m_alarms, m_filters);
         model.Open();
         EXPECT_EQ(model.GetFilterText(), "*Motor*");
         EXPECT_FALSE(model.IsApplyEnabled());
@@ -189,7 +190,7 @@ TEST_F(PreselectTest, OpeningStoresTheFiltersAndStarRemovesItsKey) {
     EXPECT_EQ(ReadKey("FilterNumber"), kMissing);
     EXPECT_EQ(ReadKey("FilterText"), "*Motor*");
 
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     model.FilterEdited();
     EXPECT_TRUE(model.IsApplyEnabled());
@@ -204,14 +205,14 @@ TEST_F(PreselectTest, OpeningStoresTheFiltersAndStarRemovesItsKey) {
     EXPECT_EQ(ReadKey("FilterClass"), kMissing);
 
     // The next opening starts with the filters of this one.
-    CPreselectModel next(m_classes, m_alarms, m_settings);
+    CPreselectModel next(m_classes, m_alarms, m_filters);
     next.Open();
     EXPECT_EQ(next.GetFilterNumber(), "1*");
     EXPECT_EQ(Shown(next), (std::vector<int32_t>{1, 10, 123}));
 }
 
 TEST_F(PreselectTest, CheckMarksSurviveAFilterChange) {
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     model.SetChecked(RowOf(model, 7), true);
     model.Apply("*", "Motor");
@@ -228,7 +229,7 @@ TEST_F(PreselectTest, CheckMarksSurviveAFilterChange) {
 TEST_F(PreselectTest, AllAndNoneActOnTheShownRowsOnly) {
     for (int i = 0; i < m_alarms.GetSize(); ++i)
         m_alarms[i].m_bActive = m_alarms[i].GetNumber() > 9;
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     model.Apply("1*", "*");
     model.CheckNone();
@@ -242,7 +243,7 @@ TEST_F(PreselectTest, AllAndNoneActOnTheShownRowsOnly) {
 TEST_F(PreselectTest, OnlySelectedShowsCheckedRecords) {
     m_alarms[2].m_bActive = true;  // 123
     m_alarms[4].m_bActive = true;  // 5
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     model.SetChecked(RowOf(model, 8), true);
     model.SetOnlySelected(true);
@@ -255,7 +256,7 @@ TEST_F(PreselectTest, OnlySelectedShowsCheckedRecords) {
 TEST_F(PreselectTest, CancelLeavesTheCallersCatalogueUnchanged) {
     const CWinCCAlarmArray before = m_alarms;
     {
-        CPreselectModel model(m_classes, m_alarms, m_settings);
+        CPreselectModel model(m_classes, m_alarms, m_filters);
         model.Open();
         model.CheckAll();
         model.SetChecked(0, false);
@@ -265,7 +266,7 @@ TEST_F(PreselectTest, CancelLeavesTheCallersCatalogueUnchanged) {
 }
 
 TEST_F(PreselectTest, OkGivesBackEveryFieldOfTheCopy) {
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     // A change made in the live catalogue while the dialog is open is overwritten by OK.
     m_alarms[0].m_dwState = 2;
@@ -284,7 +285,7 @@ TEST_F(PreselectTest, SortByClassOrdersByClassNumber) {
     m_alarms.Add(MakeAlarm(1, 2, "a"));
     m_alarms.Add(MakeAlarm(2, 1, "b"));
     m_alarms.Add(MakeAlarm(3, 2, "c"));
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(Shown(model), (std::vector<int32_t>{1, 2, 3}));
     model.Sort(CPreselectModel::kColClass);
@@ -298,7 +299,7 @@ TEST_F(PreselectTest, SortOrdersNumbersUnsignedAndTextsByBytes) {
     m_alarms.Add(MakeAlarm(20, 1, "\xC4rger"));
     m_alarms.Add(MakeAlarm(3, 1, "B"));
     m_alarms.Add(MakeAlarm(100, 1, "A"));
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(Shown(model), (std::vector<int32_t>{3, 20, 100, -1}));
     model.Sort(CPreselectModel::kColText);
@@ -309,7 +310,7 @@ TEST_F(PreselectTest, SortOrdersNumbersUnsignedAndTextsByBytes) {
 }
 
 TEST_F(PreselectTest, ClickingTheSortColumnAgainDoesNotReverse) {
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     model.Sort(CPreselectModel::kColText);
     const std::vector<int32_t> sorted = Shown(model);
@@ -320,7 +321,7 @@ TEST_F(PreselectTest, ClickingTheSortColumnAgainDoesNotReverse) {
 
 TEST_F(PreselectTest, EmptyCatalogue) {
     m_alarms.RemoveAll();
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     EXPECT_EQ(model.GetRowCount(), 0);
     EXPECT_EQ(model.GetCountText(), " 0 von 0 Meldungen");
@@ -331,7 +332,7 @@ TEST_F(PreselectTest, EmptyCatalogue) {
 }
 
 TEST_F(PreselectTest, CountLineAndHeadings) {
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
     model.Apply("1*", "*");
     EXPECT_EQ(model.GetCountText(), " 3 von 8 Meldungen");
@@ -354,7 +355,7 @@ public:
 };
 
 TEST_F(PreselectTest, ListenerHearsResetsAndChanges) {
-    CPreselectModel model(m_classes, m_alarms, m_settings);
+    CPreselectModel model(m_classes, m_alarms, m_filters);
     RecordingListener listener;
     model.SetListener(&listener);
     model.Open();

@@ -30,7 +30,7 @@ TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
     EXPECT_EQ(m_view.Selection(kIdcHandleGoing), 0);
     EXPECT_TRUE(m_view.Checked(kIdcSignTavrixToCC));
     // No project is applied, so no priorities are known: the box is cleared and disabled.
-    EXPECT_FALSE(station.HasMsgPriority());
+    EXPECT_FALSE(station.Link().Connection().HasMsgPriority());
     EXPECT_FALSE(m_view.Checked(kIdcUseMessagePriority));
     EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
     EXPECT_EQ(m_view.Selection(kIdcOnCloseAction), 0);
@@ -54,7 +54,7 @@ TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
     // Opening reads and never writes.
     EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
 
-    const PagerSnapshot snapshot = station.GetPagerSnapshot();
+    const PagerSnapshot snapshot = *station.Snapshot().Get();
     EXPECT_TRUE(snapshot.m_bSendAllMessages);
     EXPECT_TRUE(snapshot.m_bSignTavrixToCC);
     EXPECT_EQ(snapshot.m_strServerName, "");
@@ -198,7 +198,7 @@ const HandlerCase kHandlerCases[] = {
      [](FakeView& view, CMorlecStation& station) {
          view.Tick(kIdcDiagnose, true);
          station.OnClicked(kIdcDiagnose);
-         EXPECT_TRUE(station.IsDiagnosticsOn());
+         EXPECT_TRUE(station.Diagnostics().IsDiagnosticsOn());
      },
      {}},
 };
@@ -214,7 +214,7 @@ TEST_F(StationTest, PrefixIsStoredAtEveryKeystrokeTrimmedWhileTheEditKeepsIt) {
         m_view.Type(kIdcTxtComming, typed);
         station.OnTextChanged(kIdcTxtComming);
         EXPECT_EQ(SettingsKeys()["TxtComming"], stored) << typed;
-        EXPECT_EQ(station.GetPagerSnapshot().m_strTxtComming, stored) << typed;
+        EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, stored) << typed;
         EXPECT_EQ(m_view.Text(kIdcTxtComming), typed);
     }
 }
@@ -229,7 +229,7 @@ TEST_F(StationTest, PrefixStaysTrimmedInMemoryWhenAnotherControlIsTaken) {
     station.OnTextChanged(kIdcTxtComming);
     m_view.Select(kIdcHandleGoing, 1);
     station.OnSelectionChanged(kIdcHandleGoing);
-    EXPECT_EQ(station.GetPagerSnapshot().m_strTxtGoing, "G:");
+    EXPECT_EQ(station.Snapshot().Get()->m_strTxtGoing, "G:");
     EXPECT_EQ(SettingsKeys()["TxtGoing"], "G:");
     EXPECT_EQ(m_view.Text(kIdcTxtGoing), "  G: ");
 }
@@ -244,7 +244,7 @@ TEST_F(StationTest, HandOverControlsChangeWhatTheAlarmHandlersRead) {
     station.OnClicked(kIdcSendAllMessages);
     m_view.Type(kIdcDefaultTarget, "Bereitschaft");
     station.OnTextChanged(kIdcDefaultTarget);
-    const PagerSnapshot snapshot = station.GetPagerSnapshot();
+    const PagerSnapshot snapshot = *station.Snapshot().Get();
     EXPECT_EQ(snapshot.m_nHandleSigning, 2);
     EXPECT_EQ(snapshot.m_nHandleGoing, 1);
     EXPECT_FALSE(snapshot.m_bSignTavrixToCC);
@@ -275,18 +275,18 @@ TEST_P(PriorityOption, FollowsTheProjectAtOpening) {
     WriteConfig(config);
     const std::string before = ReadFile(ConfigFile());
     CMorlecStation& station = Open();
-    EXPECT_EQ(station.HasMsgPriority(), c.offered);
+    EXPECT_EQ(station.Link().Connection().HasMsgPriority(), c.offered);
     EXPECT_EQ(m_view.Enabled(kIdcUseMessagePriority), c.offered);
     EXPECT_EQ(m_view.Checked(kIdcUseMessagePriority), c.used);
     EXPECT_EQ(station.Settings().m_bUseMessagePriority, c.used);
-    EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, c.used);
+    EXPECT_EQ(station.Snapshot().Get()->m_bUseMessagePriority, c.used);
     EXPECT_EQ(ReadFile(ConfigFile()), before);
 
     // A hand-over change stores the file's choice, not what a disabled box shows.
     m_view.Select(kIdcHandleGoing, 1);
     station.OnSelectionChanged(kIdcHandleGoing);
     EXPECT_EQ(SettingsKeys()["UseMessagePriority"], c.fileValue.empty() ? "1" : c.fileValue);
-    EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, c.used);
+    EXPECT_EQ(station.Snapshot().Get()->m_bUseMessagePriority, c.used);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,7 +308,7 @@ TEST_F(StationTest, PriorityBoxIsStoredWhileThePrioritiesAreOffered) {
         m_view.Tick(kIdcUseMessagePriority, use);
         station.OnClicked(kIdcUseMessagePriority);
         EXPECT_EQ(SettingsKeys()["UseMessagePriority"], use ? "1" : "0");
-        EXPECT_EQ(station.GetPagerSnapshot().m_bUseMessagePriority, use);
+        EXPECT_EQ(station.Snapshot().Get()->m_bUseMessagePriority, use);
     }
 }
 
@@ -326,14 +326,14 @@ TEST_F(StationTest, PriorityOptionFollowsEachAppliedProject) {
     station.OnClicked(kIdcChooseProject);
     EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
     EXPECT_FALSE(m_view.Checked(kIdcUseMessagePriority));
-    EXPECT_FALSE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    EXPECT_FALSE(station.Snapshot().Get()->m_bUseMessagePriority);
 
     // Back to a project with priorities: the choice the file kept comes back.
     m_view.chosenFile = kLocalProject;
     station.OnClicked(kIdcChooseProject);
     EXPECT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
     EXPECT_TRUE(m_view.Checked(kIdcUseMessagePriority));
-    EXPECT_TRUE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    EXPECT_TRUE(station.Snapshot().Get()->m_bUseMessagePriority);
     EXPECT_EQ(SettingsKeys().count("UseMessagePriority"), 0u);
 }
 
@@ -343,7 +343,7 @@ TEST_F(StationTest, PriorityOptionIsTakenFromTheRunningProjectOnceConnected) {
     CMorlecStation& station = Open();
     // WinCC does not run yet: the project cannot be opened, its priorities are not known.
     EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
-    EXPECT_FALSE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    EXPECT_FALSE(station.Snapshot().Get()->m_bUseMessagePriority);
 
     Engine().ClearFailures();
     RunProject();
@@ -351,7 +351,7 @@ TEST_F(StationTest, PriorityOptionIsTakenFromTheRunningProjectOnceConnected) {
     ASSERT_TRUE(station.IsSupervisionConnected());
     EXPECT_TRUE(m_view.Enabled(kIdcUseMessagePriority));
     EXPECT_TRUE(m_view.Checked(kIdcUseMessagePriority));
-    EXPECT_TRUE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    EXPECT_TRUE(station.Snapshot().Get()->m_bUseMessagePriority);
 
     // The project runs again without priorities: the next connection switches them off.
     Engine().Stop();
@@ -360,7 +360,7 @@ TEST_F(StationTest, PriorityOptionIsTakenFromTheRunningProjectOnceConnected) {
     Tick();
     ASSERT_TRUE(station.IsSupervisionConnected());
     EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
-    EXPECT_FALSE(station.GetPagerSnapshot().m_bUseMessagePriority);
+    EXPECT_FALSE(station.Snapshot().Get()->m_bUseMessagePriority);
 }
 
 TEST_F(StationTest, HandEditedCloseActionShowsNoSelection) {
@@ -407,7 +407,7 @@ TEST_F(StationTest, SendAllTogglesPreselectionOnlyWhileTheConfigurationIsOpen) {
     }
 
     // Without an open configuration clearing the box enables nothing.
-    station.CloseProject();
+    station.Link().Connection().CloseProject();
     m_view.Tick(kIdcSendAllMessages, true);
     station.OnClicked(kIdcSendAllMessages);
     m_view.Tick(kIdcSendAllMessages, false);
@@ -452,7 +452,7 @@ TEST_P(Caption, NamesTheProject) {
     EXPECT_EQ(m_view.Caption(), GetParam().caption);
     EXPECT_EQ(m_view.Text(kIdcProject), GetParam().project);
     EXPECT_EQ(station.GetServerName(), GetParam().serverName);
-    EXPECT_EQ(station.GetPagerSnapshot().m_strServerName, GetParam().serverName);
+    EXPECT_EQ(station.Snapshot().Get()->m_strServerName, GetParam().serverName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Station, Caption,
@@ -482,13 +482,13 @@ TEST_F(StationTest, ChoosingAProjectAppliesIt) {
     EXPECT_EQ(m_view.Caption(), "Morlec - Plant_SRV1");
     EXPECT_EQ(m_view.Text(kIdcProject), kRemoteProject);
     EXPECT_EQ(station.GetServerName(), "Plant_SRV1");
-    EXPECT_TRUE(station.IsProjectOpen());
+    EXPECT_TRUE(station.Link().Connection().IsProjectOpen());
 }
 
 TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
     WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
     CMorlecStation& station = Open();
-    EXPECT_TRUE(station.IsCatalogueEmpty());
+    EXPECT_TRUE(station.Link().Catalogue().IsCatalogueEmpty());
     const std::string config = ReadFile(ConfigFile());
     const auto configTime = std::filesystem::last_write_time(ConfigFile());
 
@@ -500,7 +500,7 @@ TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
     station.OnClicked(kIdcChooseProject);
     EXPECT_EQ(ReadFile(ConfigFile()), config);
     EXPECT_EQ(std::filesystem::last_write_time(ConfigFile()), configTime);
-    const CWinCCAlarmArray alarms = station.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 1);
     EXPECT_EQ(alarms[0].GetNumber(), 7);
     EXPECT_EQ(alarms[0].m_strSendText, "Tor!");
@@ -508,7 +508,7 @@ TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
     // A project without a catalogue file empties the catalogue.
     m_view.chosenFile = "C:\\Projekte\\Neu\\Neu.MCP";
     station.OnClicked(kIdcChooseProject);
-    EXPECT_TRUE(station.IsCatalogueEmpty());
+    EXPECT_TRUE(station.Link().Catalogue().IsCatalogueEmpty());
 }
 
 // A configuration file that cannot be written stays as it was; every change the operator
@@ -528,7 +528,7 @@ TEST_F(StationTest, SettingThatCannotBeWrittenIsNamedInTheDiagnostics) {
         if (text.rfind(line, 0) == 0 && text.back() == '\n') ++named;
     }
     EXPECT_EQ(named, 2u);
-    EXPECT_EQ(station.GetPagerSnapshot().m_strTxtComming, "K:");
+    EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, "K:");
     EXPECT_TRUE(std::filesystem::is_directory(ConfigFile()));
 }
 

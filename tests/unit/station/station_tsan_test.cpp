@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "station/preselectmodel.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -74,6 +75,69 @@ TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem
         EXPECT_TRUE(parsed.fields[3] == "5" || parsed.fields[3] == "0") << command;
     }
     EXPECT_GT(sent, 0);
+}
+
+// A preselection runs on the window thread, its filters written through the station, and
+// the settings page changes the handling, while the callback thread forwards a storm: the
+// alarm path reads only published snapshots, so nothing the dialog or the page writes may
+// race with it, and every command still comes from one whole snapshot.
+TEST_F(StationTest, PreselectionAndSettingsChangesRaceWithNoAlarm) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nDefaultTarget=Bereitschaft\r\nTxtComming=A\r\nSendAllMessages=1\r\n");
+    RunProject();
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Tick();
+    Engine().SetRedundancy(1);
+    Tick();
+    ASSERT_EQ(station.GetState(), 1);
+
+    std::atomic<bool> windowDone{false};
+    std::atomic<bool> stormRuns{false};
+    std::thread storm([&] {
+        stormRuns = true;
+        int burst = 0;
+        do {
+            Engine().Storm(20, 0);
+        } while (++burst < 200 && !windowDone);
+    });
+    while (!stormRuns) std::this_thread::yield();
+
+    int round = 0;
+    m_view.preselection = [&](const CWinCCClassArray& classes, CWinCCAlarmArray& alarms) {
+        CPreselectModel model(classes, alarms, *m_view.preselectionFilters);
+        model.Open();
+        for (int step = 0; step < 5; ++step) {
+            model.Apply(step % 2 == 0 ? "1*" : "*", step % 2 == 0 ? "*" : "P*");
+            model.SelectClass(step % 2);
+            // The page changes the prefix between the dialog's writes.
+            m_view.Type(kIdcTxtComming, (round + step) % 2 == 0 ? "B" : "A");
+            station.OnTextChanged(kIdcTxtComming);
+        }
+        model.Ok();
+        return true;
+    };
+    for (; round < 6; ++round) {
+        station.OnClicked(kIdcPreselect);
+        m_view.Tick(kIdcUseMessagePriority, round % 2 == 0);
+        station.OnClicked(kIdcUseMessagePriority);
+    }
+    windowDone = true;
+    storm.join();
+    WaitIdle();
+
+    int sent = 0;
+    for (const std::string& command : m_tavrix->Commands()) {
+        const ParsedCommand parsed = ParseTavrixCommand(command);
+        if (parsed.name != "send2") continue;
+        ASSERT_TRUE(parsed.ok) << command;
+        ++sent;
+        const std::string& text = parsed.fields[1];
+        EXPECT_TRUE(text.rfind("A ", 0) == 0 || text.rfind("B ", 0) == 0) << text;
+    }
+    EXPECT_GT(sent, 0);
+    // The dialog's last filters reached the file through the station.
+    EXPECT_NE(ReadFile(ConfigFile()).find("FilterNumber=1*"), std::string::npos);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(StationTest, TickWithoutARunningTimerDoesNothing) {
     RunProject();
     CMorlecStation station(m_view, false);
     station.OnTimer();
-    EXPECT_FALSE(station.IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
     EXPECT_TRUE(m_view.Log().empty());
 
     Open();
@@ -54,12 +54,12 @@ TEST_F(StationTest, TickConnectsToTheRunningProject) {
     CMorlecStation& station = Open();
     Tick();
     EXPECT_TRUE(station.IsSupervisionConnected());
-    EXPECT_TRUE(station.IsConnected());
+    EXPECT_TRUE(station.Link().Connection().IsConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
     // The state is read at the next tick; until then the handlers stay silent, and the
     // connection line shows what it showed at opening.
-    EXPECT_EQ(station.GetPagerSnapshot().m_nState, -1);
+    EXPECT_EQ(station.Snapshot().Get()->m_nState, -1);
     EXPECT_EQ(m_view.Text(kIdcConnection), "");
     Tick();
     EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText() + " : Einzelplatz");
@@ -103,7 +103,7 @@ TEST_P(ProjectStops, DisconnectsShowsString102AndCallsOnShutdown) {
 
     Tick();
     EXPECT_FALSE(station.IsSupervisionConnected());
-    EXPECT_FALSE(station.IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
     // The version the runtime reported stays in the line.
     EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText());
@@ -130,14 +130,14 @@ TEST_F(StationTest, LinkThatDisconnectedItselfIsConnectedAgainAtTheNextTick) {
     RunProject();
     CMorlecStation& station = Open();
     Tick();
-    ASSERT_TRUE(station.IsConnected());
+    ASSERT_TRUE(station.Link().Connection().IsConnected());
 
     // WinCC reports its shutdown; the project still answers the runtime query.
     Engine().Notify(4, {});
     WaitIdle();
-    EXPECT_FALSE(station.IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
     Tick();
-    EXPECT_TRUE(station.IsConnected());
+    EXPECT_TRUE(station.Link().Connection().IsConnected());
     EXPECT_TRUE(station.IsSupervisionConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
@@ -155,9 +155,9 @@ TEST_F(StationTest, ProjectThatStopsAndRunsAgainWithinOneTickIsConnectedAgain) {
     Engine().Stop();
     RunProject();
     WaitIdle();
-    EXPECT_FALSE(station.IsConnected());
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
     Tick();
-    EXPECT_TRUE(station.IsConnected());
+    EXPECT_TRUE(station.Link().Connection().IsConnected());
     // The state is read again one tick after the new connection.
     EXPECT_EQ(station.GetState(), kRedundancyNotRead);
     Engine().SetRedundancy(1);
@@ -209,16 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StationTest, PartsOfALineWaitForItsEndOnTheirOwnThread) {
     CMorlecStation& station = Open(true);
     FakeViewerTakeTexts();
-    station.WriteDiagnostics("Morlec: eins");
+    station.Diagnostics().WriteDiagnostics("Morlec: eins");
     EXPECT_TRUE(FakeViewerTakeTexts().empty());
     // A whole line of another thread goes out at once and is not mixed into the held part.
-    std::thread([&] { station.WriteDiagnostics("Morlec: anderer Thread\n"); }).join();
+    std::thread([&] { station.Diagnostics().WriteDiagnostics("Morlec: anderer Thread\n"); }).join();
     EXPECT_EQ(FakeViewerTakeTexts(), Log{"Morlec: anderer Thread\n"});
-    station.WriteDiagnostics(", zwei\n");
+    station.Diagnostics().WriteDiagnostics(", zwei\n");
     EXPECT_EQ(FakeViewerTakeTexts(), Log{"Morlec: eins, zwei\n"});
     // A long text without a line end is a line that formatting cut short: sent at once.
     const std::string cut(5000, 'x');
-    station.WriteDiagnostics(cut);
+    station.Diagnostics().WriteDiagnostics(cut);
     EXPECT_EQ(FakeViewerTakeTexts(), Log{cut});
 }
 
@@ -246,7 +246,7 @@ TEST_P(RedundancyState, ShowsItsNameAndLamp) {
     EXPECT_EQ(m_view.Text(kIdcConnection), "WinCC V7.5 SP2 : " + GetParam().stateName);
     EXPECT_EQ(m_view.Lamp(), GetParam().lamp);
     EXPECT_EQ(station.GetState(), GetParam().shown);
-    EXPECT_EQ(station.GetPagerSnapshot().m_nState, GetParam().shown);
+    EXPECT_EQ(station.Snapshot().Get()->m_nState, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,7 +16,7 @@ namespace {
 class Catalogue : public testing::Test {
 protected:
     void SetUp() override {
-        m_link.SetValueField("{Wert}");
+        m_link.Catalogue().SetValueField("{Wert}");
         m_backend.Engine().Run(MakeTestProject(), kTestProjectPath);
     }
 
@@ -57,9 +57,9 @@ const ImportCase kImportCases[] = {
 class ImportMasks : public Catalogue, public testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ImportMasks, BuildTextsAndRecipients) {
-    m_link.SetValueField(GetParam().valueField);
+    m_link.Catalogue().SetValueField(GetParam().valueField);
     ASSERT_TRUE(Import(m_link, GetParam().mask, GetParam().targetBlock));
-    const CWinCCAlarmArray alarms = m_link.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = m_link.Catalogue().GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
     EXPECT_EQ(Alarm(alarms, 1).m_strText, GetParam().text1);
     EXPECT_EQ(Alarm(alarms, 2).m_strText, GetParam().text2);
@@ -77,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Import, ImportMasks, testing::ValuesIn(kImportCases),
 TEST_F(Catalogue, ImportKeepsEnumerationOrderAndClasses) {
     TraceCapture trace;
     ASSERT_TRUE(Import(m_link, 0x0002, 0));
-    const CWinCCAlarmArray alarms = m_link.GetAlarmsCopy();
+    const CWinCCAlarmArray alarms = m_link.Catalogue().GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
     EXPECT_EQ(alarms[0].GetNumber(), 1);
     EXPECT_EQ(alarms[2].GetNumber(), 3);
     EXPECT_EQ(alarms[2].m_strText, "offen @ Sekunden");  // a single "@" stays
-    const CWinCCClassArray classes = m_link.GetClassesCopy();
+    const CWinCCClassArray classes = m_link.Catalogue().GetClassesCopy();
     EXPECT_EQ(classes.GetSize(), 2);
     EXPECT_EQ(classes.GetName(2), "Warnung");
     const std::vector<std::string> lines = trace.Lines();
@@ -93,12 +93,12 @@ TEST_F(Catalogue, ImportKeepsEnumerationOrderAndClasses) {
 
 TEST_F(Catalogue, FailedEnumerationLeavesAnEmptyCatalogue) {
     ASSERT_TRUE(Import(m_link));
-    ASSERT_FALSE(m_link.IsCatalogueEmpty());
+    ASSERT_FALSE(m_link.Catalogue().IsCatalogueEmpty());
     TraceCapture trace;
     m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage,
                                      wsim::SimFailure{0x2006, true, false});
     EXPECT_FALSE(m_link.GetAlarmList(0, 0));
-    EXPECT_TRUE(m_link.IsCatalogueEmpty());
+    EXPECT_TRUE(m_link.Catalogue().IsCatalogueEmpty());
     EXPECT_EQ(trace.Lines(),
               (std::vector<std::string>{
                   "CWinCCInterface::GetAlarmList(): ODK-Fehler 00002006 von MSCSEnumMessage(), "
@@ -109,16 +109,16 @@ TEST_F(Catalogue, FailedEnumerationLeavesAnEmptyCatalogue) {
     m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumClass,
                                      wsim::SimFailure{0x2007, true, false});
     EXPECT_FALSE(m_link.GetClassList());
-    EXPECT_EQ(m_link.GetClassesCopy().GetSize(), 0);
+    EXPECT_EQ(m_link.Catalogue().GetClassesCopy().GetSize(), 0);
 }
 
 TEST_F(Catalogue, WithoutOpenProjectTheImportFailsEmpty) {
     ASSERT_TRUE(Import(m_link));
-    m_link.CloseProject();
+    m_link.Connection().CloseProject();
     EXPECT_FALSE(m_link.GetClassList());
     EXPECT_FALSE(m_link.GetAlarmList(0x0001, 2));
-    EXPECT_TRUE(m_link.IsCatalogueEmpty());
-    EXPECT_EQ(m_link.GetClassesCopy().GetSize(), 0);
+    EXPECT_TRUE(m_link.Catalogue().IsCatalogueEmpty());
+    EXPECT_EQ(m_link.Catalogue().GetClassesCopy().GetSize(), 0);
     EXPECT_EQ(m_link.GetTextBlocks(), 0x0001);
     EXPECT_EQ(m_link.GetTargetBlock(), 2);
 }
@@ -131,11 +131,11 @@ protected:
         Catalogue::SetUp();
         ASSERT_TRUE(m_folder.Valid());
         PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
-        ASSERT_TRUE(m_link.Connect(""));
+        ASSERT_TRUE(m_link.Connection().Connect(""));
         ASSERT_TRUE(Import(m_link, 0, 3));
     }
     void TearDown() override {
-        m_link.Disconnect();
+        m_link.Connection().Disconnect();
         m_backend.WaitIdle();
         PlatformSetProgramPathForTest("");
     }
@@ -163,18 +163,18 @@ TEST_F(CatalogueFile, FailedSaveReportsAndKeepsTheOldFile) {
 }
 
 TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
-    CWinCCAlarmArray chosen = m_link.GetAlarmsCopy();
+    CWinCCAlarmArray chosen = m_link.Catalogue().GetAlarmsCopy();
     chosen[1].m_bActive = true;
     chosen[1].m_strSendText = "Pumpe steht";
     chosen[1].m_strTarget = "Bereitschaft";
-    m_link.SetAlarms(chosen);
+    m_link.Catalogue().SetAlarms(chosen);
     m_link.SaveCatalogue(kTestProjectPath);
 
     ASSERT_TRUE(m_link.GetAlarmList(0, 3));  // a fresh import
     m_backend.Engine().Raise(2);
     ASSERT_TRUE(m_backend.WaitIdle());
-    m_link.MergeCatalogue(kTestProjectPath, false);
-    CWinCCAlarmArray merged = m_link.GetAlarmsCopy();
+    m_link.Catalogue().MergeCatalogue(kTestProjectPath, false);
+    CWinCCAlarmArray merged = m_link.Catalogue().GetAlarmsCopy();
     EXPECT_TRUE(merged.Find(2)->m_bActive);
     EXPECT_EQ(merged.Find(2)->m_strSendText, "Pumpe steht");
     EXPECT_EQ(merged.Find(2)->m_strTarget, "Schulz");  // from the recipient block
@@ -182,20 +182,20 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     EXPECT_EQ(merged.Find(2)->m_wNotifyGroup, 1);
 
     // A dialog's copy taken before the message went does not undo the gone.
-    CWinCCAlarmArray dialog = m_link.GetAlarmsCopy();
+    CWinCCAlarmArray dialog = m_link.Catalogue().GetAlarmsCopy();
     m_backend.Engine().Clear(2);
     ASSERT_TRUE(m_backend.WaitIdle());
     dialog[1].m_bActive = false;
-    m_link.SetAlarms(dialog);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(2)->m_dwState, kMsgStateGo);
-    EXPECT_FALSE(m_link.GetAlarmsCopy().Find(2)->m_bActive);
+    m_link.Catalogue().SetAlarms(dialog);
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(2)->m_dwState, kMsgStateGo);
+    EXPECT_FALSE(m_link.Catalogue().GetAlarmsCopy().Find(2)->m_bActive);
     m_link.TakeLog();
     m_backend.Engine().Raise(2);  // so the next come is still a change
     ASSERT_TRUE(m_backend.WaitIdle());
     EXPECT_EQ(m_link.Events(), std::vector<std::string>{"OnAlarmNew #2 1"});
 
-    m_link.LoadCatalogue(kTestProjectPath);
-    const CWinCCAlarmArray loaded = m_link.GetAlarmsCopy();
+    m_link.Catalogue().LoadCatalogue(kTestProjectPath);
+    const CWinCCAlarmArray loaded = m_link.Catalogue().GetAlarmsCopy();
     ASSERT_EQ(loaded.GetSize(), 3);
     EXPECT_EQ(loaded.Find(2)->m_strTarget, "Bereitschaft");
     EXPECT_EQ(loaded.Find(2)->m_dwState, kMsgStateNone);

@@ -79,13 +79,13 @@ const NotifyCase kCases[] = {
 class Notification : public testing::TestWithParam<NotifyCase> {
 protected:
     void SetUp() override {
-        m_link.SetValueField("{Wert}");
+        m_link.Catalogue().SetValueField("{Wert}");
         RunAndConnect(m_backend, m_link);
         ASSERT_TRUE(Import(m_link));
         m_link.TakeLog();
     }
     void TearDown() override {
-        m_link.Disconnect();
+        m_link.Connection().Disconnect();
         m_backend.WaitIdle();
     }
 
@@ -165,7 +165,7 @@ TEST_F(NotificationCodes, ShutdownDisconnectsThenCallsOnShutdown) {
         "OnShutdown",
     };
     EXPECT_EQ(m_link.TakeLog(), expected);
-    EXPECT_FALSE(m_link.IsConnected());
+    EXPECT_FALSE(m_link.Connection().IsConnected());
     EXPECT_FALSE(m_link.HandlerOffCallbackThread());
     // The service is stopped at the station: nothing arrives any more.
     m_backend.Engine().Raise(1);
@@ -183,18 +183,18 @@ TEST_F(NotificationCodes, HandlerCopiesCarryTheUpdatedRecord) {
         }
         CWinCCAlarm m_kept;
     };
-    m_link.Disconnect();
+    m_link.Connection().Disconnect();
     Keeping link(&m_backend);
-    link.SetValueField("{Wert}");
-    ASSERT_TRUE(link.Connect(""));
+    link.Catalogue().SetValueField("{Wert}");
+    ASSERT_TRUE(link.Connection().Connect(""));
     ASSERT_TRUE(Import(link));
     m_backend.Engine().Raise(2);
     ASSERT_TRUE(m_backend.WaitIdle());
-    link.Disconnect();
+    link.Connection().Disconnect();
     EXPECT_EQ(link.m_kept.m_dwState, kMsgStateCome);
     EXPECT_EQ(link.m_kept.m_wNotifyGroup, 1);
     EXPECT_EQ(link.m_kept.m_strText, "Pumpe 2 Temperatur {Wert} bis {Wert} Grad Schulz");
-    EXPECT_EQ(link.GetAlarmsCopy().Find(2)->m_strText, link.m_kept.m_strText);
+    EXPECT_EQ(link.Catalogue().GetAlarmsCopy().Find(2)->m_strText, link.m_kept.m_strText);
 }
 
 }  // namespace

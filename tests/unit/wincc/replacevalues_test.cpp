@@ -30,11 +30,11 @@ const ReplaceCase kCases[] = {
 class ReplaceValues : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceValues, ReplacesEachSpanOnce) {
-    CWinCCInterface link;
-    link.SetValueField(GetParam().valueField);
+    CWinCCCatalogue catalogue;
+    catalogue.SetValueField(GetParam().valueField);
     CWinCCAlarm alarm;
     alarm.m_strText = GetParam().text;
-    link.ReplaceValues(alarm);
+    catalogue.ReplaceValues(alarm);
     EXPECT_EQ(alarm.m_strText, GetParam().expected);
 }
 

@@ -14,7 +14,7 @@ using wsim::SimFailure;
 class Connection : public testing::Test {
 protected:
     void TearDown() override {
-        m_link.Disconnect();
+        m_link.Connection().Disconnect();
         m_backend.WaitIdle();
     }
 
@@ -45,8 +45,8 @@ class ServiceStart : public Connection, public testing::WithParamInterface<Servi
 TEST_P(ServiceStart, IsChosenByTheServerName) {
     Station().Run(MakeTestProject(), kTestProjectPath);
     Station().InjectFailure(GetParam().failing, SimFailure{0x2001, false, false});
-    EXPECT_EQ(m_link.Connect(GetParam().server), GetParam().connects);
-    EXPECT_EQ(m_link.IsConnected(), GetParam().connects);
+    EXPECT_EQ(m_link.Connection().Connect(GetParam().server), GetParam().connects);
+    EXPECT_EQ(m_link.Connection().IsConnected(), GetParam().connects);
 }
 
 INSTANTIATE_TEST_SUITE_P(Connect, ServiceStart, testing::ValuesIn(kServiceCases),
@@ -56,17 +56,17 @@ INSTANTIATE_TEST_SUITE_P(Connect, ServiceStart, testing::ValuesIn(kServiceCases)
 
 TEST_F(Connection, ReportsTheStartAsOneLine) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     const std::string id = m_link.Log().back().substr(4, 8);
     EXPECT_EQ(m_link.TakeLog(), (std::vector<std::string>{
                                     "CWinCCInterface::Connect()\n",
                                     "CWinCCInterface::Connect(): MSRTStartMsgService:00000000",
                                     " OK(" + id + ")\n",
                                 }));
-    EXPECT_EQ(std::stoul(id, nullptr, 16), m_link.GetServiceId());
+    EXPECT_EQ(std::stoul(id, nullptr, 16), m_link.Connection().GetServiceId());
 
     Station().InjectFailure(SimCall::MSRTStartMsgServiceMC, SimFailure{0x2001, true, false});
-    EXPECT_FALSE(m_link.Connect("SRV1"));
+    EXPECT_FALSE(m_link.Connection().Connect("SRV1"));
     const std::vector<std::string> log = m_link.TakeLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
@@ -80,10 +80,10 @@ TEST_F(Connection, ReportsTheStartAsOneLine) {
 TEST_F(Connection, StartWithIdAndErrorFailsAndIsStoppedByTheNextConnect) {
     Station().Run(MakeTestProject(), kTestProjectPath);
     Station().InjectFailure(SimCall::MSRTStartMsgService, SimFailure{0x2002, true, true});
-    EXPECT_FALSE(m_link.Connect(""));
-    EXPECT_TRUE(m_link.IsConnected());  // the id stays
+    EXPECT_FALSE(m_link.Connection().Connect(""));
+    EXPECT_TRUE(m_link.Connection().IsConnected());  // the id stays
 
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     ASSERT_TRUE(Import(m_link));
     m_link.TakeLog();
     // Had the first service kept running, the come would arrive twice.
@@ -94,8 +94,8 @@ TEST_F(Connection, StartWithIdAndErrorFailsAndIsStoppedByTheNextConnect) {
 
 TEST_F(Connection, DeactivationDisconnectsAndKeepsTheConfigurationOpen) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath));
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     m_link.TakeLog();
     TraceCapture trace;
     Station().DmNotify(0x18);
@@ -117,14 +117,14 @@ TEST_F(Connection, DeactivationDisconnectsAndKeepsTheConfigurationOpen) {
                   "OnShutdown",
               }));
     EXPECT_FALSE(m_link.HandlerOffCallbackThread());
-    EXPECT_FALSE(m_link.IsConnected());
-    EXPECT_TRUE(m_link.IsProjectOpen());
+    EXPECT_FALSE(m_link.Connection().IsConnected());
+    EXPECT_TRUE(m_link.Connection().IsProjectOpen());
 }
 
 TEST_F(Connection, StopOfTheStationReportsTheFailedServiceStop) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.dmConnect());
-    ASSERT_TRUE(m_link.Connect(""));
+    ASSERT_TRUE(m_link.Connection().dmConnect());
+    ASSERT_TRUE(m_link.Connection().Connect(""));
     m_link.TakeLog();
     Station().Stop();  // deactivation to the data manager, then every service ends
     Wait();
@@ -135,54 +135,54 @@ TEST_F(Connection, StopOfTheStationReportsTheFailedServiceStop) {
               0u)
         << log[2];
     EXPECT_EQ(log.back(), "OnShutdown");
-    EXPECT_FALSE(m_link.IsConnected());
+    EXPECT_FALSE(m_link.Connection().IsConnected());
 }
 
 TEST_F(Connection, RuntimeProjectIsJudgedByTheErrorRecord) {
     std::string path = "unchanged";
-    EXPECT_FALSE(m_link.GetRuntimeProject(path));  // the station answers 1 with code 4
-    EXPECT_EQ(m_link.GetLastError().dwError1, 4u);
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));  // the station answers 1 with code 4
+    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 4u);
     EXPECT_EQ(path, "unchanged");
 
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.GetRuntimeProject(path));
+    ASSERT_TRUE(m_link.Connection().GetRuntimeProject(path));
     EXPECT_EQ(path, kTestProjectPath);
 }
 
 TEST_F(Connection, FailedDataManagerConnectIsReported) {
     Station().InjectFailure(SimCall::DMConnect, SimFailure{0x1001, true, false});
     std::string path;
-    EXPECT_FALSE(m_link.GetRuntimeProject(path));
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
     EXPECT_EQ(
         m_link.TakeLog(),
         std::vector<std::string>{
             "CWinCCInterface::dmConnect(): DMConnect:00001001 injected failure of DMConnect\n"});
-    EXPECT_FALSE(m_link.OpenProject(kTestProjectPath));
-    EXPECT_FALSE(m_link.IsProjectOpen());
+    EXPECT_FALSE(m_link.Connection().OpenProject(kTestProjectPath));
+    EXPECT_FALSE(m_link.Connection().IsProjectOpen());
 }
 
 TEST_F(Connection, ProjectOpenAndClose) {
-    m_link.CloseProject();
+    m_link.Connection().CloseProject();
     EXPECT_TRUE(m_link.Log().empty());  // nothing open: nothing written
 
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
+    ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath));
     EXPECT_EQ(m_link.TakeLog(),
               std::vector<std::string>{std::string("CWinCCInterface::OpenProject(") +
                                        kTestProjectPath + "): MSCSOpenProject:00000000 \n"});
-    EXPECT_TRUE(m_link.IsProjectOpen());
+    EXPECT_TRUE(m_link.Connection().IsProjectOpen());
 
     Station().InjectFailure(SimCall::MSCSCloseProject, SimFailure{0x2003, true, false});
-    m_link.CloseProject();
-    EXPECT_TRUE(m_link.IsProjectOpen());  // a failed close keeps the handle
+    m_link.Connection().CloseProject();
+    EXPECT_TRUE(m_link.Connection().IsProjectOpen());  // a failed close keeps the handle
     EXPECT_EQ(m_link.TakeLog(),
               (std::vector<std::string>{
                   "CWinCCInterface::CloseProject()\n",
                   "CWinCCInterface::CloseProject(): Fehler 00002003 von MSCSCloseProject(): "
                   "injected failure of MSCSCloseProject\n",
               }));
-    m_link.CloseProject();
-    EXPECT_FALSE(m_link.IsProjectOpen());
+    m_link.Connection().CloseProject();
+    EXPECT_FALSE(m_link.Connection().IsProjectOpen());
     EXPECT_EQ(m_link.TakeLog(),
               (std::vector<std::string>{
                   "CWinCCInterface::CloseProject()\n",
@@ -192,8 +192,8 @@ TEST_F(Connection, ProjectOpenAndClose) {
 
 TEST_F(Connection, UnknownProjectFileFailsAndIsReported) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    EXPECT_FALSE(m_link.OpenProject("C:\\Projekte\\Fehlt.MCP"));
-    EXPECT_FALSE(m_link.IsProjectOpen());
+    EXPECT_FALSE(m_link.Connection().OpenProject("C:\\Projekte\\Fehlt.MCP"));
+    EXPECT_FALSE(m_link.Connection().IsProjectOpen());
     const std::vector<std::string> log = m_link.Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(
@@ -222,12 +222,12 @@ class Redundancy : public Connection, public testing::WithParamInterface<Redunda
 
 TEST_P(Redundancy, StateFromTheTag) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.dmConnect());
+    ASSERT_TRUE(m_link.Connection().dmConnect());
     m_link.TakeLog();
     Station().SetRedundancy(GetParam().value);
     if (GetParam().readFails)
         Station().InjectFailure(SimCall::DMReadTags, SimFailure{0x2004, true, false});
-    EXPECT_EQ(m_link.GetRedundancyState(), GetParam().expected);
+    EXPECT_EQ(m_link.Connection().GetRedundancyState(), GetParam().expected);
     EXPECT_EQ(m_link.Log().size(), GetParam().reported ? 1u : 0u);
 }
 
@@ -244,32 +244,33 @@ std::string WriteProject(const TempFolder& folder, bool priorities) {
 }
 
 TEST_F(Connection, VersionAndPrioritiesAreUnknownUntilTheRuntimeAnswers) {
-    EXPECT_EQ(m_link.GetVersionText(), "");
-    EXPECT_FALSE(m_link.HasMsgPriority());
+    EXPECT_EQ(m_link.Connection().GetVersionText(), "");
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
     Station().InjectFailure(SimCall::DMConnect, SimFailure{0x1001, false, false});
     std::string path;
-    EXPECT_FALSE(m_link.GetRuntimeProject(path));
-    EXPECT_FALSE(m_link.OpenProject(kTestProjectPath));
-    EXPECT_EQ(m_link.GetVersionText(), "");
-    EXPECT_FALSE(m_link.HasMsgPriority());
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
+    EXPECT_FALSE(m_link.Connection().OpenProject(kTestProjectPath));
+    EXPECT_EQ(m_link.Connection().GetVersionText(), "");
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
 }
 
 TEST_F(Connection, ANewDataManagerConnectionLearnsTheVersionText) {
     std::string error;
     // U+2126 has no 8-bit form: the link's texts are Latin-1.
     ASSERT_TRUE(Station().SetVersionText("WinCC 7.5 SP2 \xE2\x84\xA6 \xC3\xBC", &error)) << error;
-    ASSERT_TRUE(m_link.dmConnect());
-    EXPECT_EQ(m_link.GetVersionText(), "WinCC 7.5 SP2 ? \xFC");
+    ASSERT_TRUE(m_link.Connection().dmConnect());
+    EXPECT_EQ(m_link.Connection().GetVersionText(), "WinCC 7.5 SP2 ? \xFC");
     // No project was connected or opened: its priorities are not known.
-    EXPECT_FALSE(m_link.HasMsgPriority());
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
     // An existing connection is not asked again; the next new one is.
     ASSERT_TRUE(Station().SetVersionText("WinCC 8.0", &error));
-    ASSERT_TRUE(m_link.dmConnect());
-    EXPECT_EQ(m_link.GetVersionText(), "WinCC 7.5 SP2 ? \xFC");
-    m_link.Disconnect();
-    EXPECT_EQ(m_link.GetVersionText(), "WinCC 7.5 SP2 ? \xFC");  // known until asked again
-    ASSERT_TRUE(m_link.dmConnect());
-    EXPECT_EQ(m_link.GetVersionText(), "WinCC 8.0");
+    ASSERT_TRUE(m_link.Connection().dmConnect());
+    EXPECT_EQ(m_link.Connection().GetVersionText(), "WinCC 7.5 SP2 ? \xFC");
+    m_link.Connection().Disconnect();
+    EXPECT_EQ(m_link.Connection().GetVersionText(),
+              "WinCC 7.5 SP2 ? \xFC");  // known until asked again
+    ASSERT_TRUE(m_link.Connection().dmConnect());
+    EXPECT_EQ(m_link.Connection().GetVersionText(), "WinCC 8.0");
 }
 
 struct PriorityCase {
@@ -286,18 +287,18 @@ TEST_P(Priorities, AreLearnedFromTheProject) {
     Station().Run(project, kTestProjectPath);
     m_link.TakeLog();
     if (GetParam().connect) {
-        ASSERT_TRUE(m_link.Connect(""));
+        ASSERT_TRUE(m_link.Connection().Connect(""));
     } else {
-        ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
+        ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath));
     }
-    EXPECT_EQ(m_link.HasMsgPriority(), GetParam().priorities);
-    EXPECT_EQ(m_link.GetVersionText(), wsim::DefaultVersionText());
+    EXPECT_EQ(m_link.Connection().HasMsgPriority(), GetParam().priorities);
+    EXPECT_EQ(m_link.Connection().GetVersionText(), wsim::DefaultVersionText());
     // The reports stay those of the contract's calls.
     const std::vector<std::string> log = m_link.Log();
     EXPECT_EQ(log.size(), GetParam().connect ? 3u : 1u);
-    m_link.Disconnect();
-    m_link.CloseProject();
-    EXPECT_EQ(m_link.HasMsgPriority(), GetParam().priorities);
+    m_link.Connection().Disconnect();
+    m_link.Connection().CloseProject();
+    EXPECT_EQ(m_link.Connection().HasMsgPriority(), GetParam().priorities);
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, Priorities,
@@ -312,41 +313,41 @@ TEST_F(Connection, TheProjectLastConnectedOrOpenedDecides) {
     ASSERT_TRUE(folder.Valid());
     const std::string without = WriteProject(folder, false);
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.Connect(""));
-    EXPECT_TRUE(m_link.HasMsgPriority());
-    ASSERT_TRUE(m_link.OpenProject(without));
-    EXPECT_FALSE(m_link.HasMsgPriority());
-    ASSERT_TRUE(m_link.OpenProject(WriteProject(folder, true)));
-    EXPECT_TRUE(m_link.HasMsgPriority());
+    ASSERT_TRUE(m_link.Connection().Connect(""));
+    EXPECT_TRUE(m_link.Connection().HasMsgPriority());
+    ASSERT_TRUE(m_link.Connection().OpenProject(without));
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
+    ASSERT_TRUE(m_link.Connection().OpenProject(WriteProject(folder, true)));
+    EXPECT_TRUE(m_link.Connection().HasMsgPriority());
     // A configuration that cannot be opened offers none.
-    EXPECT_FALSE(m_link.OpenProject(folder.File("fehlt.sim")));
-    EXPECT_FALSE(m_link.HasMsgPriority());
-    ASSERT_TRUE(m_link.Connect(""));
-    EXPECT_TRUE(m_link.HasMsgPriority());
+    EXPECT_FALSE(m_link.Connection().OpenProject(folder.File("fehlt.sim")));
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
+    ASSERT_TRUE(m_link.Connection().Connect(""));
+    EXPECT_TRUE(m_link.Connection().HasMsgPriority());
 }
 
 TEST_F(Connection, AQueryThatFailsKeepsTheVersionAndOffersNoPriorities) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    ASSERT_TRUE(m_link.Connect(""));
-    ASSERT_TRUE(m_link.HasMsgPriority());
+    ASSERT_TRUE(m_link.Connection().Connect(""));
+    ASSERT_TRUE(m_link.Connection().HasMsgPriority());
     m_link.TakeLog();
     TraceCapture trace;
 
     Station().InjectFailure(SimCall::DMGetRuntimeInfo, SimFailure{0x2005, true, false});
-    ASSERT_TRUE(m_link.Connect(""));
-    EXPECT_FALSE(m_link.HasMsgPriority());
-    EXPECT_EQ(m_link.GetVersionText(), wsim::DefaultVersionText());
+    ASSERT_TRUE(m_link.Connection().Connect(""));
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
+    EXPECT_EQ(m_link.Connection().GetVersionText(), wsim::DefaultVersionText());
     // The connection stands, its report and its error record are those of the start.
     EXPECT_EQ(m_link.Log().back().rfind(" OK(", 0), 0u) << m_link.Log().back();
-    EXPECT_EQ(m_link.GetLastError().dwError1, 0u);
+    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0u);
 
     Station().InjectFailure(SimCall::MSCSGetProjectFlags, SimFailure{0x2006, true, false});
-    ASSERT_TRUE(m_link.Connect(""));
-    ASSERT_TRUE(m_link.HasMsgPriority());
-    ASSERT_TRUE(m_link.OpenProject(kTestProjectPath));
-    EXPECT_FALSE(m_link.HasMsgPriority());
-    EXPECT_TRUE(m_link.IsProjectOpen());
-    EXPECT_EQ(m_link.GetLastError().dwError1, 0u);
+    ASSERT_TRUE(m_link.Connection().Connect(""));
+    ASSERT_TRUE(m_link.Connection().HasMsgPriority());
+    ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath));
+    EXPECT_FALSE(m_link.Connection().HasMsgPriority());
+    EXPECT_TRUE(m_link.Connection().IsProjectOpen());
+    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0u);
     EXPECT_EQ(
         trace.Lines(),
         (std::vector<std::string>{

@@ -18,7 +18,7 @@ protected:
         m_link.TakeLog();
     }
     void TearDown() override {
-        m_link.Disconnect();
+        m_link.Connection().Disconnect();
         m_backend.WaitIdle();
     }
 
@@ -33,7 +33,7 @@ TEST_F(Acknowledge, ByNumberMarksTheRecordSoTheStationsQuitIsNoChange) {
     const std::vector<wsim::SimAck> journal = m_backend.Engine().Journal();
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].number, 1u);
-    EXPECT_EQ(journal[0].serviceId, m_link.GetServiceId());
+    EXPECT_EQ(journal[0].serviceId, m_link.Connection().GetServiceId());
 
     ASSERT_TRUE(m_backend.WaitIdle());  // the station's state-3 notification
     EXPECT_EQ(m_link.TakeLog(),
@@ -46,7 +46,7 @@ TEST_F(Acknowledge, ByNumberMarksTheRecordSoTheStationsQuitIsNoChange) {
 }
 
 TEST_F(Acknowledge, RecordFormMarksTheGivenRecord) {
-    CWinCCAlarm record = *m_link.GetAlarmsCopy().Find(2);
+    CWinCCAlarm record = *m_link.Catalogue().GetAlarmsCopy().Find(2);
     EXPECT_TRUE(m_link.ResetMsg(record));
     EXPECT_EQ(record.m_dwState, kMsgStateQuit);
     EXPECT_EQ(m_backend.Engine().Journal().at(0).number, 2u);
@@ -60,14 +60,14 @@ TEST_F(Acknowledge, UnknownNumberIsNotFoundAndNotAsked) {
 }
 
 TEST_F(Acknowledge, WithoutServiceNothingChanges) {
-    m_link.Disconnect();
-    CWinCCAlarm record = *m_link.GetAlarmsCopy().Find(1);
+    m_link.Connection().Disconnect();
+    CWinCCAlarm record = *m_link.Catalogue().GetAlarmsCopy().Find(1);
     EXPECT_FALSE(m_link.ResetMsg(record));
     EXPECT_EQ(record.m_dwState, kMsgStateCome);
     bool found = false;
     EXPECT_FALSE(m_link.ResetMsgByNumber(1, &found));
     EXPECT_TRUE(found);
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, kMsgStateCome);
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateCome);
     EXPECT_TRUE(m_backend.Engine().Journal().empty());
 }
 
@@ -75,8 +75,8 @@ TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
     m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
                                      wsim::SimFailure{0x2005, true, false});
     EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr));
-    EXPECT_EQ(m_link.GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
-    EXPECT_EQ(m_link.GetLastError().dwError1, 0x2005u);
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
+    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0x2005u);
 }
 
 }  // namespace

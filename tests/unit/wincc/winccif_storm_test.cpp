@@ -21,8 +21,10 @@ namespace {
 constexpr uint32_t kMessages = 300;
 const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
 
-class CountingLink : public CWinCCInterface {
+// A handler that is its own link, as the station wires one to the other.
+class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
+    CountingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }
@@ -49,17 +51,17 @@ protected:
         DevTraceSetSink([](const std::string&) {});
         ASSERT_TRUE(m_folder.Valid());
         PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
-        m_link.SetValueField("{Wert}");
+        m_link.Catalogue().SetValueField("{Wert}");
         m_backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
-        ASSERT_TRUE(m_link.OpenProject(kProject));
+        ASSERT_TRUE(m_link.Connection().OpenProject(kProject));
         EXPECT_TRUE(m_link.GetClassList());
         ASSERT_TRUE(m_link.GetAlarmList(0, 0));
         m_link.SaveCatalogue(kProject);
-        ASSERT_TRUE(m_link.Connect(""));
+        ASSERT_TRUE(m_link.Connection().Connect(""));
     }
     void TearDown() override {
-        m_link.Disconnect();
-        m_link.CloseProject();
+        m_link.Connection().Disconnect();
+        m_link.Connection().CloseProject();
         m_backend.WaitIdle();
         PlatformSetProgramPathForTest("");
         DevTraceSetSink({});
@@ -92,27 +94,28 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         while (!stop) {
             m_link.ResetMsgByNumber(number, nullptr);
             number = number % static_cast<int32_t>(kMessages) + 1;
-            (void)m_link.GetRedundancyState();
+            (void)m_link.Connection().GetRedundancyState();
             // What the window thread's connects and the deactivations' reconnects learn.
-            (void)m_link.GetVersionText();
-            (void)m_link.HasMsgPriority();
+            (void)m_link.Connection().GetVersionText();
+            (void)m_link.Connection().HasMsgPriority();
         }
     });
 
     // The window thread: imports, catalogue file, dialog hand-back, supervision.
     while (!stop) {
         EXPECT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
-        m_link.MergeCatalogue(kProject, true);
+        m_link.Catalogue().MergeCatalogue(kProject, true);
         m_link.SaveCatalogue(kProject);
-        CWinCCAlarmArray copy = m_link.GetAlarmsCopy();
+        CWinCCAlarmArray copy = m_link.Catalogue().GetAlarmsCopy();
         if (!copy.IsEmpty()) copy[0].m_bActive = true;
-        m_link.SetAlarms(copy);
-        m_link.LoadCatalogue(kProject);
-        (void)m_link.GetClassesCopy().GetName(1);
+        m_link.Catalogue().SetAlarms(copy);
+        m_link.Catalogue().LoadCatalogue(kProject);
+        (void)m_link.Catalogue().GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
-        if (rounds % 5 == 0) EXPECT_TRUE(m_link.OpenProject(kProject));
+        if (rounds % 5 == 0) EXPECT_TRUE(m_link.Connection().OpenProject(kProject));
         std::string path;
-        if (m_link.GetRuntimeProject(path) && !m_link.IsConnected()) m_link.Connect("");
+        if (m_link.Connection().GetRuntimeProject(path) && !m_link.Connection().IsConnected())
+            m_link.Connection().Connect("");
         ++rounds;
     }
 
@@ -123,7 +126,7 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
     RecordProperty("handler_events", m_link.m_events.load());
     EXPECT_GT(m_link.m_events.load(), 0);
     EXPECT_GT(m_link.m_shutdowns.load(), 0);
-    EXPECT_EQ(m_link.GetAlarmsCopy().GetSize(), static_cast<int>(kMessages));
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().GetSize(), static_cast<int>(kMessages));
 }
 
 }  // namespace

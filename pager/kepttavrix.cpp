@@ -1,0 +1,16 @@
+#include <utility>
+
+#include "pager/pagerlinks.h"
+
+ComPtr<IUnknown> CKeptTavrix::Get() const {
+    std::lock_guard<std::mutex> lock(m_csTavrix);
+    return m_pTavrix;
+}
+
+void CKeptTavrix::Set(ComPtr<IUnknown> tavrix) {
+    {
+        std::lock_guard<std::mutex> lock(m_csTavrix);
+        std::swap(m_pTavrix, tavrix);
+    }
+    tavrix.Reset();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The station's diagnostics output: lines go to the trace viewer while diagnostics are on
+// (the check box "&Diagnose" or the option "DEBUG"). The link, the pager and the station
+// write here from any thread; each thread's lines stay whole.
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "pager/pagerlinks.h"
+
+class CDiagnosticsLines : public CPagerDiagnostics {
+public:
+    explicit CDiagnosticsLines(bool on) : m_bDiagnose(on) {}
+
+    void SetOn(bool on) { m_bDiagnose = on; }
+    bool IsDiagnosticsOn() override { return m_bDiagnose; }
+    // Sends the text to the trace viewer while diagnostics are on. A short text without a
+    // line end is the start of a line that the same thread's next texts complete (the
+    // link's Connect reports in parts); it is held and sent with them as one line.
+    void WriteDiagnostics(const std::string& text) override;
+
+private:
+    std::atomic<bool> m_bDiagnose;
+    // Starts of diagnostics lines not yet sent, by the thread that writes them.
+    std::mutex m_csPending;
+    std::map<std::thread::id, std::string> m_Pending;
+};

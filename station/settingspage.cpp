@@ -1,0 +1,185 @@
+// The settings page: the change handlers of the window's controls, the bound values, the
+// project path and the one door through which every change reaches the alarm path.
+
+#include <string>
+#include <utility>
+
+#include "pager/servername.h"
+#include "station/caption.h"
+#include "station/infocomponent.h"
+#include "station/morlecstation.h"
+#include "station/stationtexts.h"
+
+void CMorlecStation::PublishSettings() {
+    m_Snapshot.Publish(PagerMakeSnapshot(m_Settings, m_strServerName, m_nState));
+}
+
+void CMorlecStation::OnHandlingChanged() {
+    TakeBoundValues();
+    // While the project offers no priorities the box shows them off, yet the file keeps the
+    // operator's choice for a project that has them. The alarm path never sees the swap: it
+    // reads the snapshot published below.
+    const bool inMemory = m_Settings.m_bUseMessagePriority;
+    m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
+    const bool written = m_Settings.WriteHandling();
+    m_Settings.m_bUseMessagePriority = inMemory;
+    PublishSettings();
+    ReportSettingsWrite(written);
+}
+
+void CMorlecStation::OnPrefixChanged(int id) {
+    TakeBoundValues();
+    bool written = true;
+    switch (id) {
+        case kIdcTxtComming:
+            written = m_Settings.WriteTxtComming(m_Settings.m_strTxtComming);
+            break;
+        case kIdcTxtGoing:
+            written = m_Settings.WriteTxtGoing(m_Settings.m_strTxtGoing);
+            break;
+        case kIdcTxtSigned:
+            written = m_Settings.WriteTxtSigned(m_Settings.m_strTxtSigned);
+            break;
+        default:
+            break;
+    }
+    PublishSettings();
+    ReportSettingsWrite(written);
+}
+
+void CMorlecStation::OnDefaultTargetEdited() {
+    const bool written = m_Settings.WriteDefaultTarget(m_view.GetText(kIdcDefaultTarget));
+    PublishSettings();
+    ReportSettingsWrite(written);
+}
+
+void CMorlecStation::OnDefaultTargetSelected() {
+    const int index = m_view.GetSelection(kIdcDefaultTarget);
+    if (index < 0 || index >= static_cast<int>(m_arrTargetItems.size())) return;
+    const bool written =
+        m_Settings.WriteDefaultTarget(m_arrTargetItems[static_cast<size_t>(index)]);
+    PublishSettings();
+    ReportSettingsWrite(written);
+}
+
+void CMorlecStation::OnSendAllClicked() {
+    const bool sendAll = m_view.GetCheck(kIdcSendAllMessages);
+    const bool written = m_Settings.WriteSendAllMessages(sendAll);
+    PublishSettings();
+    ReportSettingsWrite(written);
+    m_view.EnableControl(kIdcPreselect, m_Link.Connection().IsProjectOpen() && !sendAll);
+}
+
+void CMorlecStation::OnTerminateClicked() {
+    ReportSettingsWrite(
+        m_Settings.WriteTerminateOnShutdown(m_view.GetCheck(kIdcTerminateOnShutdown)));
+}
+
+void CMorlecStation::OnExitTavrixClicked() {
+    ReportSettingsWrite(m_Settings.WriteExitTavrixOnClose(m_view.GetCheck(kIdcExitTavrixOnClose)));
+}
+
+void CMorlecStation::ReportSettingsWrite(bool written) {
+    if (written) return;
+    m_Diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
+}
+
+void CMorlecStation::OnDiagnoseClicked() {
+    TakeBoundValues();
+    PublishSettings();
+}
+
+void CMorlecStation::OnChooseProject() {
+    std::optional<std::string> path =
+        m_view.ChooseProjectFile(UtilsLoadText(kTextProjectFilter), "MCP");
+    if (!path) return;
+    SetProject(*path);
+    ApplyMsgPriority();
+}
+
+void CMorlecStation::OnDiagnosticsWindow() {
+    InfoShowDiagnostics();
+}
+
+void CMorlecStation::TakeBoundValues() {
+    m_Diagnostics.SetOn(m_view.GetCheck(kIdcDiagnose));
+    const bool usePriority = m_view.GetCheck(kIdcUseMessagePriority);
+    // A disabled 1010 says nothing of the operator's choice.
+    if (m_bPriorityOffered) m_bPriorityChoice = usePriority;
+    m_Settings.m_bSignTavrixToCC = m_view.GetCheck(kIdcSignTavrixToCC) ? 1 : 0;
+    m_Settings.m_bUseMessagePriority = m_bPriorityOffered && usePriority;
+    // The stored prefixes are trimmed; memory holds them the same way, so a field that
+    // still shows the blanks typed earlier does not bring them back.
+    m_Settings.m_strTxtComming = std::string(UtilsTrim(m_view.GetText(kIdcTxtComming)));
+    m_Settings.m_strTxtGoing = std::string(UtilsTrim(m_view.GetText(kIdcTxtGoing)));
+    m_Settings.m_strTxtSigned = std::string(UtilsTrim(m_view.GetText(kIdcTxtSigned)));
+    m_Settings.m_nHandleGoing = m_view.GetSelection(kIdcHandleGoing);
+    m_Settings.m_nHandleSigning = m_view.GetSelection(kIdcHandleSigning);
+    m_Settings.m_nOnCloseAction = m_view.GetSelection(kIdcOnCloseAction);
+}
+
+void CMorlecStation::PutBoundValues() {
+    m_view.SetCheck(kIdcDiagnose, m_Diagnostics.IsDiagnosticsOn());
+    m_view.SetCheck(kIdcSignTavrixToCC, m_Settings.m_bSignTavrixToCC != 0);
+    m_view.SetCheck(kIdcUseMessagePriority, m_Settings.m_bUseMessagePriority != 0);
+    m_view.SetText(kIdcTxtComming, m_Settings.m_strTxtComming);
+    m_view.SetText(kIdcTxtGoing, m_Settings.m_strTxtGoing);
+    m_view.SetText(kIdcTxtSigned, m_Settings.m_strTxtSigned);
+    m_view.SetSelection(kIdcHandleGoing, m_Settings.m_nHandleGoing);
+    m_view.SetSelection(kIdcHandleSigning, m_Settings.m_nHandleSigning);
+    m_view.SetSelection(kIdcOnCloseAction, m_Settings.m_nOnCloseAction);
+}
+
+void CMorlecStation::ApplyEnabling() {
+    const bool open = m_Link.Connection().IsProjectOpen();
+    m_view.EnableControl(kIdcPreselect, open && !m_Settings.m_bSendAllMessages);
+    m_view.EnableControl(kIdcImport, open);
+}
+
+void CMorlecStation::ApplyMsgPriority() {
+    m_bPriorityOffered = m_Link.Connection().HasMsgPriority();
+    m_Settings.m_bUseMessagePriority = m_bPriorityOffered && m_bPriorityChoice;
+    PublishSettings();
+    m_view.SetCheck(kIdcUseMessagePriority, m_Settings.m_bUseMessagePriority);
+    m_view.EnableControl(kIdcUseMessagePriority, m_bPriorityOffered);
+}
+
+void CMorlecStation::SetProject(const std::string& path) {
+    bool written = true;
+    if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
+    m_strServerName = PagerServerName(path);
+    PublishSettings();
+    ReportSettingsWrite(written);
+    const std::string project = m_Settings.m_strProject;
+    m_view.SetText(kIdcProject, project);
+    m_view.SetCaption(MakeCaption(path));
+    if (!project.empty()) m_Link.Connection().OpenProject(project);
+    ApplyEnabling();
+    m_Link.Catalogue().LoadCatalogue(project);
+    m_Link.Catalogue().MergeCatalogue(project, true);
+}
+
+void CMorlecStation::LoadSettings() {
+    // The file's "UseMessagePriority" is read as it is and kept apart; memory holds it only
+    // while the project last applied offers priorities. Before the first project is applied
+    // none are known, and ApplyMsgPriority decides once it is.
+    m_Settings.LoadSettings(true);
+    m_bPriorityChoice = m_Settings.m_bUseMessagePriority;
+    if (!m_bPriorityOffered) m_Settings.m_bUseMessagePriority = false;
+    PublishSettings();
+    m_Link.Catalogue().SetValueField(m_Settings.m_strValueField);
+}
+
+// ---- The preselection's filters --------------------------------------------------------
+
+PreselectFilters CMorlecStation::ReadFilters() {
+    return CSettingsFilterStore(m_Settings).ReadFilters();
+}
+
+void CMorlecStation::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
+    ReportSettingsWrite(m_Settings.WriteFilters(filterNumber, filterText));
+}
+
+void CMorlecStation::WriteFilterClass(const std::string& filterClass) {
+    ReportSettingsWrite(m_Settings.WriteFilterClass(filterClass));
+}

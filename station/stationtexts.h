@@ -1,0 +1,20 @@
+#pragma once
+
+// The string table entries and the timings the station's jobs share.
+
+#include <cstdint>
+
+// String table entries.
+inline constexpr unsigned kTextNoWinCC = 102;
+inline constexpr unsigned kTextImportFailed = 104;
+inline constexpr unsigned kTextProjectFilter = 107;
+inline constexpr unsigned kTextConnectFailed = 108;
+inline constexpr unsigned kTextStates = 111;
+inline constexpr unsigned kTextValueField = 113;
+inline constexpr unsigned kTextNoTavrix = 114;
+inline constexpr unsigned kTextNothingImported = 115;
+
+// The supervision: the first tick soon after opening, then one a second after each tick.
+inline constexpr uint32_t kFirstTickDelay = 100;
+inline constexpr uint32_t kTickInterval = 1000;
+inline constexpr uint32_t kSupervisionTimerId = 1;

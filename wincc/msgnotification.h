@@ -1,0 +1,31 @@
+#pragma once
+
+// Decoding of the message service's notifications: each real state change of a known
+// message becomes one call of the alarm handler with a copy of the updated record; a
+// shutdown disconnects and tells the handler. Runs on the client's callback thread.
+
+#include "platform/odk/odk.h"
+#include "wincc/alarmhandler.h"
+#include "wincc/wincccatalogue.h"
+#include "wincc/winccconnection.h"
+
+class CWinCCNotifications {
+public:
+    // All three must outlive the decoder.
+    CWinCCNotifications(CWinCCCatalogue& catalogue, CWinCCConnection& connection,
+                        CWinCCAlarmHandler& handler)
+        : m_catalogue(catalogue), m_connection(connection), m_handler(handler) {}
+
+    CWinCCNotifications(const CWinCCNotifications&) = delete;
+    CWinCCNotifications& operator=(const CWinCCNotifications&) = delete;
+
+    // One notification of the message service, with its item array and count.
+    void MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems);
+
+private:
+    void HandleNotifyItem(const char* codeName, WORD group, const unsigned char* item);
+
+    CWinCCCatalogue& m_catalogue;
+    CWinCCConnection& m_connection;
+    CWinCCAlarmHandler& m_handler;
+};

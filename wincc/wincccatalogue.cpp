@@ -1,0 +1,110 @@
+#include "wincc/wincccatalogue.h"
+
+#include <algorithm>
+
+#include "wincc/winccstates.h"
+
+namespace {
+
+// Keeps the live notification fields of the records that are still the same message at
+// the same position; merging and the dialogs' hand-back change neither order nor numbers.
+void CarryLiveState(const CWinCCAlarmArray& live, CWinCCAlarmArray& target) {
+    const int count = std::min(live.GetSize(), target.GetSize());
+    for (int i = 0; i < count; ++i) {
+        if (live[i].GetNumber() == target[i].GetNumber()) {
+            target[i].m_wNotifyGroup = live[i].m_wNotifyGroup;
+            target[i].m_dwState = live[i].m_dwState;
+        }
+    }
+}
+
+}  // namespace
+
+CWinCCCatalogue::Update CWinCCCatalogue::ApplyState(int32_t number, uint32_t state, uint16_t group,
+                                                    CWinCCAlarm& copy) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    CWinCCAlarm* record = m_Alarms.Find(number);
+    if (!record) return Update::kUnknown;
+    // The first processed notification fixes whether the message follows live message
+    // notifications or archive notifications.
+    if (record->m_wNotifyGroup == 0) record->m_wNotifyGroup = group;
+    if (record->m_wNotifyGroup != group) return Update::kOtherGroup;
+    if (record->m_dwState == state) return Update::kNoChange;
+    record->m_dwState = state;
+    copy = *record;
+    return Update::kChanged;
+}
+
+bool CWinCCCatalogue::MarkAcknowledged(int32_t number) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    CWinCCAlarm* record = m_Alarms.Find(number);
+    if (!record) return false;
+    record->m_dwState = kMsgStateQuit;
+    return true;
+}
+
+bool CWinCCCatalogue::Contains(int32_t number) const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Alarms.Find(number) != nullptr;
+}
+
+void CWinCCCatalogue::StoreAlarms(const CWinCCAlarmArray& alarms) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    m_Alarms = alarms;
+}
+
+// The file is read outside the lock, so a notification never waits for the disk.
+void CWinCCCatalogue::LoadCatalogue(const std::string& project) {
+    CWinCCAlarmArray loaded;
+    loaded.LoadFile(project);
+    StoreAlarms(loaded);
+}
+
+void CWinCCCatalogue::MergeCatalogue(const std::string& project, bool keepTargets) {
+    CWinCCAlarmArray merged = GetAlarmsCopy();
+    merged.MergeFile(project, keepTargets);
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    CarryLiveState(m_Alarms, merged);
+    m_Alarms = merged;
+}
+
+bool CWinCCCatalogue::SaveCatalogue(const std::string& project, std::string* reason) const {
+    return GetAlarmsCopy().SaveFile(project, reason);
+}
+
+CWinCCAlarmArray CWinCCCatalogue::GetAlarmsCopy() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Alarms;
+}
+
+void CWinCCCatalogue::SetAlarms(const CWinCCAlarmArray& alarms) {
+    CWinCCAlarmArray handed = alarms;
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    CarryLiveState(m_Alarms, handed);
+    m_Alarms = handed;
+}
+
+CWinCCClassArray CWinCCCatalogue::GetClassesCopy() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Classes;
+}
+
+void CWinCCCatalogue::StoreClasses(const CWinCCClassArray& classes) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    m_Classes = classes;
+}
+
+bool CWinCCCatalogue::IsCatalogueEmpty() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Alarms.IsEmpty();
+}
+
+void CWinCCCatalogue::SetValueField(const std::string& valueField) {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    m_strValueField = valueField;
+}
+
+std::string CWinCCCatalogue::GetValueField() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_strValueField;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The alarm link's connection to the SCADA runtime: the data-manager connection, the open
+// message configuration and the running message service, the redundancy tag and the
+// acknowledgement of one message. Notifications of the message service go to the callback
+// and user value given at construction.
+//
+// Threads: the window thread drives the connection; the client's callback thread may call
+// Disconnect (from a notification) and a third thread may acknowledge. The state below is
+// guarded by one lock of its own, which is never held while the SCADA client or the handler
+// is called.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/odk/odk.h"
+#include "wincc/alarmhandler.h"
+
+class CWinCCConnection {
+public:
+    // The handler receives the diagnostics lines and the shutdown of a deactivated project.
+    // Both must outlive the connection.
+    CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
+
+    CWinCCConnection(const CWinCCConnection&) = delete;
+    CWinCCConnection& operator=(const CWinCCConnection&) = delete;
+
+    // ---- Data-manager connection -------------------------------------------------------
+
+    bool dmConnect();
+    static BOOL dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode, const void* lpvData,
+                             DWORD dwItems, void* lpvUser);
+    // True when a project runs; path receives its project file path.
+    bool GetRuntimeProject(std::string& path);
+
+    // ---- Message configuration ---------------------------------------------------------
+
+    bool OpenProject(const std::string& path);
+    void CloseProject();
+    bool IsProjectOpen() const;
+
+    // ---- Message service ---------------------------------------------------------------
+
+    // An empty or absent server name starts the local service, any other the remote one.
+    bool Connect(const char* serverName);
+    bool Connect(const std::string& serverName) { return Connect(serverName.c_str()); }
+    // Stops the message service and drops the data-manager connection; safe on any thread,
+    // also from inside a notification.
+    void Disconnect();
+    // True while a message service id is held (also one whose start reported an error).
+    bool IsConnected() const;
+    // Value of the tag "@RedundantServerState", 0 when it cannot be read or is no integer.
+    int32_t GetRedundancyState();
+    // Asks WinCC to acknowledge the message; true when WinCC reported no error. False
+    // without asking while no message service runs.
+    bool ResetMsg(int32_t number);
+
+    // What the runtime reported of itself and of the project last connected or opened: its
+    // version text (empty until a runtime answered) and whether the project's messages carry
+    // priorities (false until a project said so). Any thread.
+    std::string GetVersionText() const;
+    bool HasMsgPriority() const;
+
+    // Locked copies of the connection state for other threads.
+    DWORD GetServiceId() const;
+    DWORD GetProjectHandle() const;
+    CMN_ERROR GetLastError() const;
+    void SetError(const CMN_ERROR& error);
+
+private:
+    // Asks the runtime for its version text and, with withProject, for the running project's
+    // flags. The query's error record is its own: the contract's calls keep theirs.
+    void LearnRuntimeInfo(bool withProject);
+    // Asks for the flags of the open message configuration of that handle.
+    void LearnProjectFlags(DWORD handle);
+    void SetMsgPriority(bool available);
+
+    CWinCCAlarmHandler& m_handler;
+    const MSG_SERVICE_NOTIFY_PROC m_notify;
+    void* const m_notifyUser;
+
+    mutable std::mutex m_csConnection;
+    // Service id, configuration handle, the error record of the last call, and what the
+    // runtime reported of itself: read and written only under m_csConnection.
+    DWORD m_dwService = 0;
+    DWORD m_dwProject = 0;
+    CMN_ERROR m_Error{};
+    std::string m_strVersion;
+    bool m_bMsgPriority = false;
+};
