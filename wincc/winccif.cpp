@@ -8,9 +8,11 @@ CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
       m_Notifications(m_Catalogue, m_Connection, handler) {}
 
 CWinCCInterface::~CWinCCInterface() {
-    // Stopping the service waits for a notification in progress and lets no other start,
-    // so nothing calls the handler or the parts below once they begin to go.
     if (m_Connection.IsConnected()) m_Connection.Disconnect();
+    // Notifications the client queued before the stop still hold this link and its
+    // connection as their user values; none may run once the parts below begin to go.
+    OdkForgetCallbacks(this);
+    OdkForgetCallbacks(&m_Connection);
 }
 
 BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,

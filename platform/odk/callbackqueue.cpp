@@ -13,12 +13,21 @@ OdkCallbackQueue::~OdkCallbackQueue() {
     m_thread.join();
 }
 
-void OdkCallbackQueue::Post(std::function<void()> job) {
+void OdkCallbackQueue::Post(std::function<void()> job, const void* owner) {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        m_jobs.push_back(Job{std::move(job), owner});
     }
     m_wake.notify_one();
+}
+
+void OdkCallbackQueue::Forget(const void* owner) {
+    std::unique_lock lock(m_mutex);
+    std::erase_if(m_jobs, [owner](const Job& job) { return job.owner == owner; });
+    if (m_jobs.empty() && !m_busy) m_idle.notify_all();
+    // A job of the owner that forgets itself from within may go on; it is the caller.
+    if (OnThread()) return;
+    m_idle.wait(lock, [this, owner] { return !m_busy || m_running != owner; });
 }
 
 bool OdkCallbackQueue::WaitIdle(int timeoutMs) {
@@ -33,13 +42,18 @@ void OdkCallbackQueue::Run() {
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
         if (m_jobs.empty()) return;  // stopping, and everything has run
-        std::function<void()> job = std::move(m_jobs.front());
+        Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;
+        m_running = job.owner;
         lock.unlock();
-        job();
+        job.run();
+        // The job's captures go before the queue says it is done with the owner.
+        job.run = nullptr;
         lock.lock();
         m_busy = false;
-        if (m_jobs.empty()) m_idle.notify_all();
+        m_running = nullptr;
+        // Forget waits for the end of every job, WaitIdle for an empty queue.
+        m_idle.notify_all();
     }
 }

@@ -18,7 +18,11 @@ public:
     OdkCallbackQueue(const OdkCallbackQueue&) = delete;
     OdkCallbackQueue& operator=(const OdkCallbackQueue&) = delete;
 
-    void Post(std::function<void()> job);
+    // Queues a job; owner is the user value the job will hand to its callback (may be null).
+    void Post(std::function<void()> job, const void* owner = nullptr);
+    // Drops every queued job of that owner and, called on another thread, waits until no
+    // job of it runs: once it returns, nothing of this queue calls the owner any more.
+    void Forget(const void* owner);
     // Waits until the queue is empty and no job runs; false after the deadline. Called on
     // the callback thread itself it only reports whether nothing else is queued.
     bool WaitIdle(int timeoutMs);
@@ -30,8 +34,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
+    struct Job {
+        std::function<void()> run;
+        const void* owner;
+    };
+    std::deque<Job> m_jobs;
     bool m_busy = false;
+    const void* m_running = nullptr;  // owner of the job that runs now
     bool m_stop = false;
     std::thread m_thread;
 };

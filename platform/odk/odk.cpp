@@ -112,3 +112,7 @@ BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return OdkCurrentBackend().ResetMsg(dwServiceID, dwMsgNumber, pError ? pError : &local);
 }
+
+void OdkForgetCallbacks(const void* lpvUser) {
+    OdkCurrentBackend().ForgetCallbacks(lpvUser);
+}

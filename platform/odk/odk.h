@@ -168,3 +168,11 @@ BOOL MSRTStartMsgServiceMC(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNoti
                            const char* lpszServer, CMN_ERROR* pError);
 BOOL MSRTStopMsgService(DWORD dwServiceID, CMN_ERROR* pError);
 BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError);
+
+// ---- Lifetime of the callbacks, this client layer's own ----------------------------------
+
+// Once this returns no callback reaches the user value any more: its registrations are
+// dropped, its queued callbacks discarded, and one that runs is waited for unless the
+// caller is that callback itself. An owner that goes away calls it after it stopped what it
+// had started.
+void OdkForgetCallbacks(const void* lpvUser);

@@ -58,6 +58,11 @@ public:
                                  const char* lpszServer, CMN_ERROR* pError) = 0;
     virtual BOOL StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) = 0;
     virtual BOOL ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) = 0;
+
+    // Drops the queued callbacks whose user value is user and waits for one that runs (unless
+    // called from within it): afterwards no callback reaches that user any more. A backend
+    // that delivers nothing later does nothing.
+    virtual void ForgetCallbacks(const void* /*user*/) {}
 };
 
 // Puts the runtime project's path (UTF-8 from the station) into the caller's buffer as

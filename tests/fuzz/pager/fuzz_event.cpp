@@ -11,18 +11,17 @@
 
 namespace {
 
-class FuzzOwner : public CPagerOwner {
+class FuzzOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
 public:
-    PagerSnapshot settings;
+    CPagerSnapshotBoard settings;
+    CKeptTavrix tavrix;
     bool diagnostics = true;
     size_t written = 0;
 
-    PagerSnapshot GetPagerSnapshot() const override { return settings; }
     bool IsDiagnosticsOn() override { return diagnostics; }
     void WriteDiagnostics(const std::string& text) override { written += text.size(); }
     bool AcknowledgeInWinCC(int32_t number) override { return number == 42; }
-    ComPtr<IUnknown> GetTavrix() const override { return {}; }
-    void SetTavrix(ComPtr<IUnknown> /*tavrix*/) override {}
+    const PagerLinks links{settings, *this, tavrix, *this};
 };
 
 }  // namespace
@@ -43,12 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FuzzOwner owner;
-    owner.settings.m_bSignTavrixToCC = mode & 1;
-    owner.settings.m_nState = (mode >> 1) & 7;
-    owner.settings.m_strServerName = (mode & 0x10) ? "Plant_SRV1" : "";
+    PagerSnapshot settings;
+    settings.m_bSignTavrixToCC = mode & 1;
+    settings.m_nState = (mode >> 1) & 7;
+    settings.m_strServerName = (mode & 0x10) ? "Plant_SRV1" : "";
+    owner.settings.Publish(settings);
     owner.diagnostics = mode & 0x20;
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
-    sink->Init(&owner.Links());
+    sink->Init(&owner.links);
     if (sink->HandleEvent(text) != 0) __builtin_trap();
     sink->Exit();
     return 0;
