@@ -13,7 +13,7 @@
 #include "dialogs/assigntablemodel.h"
 #include "dialogs/assigntargetlist.h"
 #include "dialogs/controls.h"
-#include "dialogs/latin1text.h"
+#include "platform/qttext/qttext.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pEdSendText->setFocusPolicy(Qt::ClickFocus);
     // An alternative text of any length is edited whole.
     m_pEdSendText->setMaxLength(std::numeric_limits<int>::max());
-    m_pEdSendText->setValidator(new CLatin1Validator(m_pEdSendText));
+    AcceptLatin1Only(m_pEdSendText);
     m_pEdSendText->hide();
     m_pList->Watch(m_pEdSendText);
 }

@@ -15,9 +15,9 @@
 #include "config/settings.h"
 #include "dialogs/alarmlistview.h"
 #include "dialogs/controls.h"
-#include "dialogs/latin1text.h"
 #include "dialogs/preselecttablemodel.h"
 #include "dialogs/waitcursor.h"
+#include "platform/qttext/qttext.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void CPreselectDlg::CreateControls() {
     m_pFilterText = new QLineEdit(this);
     SetControlId(m_pFilterText, kIdFilterText);
     m_units.Place(m_pFilterText, 44, 12, 172, 14);
-    m_pFilterText->setValidator(new CLatin1Validator(m_pFilterText));
+    AcceptLatin1Only(m_pFilterText);
     labelText->setBuddy(m_pFilterText);
 
     m_pApply = new QPushButton(QStringLiteral("&Anwenden"), this);
@@ -101,7 +101,7 @@ void CPreselectDlg::CreateControls() {
     m_pFilterNumber = new QLineEdit(this);
     SetControlId(m_pFilterNumber, kIdFilterNumber);
     m_units.Place(m_pFilterNumber, 44, 28, 172, 14);
-    m_pFilterNumber->setValidator(new CLatin1Validator(m_pFilterNumber));
+    AcceptLatin1Only(m_pFilterNumber);
     labelNumber->setBuddy(m_pFilterNumber);
 
     m_pCheckAll = new QPushButton(QStringLiteral("alle"), this);

@@ -9,6 +9,7 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
+#include "platform/qttext/qttext.h"
 #include "platform/trace/timestamp.h"
 #include "platform/trace/viewerserver.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr const char* kViewerName = "Vesk";
 // Lines kept in the window; older ones go, so a long run does not fill the memory.
 constexpr int kMaxLines = 20000;
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -79,8 +76,8 @@ void CDiagnosticsWindow::TryServe() {
             m_server = std::make_unique<CViewerServer>(
                 *m_listener,
                 [this](const std::string& segment, bool newLine) {
-                    const QString stamp = newLine ? FromLatin1(TimeStamp()) : QString();
-                    const QString text = FromLatin1(segment);
+                    const QString stamp = newLine ? ToQString(TimeStamp()) : QString();
+                    const QString text = ToQString(segment);
                     QMetaObject::invokeMethod(
                         this, [this, stamp, text, newLine] { Append(stamp, text, newLine); },
                         Qt::QueuedConnection);
