@@ -17,15 +17,9 @@
 
 namespace {
 
-// Template 134: the client area in dialog units and the control ids.
+// Template 134: the client area in dialog units.
 constexpr int kTemplateWidth = 504;
 constexpr int kTemplateHeight = 353;
-constexpr int kIdList = 1021;
-constexpr int kIdOk = 1040;
-constexpr int kIdCancel = 2;
-constexpr int kIdDropButton = 1014;
-constexpr int kIdRecipientList = 1012;
-constexpr int kIdTextEditor = 1036;
 
 // The widths of the number and recipient columns; the two text columns share the rest.
 constexpr int kNumberWidth = 70;

@@ -21,20 +21,9 @@
 
 namespace {
 
-// Template 133: the client area in dialog units and the control ids.
+// Template 133: the client area in dialog units.
 constexpr int kTemplateWidth = 426;
 constexpr int kTemplateHeight = 353;
-constexpr int kIdList = 1021;
-constexpr int kIdFilterText = 1032;
-constexpr int kIdApply = 1035;
-constexpr int kIdFilterClass = 1034;
-constexpr int kIdOnlySelected = 1042;
-constexpr int kIdFilterNumber = 1038;
-constexpr int kIdCheckAll = 1028;
-constexpr int kIdCheckNone = 1030;
-constexpr int kIdCount = 1039;
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
 
 // The widths of the number and class columns; the text column takes the rest.
 constexpr int kNumberWidth = 80;
