@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,7 +62,10 @@ private slots:
     void operatorChangesWriteTheirKeys_data();
     void operatorChangesWriteTheirKeys();
     void settingControlsFromTheStationWritesNothing();
+    void editsRefuseCharactersBeyondLatin1_data();
+    void editsRefuseCharactersBeyondLatin1();
     void chosenProjectFileIsApplied();
+    void projectPathBeyondLatin1IsRefused();
     void priorityBoxFollowsTheProject_data();
     void priorityBoxFollowsTheProject();
     void buttonsWithoutKeysReachTheStation();
@@ -237,6 +242,46 @@ void MorlecDlgTest::settingControlsFromTheStationWritesNothing() {
     QCOMPARE(window.GetSelection(kIdcHandleGoing), -1);
 }
 
+void MorlecDlgTest::editsRefuseCharactersBeyondLatin1_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("key");  // empty: typing writes no key
+    QTest::addColumn<QString>("value");
+    QTest::newRow("edit 1011") << kIdcTxtComming << "TxtComming"
+                               << "Alarm";
+    QTest::newRow("edit 1016") << kIdcTxtSigned << "TxtSigned"
+                               << "Alarm";
+    QTest::newRow("edit 1013") << kIdcTxtGoing << "TxtGoing"
+                               << "Alarm";
+    QTest::newRow("combo 1027") << kIdcDefaultTarget << "DefaultTarget"
+                                << "Alarm";
+    QTest::newRow("combo 1033") << kIdcTextBlock << ""
+                                << "";
+}
+
+void MorlecDlgTest::editsRefuseCharactersBeyondLatin1() {
+    QFETCH(int, id);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    CMorlecDlg& window = OpenShown();
+    QWidget* control = FindControl(&window, id);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) edit = qobject_cast<QComboBox*>(control)->lineEdit();
+    edit->clear();
+    control->setFocus();
+    // The euro sign lies beyond Latin-1; the letters around it are taken. QTest::keyClicks
+    // takes Latin-1 only, so the keys carry their text themselves.
+    TypeText(control, QString::fromUtf8("\u20AC Alarm \u20AC"));
+    QCOMPARE(edit->text(), QStringLiteral(" Alarm "));
+    // Nor does a text pasted at once get in.
+    edit->insert(QString::fromUtf8("\u20AC"));
+    QCOMPARE(edit->text(), QStringLiteral(" Alarm "));
+    QCOMPARE(window.GetText(id), std::string(" Alarm "));
+    if (id == kIdcTxtComming)
+        QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-latin1-only")).isEmpty());
+    if (!key.isEmpty())
+        QCOMPARE(QString::fromStdString(m_env->SettingsKeys()[key.toStdString()]), value);
+}
+
 void MorlecDlgTest::chosenProjectFileIsApplied() {
     const std::string file = m_env->Folder() + "/Linie2.MCP";
     QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
@@ -258,6 +303,39 @@ void MorlecDlgTest::chosenProjectFileIsApplied() {
              QString::fromStdString(file));
     QCOMPARE(FindControl<QLineEdit>(&window, kIdcProject)->text(), QString::fromStdString(file));
     QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie2"));
+}
+
+void MorlecDlgTest::projectPathBeyondLatin1IsRefused() {
+    // A file that exists, in a folder whose name Latin-1 cannot hold.
+    const QString folder =
+        QString::fromStdString(m_env->Folder()) + QString::fromUtf8("/Linie \u20AC");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Linie2.MCP");
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    CMorlecDlg& window = OpenShown();
+    const auto before = m_env->SettingsKeys();
+    const QString projectShown = FindControl<QLineEdit>(&window, kIdcProject)->text();
+    QString message;
+    CModalAnswer modal([&](QWidget* widget) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            message = box->text();
+            QVERIFY(!SaveScreenshot(box, QStringLiteral("morlec-project-path-refused")).isEmpty());
+        }
+    });
+    QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
+    QCOMPARE(modal.Seen(), QStringList({QStringLiteral("projectFileDialog"),
+                                        QStringLiteral("projectPathMessageBox")}));
+    QVERIFY2(message.contains(file), qPrintable(message));
+    QVERIFY2(
+        message.contains(QString::fromUtf8("enthält Zeichen, die Morlec nicht speichern kann")),
+        qPrintable(message));
+    // As a cancel: nothing written, nothing shown.
+    QCOMPARE(m_env->SettingsKeys(), before);
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcProject)->text(), projectShown);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie1"));
 }
 
 void MorlecDlgTest::priorityBoxFollowsTheProject_data() {
