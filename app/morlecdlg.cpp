@@ -325,12 +325,12 @@ void CMorlecDlg::Forward(QWidget* control, int id) {
 
 void CMorlecDlg::CreateCommands() {
     QAction* about = m_commands.addAction(ToQString(UtilsLoadText(kTextAbout)));
-    about->setObjectName(QStringLiteral("about"));
+    about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
     QAction* end = m_commands.addAction(ToQString(UtilsLoadText(kTextEnd)));
-    end->setObjectName(QStringLiteral("end"));
+    end->setObjectName(QLatin1String(kNameCommandEnd));
     connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });
-    m_commands.setObjectName(QStringLiteral("commands"));
+    m_commands.setObjectName(QLatin1String(kNameCommands));
 }
 
 void CMorlecDlg::CreateTrayIcon() {
@@ -522,7 +522,7 @@ void CMorlecDlg::ShowMessageBox(const std::string& text) {
     NormalCursor cursor(m_waitDepth > 0);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), ToQString(text),
                     QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("messageBox"));
+    box.setObjectName(QLatin1String(kNameMessageBox));
     box.exec();
 }
 
@@ -530,7 +530,7 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
                                                          const std::string& defaultExtension) {
     NormalCursor cursor(m_waitDepth > 0);
     QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("projectFileDialog"));
+    dialog.setObjectName(QLatin1String(kNameProjectFileDialog));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtNameFilters(filter));
@@ -544,7 +544,7 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
     if (!IsLatin1(path)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"),
                         QString::fromUtf8(kPathNotLatin1).arg(path), QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("projectPathMessageBox"));
+        box.setObjectName(QLatin1String(kNameProjectPathMessageBox));
         box.exec();
         return std::nullopt;
     }

@@ -23,24 +23,24 @@ constexpr int kMaxLines = 20000;
 }  // namespace
 
 CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("diagnosticsWindow"));
+    setObjectName(QLatin1String(kName));
     setWindowTitle(QStringLiteral("Morlec - Diagnose"));
 
     m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setObjectName(QLatin1String(kNameStatus));
     m_status->setWordWrap(true);
     m_lines = new QPlainTextEdit(this);
-    m_lines->setObjectName(QStringLiteral("lines"));
+    m_lines->setObjectName(QLatin1String(kNameLines));
     m_lines->setReadOnly(true);
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_lines->setMaximumBlockCount(kMaxLines);
     m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* clear = new QPushButton(QStringLiteral("&Leeren"), this);
-    clear->setObjectName(QStringLiteral("clear"));
+    clear->setObjectName(QLatin1String(kNameClear));
     connect(clear, &QPushButton::clicked, m_lines, &QPlainTextEdit::clear);
     auto* close = new QPushButton(QString::fromUtf8("&Schließen"), this);
-    close->setObjectName(QStringLiteral("close"));
+    close->setObjectName(QLatin1String(kNameClose));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;

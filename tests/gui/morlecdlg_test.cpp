@@ -26,8 +26,10 @@
 #include <QTest>
 #include <QThread>
 
-#include "dialogs/dialogunits.h"
 #include "app/morlecdlg.h"
+#include "dialogs/dialogunits.h"
+#include "platform/info/aboutbox.h"
+#include "platform/info/diagnosticswindow.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
 
@@ -296,7 +298,7 @@ void MorlecDlgTest::chosenProjectFileIsApplied() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
-    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("projectFileDialog")});
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CMorlecDlg::kNameProjectFileDialog)});
     QCOMPARE(filters, QStringList({QStringLiteral("WinCC-Projektdateien (*.MCP)"),
                                    QStringLiteral("Alle Dateien (*)")}));
     QCOMPARE(QString::fromStdString(m_env->SettingsKeys()["Project"]),
@@ -326,8 +328,8 @@ void MorlecDlgTest::projectPathBeyondLatin1IsRefused() {
         }
     });
     QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
-    QCOMPARE(modal.Seen(), QStringList({QStringLiteral("projectFileDialog"),
-                                        QStringLiteral("projectPathMessageBox")}));
+    QCOMPARE(modal.Seen(), QStringList({QLatin1String(CMorlecDlg::kNameProjectFileDialog),
+                                        QLatin1String(CMorlecDlg::kNameProjectPathMessageBox)}));
     QVERIFY2(message.contains(file), qPrintable(message));
     QVERIFY2(
         message.contains(QString::fromUtf8("enthält Zeichen, die Morlec nicht speichern kann")),
@@ -372,7 +374,7 @@ void MorlecDlgTest::buttonsWithoutKeysReachTheStation() {
     QTest::mouseClick(FindControl(&window, kIdcDiagnosticsWindow), Qt::LeftButton);
     QWidget* diagnostics = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QStringLiteral("diagnosticsWindow")) diagnostics = top;
+        if (top->objectName() == QLatin1String(CDiagnosticsWindow::kName)) diagnostics = top;
     }
     QVERIFY(diagnostics && diagnostics->isVisible());
     // 1000 switches the diagnostics at once and writes nothing.
@@ -602,11 +604,13 @@ void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
     CMorlecDlg& window = OpenShown();
     QString programFile;
     CModalAnswer modal([&](QWidget* widget) {
-        if (auto* label = widget->findChild<QLabel*>(QStringLiteral("programFile")))
+        if (auto* label = widget->findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFile)))
             programFile = label->text();
     });
-    window.CommandMenu()->findChild<QAction*>(QStringLiteral("about"))->trigger();
-    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("aboutBox")});
+    window.CommandMenu()
+        ->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandAbout))
+        ->trigger();
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CAboutBox::kName)});
     QCOMPARE(programFile,
              QString::fromStdString("Programmdatei: " + m_env->Folder() + "/morlec.EXE"));
     QVERIFY(!window.IsEnded());
@@ -615,7 +619,9 @@ void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
 void MorlecDlgTest::endCommandEndsTheLoop() {
     CMorlecDlg& window = OpenShown();
     QSignalSpy ended(&window, &CMorlecDlg::programEnded);
-    window.CommandMenu()->findChild<QAction*>(QStringLiteral("end"))->trigger();
+    window.CommandMenu()
+        ->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandEnd))
+        ->trigger();
     QCOMPARE(ended.count(), 1);
     QVERIFY(window.IsEnded());
     // The loop asked to end before it runs does not run.
@@ -684,7 +690,7 @@ void MorlecDlgTest::debugStartsWithTheDiagnosticsWindow() {
     QVERIFY(FindControl<QCheckBox>(&window, kIdcDiagnose)->isChecked());
     bool shown = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QStringLiteral("diagnosticsWindow")) shown = top->isVisible();
+        if (top->objectName() == QLatin1String(CDiagnosticsWindow::kName)) shown = top->isVisible();
     }
     QVERIFY(shown);
 }
