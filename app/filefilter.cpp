@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "platform/qttext/qttext.h"
+
 namespace {
 
 std::vector<std::string> SplitBars(const std::string& filter) {
@@ -29,14 +31,13 @@ QStringList QtNameFilters(const std::string& filter) {
     // The list ends at its first empty field, as the "||" at its end ends it.
     for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty() && !parts[i + 1].empty(); i += 2) {
         QStringList patterns;
-        for (const QString& pattern :
-             QString::fromLatin1(parts[i + 1]).split(u';', Qt::SkipEmptyParts)) {
+        for (const QString& pattern : ToQString(parts[i + 1]).split(u';', Qt::SkipEmptyParts)) {
             const QString trimmed = pattern.trimmed();
             if (trimmed.isEmpty()) continue;
             patterns << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
         }
         if (patterns.isEmpty()) break;
-        QString text = QString::fromLatin1(parts[i]);
+        QString text = ToQString(parts[i]);
         static const QRegularExpression kTrailingList(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
         text.remove(kTrailingList);
         filters << text + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(")");

@@ -28,6 +28,7 @@
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
+#include "platform/qttext/qttext.h"
 
 // The resources of a static library are registered by name, outside every namespace.
 static void InitMorlecResources() {
@@ -48,6 +49,11 @@ constexpr int kTemplateHeight = 401;
 constexpr int kComboHeight = 14;
 // One list item is one character high: eight vertical dialog units.
 constexpr int kItemHeight = 8;
+
+// Shown instead of taking a chosen project file whose path Latin-1 cannot hold (UTF-8).
+constexpr const char* kPathNotLatin1 =
+    "Der Pfad\n%1\nenthält Zeichen, die Morlec nicht speichern kann. Bitte wählen Sie eine "
+    "Projektdatei, deren Pfad nur westeuropäische Zeichen enthält.";
 
 enum class Kind {
     GroupBox,
@@ -144,14 +150,6 @@ QStringList TemplateItems(int id) {
     }
 }
 
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToLatin1(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
 // A group box's caption shows data at run time; its ampersands are characters, no mnemonics.
 QString EscapeMnemonics(QString text) {
     return text.replace(u'&', QStringLiteral("&&"));
@@ -229,6 +227,10 @@ void CMorlecDlg::CreateControls() {
                     QPalette palette = edit->palette();
                     palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
                     edit->setPalette(palette);
+                } else {
+                    // What the operator types is stored as Latin-1, so the field takes no
+                    // character that the setting could not hold.
+                    AcceptLatin1Only(edit);
                 }
                 control = edit;
                 break;
@@ -257,6 +259,7 @@ void CMorlecDlg::CreateControls() {
                     // Typed text stays as typed: no completion, no items added by Enter.
                     combo->setCompleter(nullptr);
                     combo->setInsertPolicy(QComboBox::NoInsert);
+                    AcceptLatin1Only(combo);
                 }
                 combo->addItems(TemplateItems(entry.id));
                 combo->setCurrentIndex(-1);
@@ -321,13 +324,13 @@ void CMorlecDlg::Forward(QWidget* control, int id) {
 }
 
 void CMorlecDlg::CreateCommands() {
-    QAction* about = m_commands.addAction(FromLatin1(UtilsLoadText(kTextAbout)));
-    about->setObjectName(QStringLiteral("about"));
+    QAction* about = m_commands.addAction(ToQString(UtilsLoadText(kTextAbout)));
+    about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
-    QAction* end = m_commands.addAction(FromLatin1(UtilsLoadText(kTextEnd)));
-    end->setObjectName(QStringLiteral("end"));
+    QAction* end = m_commands.addAction(ToQString(UtilsLoadText(kTextEnd)));
+    end->setObjectName(QLatin1String(kNameCommandEnd));
     connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });
-    m_commands.setObjectName(QStringLiteral("commands"));
+    m_commands.setObjectName(QLatin1String(kNameCommands));
 }
 
 void CMorlecDlg::CreateTrayIcon() {
@@ -405,7 +408,7 @@ void CMorlecDlg::keyPressEvent(QKeyEvent* event) {
 
 void CMorlecDlg::SetText(int id, const std::string& text) {
     QWidget* control = Control(id);
-    const QString value = FromLatin1(text);
+    const QString value = ToQString(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         const QSignalBlocker block(edit);
         edit->setText(value);
@@ -473,7 +476,7 @@ void CMorlecDlg::SetItems(int id, const std::vector<std::string>& items) {
     const QSignalBlocker block(combo);
     const QString text = combo->currentText();
     combo->clear();
-    for (const std::string& item : items) combo->addItem(FromLatin1(item));
+    for (const std::string& item : items) combo->addItem(ToQString(item));
     combo->setCurrentIndex(-1);
     // Replacing the list leaves what an editable combo box shows in its edit.
     if (combo->isEditable()) combo->setEditText(text);
@@ -488,11 +491,11 @@ void CMorlecDlg::ShowLamp(int bitmap) {
 }
 
 void CMorlecDlg::SetCaption(const std::string& caption) {
-    QString title = FromLatin1(caption);
+    QString title = ToQString(caption);
     // "[*]" would otherwise mark the window as modified instead of being shown.
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(title);
-    if (m_tray) m_tray->setToolTip(FromLatin1(caption));
+    if (m_tray) m_tray->setToolTip(ToQString(caption));
 }
 
 namespace {
@@ -517,9 +520,9 @@ private:
 
 void CMorlecDlg::ShowMessageBox(const std::string& text) {
     NormalCursor cursor(m_waitDepth > 0);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), FromLatin1(text),
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), ToQString(text),
                     QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("messageBox"));
+    box.setObjectName(QLatin1String(kNameMessageBox));
     box.exec();
 }
 
@@ -527,19 +530,25 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
                                                          const std::string& defaultExtension) {
     NormalCursor cursor(m_waitDepth > 0);
     QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("projectFileDialog"));
+    dialog.setObjectName(QLatin1String(kNameProjectFileDialog));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtNameFilters(filter));
-    dialog.setDefaultSuffix(FromLatin1(defaultExtension));
+    dialog.setDefaultSuffix(ToQString(defaultExtension));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
-    // A path that Latin-1 cannot hold would name another file in the program's texts.
+    // A path that Latin-1 cannot hold would name another file in the program's texts: the
+    // operator is told so, and the choice counts as cancelled.
     const QString path = files.front();
-    const std::string latin1 = ToLatin1(path);
-    if (FromLatin1(latin1) != path) return std::nullopt;
-    return latin1;
+    if (!IsLatin1(path)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"),
+                        QString::fromUtf8(kPathNotLatin1).arg(path), QMessageBox::Ok, this);
+        box.setObjectName(QLatin1String(kNameProjectPathMessageBox));
+        box.exec();
+        return std::nullopt;
+    }
+    return ToLatin1(path);
 }
 
 bool CMorlecDlg::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,

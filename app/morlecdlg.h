@@ -31,6 +31,15 @@ public:
     explicit CMorlecDlg(bool debug, QWidget* parent = nullptr);
     ~CMorlecDlg() override;
 
+    // The object names of the window's commands and of the modal windows it opens itself, by
+    // which tests and accessibility tools find them.
+    static constexpr const char* kNameCommands = "commands";
+    static constexpr const char* kNameCommandAbout = "about";
+    static constexpr const char* kNameCommandEnd = "end";
+    static constexpr const char* kNameMessageBox = "messageBox";
+    static constexpr const char* kNameProjectFileDialog = "projectFileDialog";
+    static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";
+
     CMorlecStation& Station() { return *m_station; }
 
     // The window's opening: the station reads the settings, fills the controls and starts

@@ -1,6 +1,6 @@
 #include "dialogs/alarmtablemodel.h"
 
-#include "dialogs/latin1text.h"
+#include "platform/qttext/qttext.h"
 
 CAlarmTableModel::CAlarmTableModel(const std::vector<std::string>& headings, QObject* parent)
     : QAbstractTableModel(parent) {

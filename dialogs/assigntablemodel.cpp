@@ -1,6 +1,6 @@
 #include "dialogs/assigntablemodel.h"
 
-#include "dialogs/latin1text.h"
+#include "platform/qttext/qttext.h"
 #include "station/assignmodel.h"
 
 namespace {

@@ -6,9 +6,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QListWidget>
-
-#include "dialogs/assigntargetsdlg.h"
 
 namespace {
 
@@ -81,7 +78,7 @@ bool CAssignTargetList::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             const std::optional<EAssignInput> input = InputOfKey(static_cast<QKeyEvent*>(event));
             if (!input) break;
-            const bool consumed = m_pDlg->PreTranslateInput(*input);
+            const bool consumed = m_pDlg->PreTranslateInput(*input, -1, -1);
             // Alt with Down is used up by its rule: the list and the recipient list would
             // otherwise move their current row on it and so undo what the rule did.
             if (consumed || *input == EAssignInput::kAltDown) return true;
@@ -108,7 +105,7 @@ bool CAssignTargetList::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (m_pDlg->IsRecipientListPart(watched))
-                m_pDlg->PreTranslateInput(EAssignInput::kMouseUpOnRecipientList);
+                m_pDlg->PreTranslateInput(EAssignInput::kMouseUpOnRecipientList, -1, -1);
             break;
         }
         default:

@@ -8,9 +8,26 @@
 #include <QRect>
 
 #include "dialogs/alarmlistview.h"
+#include "station/assigninput.h"
 
 class QAbstractButton;
-class CAssignTargetsDlg;
+
+// What the list hands on to the dialog it belongs to; the dialog implements it, so the list
+// knows nothing else of the dialog.
+class IAssignTargetListOwner {
+public:
+    // Applies the key and mouse rules to an event of the list or one of its in-place
+    // controls; true when the event is consumed. row and column name the cell under a
+    // pressed mouse button (-1: none).
+    virtual bool PreTranslateInput(EAssignInput input, int row, int column) = 0;
+    // The command of the drop button 1014.
+    virtual void OnDropButton() = 0;
+    // Whether watched is the recipient list or a part of it.
+    virtual bool IsRecipientListPart(const QObject* watched) const = 0;
+
+protected:
+    ~IAssignTargetListOwner() = default;
+};
 
 class CAssignTargetList : public CAlarmListView {
     Q_OBJECT
@@ -19,7 +36,7 @@ public:
     explicit CAssignTargetList(QWidget* parent = nullptr);
 
     // Set at the dialog's start; the list forwards nothing before.
-    void SetDialog(CAssignTargetsDlg* dialog) { m_pDlg = dialog; }
+    void SetDialog(IAssignTargetListOwner* dialog) { m_pDlg = dialog; }
     // Sees the events of an in-place control before it does.
     void Watch(QWidget* child);
     // The drop button's command goes to the dialog's rule for it.
@@ -36,7 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    CAssignTargetsDlg* m_pDlg = nullptr;
+    IAssignTargetListOwner* m_pDlg = nullptr;
     // A button press that a rule consumed; its release is kept from the control, which never
     // saw the press.
     QObject* m_pSwallowRelease = nullptr;

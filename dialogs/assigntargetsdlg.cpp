@@ -13,19 +13,13 @@
 #include "dialogs/assigntablemodel.h"
 #include "dialogs/assigntargetlist.h"
 #include "dialogs/controls.h"
-#include "dialogs/latin1text.h"
+#include "platform/qttext/qttext.h"
 
 namespace {
 
-// Template 134: the client area in dialog units and the control ids.
+// Template 134: the client area in dialog units.
 constexpr int kTemplateWidth = 504;
 constexpr int kTemplateHeight = 353;
-constexpr int kIdList = 1021;
-constexpr int kIdOk = 1040;
-constexpr int kIdCancel = 2;
-constexpr int kIdDropButton = 1014;
-constexpr int kIdRecipientList = 1012;
-constexpr int kIdTextEditor = 1036;
 
 // The widths of the number and recipient columns; the two text columns share the rest.
 constexpr int kNumberWidth = 70;
@@ -118,7 +112,7 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pEdSendText->setFocusPolicy(Qt::ClickFocus);
     // An alternative text of any length is edited whole.
     m_pEdSendText->setMaxLength(std::numeric_limits<int>::max());
-    m_pEdSendText->setValidator(new CLatin1Validator(m_pEdSendText));
+    AcceptLatin1Only(m_pEdSendText);
     m_pEdSendText->hide();
     m_pList->Watch(m_pEdSendText);
 }

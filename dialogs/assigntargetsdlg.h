@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include "dialogs/assigntargetlist.h"
 #include "dialogs/dialogunits.h"
 #include "lib/utils/utils.h"
 #include "station/assigninput.h"
@@ -20,9 +21,8 @@ class QListWidget;
 class QLineEdit;
 class QPushButton;
 class CAssignTableModel;
-class CAssignTargetList;
 
-class CAssignTargetsDlg : public QDialog, private IAssignView {
+class CAssignTargetsDlg : public QDialog, private IAssignView, private IAssignTargetListOwner {
     Q_OBJECT
 
 public:
@@ -33,19 +33,24 @@ public:
                       const CStringArray& targets, QWidget* parent = nullptr);
     ~CAssignTargetsDlg() override;
 
-    // For the list: applies the key and mouse rules to an event of the list or one of its
-    // in-place controls; true when the event is consumed. row and column name the cell
-    // under a pressed mouse button (-1: none).
-    bool PreTranslateInput(EAssignInput input, int row = -1, int column = -1);
-    // For the list: the command of the button 1014.
-    void OnDropButton();
-    // For the list: whether watched is the recipient list or a part of it.
-    bool IsRecipientListPart(const QObject* watched) const;
+    // The control ids of template 134, which the controls carry as their object names.
+    static constexpr int kIdList = 1021;           // the list of messages
+    static constexpr int kIdOk = 1040;             // button "OK"
+    static constexpr int kIdCancel = 2;            // button "Abbrechen"
+    static constexpr int kIdDropButton = 1014;     // in place: opens the recipient list
+    static constexpr int kIdRecipientList = 1012;  // in place: the recipient list
+    static constexpr int kIdTextEditor = 1036;     // in place: the alternative text's edit
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // IAssignTargetListOwner: what the list hands on.
+    bool PreTranslateInput(EAssignInput input, int row, int column) override;
+    void OnDropButton() override;
+    bool IsRecipientListPart(const QObject* watched) const override;
+
+    // IAssignView
     int GetFirstSelectedRow() const override;
     void SetRowSelected(int row, bool selected) override;
     void ShowTextEditor(int row, const std::string& text) override;

@@ -15,26 +15,15 @@
 #include "config/settings.h"
 #include "dialogs/alarmlistview.h"
 #include "dialogs/controls.h"
-#include "dialogs/latin1text.h"
 #include "dialogs/preselecttablemodel.h"
 #include "dialogs/waitcursor.h"
+#include "platform/qttext/qttext.h"
 
 namespace {
 
-// Template 133: the client area in dialog units and the control ids.
+// Template 133: the client area in dialog units.
 constexpr int kTemplateWidth = 426;
 constexpr int kTemplateHeight = 353;
-constexpr int kIdList = 1021;
-constexpr int kIdFilterText = 1032;
-constexpr int kIdApply = 1035;
-constexpr int kIdFilterClass = 1034;
-constexpr int kIdOnlySelected = 1042;
-constexpr int kIdFilterNumber = 1038;
-constexpr int kIdCheckAll = 1028;
-constexpr int kIdCheckNone = 1030;
-constexpr int kIdCount = 1039;
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
 
 // The widths of the number and class columns; the text column takes the rest.
 constexpr int kNumberWidth = 80;
@@ -75,7 +64,7 @@ void CPreselectDlg::CreateControls() {
     m_pFilterText = new QLineEdit(this);
     SetControlId(m_pFilterText, kIdFilterText);
     m_units.Place(m_pFilterText, 44, 12, 172, 14);
-    m_pFilterText->setValidator(new CLatin1Validator(m_pFilterText));
+    AcceptLatin1Only(m_pFilterText);
     labelText->setBuddy(m_pFilterText);
 
     m_pApply = new QPushButton(QStringLiteral("&Anwenden"), this);
@@ -101,7 +90,7 @@ void CPreselectDlg::CreateControls() {
     m_pFilterNumber = new QLineEdit(this);
     SetControlId(m_pFilterNumber, kIdFilterNumber);
     m_units.Place(m_pFilterNumber, 44, 28, 172, 14);
-    m_pFilterNumber->setValidator(new CLatin1Validator(m_pFilterNumber));
+    AcceptLatin1Only(m_pFilterNumber);
     labelNumber->setBuddy(m_pFilterNumber);
 
     m_pCheckAll = new QPushButton(QStringLiteral("alle"), this);

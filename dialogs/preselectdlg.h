@@ -29,6 +29,19 @@ public:
                   IPreselectFilterStore& filters, QWidget* parent = nullptr);
     ~CPreselectDlg() override;
 
+    // The control ids of template 133, which the controls carry as their object names.
+    static constexpr int kIdList = 1021;          // the list of messages
+    static constexpr int kIdFilterText = 1032;    // edit, the text filter
+    static constexpr int kIdApply = 1035;         // button, applies the filters
+    static constexpr int kIdFilterClass = 1034;   // drop-down list, the class filter
+    static constexpr int kIdOnlySelected = 1042;  // check box, only the selected messages
+    static constexpr int kIdFilterNumber = 1038;  // edit, the number filter
+    static constexpr int kIdCheckAll = 1028;      // button "Alle"
+    static constexpr int kIdCheckNone = 1030;     // button "Keine"
+    static constexpr int kIdCount = 1039;         // label, the count line
+    static constexpr int kIdOk = 1;
+    static constexpr int kIdCancel = 2;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,6 @@
 #include "dialogs/preselecttablemodel.h"
 
-#include "dialogs/latin1text.h"
+#include "platform/qttext/qttext.h"
 #include "station/preselectmodel.h"
 
 namespace {

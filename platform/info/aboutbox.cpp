@@ -17,11 +17,11 @@ constexpr int kPictureSize = 48;
 
 CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidget* parent)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("aboutBox"));
+    setObjectName(QLatin1String(kName));
     setWindowTitle(QString::fromUtf8("Info über Morlec"));
 
     auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("picture"));
+    picture->setObjectName(QLatin1String(kNamePicture));
     QPixmap image;
     if (!altImagePath.isEmpty()) image.load(altImagePath);
     if (image.isNull()) image = QApplication::windowIcon().pixmap(kPictureSize, kPictureSize);
@@ -29,17 +29,17 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* name = new QLabel(QStringLiteral("<b>Morlec</b> Version %1").arg(MORLEC_VERSION), this);
-    name->setObjectName(QStringLiteral("version"));
+    name->setObjectName(QLatin1String(kNameVersion));
     auto* purpose = new QLabel(
         QString::fromUtf8("Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den "
                           "Tavrix-Server weiter, der die Empfänger ruft, und meldet ihre "
                           "Quittierungen an WinCC zurück."),
         this);
-    purpose->setObjectName(QStringLiteral("purpose"));
+    purpose->setObjectName(QLatin1String(kNamePurpose));
     purpose->setWordWrap(true);
     auto* file =
         new QLabel(QString::fromUtf8("Programmdatei: %1").arg(ShownProgramFile(appPath)), this);
-    file->setObjectName(QStringLiteral("programFile"));
+    file->setObjectName(QLatin1String(kNameProgramFile));
     file->setWordWrap(true);
     file->setTextFormat(Qt::PlainText);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -14,6 +14,14 @@ public:
     // empty for the icon.
     CAboutBox(const QString& appPath, const QString& altImagePath, QWidget* parent = nullptr);
 
+    // The object names of the box and of its parts, by which tests and accessibility tools
+    // find them.
+    static constexpr const char* kName = "aboutBox";
+    static constexpr const char* kNamePicture = "picture";
+    static constexpr const char* kNameVersion = "version";
+    static constexpr const char* kNamePurpose = "purpose";
+    static constexpr const char* kNameProgramFile = "programFile";
+
     // The program file as shown: appPath, or the file it names without the ".EXE" ending
     // that the program adds when only that file exists.
     static QString ShownProgramFile(const QString& appPath);

@@ -9,6 +9,7 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
+#include "platform/qttext/qttext.h"
 #include "platform/trace/timestamp.h"
 #include "platform/trace/viewerserver.h"
 
@@ -19,31 +20,27 @@ constexpr const char* kViewerName = "Vesk";
 // Lines kept in the window; older ones go, so a long run does not fill the memory.
 constexpr int kMaxLines = 20000;
 
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("diagnosticsWindow"));
+    setObjectName(QLatin1String(kName));
     setWindowTitle(QStringLiteral("Morlec - Diagnose"));
 
     m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setObjectName(QLatin1String(kNameStatus));
     m_status->setWordWrap(true);
     m_lines = new QPlainTextEdit(this);
-    m_lines->setObjectName(QStringLiteral("lines"));
+    m_lines->setObjectName(QLatin1String(kNameLines));
     m_lines->setReadOnly(true);
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_lines->setMaximumBlockCount(kMaxLines);
     m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* clear = new QPushButton(QStringLiteral("&Leeren"), this);
-    clear->setObjectName(QStringLiteral("clear"));
+    clear->setObjectName(QLatin1String(kNameClear));
     connect(clear, &QPushButton::clicked, m_lines, &QPlainTextEdit::clear);
     auto* close = new QPushButton(QString::fromUtf8("&Schließen"), this);
-    close->setObjectName(QStringLiteral("close"));
+    close->setObjectName(QLatin1String(kNameClose));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
@@ -79,8 +76,8 @@ void CDiagnosticsWindow::TryServe() {
             m_server = std::make_unique<CViewerServer>(
                 *m_listener,
                 [this](const std::string& segment, bool newLine) {
-                    const QString stamp = newLine ? FromLatin1(TimeStamp()) : QString();
-                    const QString text = FromLatin1(segment);
+                    const QString stamp = newLine ? ToQString(TimeStamp()) : QString();
+                    const QString text = ToQString(segment);
                     QMetaObject::invokeMethod(
                         this, [this, stamp, text, newLine] { Append(stamp, text, newLine); },
                         Qt::QueuedConnection);

@@ -26,6 +26,14 @@ public:
     // Gives the endpoint up; lines still on their way are dropped.
     ~CDiagnosticsWindow() override;
 
+    // The object names of the window and of its parts, by which tests and accessibility tools
+    // find them.
+    static constexpr const char* kName = "diagnosticsWindow";
+    static constexpr const char* kNameStatus = "status";
+    static constexpr const char* kNameLines = "lines";
+    static constexpr const char* kNameClear = "clear";
+    static constexpr const char* kNameClose = "close";
+
     bool IsServing() const { return m_server != nullptr; }
     // How often the endpoint is tried again while another viewer serves it.
     static constexpr int kRetryMs = 2000;

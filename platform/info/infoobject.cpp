@@ -11,6 +11,7 @@
 #include "platform/info/aboutbox.h"
 #include "platform/info/diagnosticswindow.h"
 #include "platform/info/info.h"
+#include "platform/qttext/qttext.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ namespace {
 QPointer<CDiagnosticsWindow>& Diagnostics() {
     static QPointer<CDiagnosticsWindow> window;
     return window;
-}
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 class CInfoObject : public IMorlecInfo, private ComRefCount {
@@ -43,7 +40,7 @@ public:
 
     HRESULT ShowAbout(const std::string& appPath, const std::string& altImagePath) override {
         if (!qApp) return E_UNEXPECTED;
-        CAboutBox box(FromLatin1(appPath), FromLatin1(altImagePath), QApplication::activeWindow());
+        CAboutBox box(ToQString(appPath), ToQString(altImagePath), QApplication::activeWindow());
         box.exec();
         return S_OK;
     }

@@ -6,6 +6,20 @@
 #include <QDialog>
 #include <QDir>
 
+bool ShowActive(QWidget* window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+bool PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QTest::keyClick(focus, key, modifiers);
+    return true;
+}
+
 CModalAnswer::CModalAnswer(Answer answer) : m_answer(std::move(answer)) {
     connect(&m_poll, &QTimer::timeout, this, &CModalAnswer::Poll);
     m_poll.start(10);
@@ -54,12 +68,17 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
     if (folder.isEmpty()) folder = QDir::currentPath() + QStringLiteral("/screenshots");
     if (!QDir().mkpath(folder)) return QString();
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    // Views lay out their rows and scroll bars from the event loop.
+    QApplication::processEvents();
     return widget->grab().save(path) ? path : QString();
 }
 
-int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run) {
-    // Without a display the tests still run, on the offscreen platform.
+void UseOffscreenPlatformByDefault() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run) {
+    UseOffscreenPlatformByDefault();
     QApplication application(argc, argv);
     return run(argc, argv);
 }

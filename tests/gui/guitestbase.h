@@ -1,8 +1,9 @@
 #pragma once
 
-// What every GUI test shares: controls found by their template ids, modal windows answered
-// as an operator would, the settings a window wrote, screenshots, and a main() that runs a
-// QTest class under the offscreen platform unless the environment names another.
+// What every GUI test shares: controls found by their template ids (the constants of the
+// windows' headers), keys sent to the focused control, modal windows answered as an operator
+// would, the settings a window wrote, screenshots, and a main() that runs a QTest class under
+// the offscreen platform unless the environment names another.
 
 #include <functional>
 #include <map>
@@ -17,11 +18,18 @@
 #include <QTimer>
 #include <QWidget>
 
-// The control of a window with the given template id, or nullptr.
+// The control with that template id among the window's children, nullptr when there is none
+// or it is of another kind.
 template <class T = QWidget>
 T* FindControl(const QWidget* window, int id) {
     return window->findChild<T*>(QString::number(id));
 }
+
+// Shows window and waits until it is active, so that keys go to its focused control.
+bool ShowActive(QWidget* window);
+
+// Presses and releases key on the control that has the keyboard focus; false when none has.
+bool PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Answers every modal window that opens while it lives: it is handed to the answer (which
 // may read or end it), then rejected unless the answer ended it. The object names of the windows
@@ -47,10 +55,15 @@ private:
 // the file.
 std::map<std::string, std::string> ReadSettingsKeys(const std::string& configFile);
 
-// Saves a grab of the widget as <name>.png under the build's screenshot folder; the path,
-// or an empty text when it could not be saved.
+// Saves a grab of the widget as <name>.png in the folder MORLEC_SCREENSHOT_DIR (default:
+// "screenshots" in the working folder); the path, or an empty text when it could not be saved.
 QString SaveScreenshot(QWidget* widget, const QString& name);
 
+// Without a display the tests run on the offscreen platform, which must be chosen before
+// the application object exists.
+void UseOffscreenPlatformByDefault();
+
+// Makes the application object and runs the tests in it.
 int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run);
 
 #define MORLEC_GUI_TEST_MAIN(TestClass)                                 \

@@ -32,18 +32,19 @@ ComPtr<IMorlecInfo> CreateInfo() {
 
 QWidget* DiagnosticsWindow() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QStringLiteral("diagnosticsWindow") && top->isVisible())
+        if (top->objectName() == QLatin1String(CDiagnosticsWindow::kName) && top->isVisible())
             return top;
     }
     return nullptr;
 }
 
 QString Lines(QWidget* window) {
-    return window->findChild<QPlainTextEdit*>(QStringLiteral("lines"))->toPlainText();
+    return window->findChild<QPlainTextEdit*>(QLatin1String(CDiagnosticsWindow::kNameLines))
+        ->toPlainText();
 }
 
 QString Status(QWidget* window) {
-    return window->findChild<QLabel*>(QStringLiteral("status"))->text();
+    return window->findChild<QLabel*>(QLatin1String(CDiagnosticsWindow::kNameStatus))->text();
 }
 
 // One diagnostic line as the station writes it.
@@ -85,9 +86,9 @@ void InfoTest::aboutBoxShowsProgramAndVersion() {
     QString file;
     QSize picture;
     CModalAnswer modal([&](QWidget* box) {
-        version = box->findChild<QLabel*>(QStringLiteral("version"))->text();
-        file = box->findChild<QLabel*>(QStringLiteral("programFile"))->text();
-        picture = box->findChild<QLabel*>(QStringLiteral("picture"))->pixmap().size();
+        version = box->findChild<QLabel*>(QLatin1String(CAboutBox::kNameVersion))->text();
+        file = box->findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFile))->text();
+        picture = box->findChild<QLabel*>(QLatin1String(CAboutBox::kNamePicture))->pixmap().size();
         SaveScreenshot(box, QStringLiteral("about"));
     });
     // Another picture than the program's icon, here its large icon.
@@ -95,7 +96,7 @@ void InfoTest::aboutBoxShowsProgramAndVersion() {
         qEnvironmentVariable("MORLEC_SOURCE_DIR").toStdString() + "/app/resources/icon128-48.png";
     QCOMPARE(info->ShowAbout("/opt/morlec/bin/morlec.EXE", image), S_OK);
     QCOMPARE(picture, QSize(48, 48));
-    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("aboutBox")});
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CAboutBox::kName)});
     QVERIFY(version.contains(QStringLiteral("Version ") + QStringLiteral(MORLEC_TEST_VERSION)));
     QCOMPARE(file, QStringLiteral("Programmdatei: /opt/morlec/bin/morlec.EXE"));
 }

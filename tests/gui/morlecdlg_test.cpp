@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -19,13 +20,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
-#include "dialogs/dialogunits.h"
 #include "app/morlecdlg.h"
+#include "dialogs/dialogunits.h"
+#include "platform/info/aboutbox.h"
+#include "platform/info/diagnosticswindow.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
 
@@ -60,7 +64,10 @@ private slots:
     void operatorChangesWriteTheirKeys_data();
     void operatorChangesWriteTheirKeys();
     void settingControlsFromTheStationWritesNothing();
+    void editsRefuseCharactersBeyondLatin1_data();
+    void editsRefuseCharactersBeyondLatin1();
     void chosenProjectFileIsApplied();
+    void projectPathBeyondLatin1IsRefused();
     void priorityBoxFollowsTheProject_data();
     void priorityBoxFollowsTheProject();
     void buttonsWithoutKeysReachTheStation();
@@ -237,6 +244,46 @@ void MorlecDlgTest::settingControlsFromTheStationWritesNothing() {
     QCOMPARE(window.GetSelection(kIdcHandleGoing), -1);
 }
 
+void MorlecDlgTest::editsRefuseCharactersBeyondLatin1_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("key");  // empty: typing writes no key
+    QTest::addColumn<QString>("value");
+    QTest::newRow("edit 1011") << kIdcTxtComming << "TxtComming"
+                               << "Alarm";
+    QTest::newRow("edit 1016") << kIdcTxtSigned << "TxtSigned"
+                               << "Alarm";
+    QTest::newRow("edit 1013") << kIdcTxtGoing << "TxtGoing"
+                               << "Alarm";
+    QTest::newRow("combo 1027") << kIdcDefaultTarget << "DefaultTarget"
+                                << "Alarm";
+    QTest::newRow("combo 1033") << kIdcTextBlock << ""
+                                << "";
+}
+
+void MorlecDlgTest::editsRefuseCharactersBeyondLatin1() {
+    QFETCH(int, id);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    CMorlecDlg& window = OpenShown();
+    QWidget* control = FindControl(&window, id);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) edit = qobject_cast<QComboBox*>(control)->lineEdit();
+    edit->clear();
+    control->setFocus();
+    // The euro sign lies beyond Latin-1; the letters around it are taken. QTest::keyClicks
+    // takes Latin-1 only, so the keys carry their text themselves.
+    TypeText(control, QString::fromUtf8("\u20AC Alarm \u20AC"));
+    QCOMPARE(edit->text(), QStringLiteral(" Alarm "));
+    // Nor does a text pasted at once get in.
+    edit->insert(QString::fromUtf8("\u20AC"));
+    QCOMPARE(edit->text(), QStringLiteral(" Alarm "));
+    QCOMPARE(window.GetText(id), std::string(" Alarm "));
+    if (id == kIdcTxtComming)
+        QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-latin1-only")).isEmpty());
+    if (!key.isEmpty())
+        QCOMPARE(QString::fromStdString(m_env->SettingsKeys()[key.toStdString()]), value);
+}
+
 void MorlecDlgTest::chosenProjectFileIsApplied() {
     const std::string file = m_env->Folder() + "/Linie2.MCP";
     QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
@@ -251,13 +298,46 @@ void MorlecDlgTest::chosenProjectFileIsApplied() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
-    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("projectFileDialog")});
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CMorlecDlg::kNameProjectFileDialog)});
     QCOMPARE(filters, QStringList({QStringLiteral("WinCC-Projektdateien (*.MCP)"),
                                    QStringLiteral("Alle Dateien (*)")}));
     QCOMPARE(QString::fromStdString(m_env->SettingsKeys()["Project"]),
              QString::fromStdString(file));
     QCOMPARE(FindControl<QLineEdit>(&window, kIdcProject)->text(), QString::fromStdString(file));
     QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie2"));
+}
+
+void MorlecDlgTest::projectPathBeyondLatin1IsRefused() {
+    // A file that exists, in a folder whose name Latin-1 cannot hold.
+    const QString folder =
+        QString::fromStdString(m_env->Folder()) + QString::fromUtf8("/Linie \u20AC");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Linie2.MCP");
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    CMorlecDlg& window = OpenShown();
+    const auto before = m_env->SettingsKeys();
+    const QString projectShown = FindControl<QLineEdit>(&window, kIdcProject)->text();
+    QString message;
+    CModalAnswer modal([&](QWidget* widget) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            message = box->text();
+            QVERIFY(!SaveScreenshot(box, QStringLiteral("morlec-project-path-refused")).isEmpty());
+        }
+    });
+    QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
+    QCOMPARE(modal.Seen(), QStringList({QLatin1String(CMorlecDlg::kNameProjectFileDialog),
+                                        QLatin1String(CMorlecDlg::kNameProjectPathMessageBox)}));
+    QVERIFY2(message.contains(file), qPrintable(message));
+    QVERIFY2(
+        message.contains(QString::fromUtf8("enthält Zeichen, die Morlec nicht speichern kann")),
+        qPrintable(message));
+    // As a cancel: nothing written, nothing shown.
+    QCOMPARE(m_env->SettingsKeys(), before);
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcProject)->text(), projectShown);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie1"));
 }
 
 void MorlecDlgTest::priorityBoxFollowsTheProject_data() {
@@ -294,7 +374,7 @@ void MorlecDlgTest::buttonsWithoutKeysReachTheStation() {
     QTest::mouseClick(FindControl(&window, kIdcDiagnosticsWindow), Qt::LeftButton);
     QWidget* diagnostics = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QStringLiteral("diagnosticsWindow")) diagnostics = top;
+        if (top->objectName() == QLatin1String(CDiagnosticsWindow::kName)) diagnostics = top;
     }
     QVERIFY(diagnostics && diagnostics->isVisible());
     // 1000 switches the diagnostics at once and writes nothing.
@@ -524,11 +604,13 @@ void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
     CMorlecDlg& window = OpenShown();
     QString programFile;
     CModalAnswer modal([&](QWidget* widget) {
-        if (auto* label = widget->findChild<QLabel*>(QStringLiteral("programFile")))
+        if (auto* label = widget->findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFile)))
             programFile = label->text();
     });
-    window.CommandMenu()->findChild<QAction*>(QStringLiteral("about"))->trigger();
-    QCOMPARE(modal.Seen(), QStringList{QStringLiteral("aboutBox")});
+    window.CommandMenu()
+        ->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandAbout))
+        ->trigger();
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CAboutBox::kName)});
     QCOMPARE(programFile,
              QString::fromStdString("Programmdatei: " + m_env->Folder() + "/morlec.EXE"));
     QVERIFY(!window.IsEnded());
@@ -537,7 +619,9 @@ void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
 void MorlecDlgTest::endCommandEndsTheLoop() {
     CMorlecDlg& window = OpenShown();
     QSignalSpy ended(&window, &CMorlecDlg::programEnded);
-    window.CommandMenu()->findChild<QAction*>(QStringLiteral("end"))->trigger();
+    window.CommandMenu()
+        ->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandEnd))
+        ->trigger();
     QCOMPARE(ended.count(), 1);
     QVERIFY(window.IsEnded());
     // The loop asked to end before it runs does not run.
@@ -606,7 +690,7 @@ void MorlecDlgTest::debugStartsWithTheDiagnosticsWindow() {
     QVERIFY(FindControl<QCheckBox>(&window, kIdcDiagnose)->isChecked());
     bool shown = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QStringLiteral("diagnosticsWindow")) shown = top->isVisible();
+        if (top->objectName() == QLatin1String(CDiagnosticsWindow::kName)) shown = top->isVisible();
     }
     QVERIFY(shown);
 }

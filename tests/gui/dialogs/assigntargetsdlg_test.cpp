@@ -19,10 +19,13 @@
 
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/dialogunits.h"
-#include "tests/gui/dialogs/guitest.h"
 #include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/gui/guitestbase.h"
 
 namespace {
+
+// The id of the standard OK button, which this template's OK button does not carry.
+constexpr int kStandardOkId = 1;
 
 CWinCCAlarm MakeAlarm(int32_t number, const char* text, bool active, const char* sendText,
                       const char* target) {
@@ -83,11 +86,19 @@ private slots:
 
 private:
     void Open();
-    QTreeView* List() const { return FindControl<QTreeView>(m_dlg.get(), 1021); }
+    QTreeView* List() const {
+        return FindControl<QTreeView>(m_dlg.get(), CAssignTargetsDlg::kIdList);
+    }
     QAbstractItemModel* Model() const { return List()->model(); }
-    QLineEdit* Editor() const { return FindControl<QLineEdit>(m_dlg.get(), 1036); }
-    QListWidget* Recipients() const { return FindControl<QListWidget>(m_dlg.get(), 1012); }
-    QPushButton* DropButton() const { return FindControl<QPushButton>(m_dlg.get(), 1014); }
+    QLineEdit* Editor() const {
+        return FindControl<QLineEdit>(m_dlg.get(), CAssignTargetsDlg::kIdTextEditor);
+    }
+    QListWidget* Recipients() const {
+        return FindControl<QListWidget>(m_dlg.get(), CAssignTargetsDlg::kIdRecipientList);
+    }
+    QPushButton* DropButton() const {
+        return FindControl<QPushButton>(m_dlg.get(), CAssignTargetsDlg::kIdDropButton);
+    }
     QString Cell(int row, int column) const {
         return Model()->index(row, column).data().toString();
     }
@@ -154,14 +165,19 @@ void TestAssignTargetsDlg::controls() {
     QVERIFY(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     const CDialogUnits units(CDialogUnits::TemplateFont());
     QCOMPARE(dlg.size(), QSize(units.X(504), units.Y(353)));
-    QVERIFY(FindControl<QTreeView>(&dlg, 1021));
-    QCOMPARE(FindControl<QTreeView>(&dlg, 1021)->geometry(), units.ToPixels(4, 4, 492, 324));
-    QCOMPARE(FindControl<QPushButton>(&dlg, 1040)->text(), QStringLiteral("OK"));
-    QCOMPARE(FindControl<QPushButton>(&dlg, 1040)->geometry(), units.ToPixels(392, 332, 50, 14));
-    QCOMPARE(FindControl<QPushButton>(&dlg, 2)->text(), QStringLiteral("Abbrechen"));
-    QCOMPARE(FindControl<QPushButton>(&dlg, 2)->geometry(), units.ToPixels(448, 332, 50, 14));
+    QVERIFY(FindControl<QTreeView>(&dlg, CAssignTargetsDlg::kIdList));
+    QCOMPARE(FindControl<QTreeView>(&dlg, CAssignTargetsDlg::kIdList)->geometry(),
+             units.ToPixels(4, 4, 492, 324));
+    QCOMPARE(FindControl<QPushButton>(&dlg, CAssignTargetsDlg::kIdOk)->text(),
+             QStringLiteral("OK"));
+    QCOMPARE(FindControl<QPushButton>(&dlg, CAssignTargetsDlg::kIdOk)->geometry(),
+             units.ToPixels(392, 332, 50, 14));
+    QCOMPARE(FindControl<QPushButton>(&dlg, CAssignTargetsDlg::kIdCancel)->text(),
+             QStringLiteral("Abbrechen"));
+    QCOMPARE(FindControl<QPushButton>(&dlg, CAssignTargetsDlg::kIdCancel)->geometry(),
+             units.ToPixels(448, 332, 50, 14));
     // There is no control with the standard OK id.
-    QVERIFY(!FindControl<QWidget>(&dlg, 1));
+    QVERIFY(!FindControl<QWidget>(&dlg, kStandardOkId));
 }
 
 void TestAssignTargetsDlg::inPlaceControls() {
@@ -219,7 +235,8 @@ void TestAssignTargetsDlg::enterStoresTheText() {
     QVERIFY(List()->hasFocus());
     // Given back only on OK, with the message that has no row unchanged.
     QCOMPARE(m_alarms.Find(2)->m_strSendText, std::string());
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1040), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CAssignTargetsDlg::kIdOk),
+                      Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QCOMPARE(m_alarms.Find(2)->m_strSendText, std::string("Druck zu hoch"));
     QVERIFY(SameChoices(*m_alarms.Find(11), unselected));
@@ -285,7 +302,8 @@ void TestAssignTargetsDlg::editorRefusesCharactersBeyondLatin1() {
         QTest::sendKeyEvent(QTest::Click, Editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     QCOMPARE(Editor()->text(), QStringLiteral("Stoß 5  30 °C"));
     QVERIFY(PressKey(Qt::Key_Return));
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1040), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CAssignTargetsDlg::kIdOk),
+                      Qt::LeftButton);
     QCOMPARE(m_alarms.Find(2)->m_strSendText, Latin1("Stoß 5  30 °C"));
 }
 
@@ -325,7 +343,8 @@ void TestAssignTargetsDlg::emptyEntryClearsTheRecipient() {
     QCOMPARE(Recipients()->currentRow(), 0);
     QVERIFY(PressKey(Qt::Key_Return));
     QCOMPARE(Cell(kRow9, kColTarget), QString());
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1040), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CAssignTargetsDlg::kIdOk),
+                      Qt::LeftButton);
     QCOMPARE(m_alarms.Find(9)->m_strTarget, std::string());
 }
 
@@ -387,7 +406,8 @@ void TestAssignTargetsDlg::okTakesOverATextStillOpen() {
     SelectOnly(kRow2);
     QVERIFY(PressKey(Qt::Key_Return));
     QTest::keyClicks(Editor(), "offen");
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1040), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CAssignTargetsDlg::kIdOk),
+                      Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QCOMPARE(m_alarms.Find(2)->m_strSendText, std::string("offen"));
 }
@@ -403,7 +423,8 @@ void TestAssignTargetsDlg::abbrechenLeavesTheCatalogue() {
     QVERIFY(PressKey(Qt::Key_Home));
     QVERIFY(PressKey(Qt::Key_Return));
     QCOMPARE(Cell(kRow10, kColTarget), QString());
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 2), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CAssignTargetsDlg::kIdCancel),
+                      Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
     QCOMPARE(m_alarms.GetSize(), before.GetSize());
     for (int i = 0; i < before.GetSize(); ++i) QVERIFY(SameChoices(m_alarms[i], before[i]));
@@ -446,8 +467,9 @@ void TestAssignTargetsDlg::resizeKeepsTheRules() {
     const int my = units.MarginY();
     m_dlg->resize(1100, 750);
     QTRY_COMPARE(m_dlg->size(), QSize(1100, 750));
-    const QRect ok = FindControl<QWidget>(m_dlg.get(), 1040)->geometry();
-    const QRect cancel = FindControl<QWidget>(m_dlg.get(), 2)->geometry();
+    const QRect ok = FindControl<QWidget>(m_dlg.get(), CAssignTargetsDlg::kIdOk)->geometry();
+    const QRect cancel =
+        FindControl<QWidget>(m_dlg.get(), CAssignTargetsDlg::kIdCancel)->geometry();
     const QRect list = List()->geometry();
     QCOMPARE(list.topLeft(), units.ToPixels(4, 4, 492, 324).topLeft());
     QCOMPARE(list.x() + list.width(), 1100 - mx);

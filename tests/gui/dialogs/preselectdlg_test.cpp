@@ -23,8 +23,8 @@
 #include "config/settings.h"
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
-#include "tests/gui/dialogs/guitest.h"
 #include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/gui/guitestbase.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -77,7 +77,7 @@ private slots:
 private:
     // Makes the dialog over the small catalogue (or over alarms) and shows it active.
     void Open();
-    QTreeView* List() const { return FindControl<QTreeView>(m_dlg.get(), 1021); }
+    QTreeView* List() const { return FindControl<QTreeView>(m_dlg.get(), CPreselectDlg::kIdList); }
     QAbstractItemModel* Model() const { return List()->model(); }
     // The number texts of the rows in display order.
     QStringList ShownNumbers() const;
@@ -145,28 +145,28 @@ void TestPreselectDlg::controls_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("1021 list") << 1021 << "QTreeView"
-                               << "" << QRect(4, 52, 416, 276);
-    QTest::newRow("1032 text filter") << 1032 << "QLineEdit"
-                                      << "" << QRect(44, 12, 172, 14);
-    QTest::newRow("1035 apply") << 1035 << "QPushButton"
-                                << "&Anwenden" << QRect(216, 12, 44, 14);
-    QTest::newRow("1034 class box") << 1034 << "QComboBox"
-                                    << "" << QRect(296, 12, 116, 14);
-    QTest::newRow("1042 only selected") << 1042 << "QCheckBox"
-                                        << "Nur &ausgewählte Meldungen" << QRect(296, 32, 116, 10);
-    QTest::newRow("1038 number filter") << 1038 << "QLineEdit"
-                                        << "" << QRect(44, 28, 172, 14);
-    QTest::newRow("1028 alle") << 1028 << "QPushButton"
-                               << "alle" << QRect(4, 332, 28, 14);
-    QTest::newRow("1030 keine") << 1030 << "QPushButton"
-                                << "keine" << QRect(36, 332, 28, 14);
-    QTest::newRow("1039 count line") << 1039 << "QLabel"
-                                     << "Static" << QRect(72, 332, 160, 12);
-    QTest::newRow("1 OK") << 1 << "QPushButton"
-                          << "OK" << QRect(312, 332, 50, 14);
-    QTest::newRow("2 Abbrechen") << 2 << "QPushButton"
-                                 << "Abbrechen" << QRect(368, 332, 50, 14);
+    QTest::newRow("list") << CPreselectDlg::kIdList << "QTreeView"
+                          << "" << QRect(4, 52, 416, 276);
+    QTest::newRow("text filter") << CPreselectDlg::kIdFilterText << "QLineEdit"
+                                 << "" << QRect(44, 12, 172, 14);
+    QTest::newRow("apply") << CPreselectDlg::kIdApply << "QPushButton"
+                           << "&Anwenden" << QRect(216, 12, 44, 14);
+    QTest::newRow("class box") << CPreselectDlg::kIdFilterClass << "QComboBox"
+                               << "" << QRect(296, 12, 116, 14);
+    QTest::newRow("only selected") << CPreselectDlg::kIdOnlySelected << "QCheckBox"
+                                   << "Nur &ausgewählte Meldungen" << QRect(296, 32, 116, 10);
+    QTest::newRow("number filter") << CPreselectDlg::kIdFilterNumber << "QLineEdit"
+                                   << "" << QRect(44, 28, 172, 14);
+    QTest::newRow("alle") << CPreselectDlg::kIdCheckAll << "QPushButton"
+                          << "alle" << QRect(4, 332, 28, 14);
+    QTest::newRow("keine") << CPreselectDlg::kIdCheckNone << "QPushButton"
+                           << "keine" << QRect(36, 332, 28, 14);
+    QTest::newRow("count line") << CPreselectDlg::kIdCount << "QLabel"
+                                << "Static" << QRect(72, 332, 160, 12);
+    QTest::newRow("OK") << CPreselectDlg::kIdOk << "QPushButton"
+                        << "OK" << QRect(312, 332, 50, 14);
+    QTest::newRow("Abbrechen") << CPreselectDlg::kIdCancel << "QPushButton"
+                               << "Abbrechen" << QRect(368, 332, 50, 14);
 }
 
 void TestPreselectDlg::controls() {
@@ -200,10 +200,11 @@ void TestPreselectDlg::headingsAndFirstFill() {
     QCOMPARE(Model()->index(4, 1).data().toString(), QStringLiteral("Der Motor läuft"));
     QCOMPARE(Model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(Model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 5 von 5 Meldungen"));
-    QVERIFY(!FindControl<QPushButton>(m_dlg.get(), 1035)->isEnabled());
-    QVERIFY(!FindControl<QCheckBox>(m_dlg.get(), 1042)->isChecked());
-    auto* box = FindControl<QComboBox>(m_dlg.get(), 1034);
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
+             QStringLiteral(" 5 von 5 Meldungen"));
+    QVERIFY(!FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply)->isEnabled());
+    QVERIFY(!FindControl<QCheckBox>(m_dlg.get(), CPreselectDlg::kIdOnlySelected)->isChecked());
+    auto* box = FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass);
     QCOMPARE(box->count(), 4);
     QCOMPARE(box->itemText(0), QStringLiteral("*"));
     QCOMPARE(box->itemText(3), QStringLiteral("Warnung"));
@@ -216,12 +217,16 @@ void TestPreselectDlg::openingStoresTheFilters() {
     QVERIFY(profile.WriteString("Preselect", "FilterText", "*"));
     QVERIFY(profile.WriteString("Preselect", "FilterClass", "Warnung"));
     Open();
-    QCOMPARE(FindControl<QLineEdit>(m_dlg.get(), 1038)->text(), QStringLiteral("1*"));
-    QCOMPARE(FindControl<QLineEdit>(m_dlg.get(), 1032)->text(), QStringLiteral("*"));
-    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), 1034)->currentText(), QStringLiteral("Warnung"));
+    QCOMPARE(FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterNumber)->text(),
+             QStringLiteral("1*"));
+    QCOMPARE(FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterText)->text(),
+             QStringLiteral("*"));
+    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass)->currentText(),
+             QStringLiteral("Warnung"));
     QCOMPARE(ShownNumbers(), QStringList({"123"}));
-    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 1 von 5 Meldungen"));
-    QVERIFY(!FindControl<QPushButton>(m_dlg.get(), 1035)->isEnabled());
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
+             QStringLiteral(" 1 von 5 Meldungen"));
+    QVERIFY(!FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply)->isEnabled());
     // The start applied the number and text filters: the trimmed number is stored, the "*"
     // of the text removed its key. The class filter stays as read until the box changes.
     QCOMPARE(ReadKey("FilterNumber"), std::string("1*"));
@@ -231,8 +236,8 @@ void TestPreselectDlg::openingStoresTheFilters() {
 
 void TestPreselectDlg::enterAppliesTheFilters() {
     Open();
-    auto* number = FindControl<QLineEdit>(m_dlg.get(), 1038);
-    auto* apply = FindControl<QPushButton>(m_dlg.get(), 1035);
+    auto* number = FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterNumber);
+    auto* apply = FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply);
     // The field shows the "*" of the start; the operator selects it and types over it.
     QCOMPARE(number->text(), QStringLiteral("*"));
     number->setFocus();
@@ -246,7 +251,7 @@ void TestPreselectDlg::enterAppliesTheFilters() {
     QVERIFY(!apply->isEnabled());
     QCOMPARE(ReadKey("FilterNumber"), std::string("1*"));
 
-    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterText);
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, "*Motor*");
@@ -256,28 +261,31 @@ void TestPreselectDlg::enterAppliesTheFilters() {
     QTest::keyClicks(text, "Motor");
     QVERIFY(PressKey(Qt::Key_Return));
     QCOMPARE(ShownNumbers(), QStringList({"1"}));
-    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 1 von 5 Meldungen"));
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
+             QStringLiteral(" 1 von 5 Meldungen"));
     QVERIFY(m_dlg->isVisible());
 }
 
 void TestPreselectDlg::anwendenAppliesTheFilters() {
     Open();
-    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterText);
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, "*1.5*");
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply),
+                      Qt::LeftButton);
     QCOMPARE(ShownNumbers(), QStringList({"5"}));
     // A field of blanks counts as "*" and removes the key again.
     text->setText("   ");
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply),
+                      Qt::LeftButton);
     QCOMPARE(ShownNumbers().size(), 5);
     QCOMPARE(ReadKey("FilterText"), std::string(kMissing));
 }
 
 void TestPreselectDlg::classBoxFilters() {
     Open();
-    auto* box = FindControl<QComboBox>(m_dlg.get(), 1034);
+    auto* box = FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass);
     box->setFocus();
     // From "*" one entry down is "Alarm", the box's first name in its own order.
     QVERIFY(PressKey(Qt::Key_Down));
@@ -296,17 +304,18 @@ void TestPreselectDlg::classBoxFilters() {
 void TestPreselectDlg::classFromProfileThatNoEntryBeginsWith() {
     QVERIFY(CProfile(m_settings->GetConfigFile()).WriteString("Preselect", "FilterClass", "Z"));
     Open();
-    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), 1034)->currentIndex(), 0);
+    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass)->currentIndex(), 0);
     QCOMPARE(ShownNumbers().size(), 5);
 }
 
 void TestPreselectDlg::onlySelectedShowsCheckedRows() {
     Open();
-    auto* onlySelected = FindControl<QCheckBox>(m_dlg.get(), 1042);
+    auto* onlySelected = FindControl<QCheckBox>(m_dlg.get(), CPreselectDlg::kIdOnlySelected);
     QTest::mouseClick(onlySelected, Qt::LeftButton);
     QVERIFY(onlySelected->isChecked());
     QCOMPARE(ShownNumbers(), QStringList({"10", "21"}));
-    QCOMPARE(FindControl<QLabel>(m_dlg.get(), 1039)->text(), QStringLiteral(" 2 von 5 Meldungen"));
+    QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
+             QStringLiteral(" 2 von 5 Meldungen"));
     QTest::mouseClick(onlySelected, Qt::LeftButton);
     QCOMPARE(ShownNumbers().size(), 5);
 }
@@ -331,24 +340,27 @@ void TestPreselectDlg::checkBoxesToggleByClickAndSpace() {
     QCOMPARE(Model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QVERIFY(PressKey(Qt::Key_Space));
     QCOMPARE(Model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdOk), Qt::LeftButton);
     QVERIFY(IsRecordActive(m_alarms, 1));
     QVERIFY(!IsRecordActive(m_alarms, 5));
 }
 
 void TestPreselectDlg::alleAndKeineActOnShownRowsOnly() {
     Open();
-    auto* number = FindControl<QLineEdit>(m_dlg.get(), 1038);
+    auto* number = FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterNumber);
     number->setText("1*");
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply),
+                      Qt::LeftButton);
     QCOMPARE(ShownNumbers(), QStringList({"1", "10", "123"}));
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckAll),
+                      Qt::LeftButton);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(Model()->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1030), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckNone),
+                      Qt::LeftButton);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(Model()->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdOk), Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QVERIFY(!IsRecordActive(m_alarms, 1));
     QVERIFY(!IsRecordActive(m_alarms, 10));
@@ -376,7 +388,7 @@ void TestPreselectDlg::okHandsBackTheSelection() {
     QVERIFY(Model()->setData(Model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     // Not yet: the dialog works on its copy.
     QVERIFY(!IsRecordActive(m_alarms, 1));
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdOk), Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QVERIFY(!m_dlg->isVisible());
     QVERIFY(IsRecordActive(m_alarms, 1));
@@ -385,15 +397,18 @@ void TestPreselectDlg::okHandsBackTheSelection() {
 
 void TestPreselectDlg::abbrechenLeavesTheCatalogue() {
     Open();
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 2), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckAll),
+                      Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCancel),
+                      Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
     QVERIFY(!m_dlg->isVisible());
     QVERIFY(!IsRecordActive(m_alarms, 1));
     QVERIFY(!IsRecordActive(m_alarms, 5));
     // Escape cancels as well.
     Open();
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckAll),
+                      Qt::LeftButton);
     QVERIFY(PressKey(Qt::Key_Escape));
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
     QVERIFY(!IsRecordActive(m_alarms, 123));
@@ -405,16 +420,17 @@ void TestPreselectDlg::resizeKeepsTheRules() {
     const int mx = units.MarginX();
     const int my = units.MarginY();
     const QRect filterGroupBefore = m_dlg->findChild<QGroupBox*>()->geometry();
-    const QRect numberBefore = FindControl<QWidget>(m_dlg.get(), 1038)->geometry();
+    const QRect numberBefore =
+        FindControl<QWidget>(m_dlg.get(), CPreselectDlg::kIdFilterNumber)->geometry();
     m_dlg->resize(1000, 700);
     QTRY_COMPARE(m_dlg->size(), QSize(1000, 700));
     auto geometry = [this](int id) { return FindControl<QWidget>(m_dlg.get(), id)->geometry(); };
-    const QRect all = geometry(1028);
-    const QRect none = geometry(1030);
-    const QRect count = geometry(1039);
-    const QRect ok = geometry(1);
-    const QRect cancel = geometry(2);
-    const QRect list = geometry(1021);
+    const QRect all = geometry(CPreselectDlg::kIdCheckAll);
+    const QRect none = geometry(CPreselectDlg::kIdCheckNone);
+    const QRect count = geometry(CPreselectDlg::kIdCount);
+    const QRect ok = geometry(CPreselectDlg::kIdOk);
+    const QRect cancel = geometry(CPreselectDlg::kIdCancel);
+    const QRect list = geometry(CPreselectDlg::kIdList);
     QCOMPARE(all.x(), mx);
     QCOMPARE(all.y() + all.height(), 700 - 2 * my);
     QCOMPARE(none.x(), all.x() + all.width() + mx);
@@ -437,7 +453,7 @@ void TestPreselectDlg::resizeKeepsTheRules() {
     QCOMPARE(List()->columnWidth(2), 150);
     // The filters keep their places.
     QCOMPARE(m_dlg->findChild<QGroupBox*>()->geometry(), filterGroupBefore);
-    QCOMPARE(geometry(1038), numberBefore);
+    QCOMPARE(geometry(CPreselectDlg::kIdFilterNumber), numberBefore);
 }
 
 void TestPreselectDlg::itemModelUnderTester() {
@@ -446,9 +462,10 @@ void TestPreselectDlg::itemModelUnderTester() {
     Open();
     QAbstractItemModelTester tester(Model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterText);
     text->setText("*Pumpe*");
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply),
+                      Qt::LeftButton);
     QVERIFY(Model()->rowCount() > 0);
     List()->selectionModel()->select(Model()->index(2, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -459,11 +476,15 @@ void TestPreselectDlg::itemModelUnderTester() {
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().data().toString(), selectedNumber);
     ClickHeading(2);
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1028), Qt::LeftButton);
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1030), Qt::LeftButton);
-    QTest::mouseClick(FindControl<QCheckBox>(m_dlg.get(), 1042), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckAll),
+                      Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckNone),
+                      Qt::LeftButton);
+    QTest::mouseClick(FindControl<QCheckBox>(m_dlg.get(), CPreselectDlg::kIdOnlySelected),
+                      Qt::LeftButton);
     QCOMPARE(Model()->rowCount(), 0);
-    QTest::mouseClick(FindControl<QCheckBox>(m_dlg.get(), 1042), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QCheckBox>(m_dlg.get(), CPreselectDlg::kIdOnlySelected),
+                      Qt::LeftButton);
     QVERIFY(Model()->setData(Model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(!Model()->setData(Model()->index(0, 1), Qt::Checked, Qt::CheckStateRole));
 }
@@ -472,9 +493,10 @@ void TestPreselectDlg::screenshot() {
     m_alarms = MakePlantCatalogue(288);
     m_classes = MakePlantClasses();
     Open();
-    auto* text = FindControl<QLineEdit>(m_dlg.get(), 1032);
+    auto* text = FindControl<QLineEdit>(m_dlg.get(), CPreselectDlg::kIdFilterText);
     text->setText("*Pumpe*");
-    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), 1035), Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply),
+                      Qt::LeftButton);
     List()->selectionModel()->select(Model()->index(3, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     List()->setCurrentIndex(Model()->index(3, 0));
