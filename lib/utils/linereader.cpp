@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fs/fs.h"
+
 namespace {
 
 // The bytes one line may take at most, its end included.
@@ -17,13 +19,23 @@ bool IsLineEnd(char c) {
 CUtilsLineReader::CUtilsLineReader(std::FILE* file, size_t bufferSize)
     : m_file(file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
 
+CUtilsLineReader::CUtilsLineReader(FsReader& file, size_t bufferSize)
+    : m_fsFile(&file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
+
+size_t CUtilsLineReader::ReadSome(char* buffer, size_t size) {
+    if (m_file != nullptr) return std::fread(buffer, 1, size, m_file);
+    size_t got = 0;
+    if (m_fsFile->Read(buffer, size, got) != 0) return 0;
+    return got;
+}
+
 void CUtilsLineReader::Fill() {
     if (m_bEof || m_end - m_begin >= kChunk) return;
     std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
     m_end -= m_begin;
     m_begin = 0;
     while (m_end < m_buffer.size()) {
-        size_t n = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+        size_t n = ReadSome(m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n == 0) {
             // A read error ends the file as the end of the data does.
             m_bEof = true;
