@@ -14,13 +14,23 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\f' || c == '\0';
 }
 
+// A buffer larger than the whole file would be cleared and never filled; a small catalogue
+// then costs a small buffer. The size only decides how often the buffer is filled, so a
+// file that grows meanwhile is still read to its end.
+size_t BufferSizeFor(FsReader& file, size_t bufferSize) {
+    FsStatus status;
+    if (file.Status(status) == 0 && status.kind == FsKind::Regular && status.size < bufferSize)
+        return static_cast<size_t>(status.size) + 1;
+    return bufferSize;
+}
+
 }  // namespace
 
 CUtilsLineReader::CUtilsLineReader(std::FILE* file, size_t bufferSize)
     : m_file(file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
 
 CUtilsLineReader::CUtilsLineReader(FsReader& file, size_t bufferSize)
-    : m_fsFile(&file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
+    : m_fsFile(&file), m_buffer(std::max(BufferSizeFor(file, bufferSize), kChunk + 1)) {}
 
 size_t CUtilsLineReader::ReadSome(char* buffer, size_t size) {
     if (m_file != nullptr) return std::fread(buffer, 1, size, m_file);
