@@ -1,17 +1,17 @@
 #include "config/mirror.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <optional>
+
+#include "platform/fs/fs.h"
 
 namespace {
 
 // Modification time of a file in whole seconds; nothing when its status cannot be read.
 std::optional<std::time_t> FileTime(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return status.st_mtime;
+    FsStatus status;
+    if (FsStat(path, status) != 0) return std::nullopt;
+    return status.modified.tv_sec;
 }
 
 // Newer means later than the other time by more than the tolerance, so that file systems

@@ -1,7 +1,5 @@
 #include "config/profile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,6 +12,7 @@
 #include "lib/utils/atomicfile.h"
 #include "lib/utils/folderlock.h"
 #include "lib/utils/utils.h"
+#include "platform/fs/fs.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
 
@@ -32,16 +31,16 @@ std::string TooLargeText() {
 // Says once that a file is refused as too large, not at every one of the reads that
 // loading the settings makes; the file is named again once it has changed.
 void ReportTooLarge(const std::string& fileName) {
-    struct stat status {};
-    if (::stat(fileName.c_str(), &status) != 0) return;
+    FsStatus status;
+    if (FsStat(fileName, status) != 0) return;
     static std::mutex mutex;
     static std::string lastName;
-    static struct stat last {};
+    static FsStatus last;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (fileName == lastName && status.st_ino == last.st_ino && status.st_dev == last.st_dev &&
-            status.st_size == last.st_size && status.st_mtim.tv_sec == last.st_mtim.tv_sec &&
-            status.st_mtim.tv_nsec == last.st_mtim.tv_nsec)
+        if (fileName == lastName && status.inode == last.inode && status.device == last.device &&
+            status.size == last.size && status.modified.tv_sec == last.modified.tv_sec &&
+            status.modified.tv_nsec == last.modified.tv_nsec)
             return;
         lastName = fileName;
         last = status;

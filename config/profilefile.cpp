@@ -1,15 +1,13 @@
 #include "config/profilefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <memory>
+
+#include "platform/fs/fs.h"
 
 namespace {
 
-ProfileFileState Unreadable(int fd, int errorNumber, int* error) {
-    if (fd >= 0) ::close(fd);
+ProfileFileState Unreadable(int errorNumber, int* error) {
     if (error != nullptr) *error = errorNumber;
     return ProfileFileState::Unreadable;
 }
@@ -19,37 +17,32 @@ ProfileFileState Unreadable(int fd, int errorNumber, int* error) {
 ProfileFileState ProfileReadFile(const std::string& path, std::string& content, int* error) {
     content.clear();
     if (error != nullptr) *error = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ProfileFileState::Missing;
-        return Unreadable(-1, errno, error);
+    std::unique_ptr<FsReader> file;
+    if (const int openError = FsOpenRead(path, file); openError != 0) {
+        if (openError == ENOENT) return ProfileFileState::Missing;
+        return Unreadable(openError, error);
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return Unreadable(fd, errno, error);
-    if (!S_ISREG(status.st_mode)) return Unreadable(fd, 0, error);
-    if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > kProfileMaxSize) {
-        ::close(fd);
-        return ProfileFileState::TooLarge;
-    }
-    content.reserve(static_cast<size_t>(status.st_size));
+    FsStatus status;
+    if (const int statusError = file->Status(status); statusError != 0)
+        return Unreadable(statusError, error);
+    if (status.kind != FsKind::Regular) return Unreadable(0, error);
+    if (status.size > kProfileMaxSize) return ProfileFileState::TooLarge;
+    content.reserve(static_cast<size_t>(status.size));
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        size_t got = 0;
+        if (const int readError = file->Read(buffer, sizeof buffer, got); readError != 0) {
             content.clear();
-            return Unreadable(fd, errno, error);
+            return Unreadable(readError, error);
         }
-        if (n == 0) break;
-        content.append(buffer, static_cast<size_t>(n));
+        if (got == 0) break;
+        content.append(buffer, got);
         // A file that grows while it is read is held to the same limit.
         if (content.size() > kProfileMaxSize) {
-            ::close(fd);
             content.clear();
             content.shrink_to_fit();
             return ProfileFileState::TooLarge;
         }
     }
-    ::close(fd);
     return ProfileFileState::Read;
 }

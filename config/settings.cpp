@@ -1,10 +1,9 @@
 #include "config/settings.h"
 
-#include <sys/stat.h>
-
 #include "config/profile.h"
 #include "config/section.h"
 #include "lib/utils/utils.h"
+#include "platform/fs/fs.h"
 #include "platform/process/programpath.h"
 
 namespace {
@@ -71,8 +70,8 @@ void CMorlecSettings::LoadRedundancy() {
 }
 
 void CMorlecSettings::RecordConfigTime() {
-    struct stat status {};
-    if (::stat(m_strConfigFile.c_str(), &status) == 0) m_tmConfigFile = status.st_mtime;
+    FsStatus status;
+    if (FsStat(m_strConfigFile, status) == 0) m_tmConfigFile = status.modified.tv_sec;
 }
 
 bool CMorlecSettings::Finish(const CProfile& profile, bool written) {

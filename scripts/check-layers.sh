@@ -54,6 +54,12 @@ forbid_includes "the core or station/ includes a Qt header" \
 forbid_includes "the core or station/ includes a socket or process header" \
     'sys/socket\.h|sys/un\.h|netinet/|arpa/|netdb\.h|spawn\.h|sys/wait\.h|uv\.h|asio' \
     "${core[@]}" station
+# Files go through platform/fs, whose in-memory backend tests and fuzzers install, so the
+# core and station/ name no file header of the system or of the standard library. <cstdio>
+# stays allowed: its formatting is plain C++, and UtilsReadLine reads a file of the C library.
+forbid_includes "the core or station/ includes a file header instead of platform/fs" \
+    'unistd\.h|fcntl\.h|sys/(stat|types|file|mman)\.h|dirent\.h|glob\.h|filesystem>|fstream>' \
+    "${core[@]}" station
 
 # ---- Link lines ------------------------------------------------------------------------
 

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "lib/utils/atomicfile.h"
 #include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
+#include "platform/fs/fs.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
 
@@ -33,9 +34,9 @@ constexpr int kMinFields = 6;
 // cannot be opened.
 template <typename Fn>
 bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) return false;
-    CUtilsLineReader reader(file);
+    std::unique_ptr<FsReader> file;
+    if (FsOpenRead(fileName, file) != 0) return false;
+    CUtilsLineReader reader(*file);
     std::string line;
     CStringArray fields;
     while (reader.ReadTextLine(line)) {
@@ -43,7 +44,6 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
         if (UtilsSplit(line, fields, '\t', true) < kMinFields) continue;
         fn(fields);
     }
-    std::fclose(file);
     return true;
 }
 

@@ -1,19 +1,15 @@
 #include "lib/utils/atomicfile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "lib/utils/utils.h"
+#include "platform/fs/fs.h"
 
 namespace {
 
@@ -22,15 +18,16 @@ std::atomic<unsigned> g_temporaryCount{0};
 // Creates a file of a new name beside target. The process id keeps other processes' writers
 // apart and the count this process's, so two writers of one target never share a file; a
 // name left by a crashed process is skipped. temporary is set only when the file was made.
-int CreateTemporary(const std::string& target, std::string& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + "." + std::to_string(::getpid()) + "." +
+int CreateTemporary(const std::string& target, std::string& temporary,
+                    std::unique_ptr<FsWriter>& file) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        std::string name = target + "." + std::to_string(FsProcessId()) + "." +
                            std::to_string(g_temporaryCount.fetch_add(1)) + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) temporary = std::move(name);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        error = FsCreateNew(name, file);
+        if (error == 0) temporary = std::move(name);
     }
-    return -1;
+    return error;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -59,7 +56,7 @@ std::optional<unsigned long> TakeNumber(std::string_view& text) {
 
 // The process id of a temporary file name "<name>.<process id>.<number>.tmp" of the target
 // whose file name is name; nothing for any other name.
-std::optional<pid_t> TemporaryOwner(std::string_view entry, std::string_view name) {
+std::optional<uint32_t> TemporaryOwner(std::string_view entry, std::string_view name) {
     if (entry.size() <= name.size() + 1 || entry.substr(0, name.size()) != name ||
         entry[name.size()] != '.')
         return std::nullopt;
@@ -69,34 +66,24 @@ std::optional<pid_t> TemporaryOwner(std::string_view entry, std::string_view nam
         return std::nullopt;
     rest.remove_prefix(1);
     if (!TakeNumber(rest) || rest != ".tmp") return std::nullopt;
-    return static_cast<pid_t>(*pid);
+    return static_cast<uint32_t>(*pid);
 }
 
 // Removes the temporary files of target that writers left when they were killed. Only a
-// process that is gone (ESRCH) gives up its files: a running one, also of another user
-// (EPERM), may still be writing and renaming its file. The folder is taken to be local, as
-// the program's own folder is: process ids of another machine would mean nothing here.
+// process that is gone gives up its files: a running one, also of another user, may still
+// be writing and renaming its file. The folder is taken to be local, as the program's own
+// folder is: process ids of another machine would mean nothing here.
 void RemoveStaleTemporaries(const std::string& target) {
-    DIR* folder = ::opendir(FolderOf(target).c_str());
-    if (folder == nullptr) return;
+    std::vector<std::string> entries;
+    if (FsListFolder(FolderOf(target), entries) != 0) return;
     const std::string name = FileNameOf(target);
     const std::string prefix = FolderOf(target) + "/";
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::optional<pid_t> owner = TemporaryOwner(entry->d_name, name);
-        if (!owner || *owner == ::getpid()) continue;
-        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    for (const std::string& entry : entries) {
+        const std::optional<uint32_t> owner = TemporaryOwner(entry, name);
+        if (!owner || *owner == FsProcessId() || !FsProcessEnded(*owner)) continue;
         // Another writer may have removed it meanwhile; that is as good.
-        ::unlink((prefix + entry->d_name).c_str());
+        FsRemove(prefix + entry);
     }
-    ::closedir(folder);
-}
-
-void SyncFolder(const std::string& path) {
-    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // Some file systems cannot flush a folder; the file itself is on disk by then.
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -110,20 +97,19 @@ CUtilsAtomicFile::CUtilsAtomicFile(std::string target) {
     }
     m_target = std::move(*resolved);
     RemoveStaleTemporaries(m_target);
-    m_fd = CreateTemporary(m_target, m_temporary);
-    m_ok = m_fd >= 0;
-    if (!m_ok) m_error = errno;
-    struct stat old {};
-    if (m_ok && ::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) SetMode(old.st_mode);
+    m_error = CreateTemporary(m_target, m_temporary, m_file);
+    m_ok = m_error == 0;
+    FsStatus old;
+    if (m_ok && FsStat(m_target, old) == 0 && old.kind == FsKind::Regular) SetMode(old.mode);
 }
 
 CUtilsAtomicFile::~CUtilsAtomicFile() {
-    if (m_fd >= 0) ::close(m_fd);
-    if (!m_committed && !m_temporary.empty()) ::unlink(m_temporary.c_str());
+    m_file.reset();
+    if (!m_committed && !m_temporary.empty()) FsRemove(m_temporary);
 }
 
-bool CUtilsAtomicFile::Fail() {
-    if (m_ok && m_error == 0) m_error = errno;
+bool CUtilsAtomicFile::Fail(int error) {
+    if (m_ok && m_error == 0) m_error = error;
     m_ok = false;
     return false;
 }
@@ -136,39 +122,37 @@ std::string CUtilsAtomicFile::Reason() const {
 
 bool CUtilsAtomicFile::Write(std::string_view data) {
     if (!m_ok) return false;
-    while (!data.empty()) {
-        ssize_t n = ::write(m_fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        // A write that takes nothing without an error is a full disk by another name.
-        if (n == 0) errno = ENOSPC;
-        if (n <= 0) return Fail();
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    const int error = m_file->Write(data);
+    return error == 0 || Fail(error);
 }
 
-bool CUtilsAtomicFile::SetMode(mode_t mode) {
+bool CUtilsAtomicFile::SetMode(uint32_t mode) {
     if (!m_ok) return false;
-    return ::fchmod(m_fd, mode & 07777) == 0 || Fail();
+    const int error = m_file->SetMode(mode & 07777);
+    return error == 0 || Fail(error);
 }
 
-void CUtilsAtomicFile::SetTimes(const timespec& accessed, const timespec& modified) {
-    m_times[0] = accessed;
-    m_times[1] = modified;
+void CUtilsAtomicFile::SetTimes(const std::timespec& accessed, const std::timespec& modified) {
+    m_accessed = accessed;
+    m_modified = modified;
     m_hasTimes = true;
 }
 
 bool CUtilsAtomicFile::Commit() {
     if (!m_ok) return false;
     // The times go last, as every write renews them.
-    if (m_hasTimes && ::futimens(m_fd, m_times) != 0) return Fail();
-    if (::fsync(m_fd) != 0) return Fail();
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) return Fail();
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) return Fail();
+    if (m_hasTimes) {
+        if (const int error = m_file->SetTimes(m_accessed, m_modified); error != 0)
+            return Fail(error);
+    }
+    if (const int error = m_file->Sync(); error != 0) return Fail(error);
+    const int closeError = m_file->Close();
+    m_file.reset();
+    if (closeError != 0) return Fail(closeError);
+    if (const int error = FsRename(m_temporary, m_target); error != 0) return Fail(error);
     m_committed = true;
-    SyncFolder(m_target);
+    // Some file systems cannot flush a folder; the file itself is on disk by then.
+    FsSyncFolder(FolderOf(m_target));
     return true;
 }
 

@@ -11,11 +11,13 @@
 // the next writer of the same target removes every temporary file of it whose process no
 // longer runs on this machine, and never one of a running process.
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class FsWriter;
 
 class CUtilsAtomicFile {
 public:
@@ -35,25 +37,26 @@ public:
     // Appends data to the new content.
     bool Write(std::string_view data);
     // The permission bits of the new file (the lower twelve bits of mode).
-    bool SetMode(mode_t mode);
+    bool SetMode(uint32_t mode);
     // The access and modification times of the new file, set after the last write.
-    void SetTimes(const timespec& accessed, const timespec& modified);
+    void SetTimes(const std::timespec& accessed, const std::timespec& modified);
     // Puts the new file in the target's place. False when the new file could not be
     // completed or renamed: the target is then left as it was.
     bool Commit();
 
 private:
-    // Records errno as the cause of the failure, unless an earlier one is known.
-    bool Fail();
+    // Records error as the cause of the failure, unless an earlier one is known.
+    bool Fail(int error);
 
     std::string m_target;
     std::string m_temporary;
-    int m_fd = -1;
+    std::unique_ptr<FsWriter> m_file;
     int m_error = 0;
     bool m_ok = false;
     bool m_committed = false;
     bool m_hasTimes = false;
-    timespec m_times[2] = {};
+    std::timespec m_accessed{};
+    std::timespec m_modified{};
 };
 
 // Makes content the whole of the file at path through CUtilsAtomicFile; false when the file

@@ -5,7 +5,10 @@
 // replaces it by a new file, and a lock on the old one would guard nothing. A lock on the
 // folder leaves no file behind, so there is nothing for partner mirroring or a backup to copy.
 
+#include <memory>
 #include <string>
+
+class FsLock;
 
 class CUtilsFolderLock {
 public:
@@ -24,7 +27,7 @@ public:
     int Error() const { return m_error; }
 
 private:
-    int m_fd = -1;
+    std::unique_ptr<FsLock> m_lock;
     bool m_held = false;
     int m_error = 0;
 };

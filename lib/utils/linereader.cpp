@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fs/fs.h"
+
 namespace {
 
 // The bytes one line may take at most, its end included.
@@ -12,10 +14,30 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\f' || c == '\0';
 }
 
+// A buffer larger than the whole file would be cleared and never filled; a small catalogue
+// then costs a small buffer. The size only decides how often the buffer is filled, so a
+// file that grows meanwhile is still read to its end.
+size_t BufferSizeFor(FsReader& file, size_t bufferSize) {
+    FsStatus status;
+    if (file.Status(status) == 0 && status.kind == FsKind::Regular && status.size < bufferSize)
+        return static_cast<size_t>(status.size) + 1;
+    return bufferSize;
+}
+
 }  // namespace
 
 CUtilsLineReader::CUtilsLineReader(std::FILE* file, size_t bufferSize)
     : m_file(file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
+
+CUtilsLineReader::CUtilsLineReader(FsReader& file, size_t bufferSize)
+    : m_fsFile(&file), m_buffer(std::max(BufferSizeFor(file, bufferSize), kChunk + 1)) {}
+
+size_t CUtilsLineReader::ReadSome(char* buffer, size_t size) {
+    if (m_file != nullptr) return std::fread(buffer, 1, size, m_file);
+    size_t got = 0;
+    if (m_fsFile->Read(buffer, size, got) != 0) return 0;
+    return got;
+}
 
 void CUtilsLineReader::Fill() {
     if (m_bEof || m_end - m_begin >= kChunk) return;
@@ -23,7 +45,7 @@ void CUtilsLineReader::Fill() {
     m_end -= m_begin;
     m_begin = 0;
     while (m_end < m_buffer.size()) {
-        size_t n = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+        size_t n = ReadSome(m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n == 0) {
             // A read error ends the file as the end of the data does.
             m_bEof = true;

@@ -3,7 +3,8 @@
 // The line reader of text files, reading ahead into a buffer of its own instead of one read
 // and one seek per line. ReadLine has the rules of UtilsReadLine, which is built on it and
 // hands a long line out in pieces. ReadTextLine takes a file whose line ends were written on
-// any system and hands out each line whole; the catalogue file is read with it.
+// any system and hands out each line whole; the catalogue file is read with it. A read error
+// ends the file as the end of the data does.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,14 @@
 #include <string>
 #include <vector>
 
+class FsReader;
+
 class CUtilsLineReader {
 public:
-    // bufferSize must be more than one chunk (4096 bytes).
+    // Reads from a file of the C library or from a file of the file layer, which must
+    // outlive the reader. bufferSize is taken as more than one chunk (4096 bytes) at least.
     explicit CUtilsLineReader(std::FILE* file, size_t bufferSize = 64 * 1024);
+    explicit CUtilsLineReader(FsReader& file, size_t bufferSize = 64 * 1024);
 
     // Looks at the next 4096 bytes at most. A line feed moves the start of the line; a CR,
     // form feed or zero byte ends it and is consumed. Without an ending byte the rest of
@@ -34,8 +39,11 @@ private:
     // Makes at least one chunk (or the rest of the file) available from m_begin.
     void Fill();
     void Advance(size_t count);
+    // Reads at most size bytes into buffer; 0 at the end of the file or on an error.
+    size_t ReadSome(char* buffer, size_t size);
 
-    std::FILE* m_file;
+    std::FILE* m_file = nullptr;
+    FsReader* m_fsFile = nullptr;
     std::vector<char> m_buffer;
     size_t m_begin = 0;
     size_t m_end = 0;

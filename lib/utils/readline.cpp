@@ -1,7 +1,5 @@
 #include "lib/utils/utils.h"
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <string>
 
@@ -13,11 +11,14 @@ bool UtilsReadLine(std::FILE* file, std::string& line) {
     // One chunk and the byte behind it are enough for one line; the file is then set back
     // behind what the line used, so callers may go on with the file as they like. The
     // buffer belongs to the call: callers on several threads, each with its own file, do
-    // not share it.
-    off_t start = ftello(file);
-    if (start < 0) return false;
+    // not share it. The position is kept as the C library's own, which holds any file
+    // size; the step from there is never more than a chunk and its line end.
+    std::fpos_t start;
+    if (std::fgetpos(file, &start) != 0) return false;
     CUtilsLineReader reader(file, 0);
     bool read = reader.ReadLine(line);
-    if (fseeko(file, start + static_cast<off_t>(reader.Consumed()), SEEK_SET) != 0) return false;
+    if (std::fsetpos(file, &start) != 0 ||
+        std::fseek(file, static_cast<long>(reader.Consumed()), SEEK_CUR) != 0)
+        return false;
     return read;
 }

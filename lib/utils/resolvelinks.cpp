@@ -1,11 +1,9 @@
 #include "lib/utils/utils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
-#include <vector>
+
+#include "platform/fs/fs.h"
 
 namespace {
 
@@ -24,17 +22,12 @@ std::string FolderPart(const std::string& path) {
 std::optional<std::string> UtilsResolveLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat status {};
+        FsStatus status;
         // A name that does not exist (yet) is where the write goes; any other failure is
         // left to the write to report.
-        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
-        std::vector<char> buffer(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) +
-                                 1);
-        const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return current;
-        // A link that grew between lstat and readlink is read again at the next hop.
-        if (static_cast<size_t>(length) >= buffer.size()) continue;
-        std::string link(buffer.data(), static_cast<size_t>(length));
+        if (FsStatLink(current, status) != 0 || status.kind != FsKind::Link) return current;
+        std::string link;
+        if (FsReadLink(current, link) != 0) return current;
         // A relative link is relative to the folder that holds it.
         current = !link.empty() && link.front() == '/' ? link : FolderPart(current) + "/" + link;
     }

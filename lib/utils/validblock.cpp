@@ -1,27 +1,29 @@
 #include "lib/utils/utils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+#include "platform/fs/fs.h"
+#include "platform/fs/fsbackend.h"
 
 namespace {
 
 // Reads the whole of /proc/self/maps; the memory map is the one safe place to ask whether
-// a block may be read or written, without touching it.
+// a block may be read or written, without touching it. It belongs to the process, not to
+// the program's files, so it is read from the system even where a test has put other files
+// in their place.
 std::string ReadMemoryMap() {
     std::string text;
-    int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
+    std::unique_ptr<FsReader> file;
+    if (FsSystemBackend().OpenRead("/proc/self/maps", file) != 0) return text;
     char chunk[4096];
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n <= 0) break;
-        text.append(chunk, static_cast<size_t>(n));
+        size_t got = 0;
+        if (file->Read(chunk, sizeof chunk, got) != 0 || got == 0) break;
+        text.append(chunk, got);
     }
-    ::close(fd);
     return text;
 }
 

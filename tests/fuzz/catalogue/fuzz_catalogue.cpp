@@ -1,35 +1,41 @@
 // Feeds the input as a catalogue file through load, merge, save and a second load. Every
 // record must come back from what was saved, whatever the length of its line, a tab or line
 // break of a text as a blank. The buffered line reader must give the same pieces as
-// UtilsReadLine, and the same text lines as a plain reading of the bytes.
+// UtilsReadLine, and the same text lines as a plain reading of the bytes. The files are held
+// in memory, so an input costs no disk work.
+
+#include <stdio.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/utils/linereader.h"
 #include "lib/utils/utils.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/memoryfs.h"
 #include "platform/process/programpath.h"
-#include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
 
 namespace {
 
 const std::string kProject = "C:\\Projekte\\Fuzz.MCP";
 
-// A folder of its own for the program path, removed again when the process ends.
-const std::string& ProgramFolder() {
-    static const TempFolder folder("fuzz-catalogue");
-    [[maybe_unused]] static const bool pointed = [] {
-        if (!folder.Valid()) std::abort();
-        PlatformSetProgramPathForTest(folder.Path() + "/morlec");
+// The in-memory files of every input, with the program in a folder of its own.
+FsMemoryBackend& Files() {
+    static FsMemoryBackend files;
+    [[maybe_unused]] static const bool installed = [] {
+        if (files.MakeFolder("/fuzz") != 0) std::abort();
+        FsSetBackend(&files);
+        PlatformSetProgramPathForTest("/fuzz/morlec");
         return true;
     }();
-    return folder.Path();
+    return files;
 }
 
 // Characters that change a text's fields when it is read back: the quotation mark of the
@@ -71,11 +77,18 @@ std::vector<std::string> TextLines(const std::string& content) {
     return lines;
 }
 
-void CompareLineReaders(const std::string& fileName, const std::string& content) {
-    std::FILE* ours = std::fopen(fileName.c_str(), "rb");
-    std::FILE* theirs = std::fopen(fileName.c_str(), "rb");
-    if (ours == nullptr || theirs == nullptr) std::abort();
-    CUtilsLineReader reader(ours);
+std::unique_ptr<FsReader> Open(const std::string& fileName) {
+    std::unique_ptr<FsReader> file;
+    if (FsOpenRead(fileName, file) != 0) std::abort();
+    return file;
+}
+
+// UtilsReadLine reads a file of the C library: the content as a stream in memory.
+void CompareLineReaders(const std::string& fileName, std::string content) {
+    std::unique_ptr<FsReader> ours = Open(fileName);
+    std::FILE* theirs = ::fmemopen(content.data(), content.size(), "rb");
+    if (theirs == nullptr) std::abort();
+    CUtilsLineReader reader(*ours);
     std::string a, b;
     for (;;) {
         bool moreA = reader.ReadLine(a);
@@ -88,13 +101,12 @@ void CompareLineReaders(const std::string& fileName, const std::string& content)
     // Text lines, once through the smallest buffer, so that long lines span many fills.
     const std::vector<std::string> expected = TextLines(content);
     for (size_t bufferSize : {size_t{0}, size_t{64} * 1024}) {
-        std::rewind(ours);
-        CUtilsLineReader whole(ours, bufferSize);
+        ours = Open(fileName);
+        CUtilsLineReader whole(*ours, bufferSize);
         std::vector<std::string> lines;
         while (whole.ReadTextLine(a)) lines.push_back(a);
         if (lines != expected) std::abort();
     }
-    std::fclose(ours);
 }
 
 // b is a as saved and loaded again.
@@ -108,14 +120,12 @@ bool Same(const CWinCCAlarm& a, const CWinCCAlarm& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ProgramFolder();
+    FsMemoryBackend& files = Files();
     const std::string fileName = CWinCCAlarmArray::GetFileName(kProject);
-    {
-        std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (files.WriteFile(fileName, bytes) != 0) std::abort();
 
-    CompareLineReaders(fileName, std::string(reinterpret_cast<const char*>(data), size));
+    CompareLineReaders(fileName, std::string(bytes));
 
     CWinCCAlarmArray alarms;
     alarms.LoadFile(kProject);

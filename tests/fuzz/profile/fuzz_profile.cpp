@@ -1,13 +1,12 @@
-// Feeds arbitrary bytes to the profile reader and writer as a file on disk: reads sections
-// and keys from it, also with every line end made CR LF, writes one entry, and checks that
-// every other line stays as it was and that the entry reads back as written. The first input byte
-// chooses the entry and value.
+// Feeds arbitrary bytes to the profile reader and writer as a file: reads sections and keys
+// from it, also with every line end made CR LF, writes one entry, and checks that every other
+// line stays as it was and that the entry reads back as written. The first input byte chooses
+// the entry and value. The file is held in memory, so an input costs no disk work.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -17,7 +16,8 @@
 #include "config/profile.h"
 #include "config/profiletext.h"
 #include "config/section.h"
-#include "tests/support/tempfolder.h"
+#include "platform/fs/fsbackend.h"
+#include "platform/fs/memoryfs.h"
 
 namespace {
 
@@ -27,9 +27,15 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The in-memory files of every input, with a folder for the profile.
+FsMemoryBackend& Files() {
+    static FsMemoryBackend files;
+    [[maybe_unused]] static const bool installed = [] {
+        if (files.MakeFolder("/fuzz") != 0) std::abort();
+        FsSetBackend(&files);
+        return true;
+    }();
+    return files;
 }
 
 struct Entry {
@@ -93,16 +99,12 @@ const char* const kReadBack[] = {"v", " padded ", "a  b", "<none>", "", "q"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const TempFolder folder("fuzz-profile");
-    if (!folder.Valid()) std::abort();
+    FsMemoryBackend& files = Files();
     if (size < 1) return 0;
     const uint8_t control = data[0];
     const std::string before(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string file = folder.Path() + "/fuzz.cfg";
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << before;
-    }
+    const std::string file = "/fuzz/fuzz.cfg";
+    if (files.WriteFile(file, before) != 0) std::abort();
 
     CProfile profile(file);
     std::vector<Entry> entries = EntriesOf(before);
@@ -125,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSection section(profile, target.section);
     bool written = value ? section.WriteString(target.key, value)
                          : profile.WriteString(target.section, target.key, nullptr);
-    const std::string after = ReadBytes(file);
+    const std::string after = files.ReadFile(file).value_or("");
     Check(written == valid, "write result does not match the names");
     if (!valid) {
         Check(after == before, "refused write changed the file");

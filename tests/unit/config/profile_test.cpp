@@ -20,6 +20,8 @@
 #include "config/profilefile.h"
 #include "config/profiletext.h"
 #include "config/section.h"
+#include "platform/fs/fsbackend.h"
+#include "platform/fs/memoryfs.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/tempfolder.h"
@@ -487,6 +489,56 @@ TEST_F(ProfileTest, FailedWriteSaysWhy) {
         EXPECT_EQ(trace.Lines(),
                   std::vector<std::string>{"Writing " + c.file + " failed: " + c.reason + "\n"});
     }
+}
+
+// A run of reads and writes in a folder: what each write answered and why it failed, what
+// was read, and the bytes of the file at the end.
+std::vector<std::string> ProfileTranscript(const std::string& folder) {
+    std::vector<std::string> transcript;
+    const auto note = [&](const CProfile& profile, bool written) {
+        const std::string& error = profile.GetLastError();
+        transcript.push_back(std::to_string(written) + " " +
+                             error.substr(std::min(error.size(), error.find(": ") + 1)));
+    };
+    CProfile profile(folder + "/morlec.cfg");
+    note(profile, profile.WriteString("Settings", "Project", "a.mcp"));
+    note(profile, profile.WriteString("Settings", "TxtComming", "x\r\ny"));
+    note(profile, profile.WriteString("Preselect", "FilterText", "*", "*"));
+    note(profile, profile.WriteString("Preselect", "FilterClass", "3"));
+    note(profile, profile.WriteString("Settings", "Project", nullptr));
+    transcript.push_back(profile.ReadString("Settings", "TxtComming", "default"));
+    transcript.push_back(std::to_string(profile.ReadInt("Preselect", "FilterClass", 0)));
+    CProfile missing(folder + "/missing/morlec.cfg");
+    note(missing, missing.WriteString("Settings", "Project", "b.mcp"));
+    CProfile notAFile(folder + "/folder.cfg");
+    note(notAFile, notAFile.WriteString("Settings", "Project", "c.mcp"));
+    transcript.push_back(notAFile.ReadString("Settings", "Project", "default"));
+    return transcript;
+}
+
+// The in-memory files answer as the disk does, so a test or fuzzer that installs them sees
+// what the program does with real files.
+TEST_F(ProfileTest, InMemoryFilesGiveTheSameBytesAndFailures) {
+    TraceCapture quiet;
+    ASSERT_EQ(FsMakeFolder(m_folder.File("folder.cfg")), 0);
+    std::vector<std::string> onDisk = ProfileTranscript(m_folder.Path());
+    onDisk.push_back(ReadWholeFile(m_strFile));
+
+    FsMemoryBackend memory;
+    FsBackendScope scope(memory);
+    ASSERT_EQ(FsMakeFolder("/cfg"), 0);
+    ASSERT_EQ(FsMakeFolder("/cfg/folder.cfg"), 0);
+    std::vector<std::string> inMemory = ProfileTranscript("/cfg");
+    inMemory.push_back(memory.ReadFile("/cfg/morlec.cfg").value_or("<none>"));
+    EXPECT_EQ(inMemory, onDisk);
+    EXPECT_EQ(onDisk.back(), "[Settings]\r\nTxtComming=x  y\r\n[Preselect]\r\nFilterClass=3\r\n");
+
+    // Beyond the limit the file is refused in memory too.
+    ASSERT_EQ(memory.WriteFile("/cfg/large.cfg", std::string(kProfileMaxSize + 1, ';')), 0);
+    CProfile large("/cfg/large.cfg");
+    EXPECT_FALSE(large.WriteString("Settings", "Project", "x"));
+    EXPECT_EQ(large.GetLastError(), "Writing /cfg/large.cfg failed: larger than " +
+                                        std::to_string(kProfileMaxSize) + " bytes");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/utils/utils.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/fsbackend.h"
+#include "platform/fs/memoryfs.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -240,6 +245,52 @@ TEST_F(UtilsAtomicFileTest, FailureTellsTheReason) {
     EXPECT_EQ(reason, std::generic_category().message(EISDIR));
     CUtilsAtomicFile good(folder.File("good.cfg"));
     EXPECT_EQ(good.Reason(), "");
+}
+
+// The writer and the copy on the in-memory files, which tests and fuzzers install: the same
+// replacement, clean-up and reasons as on disk.
+TEST(UtilsAtomicFileInMemory, ReplacesCopiesAndCleansUpAsOnDisk) {
+    FsMemoryBackend memory;
+    FsBackendScope scope(memory);
+    ASSERT_EQ(memory.MakeFolder("/data"), 0);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        EXPECT_EQ(memory.ListFolder("/data", found), 0);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_EQ(memory.WriteFile("/data/data.cfg." + std::to_string(EndedProcess()) + ".7.tmp",
+                               "left behind"),
+              0);
+    ASSERT_EQ(memory.WriteFile("/data/data.cfg", "old"), 0);
+    ASSERT_TRUE(UtilsReplaceFile("/data/data.cfg", "new"));
+    EXPECT_EQ(memory.ReadFile("/data/data.cfg"), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"data.cfg"});
+
+    {
+        CUtilsAtomicFile never("/data/data.cfg");
+        EXPECT_TRUE(never.Write("half of the new"));
+    }
+    EXPECT_EQ(memory.ReadFile("/data/data.cfg"), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"data.cfg"});
+
+    std::string reason;
+    EXPECT_FALSE(UtilsReplaceFile("/nowhere/data.cfg", "new", &reason));
+    EXPECT_EQ(reason, std::generic_category().message(ENOENT));
+    ASSERT_EQ(memory.MakeFolder("/data/folder"), 0);
+    EXPECT_FALSE(UtilsReplaceFile("/data/folder", "new", &reason));
+    EXPECT_EQ(reason, std::generic_category().message(EISDIR));
+
+    ASSERT_EQ(memory.SetTimes("/data/data.cfg", {1000000000, 1}, {1200000000, 2}), 0);
+    ASSERT_TRUE(UtilsCopyFile("/data/data.cfg", "/data/copy.cfg"));
+    EXPECT_EQ(memory.ReadFile("/data/copy.cfg"), "new");
+    FsStatus status;
+    ASSERT_EQ(FsStat("/data/copy.cfg", status), 0);
+    EXPECT_EQ(status.modified.tv_sec, 1200000000);
+    EXPECT_EQ(status.modified.tv_nsec, 2);
+    EXPECT_TRUE(UtilsFileExists("/data/*.cfg"));
+    EXPECT_FALSE(UtilsFileExists("/data/fold*"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"copy.cfg", "data.cfg", "folder"}));
 }
 
 }  // namespace
