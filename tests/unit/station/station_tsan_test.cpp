@@ -10,52 +10,80 @@
 
 namespace {
 
+// A station of the local project, imported and Master, with the given lines of "Settings".
+class StationThreadsTest : public StationTest {
+protected:
+    CMorlecStation& OpenMaster(const std::string& settings) {
+        WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n" + settings);
+        RunProject();
+        CMorlecStation& station = Open();
+        station.OnClicked(kIdcImport);
+        Tick();
+        Engine().SetRedundancy(1);
+        Tick();
+        EXPECT_EQ(station.GetState(), 1);
+        return station;
+    }
+
+    // Runs window on this thread while the callback thread forwards a storm in small
+    // bursts. The window begins only once the storm runs, so a quick window thread cannot
+    // end the storm before its first burst.
+    template <class Window>
+    void DuringAStorm(Window window) {
+        std::atomic<bool> windowDone{false};
+        std::atomic<bool> stormRuns{false};
+        std::thread storm([&] {
+            stormRuns = true;
+            int burst = 0;
+            do {
+                Engine().Storm(20, 0);
+            } while (++burst < 200 && !windowDone);
+        });
+        while (!stormRuns) std::this_thread::yield();
+        window();
+        windowDone = true;
+        storm.join();
+    }
+
+    // The texts of every send2 the server took, each checked to be a whole command.
+    std::vector<ParsedCommand> Sends() {
+        std::vector<ParsedCommand> sends;
+        for (const std::string& command : m_tavrix->Commands()) {
+            ParsedCommand parsed = ParseTavrixCommand(command);
+            if (parsed.name != "send2") continue;
+            EXPECT_TRUE(parsed.ok) << command;
+            if (parsed.ok) sends.push_back(std::move(parsed));
+        }
+        return sends;
+    }
+};
+
 // The link's callback thread forwards a storm of alarms while the window thread changes
 // the settings the handlers read, ticks and reapplies the project: every call must be made
 // from one consistent snapshot, and nothing may race.
-TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem) {
-    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
-                "\r\nDefaultTarget=Bereitschaft\r\nTxtComming=A\r\nHandleGoing=1\r\n"
-                "TxtGoing=A\r\n");
-    RunProject();
-    CMorlecStation& station = Open();
-    station.OnClicked(kIdcImport);
-    Tick();
-    Engine().SetRedundancy(1);
-    Tick();
+TEST_F(StationThreadsTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem) {
+    CMorlecStation& station =
+        OpenMaster("DefaultTarget=Bereitschaft\r\nTxtComming=A\r\nHandleGoing=1\r\nTxtGoing=A\r\n");
     ASSERT_EQ(station.GetState(), 1);
 
-    // The storm goes on in small bursts for as long as the window thread changes settings.
-    // The window begins only once the storm runs, so a quick window thread cannot end the
-    // storm before its first burst.
-    std::atomic<bool> windowDone{false};
-    std::atomic<bool> stormRuns{false};
-    std::thread storm([&] {
-        stormRuns = true;
-        int burst = 0;
-        do {
-            Engine().Storm(20, 0);
-        } while (++burst < 200 && !windowDone);
+    DuringAStorm([&] {
+        for (int round = 0; round < 10; ++round) {
+            // Every text a handler sends begins with one of the prefixes as a whole.
+            const std::string prefix = (round % 2 == 0) ? "B" : "A";
+            m_view.Type(kIdcTxtComming, prefix);
+            station.OnTextChanged(kIdcTxtComming);
+            m_view.Type(kIdcTxtGoing, prefix);
+            station.OnTextChanged(kIdcTxtGoing);
+            m_view.Tick(kIdcSendAllMessages, round % 3 != 0);
+            station.OnClicked(kIdcSendAllMessages);
+            m_view.Select(kIdcHandleSigning, round % 4);
+            station.OnSelectionChanged(kIdcHandleSigning);
+            m_view.Tick(kIdcUseMessagePriority, round % 2 == 0);
+            station.OnClicked(kIdcUseMessagePriority);
+            if (round % 5 == 0) station.SetProject(kLocalProject);
+            station.OnTimer();
+        }
     });
-    while (!stormRuns) std::this_thread::yield();
-    for (int round = 0; round < 10; ++round) {
-        // Every text a handler sends begins with one of the prefixes as a whole.
-        const std::string prefix = (round % 2 == 0) ? "B" : "A";
-        m_view.Type(kIdcTxtComming, prefix);
-        station.OnTextChanged(kIdcTxtComming);
-        m_view.Type(kIdcTxtGoing, prefix);
-        station.OnTextChanged(kIdcTxtGoing);
-        m_view.Tick(kIdcSendAllMessages, round % 3 != 0);
-        station.OnClicked(kIdcSendAllMessages);
-        m_view.Select(kIdcHandleSigning, round % 4);
-        station.OnSelectionChanged(kIdcHandleSigning);
-        m_view.Tick(kIdcUseMessagePriority, round % 2 == 0);
-        station.OnClicked(kIdcUseMessagePriority);
-        if (round % 5 == 0) station.SetProject(kLocalProject);
-        station.OnTimer();
-    }
-    windowDone = true;
-    storm.join();
     // A last burst under settings that forward every message, so the check below never
     // depends on how the bursts fell between the rounds.
     m_view.Tick(kIdcSendAllMessages, true);
@@ -63,45 +91,24 @@ TEST_F(StationTest, AlarmHandlersReadConsistentSettingsWhileTheWindowChangesThem
     Engine().Storm(20, 0);
     WaitIdle();
 
-    int sent = 0;
-    for (const std::string& command : m_tavrix->Commands()) {
-        const ParsedCommand parsed = ParseTavrixCommand(command);
-        if (parsed.name != "send2") continue;
-        ASSERT_TRUE(parsed.ok) << command;
-        ++sent;
-        const std::string& text = parsed.fields[1];
+    const std::vector<ParsedCommand> sends = Sends();
+    for (const ParsedCommand& send : sends) {
+        const std::string& text = send.fields[1];
         EXPECT_TRUE(text.rfind("A ", 0) == 0 || text.rfind("B ", 0) == 0) << text;
         // The message's priority or none, never anything torn in between.
-        EXPECT_TRUE(parsed.fields[3] == "5" || parsed.fields[3] == "0") << command;
+        EXPECT_TRUE(send.fields[3] == "5" || send.fields[3] == "0") << send.fields[3];
     }
-    EXPECT_GT(sent, 0);
+    EXPECT_FALSE(sends.empty());
 }
 
 // A preselection runs on the window thread, its filters written through the station, and
 // the settings page changes the handling, while the callback thread forwards a storm: the
 // alarm path reads only published snapshots, so nothing the dialog or the page writes may
 // race with it, and every command still comes from one whole snapshot.
-TEST_F(StationTest, PreselectionAndSettingsChangesRaceWithNoAlarm) {
-    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
-                "\r\nDefaultTarget=Bereitschaft\r\nTxtComming=A\r\nSendAllMessages=1\r\n");
-    RunProject();
-    CMorlecStation& station = Open();
-    station.OnClicked(kIdcImport);
-    Tick();
-    Engine().SetRedundancy(1);
-    Tick();
+TEST_F(StationThreadsTest, PreselectionAndSettingsChangesRaceWithNoAlarm) {
+    CMorlecStation& station =
+        OpenMaster("DefaultTarget=Bereitschaft\r\nTxtComming=A\r\nSendAllMessages=1\r\n");
     ASSERT_EQ(station.GetState(), 1);
-
-    std::atomic<bool> windowDone{false};
-    std::atomic<bool> stormRuns{false};
-    std::thread storm([&] {
-        stormRuns = true;
-        int burst = 0;
-        do {
-            Engine().Storm(20, 0);
-        } while (++burst < 200 && !windowDone);
-    });
-    while (!stormRuns) std::this_thread::yield();
 
     int round = 0;
     m_view.preselection = [&](const CWinCCClassArray& classes, CWinCCAlarmArray& alarms) {
@@ -117,25 +124,21 @@ TEST_F(StationTest, PreselectionAndSettingsChangesRaceWithNoAlarm) {
         model.Ok();
         return true;
     };
-    for (; round < 6; ++round) {
-        station.OnClicked(kIdcPreselect);
-        m_view.Tick(kIdcUseMessagePriority, round % 2 == 0);
-        station.OnClicked(kIdcUseMessagePriority);
-    }
-    windowDone = true;
-    storm.join();
+    DuringAStorm([&] {
+        for (; round < 6; ++round) {
+            station.OnClicked(kIdcPreselect);
+            m_view.Tick(kIdcUseMessagePriority, round % 2 == 0);
+            station.OnClicked(kIdcUseMessagePriority);
+        }
+    });
     WaitIdle();
 
-    int sent = 0;
-    for (const std::string& command : m_tavrix->Commands()) {
-        const ParsedCommand parsed = ParseTavrixCommand(command);
-        if (parsed.name != "send2") continue;
-        ASSERT_TRUE(parsed.ok) << command;
-        ++sent;
-        const std::string& text = parsed.fields[1];
+    const std::vector<ParsedCommand> sends = Sends();
+    for (const ParsedCommand& send : sends) {
+        const std::string& text = send.fields[1];
         EXPECT_TRUE(text.rfind("A ", 0) == 0 || text.rfind("B ", 0) == 0) << text;
     }
-    EXPECT_GT(sent, 0);
+    EXPECT_FALSE(sends.empty());
     // The dialog's last filters reached the file through the station.
     EXPECT_NE(ReadFile(ConfigFile()).find("FilterNumber=1*"), std::string::npos);
 }

@@ -1,0 +1,89 @@
+// The end of the program under load: SIGTERM while a storm of alarms is on its way to a slow
+// paging server, and SIGTERM to every process of the station at once. Notifications still
+// queued or being forwarded when the window goes must never reach a part that is already
+// gone: every round ends with the program's own orderly exit, and the sanitizers see no
+// fault.
+
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/morlec/morlecprogram.h"
+#include "tests/e2e/morlec/plant.h"
+#include "tests/e2e/station/pairstations.h"
+#include "tests/support/pollutil.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRounds = 20;
+// Every command waits this long at the server, so a storm of 300 changes keeps the
+// forwarding busy for several seconds.
+constexpr const char* kSlowMs = "20";
+constexpr uint32_t kStormMessage = 1001;
+constexpr uint32_t kStormChanges = 300;
+
+// A program that ended through its own end path: exit code 0 and no sanitizer report.
+::testing::AssertionResult EndedInOrder(int code, MorlecProgram& morlec) {
+    const std::string errors = morlec.Errors();
+    if (code == 0 && errors.find("Sanitizer") == std::string::npos &&
+        errors.find("runtime error") == std::string::npos) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "exit code " << code << ", standard error:\n"
+                                         << errors;
+}
+
+// A station ready for a round: its plant and morlec running, the station active, the
+// paging server slowed and a storm on its way.
+bool StartStormyStation(PairStation& station) {
+    return station.WriteFiles(ShiftSettings(kPlantProject), "") && station.StartPlant() &&
+           station.StartMorlec() && station.WaitActive() && station.Tavrix({"slow", kSlowMs}) &&
+           station.Storm(kStormMessage, kStormChanges);
+}
+
+// Waits until the server has taken `sends` of the storm's pages, so that the signal comes
+// while the rest of the storm is still queued or on its way.
+bool WaitForSends(PairStation& station, size_t sends) {
+    return PollUntil(
+        [&] { return CountOf(station.GetPlant().TavrixJournal(), "send2(") >= sends; }, 60s);
+}
+
+TEST(SigtermDrill, TheProgramEndsInOrderWhenTerminatedDuringAStorm) {
+    std::mt19937 random(20261216);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        PairStation station("sigterm");
+        ASSERT_TRUE(StartStormyStation(station)) << station.Report();
+        // Somewhere within the first part of the storm, while commands are queued and one
+        // is waiting at the slow server.
+        ASSERT_TRUE(WaitForSends(station, 1 + random() % 20)) << station.Report();
+        const int code = station.Morlec().Process().Stop(SIGTERM, 60s);
+        ASSERT_TRUE(EndedInOrder(code, station.Morlec())) << station.Report();
+    }
+}
+
+TEST(SigtermDrill, EveryProcessTerminatedAtOnceLeavesTheProgramInOrder) {
+    std::mt19937 random(16122026);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        PairStation station("sigterm-all");
+        ASSERT_TRUE(StartStormyStation(station)) << station.Report();
+        ASSERT_TRUE(WaitForSends(station, 1 + random() % 20)) << station.Report();
+        Plant& plant = station.GetPlant();
+        std::vector<ChildProcess*> all = {&station.Morlec().Process(), &plant.WinCCProcess(),
+                                          &plant.TavrixProcess(), &plant.VeskProcess()};
+        for (ChildProcess* process : all) ::kill(process->Pid(), SIGTERM);
+        const int code = station.Morlec().Process().Wait(60s);
+        ASSERT_TRUE(EndedInOrder(code, station.Morlec())) << station.Report();
+    }
+}
+
+}  // namespace
