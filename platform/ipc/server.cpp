@@ -41,10 +41,18 @@ void IpcServer::Run() {
             std::move(socket), std::make_shared<IpcOutbox>(m_limits.outbox, m_report));
         connection->m_session = m_makeSession(*connection);
         if (!connection->m_session) continue;
+        bool listed = false;
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopping) break;
-            m_connections.push_back(connection);
+            if (!m_stopping) {
+                m_connections.push_back(connection);
+                listed = true;
+            }
+        }
+        if (!listed) {
+            // Stopped meanwhile: the session ends before it has read anything.
+            connection->m_session->OnEnd();
+            break;
         }
         // The writer starts first, so what the session queued on making (a greeting) goes
         // out while the reading thread is being created.
