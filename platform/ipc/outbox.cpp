@@ -89,7 +89,8 @@ size_t IpcOutbox::Frames() const {
 void IpcOutbox::DropLocked(Cause cause) {
     // The report is written under the lock, so the frames and bytes it gives are those that
     // made the client go.
-    if (m_report) m_report(Drop{cause, m_frames.size() + m_sendingFrames, m_bytes + m_sending, m_peer});
+    if (m_report)
+        m_report(Drop{cause, m_frames.size() + m_sendingFrames, m_bytes + m_sending, m_peer});
     m_dropped = true;
     m_closed = true;
     m_frames.clear();
