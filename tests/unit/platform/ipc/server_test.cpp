@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 
 // Small caps, so that a client that does not read reaches them within the socket's own
 // buffer and a test takes well under a second.
-constexpr IpcServerLimits kLimits{1024, {256u * 1024u, 100000, 64u * 1024u, 300ms}};
+// Two connections at most, and a short frame deadline, so the caps show at once.
+constexpr IpcServerLimits kLimits{1024, {256u * 1024u, 100000, 64u * 1024u, 300ms}, 2, 200};
 
 // Echoes every frame; "bye" is answered and ends the connection, "stop" is answered and
 // stops the server from the session's own thread once the answer is out.
@@ -144,6 +145,23 @@ TEST_F(ServerTest, AFrameBeyondTheCapEndsOnlyItsConnection) {
     EXPECT_FALSE(greedy.RecvFrame(frame));
     EXPECT_TRUE(PollUntil([&] { return m_ended == 1; }));
     EXPECT_TRUE(Exchange(good, std::string(kLimits.maxFrame, 'y')));
+}
+
+TEST_F(ServerTest, TheConnectionCapAndTheFrameDeadlineHold) {
+    IpcSocket stalled = Connect();
+    IpcSocket good = Connect();
+    // Beyond the cap: closed at once, without the greeting.
+    IpcSocket third = IpcConnect(m_path);
+    ASSERT_TRUE(third.IsValid());
+    third.SetReceiveTimeout(10000);
+    std::string frame;
+    EXPECT_FALSE(third.RecvFrame(frame));
+    // Half a frame, then nothing: the connection ends at the deadline.
+    const std::string half = std::string("\x08\x00\x00\x00", 4) + "half";
+    ASSERT_TRUE(stalled.SendAll(half.data(), half.size()));
+    EXPECT_FALSE(stalled.RecvFrame(frame));
+    EXPECT_TRUE(PollUntil([&] { return m_ended == 1; }));
+    EXPECT_TRUE(Exchange(good, "served"));
 }
 
 TEST_F(ServerTest, AnswersQueuedBeforeASessionEndsStillGoOut) {
