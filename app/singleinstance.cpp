@@ -1,60 +1,59 @@
 #include "app/singleinstance.h"
 
+#include <chrono>
 #include <cstdint>
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QLocalSocket>
 #include <QLockFile>
-#include <QTimer>
+#include <QMetaObject>
+#include <QString>
 
 #include "platform/ipc/runtimedir.h"
+#include "platform/ipc/server.h"
+#include "platform/ipc/unixsocket.h"
 
 namespace {
 
-// The requests on the endpoint, each a frame of platform/ipc: a 32-bit little-endian
-// length, then the text.
-const QByteArray kShow = QByteArrayLiteral("show");
-const QByteArray kShown = QByteArrayLiteral("shown");
+// The requests on the endpoint, each a frame of platform/ipc.
+constexpr std::string_view kShow = "show";
+constexpr std::string_view kShown = "shown";
 // A frame longer than any request ends the connection.
-constexpr uint32_t kMaxFrame = 64;
-// A peer that has not finished its request by then is dropped.
-constexpr int kRequestTimeoutMs = 2000;
-
-QByteArray Frame(const QByteArray& payload) {
-    const auto n = static_cast<uint32_t>(payload.size());
-    QByteArray frame;
-    frame.append(static_cast<char>(n & 0xFF));
-    frame.append(static_cast<char>((n >> 8) & 0xFF));
-    frame.append(static_cast<char>((n >> 16) & 0xFF));
-    frame.append(static_cast<char>((n >> 24) & 0xFF));
-    frame.append(payload);
-    return frame;
-}
-
-// Takes one complete frame from the front of buffer; false while it is incomplete, and
-// *tooLong when its length is beyond the limit.
-bool TakeFrame(QByteArray& buffer, QByteArray& payload, bool* tooLong) {
-    *tooLong = false;
-    if (buffer.size() < 4) return false;
-    const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData());
-    const uint32_t n = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                       (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    if (n > kMaxFrame) {
-        *tooLong = true;
-        return false;
-    }
-    if (static_cast<uint32_t>(buffer.size()) < 4 + n) return false;
-    payload = buffer.mid(4, static_cast<qsizetype>(n));
-    buffer.remove(0, static_cast<qsizetype>(4 + n));
-    return true;
-}
+constexpr size_t kMaxFrame = 64;
+// A peer that has begun a request and not finished it by then is dropped.
+constexpr unsigned kRequestTimeoutMs = 2000;
+// Only a few short answers ever wait for a peer.
+constexpr IpcOutbox::Limits kOutboxLimits{4096, 16, 4096,
+                                          std::chrono::milliseconds(kRequestTimeoutMs)};
 
 }  // namespace
 
-CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
+// One later start: its requests to show the window.
+class CSingleInstance::Session : public IpcSession {
+public:
+    Session(CSingleInstance& instance, IpcConnection& connection)
+        : m_instance(instance), m_connection(connection) {}
+
+    bool OnFrame(std::string& frame) override {
+        if (frame != kShow) return true;
+        if (!m_connection.Outbox().Reply(std::string(kShown))) return false;
+        // The signal is raised on the instance's own thread, where its receivers live.
+        CSingleInstance* instance = &m_instance;
+        QMetaObject::invokeMethod(
+            instance, [instance] { emit instance->showRequested(); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    CSingleInstance& m_instance;
+    IpcConnection& m_connection;
+};
+
+CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {}
+
+CSingleInstance::~CSingleInstance() {
+    m_server.reset();
+    m_listener.reset();
 }
 
 std::string CSingleInstance::EndpointName(const std::string& caption) {
@@ -72,72 +71,47 @@ CSingleInstance::Claim CSingleInstance::ClaimOrShow(const std::string& caption,
         if (error) *error = why;
         return Claim::Unavailable;
     }
-    const QString path = QString::fromLocal8Bit(endpoint.c_str());
 
     // The lock decides between starts that look at the endpoint at the same time. A lock
-    // whose owner has died is stale at once and taken over.
-    QLockFile lock(path + QStringLiteral(".lock"));
+    // whose owner has died is stale at once and taken over. It is not the endpoint's own
+    // lock ("<endpoint>.lock"), which the listener holds for as long as it serves.
+    QLockFile lock(QString::fromLocal8Bit(endpoint.c_str()) + QStringLiteral(".claim"));
     lock.setStaleLockTime(0);
     if (!lock.lock()) {
-        if (error) *error = endpoint + ".lock: cannot be locked";
+        if (error) *error = endpoint + ".claim: cannot be locked";
         return Claim::Unavailable;
     }
-    {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(kConnectTimeoutMs)) {
-            probe.abort();
-            lock.unlock();
-            AskToShow(path);
-            return Claim::Second;
-        }
+    if (IpcConnect(endpoint).IsValid()) {
+        lock.unlock();
+        AskToShow(endpoint);
+        return Claim::Second;
     }
     // Nobody serves the endpoint: a socket file there is left by an instance that ended
-    // without removing it.
-    QLocalServer::removeServer(path);
-    if (!m_server.listen(path)) {
-        if (error) *error = endpoint + ": " + m_server.errorString().toStdString();
+    // without removing it, and the listener replaces it.
+    auto listener = std::make_unique<IpcListener>();
+    if (!listener->Listen(endpoint, &why)) {
+        if (error) *error = why;
         return Claim::Unavailable;
     }
+    m_listener = std::move(listener);
+    m_server = std::make_unique<IpcServer>(
+        *m_listener,
+        IpcServerLimits{kMaxFrame, kOutboxLimits, IpcListener::kDefaultMaxConnections,
+                        kRequestTimeoutMs},
+        [this](IpcConnection& connection) { return std::make_unique<Session>(*this, connection); },
+        nullptr);
+    m_server->Start();
     return Claim::First;
 }
 
-bool CSingleInstance::AskToShow(const QString& path) {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-    socket.write(Frame(kShow));
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return false;
+bool CSingleInstance::AskToShow(const std::string& path) {
+    IpcSocket socket = IpcConnect(path);
+    if (!socket.IsValid()) return false;
+    socket.SetSendTimeout(kConnectTimeoutMs);
+    if (!socket.SendFrame(kShow)) return false;
     // The answer tells that the request arrived; an instance that is busy may answer late,
     // and this start ends all the same.
-    QByteArray buffer;
-    QByteArray payload;
-    bool tooLong = false;
-    while (!TakeFrame(buffer, payload, &tooLong)) {
-        if (tooLong || !socket.waitForReadyRead(kAnswerTimeoutMs)) return false;
-        buffer.append(socket.readAll());
-    }
-    return payload == kShown;
-}
-
-void CSingleInstance::OnNewConnection() {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        auto* buffer = new QByteArray;
-        connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            QByteArray payload;
-            bool tooLong = false;
-            while (TakeFrame(*buffer, payload, &tooLong)) {
-                if (payload == kShow) {
-                    socket->write(Frame(kShown));
-                    socket->flush();
-                    emit showRequested();
-                }
-            }
-            if (tooLong) socket->abort();
-        });
-    }
+    socket.SetReceiveTimeout(kAnswerTimeoutMs);
+    std::string answer;
+    return socket.RecvFrame(answer, kMaxFrame) && answer == kShown;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 // One instance of the program per window caption. The instance owns a local endpoint in the
-// runtime folder whose name is made from the caption; binding it is the test, so of two
-// starts at the same moment only one can win. A later start finds the endpoint served and
-// asks the instance behind it to show its window.
+// runtime folder whose name is made from the caption, served on the server core of
+// platform/ipc; binding it is the test, so of two starts at the same moment only one can
+// win. A later start finds the endpoint served and asks the instance behind it to show its
+// window.
 
+#include <memory>
 #include <string>
 
-#include <QLocalServer>
 #include <QObject>
+
+class IpcListener;
+class IpcServer;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -21,6 +25,8 @@ public:
     };
 
     explicit CSingleInstance(QObject* parent = nullptr);
+    // Stops serving before the object goes, so no request reaches it any more.
+    ~CSingleInstance() override;
 
     // The endpoint's file name for a caption: "morlec-" and 32 hexadecimal digits of a hash
     // of the caption's bytes, so that any caption (with '/', '\' or any length) gives a short
@@ -42,8 +48,10 @@ signals:
     void showRequested();
 
 private:
-    void OnNewConnection();
-    static bool AskToShow(const QString& path);
+    class Session;
 
-    QLocalServer m_server;
+    static bool AskToShow(const std::string& path);
+
+    std::unique_ptr<IpcListener> m_listener;
+    std::unique_ptr<IpcServer> m_server;
 };

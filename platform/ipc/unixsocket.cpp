@@ -40,6 +40,8 @@ int64_t NowMs() {
 
 // Bytes a frame's payload grows by at a time while they arrive.
 constexpr size_t kFrameChunk = 64u * 1024u;
+// The read buffer of a socket: enough for a burst of small frames, little for an idle client.
+constexpr size_t kReadBuffer = 16u * 1024u;
 
 // Server lines on standard error name the program, as its own lines do.
 void ServerLine(const std::string& text) {
@@ -56,6 +58,9 @@ IpcSocket::IpcSocket(IpcSocket&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_frameDeadlineMs(other.m_frameDeadlineMs),
       m_failure(other.m_failure),
+      m_in(std::move(other.m_in)),
+      m_inBegin(std::exchange(other.m_inBegin, 0)),
+      m_inEnd(std::exchange(other.m_inEnd, 0)),
       m_slot(std::move(other.m_slot)) {}
 
 IpcSocket& IpcSocket::operator=(IpcSocket&& other) noexcept {
@@ -64,6 +69,9 @@ IpcSocket& IpcSocket::operator=(IpcSocket&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_frameDeadlineMs = other.m_frameDeadlineMs;
         m_failure = other.m_failure;
+        m_in = std::move(other.m_in);
+        m_inBegin = std::exchange(other.m_inBegin, 0);
+        m_inEnd = std::exchange(other.m_inEnd, 0);
         m_slot = std::move(other.m_slot);
     }
     return *this;
@@ -99,6 +107,9 @@ bool IpcSocket::SendAll(const void* data, size_t size) {
 
 bool IpcSocket::RecvAll(void* data, size_t size) {
     char* p = static_cast<char*>(data);
+    const size_t taken = TakeBuffered(p, size);
+    p += taken;
+    size -= taken;
     while (size > 0) {
         ssize_t n = ::recv(m_fd, p, size, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -120,9 +131,49 @@ bool IpcSocket::SendFrame(std::string_view payload) {
     return SendAll(wire.data(), wire.size());
 }
 
+size_t IpcSocket::TakeBuffered(char* data, size_t size) {
+    const size_t n = std::min(size, Buffered());
+    if (n > 0) std::memcpy(data, m_in.get() + m_inBegin, n);
+    m_inBegin += n;
+    if (m_inBegin == m_inEnd) m_inBegin = m_inEnd = 0;
+    return n;
+}
+
+bool IpcSocket::Fill(int64_t deadlineMs) {
+    if (!m_in) m_in = std::make_unique<char[]>(kReadBuffer);
+    if (m_inBegin > 0) {
+        std::memmove(m_in.get(), m_in.get() + m_inBegin, Buffered());
+        m_inEnd -= m_inBegin;
+        m_inBegin = 0;
+    }
+    for (;;) {
+        const int flags = deadlineMs < 0 ? 0 : MSG_DONTWAIT;
+        if (deadlineMs >= 0 && deadlineMs - NowMs() <= 0) {
+            m_failure = IpcRecvFailure::Deadline;
+            return false;
+        }
+        const ssize_t n = ::recv(m_fd, m_in.get() + m_inEnd, kReadBuffer - m_inEnd, flags);
+        if (n < 0 && deadlineMs >= 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int64_t left = deadlineMs - NowMs();
+            pollfd waiting{m_fd, POLLIN, 0};
+            const int ready =
+                ::poll(&waiting, 1, static_cast<int>(std::clamp<int64_t>(left, 0, 1000)));
+            if (ready < 0 && errno != EINTR) return false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        m_inEnd += static_cast<size_t>(n);
+        return true;
+    }
+}
+
 bool IpcSocket::RecvBefore(void* data, size_t size, int64_t deadlineMs) {
     if (deadlineMs < 0) return RecvAll(data, size);
     char* p = static_cast<char*>(data);
+    const size_t taken = TakeBuffered(p, size);
+    p += taken;
+    size -= taken;
     while (size > 0) {
         const int64_t left = deadlineMs - NowMs();
         if (left <= 0) {
@@ -154,13 +205,11 @@ bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
     unsigned char header[4];
     // A client may stay idle between frames as long as it likes; once a frame has begun,
     // the rest must come within the deadline.
-    ssize_t first = 0;
-    do {
-        first = ::recv(m_fd, header, sizeof header, 0);
-    } while (first < 0 && errno == EINTR);
-    if (first <= 0) return false;
+    if (Buffered() == 0 && !Fill(-1)) return false;
     const int64_t deadline = m_frameDeadlineMs > 0 ? NowMs() + m_frameDeadlineMs : -1;
-    bool ok = RecvBefore(header + first, sizeof header - static_cast<size_t>(first), deadline);
+    bool ok = true;
+    while (ok && Buffered() < sizeof header) ok = Fill(deadline);
+    if (ok) TakeBuffered(reinterpret_cast<char*>(header), sizeof header);
     if (ok) {
         const uint32_t n = ReadLe<uint32_t>(header);
         if (n > maxSize) {

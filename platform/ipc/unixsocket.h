@@ -38,9 +38,9 @@ public:
     bool SendFrame(std::string_view payload);
     // Reads one frame; false on end of stream, error, a frame longer than maxSize, or a
     // frame that missed the frame deadline (the connection is then unusable and should be
-    // closed). The payload grows as its bytes arrive, so an announced size costs memory only
-    // once it is sent. A socket of a listener writes a line on standard error when it fails
-    // a frame for its size or its deadline.
+    // closed). Bytes that follow the frame are kept for the next read. The payload grows as its
+    // bytes arrive, so an announced size costs memory only once it is sent. A socket of a listener
+    // writes a line on standard error when it fails a frame for its size or its deadline.
     bool RecvFrame(std::string& payload, size_t maxSize = kDefaultMaxFrame);
     // Why the last RecvFrame failed.
     IpcRecvFailure LastRecvFailure() const { return m_failure; }
@@ -59,11 +59,22 @@ private:
 
     // Reads exactly size bytes, giving up at the deadline when one is set.
     bool RecvBefore(void* data, size_t size, int64_t deadlineMs);
+    // Reads what has come, at least one byte, into the read buffer; without a deadline it
+    // waits as long as the socket lets it.
+    bool Fill(int64_t deadlineMs);
+    // Moves up to size buffered bytes to data; how many it moved.
+    size_t TakeBuffered(char* data, size_t size);
+    size_t Buffered() const { return m_inEnd - m_inBegin; }
     void ReportDrop(const std::string& why) const;
 
     int m_fd = -1;
     unsigned m_frameDeadlineMs = 0;
     IpcRecvFailure m_failure = IpcRecvFailure::None;
+    // Bytes read ahead of the frame being taken: one read brings many small frames, so a
+    // storm of them costs a system call for several instead of two for each.
+    std::unique_ptr<char[]> m_in;
+    size_t m_inBegin = 0;
+    size_t m_inEnd = 0;
     // Set on the sockets a listener hands out: they count among its connections until
     // closed, and a frame they fail is reported on standard error.
     std::shared_ptr<std::atomic<size_t>> m_slot;

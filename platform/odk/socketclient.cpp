@@ -1,12 +1,8 @@
 #include "platform/odk/socketclient.h"
 
-#include <sys/socket.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,14 +14,12 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/callbackqueue.h"
 #include "platform/odk/odkwire.h"
-#include "platform/text/fields.h"
 #include "platform/text/latin1.h"
 
 namespace {
 
 // How long a call waits for the next frame of its answer before it gives up.
 constexpr auto kAnswerTimeout = std::chrono::seconds(30);
-constexpr size_t kReadChunk = 64 * 1024;
 
 // One request waiting for its answer: the reader thread hands it every frame with its
 // sequence number (chunks, then the reply).
@@ -137,39 +131,11 @@ struct OdkSocketClient::Impl {
         return fresh;
     }
 
-    // Reads frames through a buffer of its own, so that a storm of small notifications
-    // costs one read for many frames instead of two for each.
-    static bool NextFrame(Connection& conn, std::string& buffer, size_t& start,
-                          std::string& frame) {
-        for (;;) {
-            const size_t available = buffer.size() - start;
-            if (available >= 4) {
-                const size_t length = ReadLe<uint32_t>(buffer.data(), start);
-                if (length > IpcSocket::kDefaultMaxFrame) return false;
-                if (available >= 4 + length) {
-                    frame.assign(buffer, start + 4, length);
-                    start += 4 + length;
-                    return true;
-                }
-            }
-            buffer.erase(0, start);
-            start = 0;
-            const size_t used = buffer.size();
-            buffer.resize(used + kReadChunk);
-            const ssize_t n = ::recv(conn.socket.Fd(), buffer.data() + used, kReadChunk, 0);
-            if (n < 0 && errno == EINTR) {
-                buffer.resize(used);
-                continue;
-            }
-            if (n <= 0) return false;
-            buffer.resize(used + static_cast<size_t>(n));
-        }
-    }
-
     void Read(Connection& conn) {
-        std::string buffer, frame;
-        size_t start = 0;
-        while (NextFrame(conn, buffer, start, frame)) {
+        // The socket reads ahead through a buffer of its own, so a storm of small
+        // notifications costs one read for many frames.
+        std::string frame;
+        while (conn.socket.RecvFrame(frame)) {
             OdkWireKind kind{};
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;

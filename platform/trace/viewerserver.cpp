@@ -1,66 +1,64 @@
 #include "platform/trace/viewerserver.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/trace/linebuilder.h"
+
+namespace {
+
+// A sender waits for each answer, so what waits for it is one small frame; a sender that
+// stops reading its answers gives up its connection after the send timeout instead of
+// holding a thread for ever.
+constexpr IpcOutbox::Limits kOutboxLimits{kViewerMaxFrame, 1024, kViewerMaxFrame,
+                                          std::chrono::milliseconds(CViewerServer::kSendTimeoutMs)};
+
+}  // namespace
+
+// One trace link: its requests, and the line it is writing.
+class CViewerServer::Session : public IpcSession {
+public:
+    Session(const CViewerServer& server, IpcConnection& connection)
+        : m_server(server), m_connection(connection), m_lines(server.m_sink) {}
+
+    bool OnFrame(std::string& frame) override {
+        ViewerRequest request;
+        // A peer that speaks something else is not a trace link: end the connection.
+        if (!ViewerDecodeRequest(frame, request)) return false;
+        return m_connection.Outbox().Reply(ViewerEncodeAnswer(m_server.Handle(request, m_lines)));
+    }
+
+    void OnEnd() override { m_lines.Finish(); }
+
+private:
+    const CViewerServer& m_server;
+    IpcConnection& m_connection;
+    CLineBuilder m_lines;
+};
+
+CViewerServer::CViewerServer(IpcListener& listener, LineSink sink, bool takeCopyData)
+    : m_sink(std::move(sink)),
+      m_takeCopyData(takeCopyData),
+      m_server(
+          listener, IpcServerLimits{kViewerMaxFrame, kOutboxLimits},
+          [this](IpcConnection& connection) {
+              return std::make_unique<Session>(*this, connection);
+          },
+          // The answers wait in the outbox only as long as a sender keeps reading them, so
+          // a sender that stops is given up without a word, as a send that timed out was.
+          nullptr) {}
 
 CViewerServer::~CViewerServer() {
     Stop();
 }
 
 void CViewerServer::Start() {
-    m_acceptor = std::thread([this] { AcceptLoop(); });
+    m_server.Start();
 }
 
 void CViewerServer::Stop() {
-    if (m_acceptor.joinable()) {
-        m_stopping = true;
-        // Closing the listener wakes the blocked accept. Connecting to the endpoint instead
-        // could reach another server that owns it by now and never wake ours.
-        m_listener.Close();
-        m_acceptor.join();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& client : m_clients) client->socket.Shutdown();
-    }
-    m_threads.JoinAll();
-}
-
-void CViewerServer::AcceptLoop() {
-    while (!m_stopping) {
-        IpcSocket socket = m_listener.Accept();
-        if (m_stopping || !socket.IsValid()) break;
-        auto client = std::make_shared<Client>();
-        client->socket = std::move(socket);
-        // A sender that stops reading its answers gives up its connection instead of holding
-        // a thread for ever.
-        client->socket.SetSendTimeout(kSendTimeoutMs);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_clients.push_back(client);
-        }
-        m_threads.Start([this, client] { Serve(client); });
-    }
-}
-
-void CViewerServer::Serve(const std::shared_ptr<Client>& client) {
-    CLineBuilder lines(m_sink);
-    std::string payload;
-    while (client->socket.RecvFrame(payload, kViewerMaxFrame)) {
-        ViewerRequest request;
-        // A peer that speaks something else is not a trace link: end the connection.
-        if (!ViewerDecodeRequest(payload, request)) break;
-        if (!client->socket.SendFrame(ViewerEncodeAnswer(Handle(request, lines)))) break;
-    }
-    lines.Finish();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_clients.remove(client);
-    }
-    // Stop no longer reaches this connection, so it is closed here, at once: its peer sees
-    // the end without waiting for another client.
-    client->socket.Close();
+    m_server.Stop();
 }
 
 int64_t CViewerServer::Handle(const ViewerRequest& request, CLineBuilder& lines) const {

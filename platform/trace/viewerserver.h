@@ -1,20 +1,14 @@
 #pragma once
 
-// The viewer's endpoint: accepts trace links, one thread per connection, and answers
+// The viewer's endpoint, on the server core of platform/ipc: accepts trace links and answers
 // every message of the trace link. A connection that ends, or that sends something other
 // than the trace link's requests, is closed at once.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
 
-#include "platform/ipc/connectionthreads.h"
+#include "platform/ipc/server.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/trace/viewerwire.h"
 
@@ -34,8 +28,8 @@ public:
     // its Latin-1 bytes and whether it starts a new line.
     using LineSink = std::function<void(const std::string& segment, bool newLine)>;
 
-    CViewerServer(IpcListener& listener, LineSink sink, bool takeCopyData)
-        : m_listener(listener), m_sink(std::move(sink)), m_takeCopyData(takeCopyData) {}
+    // Serves on listener, which listens already and outlives the server.
+    CViewerServer(IpcListener& listener, LineSink sink, bool takeCopyData);
     ~CViewerServer();
     CViewerServer(const CViewerServer&) = delete;
     CViewerServer& operator=(const CViewerServer&) = delete;
@@ -53,19 +47,10 @@ public:
     int64_t Handle(const ViewerRequest& request, CLineBuilder& lines) const;
 
 private:
-    struct Client {
-        IpcSocket socket;
-    };
+    class Session;
 
-    void AcceptLoop();
-    void Serve(const std::shared_ptr<Client>& client);
-
-    IpcListener& m_listener;
     const LineSink m_sink;
     const bool m_takeCopyData;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_acceptor;
-    std::mutex m_mutex;
-    std::list<std::shared_ptr<Client>> m_clients;  // guarded by m_mutex
-    IpcConnectionThreads m_threads;
+    // Last, so that its connections end before what their sessions use goes.
+    IpcServer m_server;
 };

@@ -1,27 +1,39 @@
 #include "sim/wincc/server.h"
 
-#include <list>
-#include <mutex>
-#include <thread>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <memory>
 
-#include "platform/ipc/connectionthreads.h"
+#include "platform/ipc/outbox.h"
+#include "platform/ipc/server.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odkwire.h"
 #include "sim/wincc/control.h"
-#include "sim/wincc/outbox.h"
 
 namespace wsim {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Requests are small; a longer frame is malformed and ends the connection.
 constexpr size_t kMaxRequest = 1u << 20;
 
-struct Connection {
-    IpcSocket socket;
-    // Shared with the engine's notification callbacks, which may outlive the connection.
-    std::shared_ptr<Outbox> outbox = std::make_shared<Outbox>();
-};
+// What may wait for one client: notifications never wait and drop a client that would make
+// more than 8 MiB wait; an answer of any size (an enumeration of a big project) is queued
+// in pieces, each waiting while 256 KiB or more are still unsent, for at most 5 s.
+constexpr IpcOutbox::Limits kOutboxLimits{8u << 20, std::numeric_limits<size_t>::max(),
+                                          256u * 1024u, 5000ms};
+
+void ReportDrop(const IpcOutbox::Drop& drop) {
+    const std::string client = drop.peer > 0 ? "the client of process " + std::to_string(drop.peer)
+                                             : std::string("a client");
+    const char* why = drop.cause == IpcOutbox::Cause::Posted ? "does not read its notifications"
+                                                             : "does not read its answers";
+    std::fprintf(stderr, "wincc-sim: dropped %s: it %s (%zu bytes waiting for it)\n",
+                 client.c_str(), why, drop.bytes);
+}
 
 std::string Reply(uint32_t seq, const SimResult& result, const std::string& data = {}) {
     return OdkWireWriter(OdkWireKind::Reply, seq)
@@ -38,7 +50,8 @@ struct Request {
     Engine& engine;
     uint32_t client;
     uint32_t seq;
-    std::shared_ptr<Connection> connection;
+    // Shared with the engine's notification callbacks, which may outlive the connection.
+    const std::shared_ptr<IpcOutbox>& outbox;
     OdkWireReader in;
     SimResult result;
     OdkWireWriter data;
@@ -55,16 +68,16 @@ bool DmIsConnected(Request& r) {
 bool DmConnect(Request& r) {
     std::string name;
     if (!r.in.Str(&name)) return false;
-    std::shared_ptr<Outbox> outbox = r.connection->outbox;
+    std::shared_ptr<IpcOutbox> outbox = r.outbox;
     r.result = r.engine.DmConnect(
         r.client, name,
         [outbox](uint32_t cls, uint32_t code, const std::string& data, uint32_t count) {
-            outbox->Notify(OdkWireWriter(OdkWireKind::DmNotify, 0)
-                               .U32(cls)
-                               .U32(code)
-                               .U32(count)
-                               .Str(data)
-                               .Take());
+            outbox->Post(OdkWireWriter(OdkWireKind::DmNotify, 0)
+                             .U32(cls)
+                             .U32(code)
+                             .U32(count)
+                             .Str(data)
+                             .Take());
         });
     return true;
 }
@@ -132,11 +145,11 @@ bool EnumClass(Request& r) {
     if (!r.in.U32(&handle)) return false;
     r.result = r.engine.EnumClasses(r.client, handle, [&](const SimClass* defs, size_t count) {
         // A client dropped for not reading gets no more chunks; none is built for it.
-        if (r.connection->outbox->Dropped()) return;
+        if (r.outbox->Dropped()) return;
         OdkWireWriter chunk(OdkWireKind::ClassChunk, r.seq);
         chunk.U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) chunk.Class(defs[i]);
-        r.connection->outbox->Reply(chunk.Take());
+        r.outbox->Reply(chunk.Take());
     });
     return true;
 }
@@ -146,11 +159,11 @@ bool EnumMessage(Request& r) {
     if (!r.in.U32(&handle)) return false;
     r.result = r.engine.EnumMessages(r.client, handle, [&](const SimMessage* defs, size_t count) {
         // A client dropped for not reading gets no more chunks; none is built for it.
-        if (r.connection->outbox->Dropped()) return;
+        if (r.outbox->Dropped()) return;
         OdkWireWriter chunk(OdkWireKind::MessageChunk, r.seq);
         chunk.U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) chunk.Message(defs[i]);
-        r.connection->outbox->Reply(chunk.Take());
+        r.outbox->Reply(chunk.Take());
     });
     return true;
 }
@@ -159,16 +172,16 @@ bool StartMsgService(Request& r) {
     uint32_t withServer = 0, token = 0, id = 0;
     std::string server;
     if (!r.in.U32(&withServer) || !r.in.Str(&server) || !r.in.U32(&token)) return false;
-    std::shared_ptr<Outbox> outbox = r.connection->outbox;
+    std::shared_ptr<IpcOutbox> outbox = r.outbox;
     r.result = r.engine.StartMsgService(
         r.client, withServer ? server : std::string(),
         [outbox, token](uint32_t code, const std::string& items, uint32_t count) {
-            outbox->Notify(OdkWireWriter(OdkWireKind::ServiceNotify, 0)
-                               .U32(token)
-                               .U32(code)
-                               .U32(count)
-                               .Bytes(items)
-                               .Take());
+            outbox->Post(OdkWireWriter(OdkWireKind::ServiceNotify, 0)
+                             .U32(token)
+                             .U32(code)
+                             .U32(count)
+                             .Bytes(items)
+                             .Take());
         },
         &id);
     r.data.U32(id);
@@ -224,65 +237,49 @@ constexpr RequestEntry kRequests[] = {
     {OdkWireKind::Control, Control},
 };
 
-}  // namespace
+// One client: its requests, answered in order on the connection's thread.
+class Session : public IpcSession {
+public:
+    Session(Engine& engine, IpcConnection& connection)
+        : m_engine(engine), m_outbox(connection.SharedOutbox()), m_client(engine.Attach()) {}
 
-struct Server::Impl {
-    Engine& engine;
-    IpcListener listener;
-    std::thread acceptor;
-    std::mutex mutex;
-    std::list<std::shared_ptr<Connection>> connections;  // guarded by mutex
-    bool stopping = false;                               // guarded by mutex
-    IpcConnectionThreads threads;
-
-    explicit Impl(Engine& e) : engine(e) {}
-
-    void Accept() {
-        for (;;) {
-            IpcSocket socket = listener.Accept();
-            std::lock_guard lock(mutex);
-            if (stopping) return;
-            if (!socket.IsValid()) continue;
-            auto conn = std::make_shared<Connection>();
-            conn->socket = std::move(socket);
-            connections.push_back(conn);
-            threads.Start([conn] { conn->outbox->Run(conn->socket); });
-            threads.Start([this, conn] { Serve(conn); });
-        }
-    }
-
-    void Serve(const std::shared_ptr<Connection>& conn) {
-        const uint32_t client = engine.Attach();
-        std::string frame;
-        while (conn->socket.RecvFrame(frame, kMaxRequest)) {
-            if (!Handle(conn, client, frame)) break;
-        }
-        engine.Detach(client);
-        conn->outbox->Close();
-        // The peer sees the end now; the descriptor goes with the connection as soon as
-        // its writer has ended too.
-        conn->socket.Shutdown();
-        std::lock_guard lock(mutex);
-        connections.remove(conn);
-    }
-
-    // Answers one request; false when it is malformed (the connection then ends).
-    bool Handle(const std::shared_ptr<Connection>& conn, uint32_t client,
-                const std::string& frame) {
+    bool OnFrame(std::string& frame) override {
         OdkWireKind kind{};
         uint32_t seq = 0;
         if (!OdkWireHead(frame, &kind, &seq)) return false;
         for (const RequestEntry& entry : kRequests) {
             if (entry.kind != kind) continue;
             Request request{
-                engine, client, seq, conn, OdkWireReader(std::string_view(frame).substr(8)),
-                {},     {}};
+                m_engine, m_client, seq, m_outbox, OdkWireReader(std::string_view(frame).substr(8)),
+                {},       {}};
             if (!entry.handle(request)) return false;
-            conn->outbox->Reply(Reply(seq, request.result, request.data.Payload()));
+            m_outbox->Reply(Reply(seq, request.result, request.data.Payload()));
             return true;
         }
         return false;
     }
+
+    void OnEnd() override { m_engine.Detach(m_client); }
+
+private:
+    Engine& m_engine;
+    const std::shared_ptr<IpcOutbox> m_outbox;
+    const uint32_t m_client;
+};
+
+}  // namespace
+
+struct Server::Impl {
+    IpcListener listener;
+    IpcServer server;
+
+    explicit Impl(Engine& engine)
+        : server(
+              listener, IpcServerLimits{kMaxRequest, kOutboxLimits},
+              [&engine](IpcConnection& connection) {
+                  return std::make_unique<Session>(engine, connection);
+              },
+              ReportDrop) {}
 };
 
 Server::Server(Engine& engine) : m_impl(std::make_unique<Impl>(engine)) {}
@@ -293,21 +290,12 @@ Server::~Server() {
 
 bool Server::Start(const std::string& path, std::string* error) {
     if (!m_impl->listener.Listen(path, error)) return false;
-    m_impl->acceptor = std::thread([this] { m_impl->Accept(); });
+    m_impl->server.Start();
     return true;
 }
 
 void Server::Stop() {
-    {
-        std::lock_guard lock(m_impl->mutex);
-        if (m_impl->stopping) return;
-        m_impl->stopping = true;
-        for (auto& conn : m_impl->connections) conn->socket.Shutdown();
-    }
-    m_impl->listener.Close();
-    if (m_impl->acceptor.joinable()) m_impl->acceptor.join();
-    // Each reader takes the lock as it ends, so the threads are joined without it.
-    m_impl->threads.JoinAll();
+    m_impl->server.Stop();
 }
 
 }  // namespace wsim

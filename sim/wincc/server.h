@@ -1,9 +1,9 @@
 #pragma once
 
-// The wincc-sim server: answers the client layer's requests and the control commands on a
-// local endpoint, one reader and one writer thread per connection. Answers and the
-// engine's notifications are queued on the connection's outbox (sim/wincc/outbox.h), whose
-// writer sends them; what waits there is capped, and a client that does not read is dropped.
+// The wincc-sim server, on the server core of platform/ipc: answers the client layer's
+// requests and the control commands on a local endpoint. Answers and the engine's
+// notifications are queued on the connection's outbox (platform/ipc/outbox.h), whose writer
+// sends them; what waits there is capped, and a client that does not read is dropped.
 
 #include <memory>
 #include <string>

@@ -106,6 +106,31 @@ TEST(FrameGrowth, AnAnnouncedSizeCostsOnlyWhatArrives) {
     EXPECT_LT(payload.capacity(), 1u << 20);
 }
 
+TEST(FrameReadAhead, FramesThatCameTogetherAreTakenOneByOneAndNothingIsLost) {
+    Pair pair;
+    // Small frames in one write, a frame larger than any read ahead, and raw bytes last.
+    const std::string large(100000, 'L');
+    const std::string sent =
+        Head(1) + "a" + Head(0) + Head(3) + "bcd" + Head(100000) + large + "raw";
+    ASSERT_TRUE(pair.client.SendAll(sent.data(), sent.size()));
+    std::string payload;
+    for (const std::string& expected :
+         {std::string("a"), std::string(), std::string("bcd"), large}) {
+        ASSERT_TRUE(pair.server.RecvFrame(payload, 1u << 20));
+        EXPECT_EQ(payload, expected);
+    }
+    char raw[3];
+    ASSERT_TRUE(pair.server.RecvAll(raw, sizeof raw));
+    EXPECT_EQ(std::string(raw, sizeof raw), "raw");
+    // A read socket moves with what it has read ahead.
+    ASSERT_TRUE(pair.client.SendFrame("one") && pair.client.SendFrame("two"));
+    ASSERT_TRUE(pair.server.RecvFrame(payload));
+    EXPECT_EQ(payload, "one");
+    IpcSocket moved = std::move(pair.server);
+    ASSERT_TRUE(moved.RecvFrame(payload));
+    EXPECT_EQ(payload, "two");
+}
+
 // A listener in a folder of its own; Accept runs on a thread that keeps what it accepts.
 class Listener : public ::testing::Test {
 protected:

@@ -1,20 +1,14 @@
-#include "sim/wincc/outbox.h"
+#include "platform/ipc/outbox.h"
 
 #include <sys/socket.h>
 
-#include <cstdio>
-#include <string>
-
-namespace wsim {
+#include <utility>
 
 namespace {
 
 // Frames are sent together up to this many bytes a write: few system calls for a storm of
-// small notifications, and no copy of everything queued at once.
+// small frames, and no copy of everything queued at once.
 constexpr size_t kBatchBytes = 64u * 1024u;
-
-// The length head of a frame on the wire.
-constexpr size_t kHeadBytes = 4;
 
 pid_t PeerProcess(int fd) {
     ucred cred{};
@@ -25,58 +19,78 @@ pid_t PeerProcess(int fd) {
 
 }  // namespace
 
-void Outbox::Notify(std::string frame) {
+IpcOutbox::IpcOutbox(const Limits& limits, DropReport report)
+    : m_limits(limits), m_report(std::move(report)) {}
+
+IpcOutbox::Push IpcOutbox::Post(Frame frame) {
     std::lock_guard lock(m_mutex);
-    if (m_closed) return;
-    if (m_bytes + m_sending + frame.size() + kHeadBytes > m_limits.holdBytes) {
-        DropLocked("does not read its notifications");
-        return;
+    if (m_closed) return Push::Closed;
+    const size_t waiting = m_bytes + m_sending;
+    if (waiting > 0 && (waiting + frame->size() + kHeadBytes > m_limits.holdBytes ||
+                        m_frames.size() + m_sendingFrames >= m_limits.holdFrames)) {
+        DropLocked(Cause::Posted);
+        return Push::Dropped;
     }
     TakeLocked(std::move(frame));
+    return Push::Queued;
 }
 
-bool Outbox::Reply(std::string frame) {
+bool IpcOutbox::Reply(std::string frame) {
     std::unique_lock lock(m_mutex);
     const bool room = m_room.wait_for(lock, m_limits.replyWait, [this] {
         return m_closed || m_bytes + m_sending < m_limits.replyRoomBytes;
     });
     if (m_closed) return false;
     if (!room) {
-        DropLocked("does not read its answers");
+        DropLocked(Cause::Answer);
         return false;
     }
-    return TakeLocked(std::move(frame));
-}
-
-bool Outbox::TakeLocked(std::string frame) {
-    m_bytes += frame.size() + kHeadBytes;
-    m_frames.push_back(std::move(frame));
-    m_queued.notify_one();
+    TakeLocked(std::make_shared<const std::string>(std::move(frame)));
     return true;
 }
 
-void Outbox::Close() {
+bool IpcOutbox::WaitSent(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    // The writer clears what is left when the peer stops taking data, so an empty outbox
+    // after that says nothing about delivery.
+    const bool empty = m_room.wait_for(
+        lock, wait, [this] { return m_bytes + m_sending == 0 || m_dropped || m_broken; });
+    return empty && !m_dropped && !m_broken;
+}
+
+void IpcOutbox::TakeLocked(Frame frame) {
+    m_bytes += frame->size() + kHeadBytes;
+    m_frames.push_back(std::move(frame));
+    m_queued.notify_one();
+}
+
+void IpcOutbox::Close() {
     std::lock_guard lock(m_mutex);
     m_closed = true;
     m_queued.notify_all();
     m_room.notify_all();
 }
 
-bool Outbox::Dropped() const {
+bool IpcOutbox::Dropped() const {
     std::lock_guard lock(m_mutex);
     return m_dropped;
 }
 
-size_t Outbox::Waiting() const {
+size_t IpcOutbox::Waiting() const {
     std::lock_guard lock(m_mutex);
     return m_bytes + m_sending;
 }
 
-void Outbox::DropLocked(const char* why) {
-    const std::string client =
-        m_peer > 0 ? "the client of process " + std::to_string(m_peer) : std::string("a client");
-    std::fprintf(stderr, "wincc-sim: dropped %s: it %s (%zu bytes waiting for it)\n",
-                 client.c_str(), why, m_bytes + m_sending);
+size_t IpcOutbox::Frames() const {
+    std::lock_guard lock(m_mutex);
+    return m_frames.size() + m_sendingFrames;
+}
+
+void IpcOutbox::DropLocked(Cause cause) {
+    // The report is written under the lock, so the frames and bytes it gives are those that
+    // made the client go.
+    if (m_report)
+        m_report(Drop{cause, m_frames.size() + m_sendingFrames, m_bytes + m_sending, m_peer});
     m_dropped = true;
     m_closed = true;
     m_frames.clear();
@@ -88,7 +102,7 @@ void Outbox::DropLocked(const char* why) {
     m_room.notify_all();
 }
 
-void Outbox::Run(IpcSocket& socket) {
+void IpcOutbox::Run(IpcSocket& socket) {
     std::unique_lock lock(m_mutex);
     m_socket = &socket;
     m_peer = PeerProcess(socket.Fd());
@@ -96,25 +110,31 @@ void Outbox::Run(IpcSocket& socket) {
         m_queued.wait(lock, [this] { return m_closed || !m_frames.empty(); });
         if (m_frames.empty()) break;
         std::string batch;
+        size_t frames = 0;
         while (!m_frames.empty() && (batch.empty() || batch.size() < kBatchBytes)) {
-            const std::string& frame = m_frames.front();
+            const std::string& frame = *m_frames.front();
             char head[kHeadBytes];
             for (size_t i = 0; i < kHeadBytes; ++i)
                 head[i] = static_cast<char>(frame.size() >> (8 * i));
             batch.append(head, kHeadBytes);
             batch.append(frame);
             m_frames.pop_front();
+            ++frames;
         }
         m_bytes -= batch.size();
         m_sending = batch.size();
+        m_sendingFrames = frames;
         lock.unlock();
         const bool sent = socket.SendAll(batch.data(), batch.size());
         batch = {};
         lock.lock();
         m_sending = 0;
+        m_sendingFrames = 0;
         m_room.notify_all();
         if (!sent) {
+            // Part of a frame may have gone out: the connection cannot be used again.
             m_closed = true;
+            m_broken = true;
             m_frames.clear();
             m_bytes = 0;
             m_room.notify_all();
@@ -126,5 +146,3 @@ void Outbox::Run(IpcSocket& socket) {
     if (m_dropped) socket.Shutdown();
     m_socket = nullptr;
 }
-
-}  // namespace wsim
