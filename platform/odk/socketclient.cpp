@@ -170,7 +170,7 @@ struct OdkSocketClient::Impl {
             user = dmUser;
         }
         if (!proc) return;
-        queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); });
+        queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); }, user);
     }
 
     // Queues a notification for the callback thread; false on a malformed frame.
@@ -191,9 +191,11 @@ struct OdkSocketClient::Impl {
                 target = it->second;
             }
             if (!target.proc) return true;
-            queue.Post([target, code, count, items = std::move(items)] {
-                target.proc(code, count ? items.data() : nullptr, count, target.user);
-            });
+            queue.Post(
+                [target, code, count, items = std::move(items)] {
+                    target.proc(code, count ? items.data() : nullptr, count, target.user);
+                },
+                target.user);
             return true;
         }
         uint32_t cls = 0, code = 0, count = 0;
@@ -208,9 +210,11 @@ struct OdkSocketClient::Impl {
             user = dmUser;
         }
         if (!proc) return true;
-        queue.Post([proc, user, cls, code, count, data = std::move(data)] {
-            proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
-        });
+        queue.Post(
+            [proc, user, cls, code, count, data = std::move(data)] {
+                proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
+            },
+            user);
         return true;
     }
 
@@ -340,6 +344,19 @@ BOOL OdkSocketClient::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotif
         m_impl->dmUser = lpvUser;
     }
     return Report(answer, pError);
+}
+
+void OdkSocketClient::ForgetCallbacks(const void* user) {
+    {
+        std::lock_guard lock(m_impl->callbackMutex);
+        if (m_impl->dmUser == user) {
+            m_impl->dmProc = nullptr;
+            m_impl->dmUser = nullptr;
+        }
+        std::erase_if(m_impl->services,
+                      [user](const auto& entry) { return entry.second.user == user; });
+    }
+    m_impl->queue.Forget(user);
 }
 
 BOOL OdkSocketClient::DmDisconnect(CMN_ERROR* pError) {

@@ -20,6 +20,7 @@ public:
 
     // Waits until every notification received so far has run; false after the deadline.
     bool WaitIdle(int timeoutMs = 10000);
+    void ForgetCallbacks(const void* user) override;
 
     BOOL DmIsConnected(CMN_ERROR* pError) override;
     BOOL DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,

@@ -37,6 +37,10 @@ wsim::Engine& OdkInProcess::Engine() {
     return m_impl->engine;
 }
 
+void OdkInProcess::ForgetCallbacks(const void* user) {
+    m_impl->queue.Forget(user);
+}
+
 bool OdkInProcess::WaitIdle(int timeoutMs) {
     return m_impl->queue.WaitIdle(timeoutMs);
 }
@@ -56,9 +60,9 @@ BOOL OdkInProcess::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, 
     if (lpfnNotify) {
         notify = [queue, lpfnNotify, lpvUser](uint32_t cls, uint32_t code, const std::string& data,
                                               uint32_t count) {
-            queue->Post([=] {
-                lpfnNotify(cls, code, data.empty() ? nullptr : data.data(), count, lpvUser);
-            });
+            queue->Post(
+                [=] { lpfnNotify(cls, code, data.empty() ? nullptr : data.data(), count, lpvUser); },
+                lpvUser);
         };
     }
     return Report(
@@ -201,7 +205,8 @@ BOOL OdkInProcess::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC 
     if (lpfnNotify) {
         notify = [queue, lpfnNotify, lpvUser](uint32_t code, const std::string& items,
                                               uint32_t count) {
-            queue->Post([=] { lpfnNotify(code, count ? items.data() : nullptr, count, lpvUser); });
+            queue->Post([=] { lpfnNotify(code, count ? items.data() : nullptr, count, lpvUser); },
+                        lpvUser);
         };
     }
     uint32_t id = 0;

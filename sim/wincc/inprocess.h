@@ -23,6 +23,7 @@ public:
     // Waits until every callback queued so far has run (and what those queued in turn).
     // False when that takes longer than the deadline.
     bool WaitIdle(int timeoutMs = 10000);
+    void ForgetCallbacks(const void* user) override;
     bool Flush(int timeoutMs = 10000) { return WaitIdle(timeoutMs); }
     // True when called on this backend's callback thread.
     bool OnCallbackThread() const;
