@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/odk/odkselect.h"
+#include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/winccstation.h"
 #include "wincc/winccif.h"
@@ -90,6 +92,7 @@ protected:
         return true;
     }
 
+    OdkBackendScope m_client{OdkDefaultBackend()};  // the program's client of wincc-sim
     WinccStation m_station{20};
     WatchedLink m_link;
 };
