@@ -178,6 +178,7 @@ TEST_F(LinkToStation, KilledStationDisconnectsTheLinkAndARestartedOneConnects) {
 // the link over the socket, when it connects and when it opens a configuration.
 TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
     DevTraceSetSink([](const std::string&) {});
+    OdkBackendScope client(OdkDefaultBackend());  // the program's client of wincc-sim
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath, {"--version-text", "WinCC V7.5 SP2 Upd 11"}));
     WatchedLink link;
