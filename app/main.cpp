@@ -7,7 +7,9 @@
 
 #include "app/morlecapp.h"
 #include "platform/info/infoclass.h"
-#include "platform/tavrix/tavrix.h"
+#include "platform/odk/odkselect.h"
+#include "platform/odk/socketclient.h"
+#include "platform/tavrix/tavrixclass.h"
 
 int main(int argc, char** argv) {
     // Qt sees only the program's name: the words of the command line are the program's own,
@@ -18,8 +20,12 @@ int main(int argc, char** argv) {
     // Hiding the window or closing the diagnostics window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The platform's implementations the core reaches only through ids and calls: the
+    // Tavrix class over its socket, the info component, and the client of the SCADA
+    // runtime behind every client call.
     TavrixRegisterClass();
     InfoRegisterClass();
+    OdkSetDefaultBackend(&OdkDefaultBackend());
 
     CMorlecApp app(std::vector<std::string>(argv + 1, argv + argc));
     return app.Run();

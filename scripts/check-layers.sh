@@ -5,10 +5,14 @@
 #               nothing of the windows (app/, dialogs/), the simulators, the tools or the tests;
 #               no Qt header and no socket or process header in the core or station/;
 #   link lines - in a configured build tree, no core or station target links Qt, a window,
-#               simulator, tool or test target, at any depth; none names the socket library of
-#               the platform (morlec_platform_ipc) or another socket or process library on its
-#               own link line (it reaches the outside only through the platform pieces); no
-#               platform target links anything above the platform.
+#               simulator, tool or test target, at any depth, nor the socket library of the
+#               platform (morlec_platform_ipc) or another socket or process library, at any
+#               depth either (it links the interface-only platform pieces, and the program
+#               links their socket implementations); no platform target links anything above
+#               the platform; no simulator or tool target links a core, station or window
+#               target, at any depth.
+#   sim/, tools/ - the simulators and tools share lib/utils and the platform's wire code with
+#               the program, nothing of the core, station/ or the windows.
 #   scripts/check-layers.sh [build-dir]   (default: build; configured with cmake already)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +50,8 @@ core=(lib config wincc pager)
 forbid_includes "platform/ includes a layer above it" \
     '(lib|config|wincc|pager|station|app|dialogs|sim|tools|tests|bench)/' platform
 forbid_includes "lib/utils includes a layer above it" '(config|wincc|pager|station)/' lib
+forbid_includes "a simulator or tool includes the core, station/ or the windows" \
+    '(config|wincc|pager|station|app|dialogs)/' sim tools
 forbid_includes "the core includes station/" 'station/' config wincc pager
 forbid_includes "the core or station/ includes the windows, a simulator, a tool or a test" \
     '(app|dialogs|sim|tools|tests|bench)/' "${core[@]}" station
@@ -79,15 +85,22 @@ while IFS= read -r edge; do
     deps[$from]+="$to"$'\n'
 done < <(sed -n 's/^[[:space:]]*"node[0-9]*" -> "node[0-9]*".*\/\/ \(.* -> .*\)$/\1/p' "$graph/deps.dot")
 
-# Every target that `target` links, at any depth.
+# Links the socket check of the core passes over, "from -> to". The trace link still holds
+# its socket implementation beside its calls; once that moves into a target of its own that
+# the program installs, as the SCADA client's and the Tavrix class's did, the entry goes.
+declare -A socket_check_skips=(["morlec_platform_trace -> morlec_platform_ipc"]=1)
+
+# Every target that `target` links, at any depth; with a second argument, not through the
+# links of socket_check_skips.
 closure() {
     local -A seen=()
-    local queue=("$1") next
+    local queue=("$1") next skipping=${2:-}
     while [ ${#queue[@]} -gt 0 ]; do
         next=${queue[0]}
         queue=("${queue[@]:1}")
         while IFS= read -r dep; do
             [ -n "$dep" ] && [ -z "${seen[$dep]:-}" ] || continue
+            [ -z "$skipping" ] || [ -z "${socket_check_skips["$next -> $dep"]:-}" ] || continue
             seen[$dep]=1
             queue+=("$dep")
         done <<< "${deps[$next]:-}"
@@ -97,7 +110,10 @@ closure() {
 
 above_platform='^morlec_(utils|config|wincc|pager|core|station|gui|app|dialogs|sim|tools|test)(_|$)|^(wincc-sim|tavrix-sim|vesk)$'
 never_in_core='^Qt[0-9]*::|^morlec_(gui|app|dialogs|sim|tools|test)(_|$)'
-never_named_by_core='^morlec_platform_ipc$|socket|^PkgConfig::(UV|LIBUV)$|^uv(_a)?$|asio|spawn|childprocess'
+# Socket and process libraries: the platform's own, its socket implementations (the Tavrix
+# class, the client of wincc-sim) and any event loop or process spawning library.
+never_in_core_closure='^morlec_platform_(ipc|tavrix)$|socket|^PkgConfig::(UV|LIBUV)$|^uv(_a)?$|asio|spawn|childprocess'
+never_in_sim_or_tool='^morlec_(config|wincc|pager|core|station|gui|app|dialogs)(_|$)'
 
 for target in "${!deps[@]}"; do
     if [[ "$target" =~ ^morlec_(utils|config|wincc|pager|core|station)(_|$) ]]; then
@@ -107,10 +123,16 @@ for target in "${!deps[@]}"; do
             fi
         done < <(closure "$target")
         while IFS= read -r dep; do
-            if [[ -n "$dep" && "$dep" =~ $never_named_by_core ]]; then
-                fail "core target $target names $dep on its link line"
+            if [[ -n "$dep" && "$dep" =~ $never_in_core_closure ]]; then
+                fail "core target $target links the socket or process library $dep"
             fi
-        done <<< "${deps[$target]}"
+        done < <(closure "$target" skipping)
+    elif [[ "$target" =~ ^morlec_(sim|tools)(_|$)|^(wincc-sim|tavrix-sim|vesk)$ ]]; then
+        while IFS= read -r dep; do
+            if [[ -n "$dep" && "$dep" =~ $never_in_sim_or_tool ]]; then
+                fail "simulator or tool target $target links $dep"
+            fi
+        done < <(closure "$target")
     elif [[ "$target" =~ ^morlec_platform(_|$) ]]; then
         while IFS= read -r dep; do
             if [[ -n "$dep" && "$dep" =~ $above_platform ]]; then

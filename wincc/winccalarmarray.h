@@ -10,14 +10,13 @@
 
 #include "wincc/winccalarm.h"
 
-// Takes no lock: its owner serialises every use, the const look-up included, because a
-// look-up may bring the number index up to date.
+// Takes no lock: its owner serialises every change; a const look-up changes nothing.
 class CWinCCAlarmArray {
 public:
     CWinCCAlarmArray() = default;
-    CWinCCAlarmArray(const CWinCCAlarmArray& other);
+    CWinCCAlarmArray(const CWinCCAlarmArray& other) = default;
     // Assigning an array to itself leaves it unchanged.
-    CWinCCAlarmArray& operator=(const CWinCCAlarmArray& other);
+    CWinCCAlarmArray& operator=(const CWinCCAlarmArray& other) = default;
     // Moving takes the records without copying them and leaves the source empty.
     CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept;
     CWinCCAlarmArray& operator=(CWinCCAlarmArray&& other) noexcept;
@@ -30,11 +29,10 @@ public:
     int Add(const CWinCCAlarm& alarm);  // returns the new element's index
     void RemoveAll();
 
-    // The first record with that number, or nullptr; constant time on average. It stays
-    // right whatever a caller changes through a reference or pointer it keeps: the number
-    // of a record is changed only through operations that report it, and the look-up
-    // after a renumbering builds the index anew. The pointer stays valid only until the
-    // array is emptied, refilled, assigned or added to (adding may move every record).
+    // The first record with that number, or nullptr; constant time on average. A caller
+    // may change any field of a held record through a reference or pointer but its number,
+    // which the index keeps from the record's adding. The pointer stays valid only until
+    // the array is emptied, refilled, assigned or added to (adding may move every record).
     CWinCCAlarm* Find(int32_t number);
     const CWinCCAlarm* Find(int32_t number) const;
 
@@ -55,22 +53,11 @@ public:
     bool SaveFile(const std::string& project, std::string* reason = nullptr) const;
 
 private:
-    friend class CWinCCAlarm;
-
     int AddMoved(CWinCCAlarm&& alarm);
     int FindIndex(int32_t number) const;
-    // Marks every record as held by an array (after the records were copied or moved).
-    void ClaimRecords();
-    void RebuildIndex() const;
-    // Called when a record held by any array changed its number.
-    static void NoteRenumbering();
-    static uint64_t Renumberings();
 
     std::vector<CWinCCAlarm> m_alarms;
-    // number -> index of the first record with that number.
-    mutable std::unordered_map<int32_t, int> m_index;
-    // The count of renumberings the index has seen. Renumbering is rare (the catalogue's
-    // own operations never do it), so one count for all arrays keeps the look-up to a
-    // single comparison and the records free of a pointer to their array.
-    mutable uint64_t m_nRenumberingsSeen = Renumberings();
+    // number -> index of the first record with that number, kept up to date by every
+    // operation that adds or removes records.
+    std::unordered_map<int32_t, int> m_index;
 };

@@ -37,6 +37,7 @@
 #include "pager/tavrixsend.h"
 #include "platform/com/com.h"
 #include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
 #include "tests/e2e/station/drill.h"

@@ -10,6 +10,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "platform/tavrix/wire.h"
 #include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/odk/odkselect.h"
+#include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/winccstation.h"
 #include "wincc/winccif.h"
@@ -112,6 +114,8 @@ struct BigStation {
 
     static BigStation& Get() {
         QuietTrace();
+        // The link reaches the station through the program's client of wincc-sim.
+        OdkSetDefaultBackend(&OdkDefaultBackend());
         static BigStation big;
         return big;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The Tavrix paging server as a COM class: its class id, its command interface and its
-// event interface. The class registered here talks to tavrix-sim over the local endpoint
-// "tavrix-sim" of the runtime folder; tests register fakes under the same class id.
+// event interface. The program registers the class that talks to tavrix-sim
+// (tavrixclass.h); tests register fakes under the same class id.
 
 #include <string>
 
@@ -25,11 +25,3 @@ constexpr DISPID kTavrixDispIdHandleEvent = 1;
 struct ITavrixCommand : IUnknown {
     virtual HRESULT Command(const std::string& command, std::string* result) = 0;
 };
-
-// Registers the class that connects to tavrix-sim under CLSID_Tavrix (main and e2e tests).
-void TavrixRegisterClass();
-
-// How long the class waits for the server's greeting, a command's result and the answer to
-// a subscription, in milliseconds (5000 by default). Tests shorten it.
-void TavrixSetTimeout(unsigned milliseconds);
-unsigned TavrixTimeout();

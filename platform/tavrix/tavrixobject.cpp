@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/tavrix/tavrixclass.h"
 #include "platform/tavrix/wire.h"
 #include "platform/text/latin1.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/tavrix/link.h"
-#include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "platform/tavrix/wire.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "pager/tavrixevsink.h"
 #include "pager/tavrixrenewal.h"
 #include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "tests/e2e/pager/pagerplant.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"

@@ -14,6 +14,7 @@
 #include "config/settingmodes.h"
 #include "platform/com/com.h"
 #include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/fakeowner.h"
 #include "tests/support/pollutil.h"

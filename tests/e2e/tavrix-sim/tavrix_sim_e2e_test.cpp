@@ -16,6 +16,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
 

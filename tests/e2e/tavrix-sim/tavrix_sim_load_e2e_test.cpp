@@ -12,6 +12,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
+#include "platform/tavrix/tavrixclass.h"
 #include "platform/tavrix/wire.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tavrixsimprocess.h"

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/odk/odkselect.h"
+#include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/winccstation.h"
 #include "wincc/winccif.h"
@@ -92,6 +94,7 @@ protected:
         return true;
     }
 
+    OdkBackendScope m_client{OdkDefaultBackend()};  // the program's client of wincc-sim
     WinccStation m_station{20};
     WatchedLink m_link;
 };
@@ -177,6 +180,7 @@ TEST_F(LinkToStation, KilledStationDisconnectsTheLinkAndARestartedOneConnects) {
 // the link over the socket, when it connects and when it opens a configuration.
 TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
     DevTraceSetSink([](const std::string&) {});
+    OdkBackendScope client(OdkDefaultBackend());  // the program's client of wincc-sim
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath, {"--version-text", "WinCC V7.5 SP2 Upd 11"}));
     WatchedLink link;

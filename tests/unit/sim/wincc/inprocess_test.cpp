@@ -539,6 +539,7 @@ TEST_F(OdkInProcessTest, CallsFromSeveralThreadsWhileNotificationsFlow) {
 TEST(OdkInProcessLifetime, DestroyingItRestoresTheSocketClient) {
     RuntimeFolder folder("odk-inprocess");
     ASSERT_TRUE(folder.Valid());
+    OdkSetDefaultBackend(&OdkDefaultBackend());  // as the program does at its start
     {
         OdkInProcess odk;
         EXPECT_EQ(&OdkCurrentBackend(), &odk);
@@ -547,6 +548,7 @@ TEST(OdkInProcessLifetime, DestroyingItRestoresTheSocketClient) {
     CMN_ERROR error{};
     EXPECT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), FALSE);  // no wincc-sim runs there
     EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
+    OdkSetDefaultBackend(nullptr);
 }
 
 }  // namespace
