@@ -61,7 +61,9 @@ BOOL OdkInProcess::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, 
         notify = [queue, lpfnNotify, lpvUser](uint32_t cls, uint32_t code, const std::string& data,
                                               uint32_t count) {
             queue->Post(
-                [=] { lpfnNotify(cls, code, data.empty() ? nullptr : data.data(), count, lpvUser); },
+                [=] {
+                    lpfnNotify(cls, code, data.empty() ? nullptr : data.data(), count, lpvUser);
+                },
                 lpvUser);
         };
     }
