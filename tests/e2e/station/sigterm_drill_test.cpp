@@ -37,8 +37,7 @@ constexpr uint32_t kStormChanges = 300;
         errors.find("runtime error") == std::string::npos) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "exit code " << code << ", standard error:\n"
-                                         << errors;
+    return ::testing::AssertionFailure() << "exit code " << code << ", standard error:\n" << errors;
 }
 
 // A station ready for a round: its plant and morlec running, the station active, the
@@ -52,8 +51,8 @@ bool StartStormyStation(PairStation& station) {
 // Waits until the server has taken `sends` of the storm's pages, so that the signal comes
 // while the rest of the storm is still queued or on its way.
 bool WaitForSends(PairStation& station, size_t sends) {
-    return PollUntil(
-        [&] { return CountOf(station.GetPlant().TavrixJournal(), "send2(") >= sends; }, 60s);
+    return PollUntil([&] { return CountOf(station.GetPlant().TavrixJournal(), "send2(") >= sends; },
+                     60s);
 }
 
 TEST(SigtermDrill, TheProgramEndsInOrderWhenTerminatedDuringAStorm) {
