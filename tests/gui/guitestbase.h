@@ -1,11 +1,10 @@
 #pragma once
 
 // What every GUI test shares: controls found by their template ids, modal windows answered
-// as an operator would, the settings a window wrote, screenshots, and a main() that runs a
-// QTest class under the offscreen platform unless the environment names another.
+// as an operator would, screenshots, and a main() that runs a QTest class under the
+// offscreen platform unless the environment names another.
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -42,10 +41,6 @@ private:
     QTimer m_poll;
     QStringList m_seen;
 };
-
-// The keys of section "Settings" of a configuration file as it holds them; empty without
-// the file.
-std::map<std::string, std::string> ReadSettingsKeys(const std::string& configFile);
 
 // Saves a grab of the widget as <name>.png under the build's screenshot folder; the path,
 // or an empty text when it could not be saved.

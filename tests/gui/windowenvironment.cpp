@@ -9,6 +9,7 @@
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/settingsreader.h"
 
 const char* const kWindowProject = "C:\\Projekte\\Linie1\\Linie1.MCP";
 

@@ -7,7 +7,7 @@
 #include "platform/info/info.h"
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/unit/station/fakeviewer.h"
+#include "tests/support/settingsreader.h"
 #include "tests/unit/station/orderlog.h"
 #include "tests/unit/station/tavrixspy.h"
 
@@ -46,7 +46,9 @@ void StationTest::SetUp() {
     PlatformSetTickCountForTest(m_now);
     RegisterTavrixSpy(m_tavrix);
     RegisterFakeInfo(m_info);
-    FakeViewerSetRunning(true);
+    // What reaches the viewer goes into the order log as well, as "Viewer <message>".
+    m_viewer.SetObserver([](const std::string& message) { OrderLogAdd("Viewer " + message); });
+    m_viewer.SetRunning(true);
     OrderLogTake();
     // The station's project files are known to the runtime without running.
     Engine().SetProject(MakeStationProject(), kLocalProject);
@@ -56,7 +58,7 @@ void StationTest::TearDown() {
     Destroy();
     ComUnregisterClass(CLSID_Tavrix);
     ComUnregisterClass(CLSID_MorlecInfo);
-    FakeViewerSetRunning(false);
+    m_viewer.SetRunning(false);
     PlatformClearTickCountForTest();
     PlatformSetProgramPathForTest("");
 }
@@ -109,23 +111,5 @@ std::string StationTest::ReadFile(const std::string& path) const {
 }
 
 std::map<std::string, std::string> StationTest::SettingsKeys() const {
-    std::map<std::string, std::string> keys;
-    const std::string bytes = ReadFile(ConfigFile());
-    bool inSettings = false;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string line = bytes.substr(start, end - start);
-        start = end + 2;
-        if (!line.empty() && line[0] == '[') {
-            inSettings = line == "[Settings]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (inSettings && equals != std::string::npos) {
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return keys;
+    return ReadSettingsKeys(ConfigFile());
 }

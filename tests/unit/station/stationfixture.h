@@ -17,6 +17,7 @@
 #include "station/morlecstation.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/faketavrix.h"
+#include "tests/support/recordingviewer.h"
 #include "tests/unit/station/fakeinfo.h"
 #include "tests/unit/station/fakeview.h"
 
@@ -61,6 +62,8 @@ protected:
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     std::shared_ptr<FakeInfo> m_info = std::make_shared<FakeInfo>();
     FakeView m_view;
+    // Installed as the trace link's viewer while the test runs.
+    RecordingViewer m_viewer;
     std::unique_ptr<CMorlecStation> m_station;
     uint32_t m_now = 0;
 };
