@@ -27,7 +27,7 @@
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/preselectdlg.h"
 #include "tests/gui/dialogs/guitest.h"
-#include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/support/plantcatalogue.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/dialogunits.h"
 #include "tests/gui/dialogs/guitest.h"
-#include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/support/plantcatalogue.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
 #include "tests/gui/dialogs/guitest.h"
-#include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/support/plantcatalogue.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

@@ -20,25 +20,6 @@ constexpr uint32_t kOpenedAt = 100000;
 
 }  // namespace
 
-wsim::SimProject MakeStationProject() {
-    wsim::SimProject project;
-    project.classes = {{1, "Alarm"}, {2, "Warnung"}};
-    wsim::SimMessage first;
-    first.number = 1;
-    first.classNumber = 1;
-    first.blocks = {"Kessel 1", "Druck hoch", "Meier"};
-    wsim::SimMessage second;
-    second.number = 2;
-    second.classNumber = 2;
-    second.blocks = {"Pumpe 2", "Temperatur", "Schulz"};
-    wsim::SimMessage third;
-    third.number = 3;
-    third.classNumber = 1;
-    third.blocks = {"Tor 3", "offen"};
-    project.messages = {first, second, third};
-    return project;
-}
-
 void StationTest::SetUp() {
     ASSERT_TRUE(m_folder.Valid());
     PlatformSetProgramPathForTest(ProgramFile("morlec"));
@@ -91,9 +72,7 @@ void StationTest::TickFor(uint32_t ms) {
 }
 
 void StationTest::RunProject(const std::string& path, bool priorities) {
-    wsim::SimProject project = MakeStationProject();
-    project.msgPriority = priorities;
-    Engine().Run(project, path);
+    Engine().Run(MakeStationProject(priorities), path);
 }
 
 std::string StationTest::ProgramFile(const std::string& name) const {
