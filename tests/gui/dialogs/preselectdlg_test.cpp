@@ -38,13 +38,9 @@ CWinCCClass MakeClass(uint32_t number, const char* name) {
     return cls;
 }
 
+// The plant's record of a text written in UTF-8.
 CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const char* text, bool active) {
-    CWinCCAlarm alarm;
-    alarm.SetNumber(number);
-    alarm.m_wClass = classNumber;
-    alarm.m_strText = Latin1(text);
-    alarm.m_bActive = active ? 1 : 0;
-    return alarm;
+    return ::MakeAlarm(number, classNumber, Latin1(text), active);
 }
 
 }  // namespace
