@@ -18,7 +18,7 @@
 std::string Latin1(const char* utf8);
 
 // A message record with the fields that the selection and the assignment read; texts are
-// program texts (Latin-1). Priority 5, as the import gives a message without one.
+// program texts (Latin-1). Priority 5, as the import gives every message.
 CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const std::string& text,
                       bool active = false, const std::string& sendText = "",
                       const std::string& target = "");
