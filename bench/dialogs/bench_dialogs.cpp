@@ -26,8 +26,8 @@
 #include "config/settings.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/preselectdlg.h"
-#include "tests/gui/dialogs/plantcatalogue.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/plantcatalogue.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

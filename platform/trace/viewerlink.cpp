@@ -7,6 +7,7 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
+#include "platform/trace/viewerbackend.h"
 #include "platform/trace/viewerwire.h"
 
 namespace {
@@ -75,33 +76,58 @@ intptr_t Exchange(const ViewerHandle& viewer, const ViewerRequest& request) {
     return 0;
 }
 
+// The default backend: a viewer is a local endpoint of the runtime folder named by its
+// title, and a message is a request frame answered by the viewer.
+class SocketViewerBackend : public ViewerBackend {
+public:
+    ViewerHandle Find(const std::string& title) override {
+        std::string path = IpcEndpointPath(title);
+        if (path.empty()) return {};
+        Link& link = TheLink();
+        std::lock_guard<std::mutex> lock(link.mutex);
+        return Connection(link, path) ? path : ViewerHandle();
+    }
+
+    intptr_t SendMessage(const ViewerHandle& viewer, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam) override {
+        ViewerRequest request;
+        request.kind = ViewerRequestKind::Message;
+        request.message = message;
+        request.wparam = wparam;
+        request.lparam = lparam;
+        return Exchange(viewer, request);
+    }
+
+    intptr_t SendCopyData(const ViewerHandle& viewer, uintptr_t wparam, uintptr_t dataKind,
+                          const void* data, uint32_t size) override {
+        if (size > kViewerMaxFrame - kViewerCopyDataHeader || (size > 0 && !data)) return 0;
+        ViewerRequest request;
+        request.kind = ViewerRequestKind::CopyData;
+        request.wparam = wparam;
+        request.dataKind = dataKind;
+        if (size > 0) request.data.assign(static_cast<const char*>(data), size);
+        return Exchange(viewer, request);
+    }
+};
+
 }  // namespace
 
+ViewerBackend& ViewerDefaultBackend() {
+    // Never destroyed, like the link it uses: threads may still trace at the program's end.
+    static SocketViewerBackend* backend = new SocketViewerBackend;
+    return *backend;
+}
+
 ViewerHandle ViewerFind(const std::string& title) {
-    std::string path = IpcEndpointPath(title);
-    if (path.empty()) return {};
-    Link& link = TheLink();
-    std::lock_guard<std::mutex> lock(link.mutex);
-    return Connection(link, path) ? path : ViewerHandle();
+    return ViewerCurrentBackend().Find(title);
 }
 
 intptr_t ViewerSendMessage(const ViewerHandle& viewer, uint32_t message, uintptr_t wparam,
                            intptr_t lparam) {
-    ViewerRequest request;
-    request.kind = ViewerRequestKind::Message;
-    request.message = message;
-    request.wparam = wparam;
-    request.lparam = lparam;
-    return Exchange(viewer, request);
+    return ViewerCurrentBackend().SendMessage(viewer, message, wparam, lparam);
 }
 
 intptr_t ViewerSendCopyData(const ViewerHandle& viewer, uintptr_t wparam, uintptr_t dataKind,
                             const void* data, uint32_t size) {
-    if (size > kViewerMaxFrame - kViewerCopyDataHeader || (size > 0 && !data)) return 0;
-    ViewerRequest request;
-    request.kind = ViewerRequestKind::CopyData;
-    request.wparam = wparam;
-    request.dataKind = dataKind;
-    if (size > 0) request.data.assign(static_cast<const char*>(data), size);
-    return Exchange(viewer, request);
+    return ViewerCurrentBackend().SendCopyData(viewer, wparam, dataKind, data, size);
 }

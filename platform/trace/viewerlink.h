@@ -2,7 +2,8 @@
 
 // The link to a trace viewer window, found by its title. On this platform a "window" is a
 // local endpoint of that name in the runtime folder; a message is sent synchronously and
-// the viewer's answer returned, as SendMessage does.
+// the viewer's answer returned, as SendMessage does. Each call goes to the installed backend
+// (viewerbackend.h), which is that socket link unless a test installed one of its own.
 
 #include <cstddef>
 #include <cstdint>

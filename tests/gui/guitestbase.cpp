@@ -1,8 +1,5 @@
 #include "tests/gui/guitestbase.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <QDialog>
 #include <QDir>
 
@@ -38,29 +35,6 @@ void CModalAnswer::Poll() {
     } else {
         modal->close();
     }
-}
-
-std::map<std::string, std::string> ReadSettingsKeys(const std::string& configFile) {
-    std::map<std::string, std::string> keys;
-    std::ifstream in(configFile, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bool inSettings = false;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            inSettings = line == "[Settings]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (inSettings && equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return keys;
 }
 
 QString SaveScreenshot(QWidget* widget, const QString& name) {

@@ -2,11 +2,10 @@
 
 // What every GUI test shares: controls found by their template ids (the constants of the
 // windows' headers), keys sent to the focused control, modal windows answered as an operator
-// would, the settings a window wrote, screenshots, and a main() that runs a QTest class under
+// would, screenshots, and a main() that runs a QTest class under
 // the offscreen platform unless the environment names another.
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -50,10 +49,6 @@ private:
     QTimer m_poll;
     QStringList m_seen;
 };
-
-// The keys of section "Settings" of a configuration file as it holds them; empty without
-// the file.
-std::map<std::string, std::string> ReadSettingsKeys(const std::string& configFile);
 
 // Saves a grab of the widget as <name>.png in the folder MORLEC_SCREENSHOT_DIR (default:
 // "screenshots" in the working folder); the path, or an empty text when it could not be saved.

@@ -9,28 +9,10 @@
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/plantproject.h"
+#include "tests/support/settingsreader.h"
 
 const char* const kWindowProject = "C:\\Projekte\\Linie1\\Linie1.MCP";
-
-namespace {
-
-wsim::SimProject MakeProject(bool priorities = true) {
-    wsim::SimProject project;
-    project.msgPriority = priorities;
-    project.classes = {{1, "Alarm"}, {2, "Warnung"}};
-    wsim::SimMessage first;
-    first.number = 1;
-    first.classNumber = 1;
-    first.blocks = {"Kessel 1", "Druck hoch", "Meier"};
-    wsim::SimMessage second;
-    second.number = 2;
-    second.classNumber = 2;
-    second.blocks = {"Pumpe 2", "Temperatur", "Schulz"};
-    project.messages = {first, second};
-    return project;
-}
-
-}  // namespace
 
 CWindowEnvironment::CWindowEnvironment() {
     PlatformSetProgramPathForTest(m_folder.Path() + "/morlec");
@@ -39,7 +21,7 @@ CWindowEnvironment::CWindowEnvironment() {
     RegisterFakeTavrix(m_tavrix);
     InfoRegisterClass();
     // The project's message configuration is known to the runtime, which does not run it yet.
-    Engine().SetProject(MakeProject(), kWindowProject);
+    Engine().SetProject(MakeStationProject(), kWindowProject);
 }
 
 CWindowEnvironment::~CWindowEnvironment() {
@@ -68,12 +50,12 @@ void CWindowEnvironment::RemoveTavrix() {
 }
 
 void CWindowEnvironment::RunProject() {
-    Engine().Run(MakeProject(m_bMsgPriorities), kWindowProject);
+    Engine().Run(MakeStationProject(m_bMsgPriorities), kWindowProject);
 }
 
 void CWindowEnvironment::SetMsgPriorities(bool on) {
     m_bMsgPriorities = on;
-    Engine().SetProject(MakeProject(on), kWindowProject);
+    Engine().SetProject(MakeStationProject(on), kWindowProject);
 }
 
 CMorlecDlg& CWindowEnvironment::Open(bool debug) {

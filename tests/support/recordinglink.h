@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/wincc/inprocess.h"
+#include "tests/support/plantproject.h"
 #include "wincc/winccif.h"
 
 // A handler that is its own link, as the station wires one to the other.
@@ -58,9 +59,6 @@ private:
 
 // Project path that the station answers and opens.
 extern const char* const kTestProjectPath;
-
-// Messages 1, 2 and 3 with text blocks, classes 1 and 2.
-wsim::SimProject MakeTestProject();
 
 // Runs the test project on the station and connects the link's message service.
 void RunAndConnect(OdkInProcess& backend, CWinCCInterface& link);

@@ -19,25 +19,18 @@
 
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/dialogunits.h"
-#include "tests/gui/dialogs/plantcatalogue.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/plantcatalogue.h"
 
 namespace {
 
 // The id of the standard OK button, which this template's OK button does not carry.
 constexpr int kStandardOkId = 1;
 
+// The plant's record of class 1 with texts written in UTF-8.
 CWinCCAlarm MakeAlarm(int32_t number, const char* text, bool active, const char* sendText,
                       const char* target) {
-    CWinCCAlarm alarm;
-    alarm.SetNumber(number);
-    alarm.m_wClass = 1;
-    alarm.m_strText = Latin1(text);
-    alarm.m_bActive = active ? 1 : 0;
-    alarm.m_strSendText = Latin1(sendText);
-    alarm.m_strTarget = Latin1(target);
-    alarm.m_nPrio = 5;
-    return alarm;
+    return ::MakeAlarm(number, 1, Latin1(text), active, Latin1(sendText), Latin1(target));
 }
 
 bool SameChoices(const CWinCCAlarm& a, const CWinCCAlarm& b) {

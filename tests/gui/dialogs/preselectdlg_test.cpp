@@ -23,8 +23,8 @@
 #include "config/settings.h"
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
-#include "tests/gui/dialogs/plantcatalogue.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/plantcatalogue.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -38,13 +38,9 @@ CWinCCClass MakeClass(uint32_t number, const char* name) {
     return cls;
 }
 
+// The plant's record of a text written in UTF-8.
 CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const char* text, bool active) {
-    CWinCCAlarm alarm;
-    alarm.SetNumber(number);
-    alarm.m_wClass = classNumber;
-    alarm.m_strText = Latin1(text);
-    alarm.m_bActive = active ? 1 : 0;
-    return alarm;
+    return ::MakeAlarm(number, classNumber, Latin1(text), active);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -128,7 +127,7 @@ protected:
         CMorlecStation& station = Connect(1);
         m_view.Tick(kIdcDiagnose, true);
         station.OnClicked(kIdcDiagnose);
-        FakeViewerTakeTexts();
+        m_viewer.TakeTexts();
         return station;
     }
     // Lines about the kept object made again.
@@ -154,7 +153,7 @@ TEST_F(TavrixRestart, NextTickMakesObjectAndSinkAgainAndAcknowledgementsArrive) 
     Tick();
     EXPECT_EQ(m_tavrix->ObjectsCreated(), created + 1);
     EXPECT_EQ(m_tavrix->SinkCount(), 1u);
-    const Log texts = FakeViewerTakeTexts();
+    const Log texts = m_viewer.TakeTexts();
     EXPECT_EQ(RenewalLines(texts), 1u);
     EXPECT_NE(std::find(texts.begin(), texts.end(),
                         "Morlec: Tavrix-Verbindung neu aufgebaut, Ereignisse abonniert, "
@@ -170,7 +169,7 @@ TEST_F(TavrixRestart, NextTickMakesObjectAndSinkAgainAndAcknowledgementsArrive) 
     // A working object is left alone.
     TickFor(3000);
     EXPECT_EQ(m_tavrix->ObjectsCreated(), created + 1);
-    EXPECT_EQ(RenewalLines(FakeViewerTakeTexts()), 0u);
+    EXPECT_EQ(RenewalLines(m_viewer.TakeTexts()), 0u);
 }
 
 TEST_F(TavrixRestart, ServerAwayForSeveralTicksWritesOneLineUntilItIsBack) {
@@ -178,14 +177,14 @@ TEST_F(TavrixRestart, ServerAwayForSeveralTicksWritesOneLineUntilItIsBack) {
     m_tavrix->createError = CO_E_SERVER_EXEC_FAILURE;
     m_tavrix->Restart();
     TickFor(5000);
-    EXPECT_EQ(FakeViewerTakeTexts(),
+    EXPECT_EQ(m_viewer.TakeTexts(),
               Log{"Morlec: Tavrix-Verbindung verloren, Neuaufbau fehlgeschlagen: COM error "
                   "80080005\n"});
     EXPECT_EQ(m_tavrix->SinkCount(), 0u);
 
     m_tavrix->createError = S_OK;
     Tick();
-    EXPECT_EQ(RenewalLines(FakeViewerTakeTexts()), 1u);
+    EXPECT_EQ(RenewalLines(m_viewer.TakeTexts()), 1u);
     Acknowledge();
     EXPECT_EQ(Engine().Journal().size(), 1u);
 }
@@ -202,7 +201,7 @@ TEST_F(TavrixRestart, AnswerThatBreaksTheObjectLeavesAWorkingOneSubscribed) {
     const int created = m_tavrix->ObjectsCreated();
     station.OnClicked(kIdcAssign);
     Tick();
-    EXPECT_EQ(RenewalLines(FakeViewerTakeTexts()), 1u);
+    EXPECT_EQ(RenewalLines(m_viewer.TakeTexts()), 1u);
     EXPECT_EQ(m_tavrix->SinkCount(), 1u);
     Acknowledge();
     EXPECT_EQ(Engine().Journal().size(), 1u);

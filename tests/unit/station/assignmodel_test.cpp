@@ -8,7 +8,7 @@
 
 #include "station/assigninput.h"
 #include "station/assignview.h"
-#include "tests/unit/station/catalogue.h"
+#include "tests/support/plantcatalogue.h"
 
 namespace {
 

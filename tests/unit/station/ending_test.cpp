@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/orderlog.h"
 #include "tests/unit/station/stationfixture.h"
 
@@ -143,7 +142,7 @@ TEST_F(StationTest, DebugTurnsDiagnosticsOnAndOpensTheDiagnosticsWindow) {
     EXPECT_EQ(m_info->Calls(), Log{"ShowDiagnostics()"});
 
     // Every text goes as a block of its own: connect, the block command, the text.
-    const Log sent = FakeViewerTake();
+    const Log sent = m_viewer.Take();
     ASSERT_GE(sent.size(), 3u);
     ASSERT_EQ(sent.size() % 3, 0u);
     for (size_t i = 0; i < sent.size(); i += 3) {
@@ -161,17 +160,17 @@ TEST_F(StationTest, DiagnosticsFollowCheckBox1000) {
     CMorlecStation& station = Open();
     EXPECT_TRUE(m_info->Calls().empty());
     station.Diagnostics().WriteDiagnostics("Morlec: eins\n");
-    EXPECT_TRUE(FakeViewerTake().empty());
+    EXPECT_TRUE(m_viewer.Take().empty());
 
     m_view.Tick(kIdcDiagnose, true);
     station.OnClicked(kIdcDiagnose);
     station.Diagnostics().WriteDiagnostics("Morlec: zwei\n");
-    EXPECT_EQ(FakeViewerTake(), (Log{"connect", "command 80000000", "text Morlec: zwei\n"}));
+    EXPECT_EQ(m_viewer.Take(), (Log{"connect", "command 80000000", "text Morlec: zwei\n"}));
 
     // No viewer running: the text is dropped.
-    FakeViewerSetRunning(false);
+    m_viewer.SetRunning(false);
     station.Diagnostics().WriteDiagnostics("Morlec: drei\n");
-    EXPECT_TRUE(FakeViewerTake().empty());
+    EXPECT_TRUE(m_viewer.Take().empty());
 
     station.OnClicked(kIdcDiagnosticsWindow);
     EXPECT_EQ(m_info->Calls(), Log{"ShowDiagnostics()"});

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -124,15 +123,15 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
     CMorlecStation& station = Open(true);
-    FakeViewerTake();
+    m_viewer.Take();
 
     TickFor(31000);
-    EXPECT_EQ(FakeViewerTakeTexts(),
+    EXPECT_EQ(m_viewer.TakeTexts(),
               Log{"Morlec: Second project file not found\r\n\t" + m_partner + "/Linie1.MLX\n"});
 
     Write(m_partner + "/Linie1.MLX", "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n", kBase + 10);
     TickFor(31000);
-    const Log texts = FakeViewerTakeTexts();
+    const Log texts = m_viewer.TakeTexts();
     EXPECT_EQ(
         Count(texts, "Morlec: Copying project data from file\r\n\t" + m_partner + "/Linie1.MLX\n"),
         1u);

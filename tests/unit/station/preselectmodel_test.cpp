@@ -12,7 +12,7 @@
 #include "platform/process/programpath.h"
 #include "station/rowlistener.h"
 #include "tests/support/tempfolder.h"
-#include "tests/unit/station/catalogue.h"
+#include "tests/support/plantcatalogue.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "station/caption.h"
-#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -516,7 +515,7 @@ TEST_F(StationTest, ChoosingTheSameProjectWritesNothingButReloadsTheCatalogue) {
 TEST_F(StationTest, SettingThatCannotBeWrittenIsNamedInTheDiagnostics) {
     std::filesystem::create_directory(ConfigFile());  // no file can replace a folder
     CMorlecStation& station = Open(true);
-    FakeViewerTakeTexts();
+    m_viewer.TakeTexts();
     m_view.Tick(kIdcTerminateOnShutdown, true);
     station.OnClicked(kIdcTerminateOnShutdown);
     m_view.Type(kIdcTxtComming, "K:");
@@ -524,7 +523,7 @@ TEST_F(StationTest, SettingThatCannotBeWrittenIsNamedInTheDiagnostics) {
 
     const std::string line = "Morlec: Writing " + ConfigFile() + " failed: ";
     size_t named = 0;
-    for (const std::string& text : FakeViewerTakeTexts()) {
+    for (const std::string& text : m_viewer.TakeTexts()) {
         if (text.rfind(line, 0) == 0 && text.back() == '\n') ++named;
     }
     EXPECT_EQ(named, 2u);

@@ -7,7 +7,7 @@
 #include "platform/info/info.h"
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/unit/station/fakeviewer.h"
+#include "tests/support/settingsreader.h"
 #include "tests/unit/station/orderlog.h"
 #include "tests/unit/station/tavrixspy.h"
 
@@ -20,25 +20,6 @@ constexpr uint32_t kOpenedAt = 100000;
 
 }  // namespace
 
-wsim::SimProject MakeStationProject() {
-    wsim::SimProject project;
-    project.classes = {{1, "Alarm"}, {2, "Warnung"}};
-    wsim::SimMessage first;
-    first.number = 1;
-    first.classNumber = 1;
-    first.blocks = {"Kessel 1", "Druck hoch", "Meier"};
-    wsim::SimMessage second;
-    second.number = 2;
-    second.classNumber = 2;
-    second.blocks = {"Pumpe 2", "Temperatur", "Schulz"};
-    wsim::SimMessage third;
-    third.number = 3;
-    third.classNumber = 1;
-    third.blocks = {"Tor 3", "offen"};
-    project.messages = {first, second, third};
-    return project;
-}
-
 void StationTest::SetUp() {
     ASSERT_TRUE(m_folder.Valid());
     PlatformSetProgramPathForTest(ProgramFile("morlec"));
@@ -46,7 +27,9 @@ void StationTest::SetUp() {
     PlatformSetTickCountForTest(m_now);
     RegisterTavrixSpy(m_tavrix);
     RegisterFakeInfo(m_info);
-    FakeViewerSetRunning(true);
+    // What reaches the viewer goes into the order log as well, as "Viewer <message>".
+    m_viewer.SetObserver([](const std::string& message) { OrderLogAdd("Viewer " + message); });
+    m_viewer.SetRunning(true);
     OrderLogTake();
     // The station's project files are known to the runtime without running.
     Engine().SetProject(MakeStationProject(), kLocalProject);
@@ -56,7 +39,7 @@ void StationTest::TearDown() {
     Destroy();
     ComUnregisterClass(CLSID_Tavrix);
     ComUnregisterClass(CLSID_MorlecInfo);
-    FakeViewerSetRunning(false);
+    m_viewer.SetRunning(false);
     PlatformClearTickCountForTest();
     PlatformSetProgramPathForTest("");
 }
@@ -89,9 +72,7 @@ void StationTest::TickFor(uint32_t ms) {
 }
 
 void StationTest::RunProject(const std::string& path, bool priorities) {
-    wsim::SimProject project = MakeStationProject();
-    project.msgPriority = priorities;
-    Engine().Run(project, path);
+    Engine().Run(MakeStationProject(priorities), path);
 }
 
 std::string StationTest::ProgramFile(const std::string& name) const {
@@ -109,23 +90,5 @@ std::string StationTest::ReadFile(const std::string& path) const {
 }
 
 std::map<std::string, std::string> StationTest::SettingsKeys() const {
-    std::map<std::string, std::string> keys;
-    const std::string bytes = ReadFile(ConfigFile());
-    bool inSettings = false;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string line = bytes.substr(start, end - start);
-        start = end + 2;
-        if (!line.empty() && line[0] == '[') {
-            inSettings = line == "[Settings]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (inSettings && equals != std::string::npos) {
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return keys;
+    return ReadSettingsKeys(ConfigFile());
 }

@@ -17,16 +17,14 @@
 #include "station/morlecstation.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/faketavrix.h"
+#include "tests/support/plantproject.h"
+#include "tests/support/recordingviewer.h"
 #include "tests/unit/station/fakeinfo.h"
 #include "tests/unit/station/fakeview.h"
 
 // A local project and one on another computer, as the runtime reports them.
 extern const char* const kLocalProject;   // C:\Projekte\Linie1\Linie1.MCP
 extern const char* const kRemoteProject;  // \\SRV1\Projekte\Plant.MCP
-
-// Messages 1, 2 and 3 in classes 1 and 2; text blocks 1 and 2 make the text, block 3 holds
-// recipients.
-wsim::SimProject MakeStationProject();
 
 class StationTest : public testing::Test {
 protected:
@@ -61,6 +59,8 @@ protected:
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     std::shared_ptr<FakeInfo> m_info = std::make_shared<FakeInfo>();
     FakeView m_view;
+    // Installed as the trace link's viewer while the test runs.
+    RecordingViewer m_viewer;
     std::unique_ptr<CMorlecStation> m_station;
     uint32_t m_now = 0;
 };

@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/station/fakeviewer.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -183,9 +182,9 @@ TEST_P(ConnectReport, IsOneDiagnosticsLine) {
                                wsim::SimFailure{0x2001, false, false});
     }
     Open(true);
-    FakeViewerTakeTexts();
+    m_viewer.TakeTexts();
     Tick();
-    const Log texts = FakeViewerTakeTexts();
+    const Log texts = m_viewer.TakeTexts();
     const auto report = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
         return t.rfind("CWinCCInterface::Connect(): MSRT", 0) == 0;
     });
@@ -208,18 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StationTest, PartsOfALineWaitForItsEndOnTheirOwnThread) {
     CMorlecStation& station = Open(true);
-    FakeViewerTakeTexts();
+    m_viewer.TakeTexts();
     station.Diagnostics().WriteDiagnostics("Morlec: eins");
-    EXPECT_TRUE(FakeViewerTakeTexts().empty());
+    EXPECT_TRUE(m_viewer.TakeTexts().empty());
     // A whole line of another thread goes out at once and is not mixed into the held part.
     std::thread([&] { station.Diagnostics().WriteDiagnostics("Morlec: anderer Thread\n"); }).join();
-    EXPECT_EQ(FakeViewerTakeTexts(), Log{"Morlec: anderer Thread\n"});
+    EXPECT_EQ(m_viewer.TakeTexts(), Log{"Morlec: anderer Thread\n"});
     station.Diagnostics().WriteDiagnostics(", zwei\n");
-    EXPECT_EQ(FakeViewerTakeTexts(), Log{"Morlec: eins, zwei\n"});
+    EXPECT_EQ(m_viewer.TakeTexts(), Log{"Morlec: eins, zwei\n"});
     // A long text without a line end is a line that formatting cut short: sent at once.
     const std::string cut(5000, 'x');
     station.Diagnostics().WriteDiagnostics(cut);
-    EXPECT_EQ(FakeViewerTakeTexts(), Log{cut});
+    EXPECT_EQ(m_viewer.TakeTexts(), Log{cut});
 }
 
 struct StateCase {

@@ -1,60 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lib/utils/utils.h"
-#include "platform/trace/viewerlink.h"
-
-// A viewer that records what it is sent; this binary links it in place of the socket link.
-namespace {
-
-struct Sent {
-    std::string viewer;
-    uint32_t message;  // 0 for copy data
-    uintptr_t wparam;
-    intptr_t value;
-    std::string data;
-};
-
-struct FakeViewer {
-    std::mutex lock;
-    ViewerHandle running;  // the viewer ViewerFind finds; empty: none runs
-    intptr_t connectAnswer = 1;
-    intptr_t copyDataAnswer = 1;
-    std::vector<Sent> sent;
-};
-
-FakeViewer g_fake;
-
-}  // namespace
-
-ViewerHandle ViewerFind(const std::string& title) {
-    std::lock_guard<std::mutex> lock(g_fake.lock);
-    return title == "Vesk" ? g_fake.running : ViewerHandle();
-}
-
-intptr_t ViewerSendMessage(const ViewerHandle& viewer, uint32_t message, uintptr_t wparam,
-                           intptr_t lparam) {
-    std::lock_guard<std::mutex> lock(g_fake.lock);
-    g_fake.sent.push_back({viewer, message, wparam, lparam, {}});
-    return wparam == kUtilsTraceCodeConnect ? g_fake.connectAnswer : 0;
-}
-
-intptr_t ViewerSendCopyData(const ViewerHandle& viewer, uintptr_t wparam, uintptr_t dataKind,
-                            const void* data, uint32_t size) {
-    std::lock_guard<std::mutex> lock(g_fake.lock);
-    g_fake.sent.push_back({viewer, 0, wparam, static_cast<intptr_t>(dataKind),
-                           std::string(static_cast<const char*>(data), size)});
-    return g_fake.copyDataAnswer;
-}
+#include "tests/support/recordingviewer.h"
 
 namespace {
 
+// The trace link against a viewer that records what it is sent.
 class UtilsTraceLink : public ::testing::Test {
 protected:
     void SetUp() override { Viewer("viewer-1", 1); }
@@ -63,18 +19,15 @@ protected:
         UtilsTraceConnect();
     }
 
-    static void Viewer(const ViewerHandle& running, intptr_t copyDataAnswer) {
-        std::lock_guard<std::mutex> lock(g_fake.lock);
-        g_fake.running = running;
-        g_fake.copyDataAnswer = copyDataAnswer;
-        g_fake.connectAnswer = 77;
+    // The viewer that runs ("": none) and whether it takes copy data; it answers the
+    // connect message with 77.
+    void Viewer(const ViewerHandle& running, intptr_t copyDataAnswer) {
+        m_viewer.SetRunning(running);
+        m_viewer.SetAnswers(77, copyDataAnswer);
     }
-    static std::vector<Sent> Take() {
-        std::lock_guard<std::mutex> lock(g_fake.lock);
-        std::vector<Sent> sent;
-        sent.swap(g_fake.sent);
-        return sent;
-    }
+    std::vector<ViewerSent> Take() { return m_viewer.TakeSent(); }
+
+    RecordingViewer m_viewer;
 };
 
 TEST_F(UtilsTraceLink, ConnectSendsCodeTwoAndAnswers) {
@@ -143,7 +96,7 @@ TEST_F(UtilsTraceLink, TraceHasNoLengthLimit) {
 TEST_F(UtilsTraceLink, ConcurrentConnectAndTrace) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([this, t] {
             for (int i = 0; i < 200; ++i) {
                 if (t == 0) {
                     Viewer(i % 2 ? "viewer-1" : "viewer-2", 1);

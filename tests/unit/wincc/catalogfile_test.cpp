@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,12 +18,31 @@
 
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
-#include "tests/unit/wincc/recordbuilders.h"
+#include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
 
 namespace {
 
 const std::string kProject = "D:\\Anlagen\\Linie1.MCP";
+
+// A fresh folder that the program path points into for the test's lifetime.
+class ScratchProgramFolder {
+public:
+    ScratchProgramFolder() {
+        if (!m_folder.Valid()) throw std::runtime_error("mkdtemp failed");
+        PlatformSetProgramPathForTest(Path() + "/morlec");
+    }
+    ~ScratchProgramFolder() { PlatformSetProgramPathForTest(""); }
+    ScratchProgramFolder(const ScratchProgramFolder&) = delete;
+    ScratchProgramFolder& operator=(const ScratchProgramFolder&) = delete;
+
+    const std::string& Path() const { return m_folder.Path(); }
+    std::string File(const std::string& name) const { return Path() + "/" + name; }
+    std::vector<std::string> Entries() const { return m_folder.Entries(); }
+
+private:
+    TempFolder m_folder{"morlec-records"};
+};
 
 class CatalogFile : public testing::Test {
 protected:

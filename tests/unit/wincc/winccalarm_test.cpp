@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "tests/unit/wincc/recordbuilders.h"
+#include "tests/support/plantrecords.h"
 #include "wincc/winccalarm.h"
 
 namespace {

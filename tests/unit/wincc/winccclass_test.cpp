@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/trace/devtrace.h"
-#include "tests/unit/wincc/recordbuilders.h"
+#include "tests/support/plantrecords.h"
 #include "wincc/winccclass.h"
 
 namespace {

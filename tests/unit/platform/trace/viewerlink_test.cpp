@@ -11,6 +11,7 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
+#include "platform/trace/viewerbackend.h"
 #include "platform/trace/viewerwire.h"
 #include "tests/support/tempfolder.h"
 
@@ -172,6 +173,42 @@ TEST_F(ViewerLink, ThreadsSendConcurrentlyAndEachGetsItsOwnAnswer) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(viewer.Requests().size(), static_cast<size_t>(2 * kThreads * kMessages));
+}
+
+// A backend that answers every call with a fixed value and counts them.
+class CountingBackend : public ViewerBackend {
+public:
+    ViewerHandle Find(const std::string& title) override {
+        ++calls;
+        return "counted " + title;
+    }
+    intptr_t SendMessage(const ViewerHandle&, uint32_t, uintptr_t, intptr_t) override {
+        ++calls;
+        return 5;
+    }
+    intptr_t SendCopyData(const ViewerHandle&, uintptr_t, uintptr_t, const void*,
+                          uint32_t) override {
+        ++calls;
+        return 6;
+    }
+    int calls = 0;
+};
+
+TEST_F(ViewerLink, AnInstalledBackendTakesEveryCallUntilItsScopeEnds) {
+    FakeViewer viewer("Vesk");
+    CountingBackend backend;
+    {
+        ViewerBackendScope scope(backend);
+        EXPECT_EQ(ViewerFind("Vesk"), "counted Vesk");
+        EXPECT_EQ(ViewerSendMessage(m_dir.Path() + "/Vesk", 0x464, 2, 0), 5);
+        EXPECT_EQ(ViewerSendCopyData(m_dir.Path() + "/Vesk", 0, 4, "x", 2), 6);
+    }
+    EXPECT_EQ(backend.calls, 3);
+    EXPECT_TRUE(viewer.Requests().empty());
+    // The socket link again.
+    EXPECT_EQ(ViewerFind("Vesk"), m_dir.Path() + "/Vesk");
+    EXPECT_EQ(ViewerSendMessage(ViewerFind("Vesk"), 0x464, 2, 0), 1);
+    EXPECT_EQ(viewer.Requests().size(), 1u);
 }
 
 struct WireCase {

@@ -1,11 +1,7 @@
-#include "tests/unit/wincc/recordbuilders.h"
+#include "tests/support/plantrecords.h"
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
-
-#include "platform/process/programpath.h"
-#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -45,13 +41,4 @@ std::vector<unsigned char> ClassRecord(uint32_t number, const std::u16string& na
     }
     PutDword(&record[kOdkClassOffNumber], number);
     return record;
-}
-
-ScratchProgramFolder::ScratchProgramFolder() {
-    if (!m_folder.Valid()) throw std::runtime_error("mkdtemp failed");
-    PlatformSetProgramPathForTest(Path() + "/morlec");
-}
-
-ScratchProgramFolder::~ScratchProgramFolder() {
-    PlatformSetProgramPathForTest("");
 }

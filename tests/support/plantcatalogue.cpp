@@ -1,10 +1,9 @@
-#include "tests/gui/dialogs/plantcatalogue.h"
+#include "tests/support/plantcatalogue.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include <QByteArray>
-#include <QString>
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -51,8 +50,30 @@ const char* const kRecipients[] = {"Meier.1",     "Meier.2",   "Meier", "Müller
 }  // namespace
 
 std::string Latin1(const char* utf8) {
-    const QByteArray bytes = QString::fromUtf8(utf8).toLatin1();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return TextUtf8ToLatin1(utf8);
+}
+
+CWinCCAlarm MakeAlarm(int32_t number, uint16_t classNumber, const std::string& text, bool active,
+                      const std::string& sendText, const std::string& target) {
+    CWinCCAlarm alarm;
+    alarm.SetNumber(number);
+    alarm.m_wClass = classNumber;
+    alarm.m_strText = text;
+    alarm.m_bActive = active;
+    alarm.m_strSendText = sendText;
+    alarm.m_strTarget = target;
+    alarm.m_nPrio = 5;
+    return alarm;
+}
+
+bool SameRecord(const CWinCCAlarm& a, const CWinCCAlarm& b) {
+    return a.GetNumber() == b.GetNumber() && a.m_wClass == b.m_wClass && a.m_wType == b.m_wType &&
+           a.m_dwParam1 == b.m_dwParam1 && a.m_wParam1 == b.m_wParam1 &&
+           a.m_dwParam2 == b.m_dwParam2 && a.m_wParam2 == b.m_wParam2 &&
+           a.m_strText == b.m_strText && a.m_strInfo == b.m_strInfo && a.m_nPrio == b.m_nPrio &&
+           a.m_bActive == b.m_bActive && a.m_strSendText == b.m_strSendText &&
+           a.m_strTarget == b.m_strTarget && a.m_wNotifyGroup == b.m_wNotifyGroup &&
+           a.m_dwState == b.m_dwState;
 }
 
 CWinCCClassArray MakePlantClasses() {
