@@ -10,6 +10,7 @@
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "platform/tavrix/tavrixclass.h"
+#include "platform/trace/viewersocket.h"
 
 int main(int argc, char** argv) {
     // Qt sees only the program's name: the words of the command line are the program's own,
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     TavrixRegisterClass();
     InfoRegisterClass();
     OdkSetDefaultBackend(&OdkDefaultBackend());
+    ViewerSetDefaultBackend(&ViewerSocketBackend());
 
     CMorlecApp app(std::vector<std::string>(argv + 1, argv + argc));
     return app.Run();

@@ -85,22 +85,15 @@ while IFS= read -r edge; do
     deps[$from]+="$to"$'\n'
 done < <(sed -n 's/^[[:space:]]*"node[0-9]*" -> "node[0-9]*".*\/\/ \(.* -> .*\)$/\1/p' "$graph/deps.dot")
 
-# Links the socket check of the core passes over, "from -> to". The trace link still holds
-# its socket implementation beside its calls; once that moves into a target of its own that
-# the program installs, as the SCADA client's and the Tavrix class's did, the entry goes.
-declare -A socket_check_skips=(["morlec_platform_trace -> morlec_platform_ipc"]=1)
-
-# Every target that `target` links, at any depth; with a second argument, not through the
-# links of socket_check_skips.
+# Every target that `target` links, at any depth.
 closure() {
     local -A seen=()
-    local queue=("$1") next skipping=${2:-}
+    local queue=("$1") next
     while [ ${#queue[@]} -gt 0 ]; do
         next=${queue[0]}
         queue=("${queue[@]:1}")
         while IFS= read -r dep; do
             [ -n "$dep" ] && [ -z "${seen[$dep]:-}" ] || continue
-            [ -z "$skipping" ] || [ -z "${socket_check_skips["$next -> $dep"]:-}" ] || continue
             seen[$dep]=1
             queue+=("$dep")
         done <<< "${deps[$next]:-}"
@@ -126,7 +119,7 @@ for target in "${!deps[@]}"; do
             if [[ -n "$dep" && "$dep" =~ $never_in_core_closure ]]; then
                 fail "core target $target links the socket or process library $dep"
             fi
-        done < <(closure "$target" skipping)
+        done < <(closure "$target")
     elif [[ "$target" =~ ^morlec_(sim|tools)(_|$)|^(wincc-sim|tavrix-sim|vesk)$ ]]; then
         while IFS= read -r dep; do
             if [[ -n "$dep" && "$dep" =~ $never_in_sim_or_tool ]]; then

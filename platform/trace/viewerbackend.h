@@ -1,9 +1,9 @@
 #pragma once
 
-// The implementation behind the free functions of viewerlink.h. The default backend talks to
-// a viewer over the runtime folder's local endpoints (viewerlink.cpp); tests install one of
-// their own that records what the trace link sends. Every method has the contract of the
-// free function of the same name.
+// The implementation behind the free functions of viewerlink.h. The program installs the link
+// over the runtime folder's local endpoints (viewersocket.h) as the default at its start;
+// tests install one of their own that records what the trace link sends. Every method has the
+// contract of the free function of the same name.
 
 #include <cstdint>
 #include <string>
@@ -21,13 +21,14 @@ public:
                                   const void* data, uint32_t size) = 0;
 };
 
-// The link over local sockets, used while no other backend is installed.
-ViewerBackend& ViewerDefaultBackend();
-
-// Installs a backend for every following call (null: the default socket backend again).
+// Installs the default backend, the one every call uses while no other is installed (null:
+// none). The caller keeps it alive while it is installed; the program sets it once at start.
+void ViewerSetDefaultBackend(ViewerBackend* backend);
+// Installs a backend for every following call (null: the default backend again).
 // The caller keeps the backend alive while it is installed.
 void ViewerSetBackend(ViewerBackend* backend);
-// The installed backend, or ViewerDefaultBackend() when none is installed.
+// The installed backend, or else the default one, or else one that finds no viewer, so every
+// line is dropped as when no viewer runs.
 ViewerBackend& ViewerCurrentBackend();
 
 // Installs a backend for the lifetime of the object and the default backend again at its

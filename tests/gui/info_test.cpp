@@ -24,6 +24,9 @@
 
 namespace {
 
+// The trace link over local sockets, installed as the program installs it at its start.
+[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
+
 ComPtr<IMorlecInfo> CreateInfo() {
     ComPtr<IMorlecInfo> info;
     CoCreateInstance(CLSID_MorlecInfo, nullptr, CLSCTX_ALL, IID_IMorlecInfo, info.ReceiveVoid());
@@ -183,3 +186,4 @@ void InfoTest::closingTheWindowGivesTheEndpointUp() {
 
 MORLEC_GUI_TEST_MAIN(InfoTest)
 #include "info_test.moc"
+#include "platform/trace/viewersocket.h"

@@ -13,8 +13,12 @@
 
 #include "platform/trace/viewerlink.h"
 #include "tests/e2e/station/pairstations.h"
+#include "platform/trace/viewersocket.h"
 
 namespace {
+
+// The trace link over local sockets, installed as the program installs it at its start.
+[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
 
 using namespace std::chrono_literals;
 

@@ -15,8 +15,12 @@
 #include "platform/ipc/unixsocket.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempfolder.h"
+#include "platform/trace/viewersocket.h"
 
 namespace {
+
+// The trace link over local sockets, installed as the program installs it at its start.
+[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
 
 using namespace std::chrono_literals;
 constexpr auto kDeadline = 10s;

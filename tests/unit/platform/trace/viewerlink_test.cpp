@@ -14,8 +14,12 @@
 #include "platform/trace/viewerbackend.h"
 #include "platform/trace/viewerwire.h"
 #include "tests/support/tempfolder.h"
+#include "platform/trace/viewersocket.h"
 
 namespace {
+
+// The trace link over local sockets, installed as the program installs it at its start.
+[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
 
 // A viewer in the test process: records every request and answers a window message with
 // its lparam plus one, copy data with its byte count.

@@ -1,0 +1,118 @@
+#include "platform/trace/viewersocket.h"
+
+#include <poll.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/ipc/runtimedir.h"
+#include "platform/ipc/unixsocket.h"
+#include "platform/trace/viewerwire.h"
+
+namespace {
+
+// A viewer that takes longer than this to answer one message is taken as hung: the
+// message counts as not delivered and the connection is dropped, so a stuck viewer cannot
+// hold the program's threads for ever.
+constexpr unsigned kAnswerTimeoutMs = 10000;
+
+// One connection per viewer endpoint, shared by every thread. The lock is held for a whole
+// request and its answer, so the messages of different threads never interleave on the
+// wire and each caller waits for the viewer as a synchronous send does.
+struct Link {
+    std::mutex mutex;
+    std::map<std::string, IpcSocket> connections;
+};
+
+Link& TheLink() {
+    // Never destroyed: threads may still trace while the program's statics go away.
+    static Link* link = new Link;
+    return *link;
+}
+
+// A viewer never writes unasked, so a connection that is readable or hung up between
+// requests belongs to a viewer that has ended.
+bool PeerGone(const IpcSocket& socket) {
+    pollfd fd{socket.Fd(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) != 0;
+}
+
+// The live connection to path, made when there is none. Caller holds the link's lock.
+IpcSocket* Connection(Link& link, const std::string& path) {
+    auto it = link.connections.find(path);
+    if (it != link.connections.end()) {
+        if (!PeerGone(it->second)) return &it->second;
+        link.connections.erase(it);
+    }
+    IpcSocket socket = IpcConnect(path);
+    if (!socket.IsValid()) return nullptr;
+    socket.SetReceiveTimeout(kAnswerTimeoutMs);
+    return &(link.connections[path] = std::move(socket));
+}
+
+intptr_t Exchange(const ViewerHandle& viewer, const ViewerRequest& request) {
+    if (viewer.empty()) return 0;
+    const std::string frame = ViewerEncodeRequest(request);
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> lock(link.mutex);
+    // A viewer restarted since the last message leaves a dead connection that only the
+    // failing write reveals; the message then goes once over a fresh connection. Nothing
+    // was delivered on the dead one, so it cannot arrive twice.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        IpcSocket* socket = Connection(link, viewer);
+        if (!socket) return 0;
+        if (!socket->SendFrame(frame)) {
+            link.connections.erase(viewer);
+            continue;
+        }
+        std::string payload;
+        int64_t answer = 0;
+        if (socket->RecvFrame(payload, 64) && ViewerDecodeAnswer(payload, answer))
+            return static_cast<intptr_t>(answer);
+        link.connections.erase(viewer);
+        return 0;
+    }
+    return 0;
+}
+
+// A viewer is a local endpoint of the runtime folder named by its title, and a message is a
+// request frame answered by the viewer.
+class SocketViewerBackend : public ViewerBackend {
+public:
+    ViewerHandle Find(const std::string& title) override {
+        std::string path = IpcEndpointPath(title);
+        if (path.empty()) return {};
+        Link& link = TheLink();
+        std::lock_guard<std::mutex> lock(link.mutex);
+        return Connection(link, path) ? path : ViewerHandle();
+    }
+
+    intptr_t SendMessage(const ViewerHandle& viewer, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam) override {
+        ViewerRequest request;
+        request.kind = ViewerRequestKind::Message;
+        request.message = message;
+        request.wparam = wparam;
+        request.lparam = lparam;
+        return Exchange(viewer, request);
+    }
+
+    intptr_t SendCopyData(const ViewerHandle& viewer, uintptr_t wparam, uintptr_t dataKind,
+                          const void* data, uint32_t size) override {
+        if (size > kViewerMaxFrame - kViewerCopyDataHeader || (size > 0 && !data)) return 0;
+        ViewerRequest request;
+        request.kind = ViewerRequestKind::CopyData;
+        request.wparam = wparam;
+        request.dataKind = dataKind;
+        if (size > 0) request.data.assign(static_cast<const char*>(data), size);
+        return Exchange(viewer, request);
+    }
+};
+
+}  // namespace
+
+ViewerBackend& ViewerSocketBackend() {
+    // Never destroyed, like the link it uses: threads may still trace at the program's end.
+    static SocketViewerBackend* backend = new SocketViewerBackend;
+    return *backend;
+}
