@@ -18,6 +18,7 @@
 #include "platform/info/info.h"
 #include "platform/info/infoclass.h"
 #include "platform/ipc/runtimedir.h"
+#include "platform/trace/viewersocket.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempfolder.h"
@@ -186,4 +187,3 @@ void InfoTest::closingTheWindowGivesTheEndpointUp() {
 
 MORLEC_GUI_TEST_MAIN(InfoTest)
 #include "info_test.moc"
-#include "platform/trace/viewersocket.h"
