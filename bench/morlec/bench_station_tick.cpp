@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,8 @@ public:
     std::optional<std::string> ChooseProjectFile(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    bool RunPreselection(const CWinCCClassArray&, CWinCCAlarmArray&, CMorlecSettings&) override {
+    bool RunPreselection(const CWinCCClassArray&, CWinCCAlarmArray&,
+                         IPreselectFilterStore&) override {
         return false;
     }
     bool RunAssignment(const CWinCCClassArray&, CWinCCAlarmArray&,

@@ -80,6 +80,8 @@ void StationTest::Tick() {
     if (!timers.empty()) m_now += timers.back();
     PlatformSetTickCountForTest(m_now);
     m_station->OnTimer();
+    // A mirroring pass the tick started is over before the next tick, which swaps it in.
+    m_station->WaitMirroringPass();
     WaitIdle();
 }
 

@@ -39,7 +39,7 @@ protected:
     void Destroy();
 
     // One supervision tick as the window's timer gives it: the clock moves on by the last
-    // delay asked for, then the callbacks it caused have run.
+    // delay asked for, then the mirroring pass and the callbacks it caused have run.
     void Tick();
     // Ticks until the clock has moved on by at least ms.
     void TickFor(uint32_t ms);
