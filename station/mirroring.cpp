@@ -27,7 +27,8 @@ void CMorlecStation::ApplyMirroring(MirroringOutcome outcome) {
             settingsTaken = true;
         } else {
             // The program wrote the file itself while the pass read it: the settings read
-            // may lack that change. The file now holds both, so the next pass reads it again.
+            // may lack that change. The file now holds both, so the next pass, due at once,
+            // reads it again.
             m_bMirrorReloadDue = true;
             m_MirrorTimeout.Set(0);
         }
@@ -38,7 +39,7 @@ void CMorlecStation::ApplyMirroring(MirroringOutcome outcome) {
                                                  outcome.pass.project == m_Settings.m_strProject);
     if (outcome.catalogue && catalogueFits) {
         // States start at 0 again, as after every load of the catalogue file.
-        m_Link.Catalogue().StoreAlarms(*outcome.catalogue);
+        m_Mirroring.Discard(m_Link.Catalogue().ExchangeAlarms(std::move(*outcome.catalogue)));
     }
     if (settingsTaken) ApplyMsgPriority();
     for (const std::string& line : outcome.pass.diagnostics) m_Diagnostics.WriteDiagnostics(line);

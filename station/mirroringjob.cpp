@@ -29,7 +29,9 @@ CMirroringJob::~CMirroringJob() {
 void CMirroringJob::Start(CMorlecSettings settings, bool reloadAnyway) {
     if (m_bStarted) return;
     m_bStarted = true;
-    m_worker = std::thread([this, settings = std::move(settings), reloadAnyway]() mutable {
+    m_worker = std::thread([this, settings = std::move(settings), reloadAnyway,
+                            discarded = std::move(m_Discarded)]() mutable {
+        discarded.RemoveAll();
         MirroringOutcome outcome;
         // A pass that could not finish (no memory for a catalogue) leaves nothing to swap
         // in; the next pass tries again.
@@ -42,6 +44,10 @@ void CMirroringJob::Start(CMorlecSettings settings, bool reloadAnyway) {
         m_outcome = std::move(outcome);
         m_finished.notify_all();
     });
+}
+
+void CMirroringJob::Discard(CWinCCAlarmArray&& records) {
+    m_Discarded = std::move(records);
 }
 
 std::optional<MirroringOutcome> CMirroringJob::TakeFinished() {

@@ -46,6 +46,9 @@ public:
     std::optional<MirroringOutcome> TakeFinished();
     // Blocks until the pass in flight has ended; returns at once while none runs.
     void WaitFinished();
+    // Keeps records the owner has done with until the next pass frees them on its worker:
+    // freeing a large catalogue takes the window thread longer than taking a new one in.
+    void Discard(CWinCCAlarmArray&& records);
 
 private:
     std::thread m_worker;
@@ -55,4 +58,5 @@ private:
     std::optional<MirroringOutcome> m_outcome;
     // Owner's thread only.
     bool m_bStarted = false;
+    CWinCCAlarmArray m_Discarded;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,25 @@ extern const char* const kRemoteProject;  // \\SRV1\Projekte\Plant.MCP
 // Messages 1, 2 and 3 in classes 1 and 2; text blocks 1 and 2 make the text, block 3 holds
 // recipients.
 wsim::SimProject MakeStationProject();
+
+// A file whose bytes the test holds back: a named pipe with the given modification time that
+// the test keeps open for writing, so whoever reads it waits until Release hands over the
+// bytes, sees them taken, ends the file and removes the pipe.
+class HeldBackFile {
+public:
+    HeldBackFile(const std::string& path, std::time_t time);
+    ~HeldBackFile() { Release(""); }
+    HeldBackFile(const HeldBackFile&) = delete;
+    HeldBackFile& operator=(const HeldBackFile&) = delete;
+
+    bool Valid() const { return m_fd >= 0; }
+    // Writes the bytes, waits until they were read, ends the file; a second call does nothing.
+    void Release(const std::string& bytes);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
 
 class StationTest : public testing::Test {
 protected:
