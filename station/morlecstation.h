@@ -12,6 +12,9 @@
 // m_strServerName and m_nState belong to the window thread alone; after every change the
 // station publishes a new snapshot of them, which the forwarder and the sink read on their
 // threads. The link, the diagnostics output and the kept Tavrix object serialise themselves.
+// The partner mirroring copies and reads files on a worker of its own, which is handed a
+// copy of the settings and touches nothing of the station; its outcome is swapped in by a
+// later tick.
 // No lock is held while another process is called.
 
 #include <cstdint>
