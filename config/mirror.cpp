@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "platform/fs/fs.h"
 
@@ -25,12 +26,57 @@ std::string PartnerFile(const std::string& partnerFolder, const std::string& loc
     return UtilsAppendPath(partnerFolder, UtilsGetFileName(localFile));
 }
 
+// The owner of a pass that runs apart: it keeps the reloaded settings and the lines.
+class CPassCollector : public CMirrorOwner {
+public:
+    CPassCollector(CMorlecSettings settings,
+                   const std::function<std::string(const std::string&)>& catalogueFile)
+        : m_settings(std::move(settings)), m_catalogueFile(catalogueFile) {}
+
+    void ReloadSettings() override {
+        m_settings.LoadSettings(true);
+        m_result.reloaded = m_settings;
+    }
+    std::string GetCatalogueFile() const override {
+        return m_catalogueFile(m_settings.m_strProject);
+    }
+    void ReloadCatalogue() override { m_result.catalogueCopied = true; }
+    void WriteDiagnostics(const std::string& text) override {
+        m_result.diagnostics.push_back(text);
+    }
+
+    const CMorlecSettings& Settings() const { return m_settings; }
+    MirrorPassResult Take() {
+        m_result.project = m_settings.m_strProject;
+        return std::move(m_result);
+    }
+
+private:
+    CMorlecSettings m_settings;
+    const std::function<std::string(const std::string&)>& m_catalogueFile;
+    MirrorPassResult m_result;
+};
+
 }  // namespace
 
-void MirrorPartnerFiles(CTimeout& timeout, const CMorlecSettings& settings, CMirrorOwner& owner) {
-    if (!timeout.Expired()) return;
+bool MirrorDue(CTimeout& timeout) {
+    if (!timeout.Expired()) return false;
     timeout.Set(kMirrorInterval);
+    return true;
+}
 
+void MirrorPartnerFiles(CTimeout& timeout, const CMorlecSettings& settings, CMirrorOwner& owner) {
+    if (MirrorDue(timeout)) MirrorPass(settings, owner);
+}
+
+MirrorPassResult MirrorPartnerPass(
+    CMorlecSettings settings, const std::function<std::string(const std::string&)>& catalogueFile) {
+    CPassCollector collector(std::move(settings), catalogueFile);
+    MirrorPass(collector.Settings(), collector);
+    return collector.Take();
+}
+
+void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
     bool reload = false;
     // Without a configuration file of its own the station has nothing to compare with; it
     // takes over nothing, not even the catalogue.

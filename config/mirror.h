@@ -6,7 +6,10 @@
 // changed by anything but the program and has the settings read again.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "lib/utils/utils.h"
@@ -16,27 +19,53 @@ inline constexpr uint32_t kMirrorInterval = 30000;
 // A file counts as newer only when it is later than the other by more than this many seconds.
 inline constexpr long kMirrorTolerance = 2;
 
-// What the mirroring needs from the station that owns it. All calls are made on the thread
-// that runs the pass (the window thread).
+// What the mirroring needs from whoever runs a pass. All calls are made on the thread that
+// runs the pass.
 class CMirrorOwner {
 public:
     virtual ~CMirrorOwner() = default;
 
-    // Reads all settings again (which records the configuration file's time), refreshes the
-    // controls bound to them and applies the project path anew.
+    // Reads all settings again (which records the configuration file's time) into the
+    // settings the pass was given, so that the catalogue of their project is compared next.
     virtual void ReloadSettings() = 0;
-    // The local catalogue file of the current "Project".
+    // The local catalogue file of "Project" as the settings hold it now.
     virtual std::string GetCatalogueFile() const = 0;
-    // Loads the catalogue file of "Project" again and merges its recipients.
+    // The partner's catalogue file was copied over the local one: it is to be loaded again
+    // and its recipients merged.
     virtual void ReloadCatalogue() = 0;
     // One diagnostics line; dropped by the owner while diagnostics are off.
     virtual void WriteDiagnostics(const std::string& text) = 0;
 };
 
-// One pass, called at the start of every supervision tick. Does nothing until `timeout`
-// expired, then arms it again with kMirrorInterval and compares the files. The settings are
-// only read here; every reload goes through the owner.
+// Whether a pass is due: false until `timeout` expired, then arms it again with
+// kMirrorInterval and returns true.
+bool MirrorDue(CTimeout& timeout);
+
+// One pass: compares the files and asks the owner for every reload. The settings are only
+// read here.
 //
 // A local catalogue file that does not exist counts as older than the partner's, so a new
 // station takes the partner's catalogue.
+void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner);
+
+// MirrorPass when MirrorDue, on the calling thread.
 void MirrorPartnerFiles(CTimeout& timeout, const CMorlecSettings& settings, CMirrorOwner& owner);
+
+// What one pass found and did, for a pass that runs apart from the settings' owner.
+struct MirrorPassResult {
+    // The settings read again from the configuration file; nothing while it was unchanged.
+    std::optional<CMorlecSettings> reloaded;
+    // The project whose catalogue file was compared: that of the reloaded settings, else
+    // that of the settings handed in.
+    std::string project;
+    // Whether the partner's catalogue file now stands in the local one's place.
+    bool catalogueCopied = false;
+    // The diagnostics lines in the order the pass wrote them.
+    std::vector<std::string> diagnostics;
+};
+
+// MirrorPass over a copy of the settings, without an owner: settings are reloaded into the
+// result, `catalogueFile` names the local catalogue file of a project. Touches nothing but
+// the files and its own arguments, so any thread may run it.
+MirrorPassResult MirrorPartnerPass(
+    CMorlecSettings settings, const std::function<std::string(const std::string&)>& catalogueFile);

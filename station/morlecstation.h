@@ -12,6 +12,9 @@
 // m_strServerName and m_nState belong to the window thread alone; after every change the
 // station publishes a new snapshot of them, which the forwarder and the sink read on their
 // threads. The link, the diagnostics output and the kept Tavrix object serialise themselves.
+// The partner mirroring copies and reads files on a worker of its own, which is handed a
+// copy of the settings and touches nothing of the station; its outcome is swapped in by a
+// later tick.
 // No lock is held while another process is called.
 
 #include <cstdint>
@@ -28,11 +31,12 @@
 #include "pager/tavrixrenewal.h"
 #include "platform/com/com.h"
 #include "station/diagnosticslines.h"
+#include "station/mirroringjob.h"
 #include "station/preselectfilters.h"
 #include "station/stationview.h"
 #include "wincc/winccif.h"
 
-class CMorlecStation : private CMirrorOwner, private IPreselectFilterStore {
+class CMorlecStation : private IPreselectFilterStore {
 public:
     // Constructed on the window thread, which it remembers; debug is the option "DEBUG".
     // The view must outlive the station; the constructor does not call it yet.
@@ -77,6 +81,8 @@ public:
     // Applies a project path: stores it, derives ServerName, caption, the project's
     // message configuration, the enabling of 1019 and 1031 and the catalogue file.
     void SetProject(const std::string& path);
+    // SetProject up to the catalogue, which the caller brings.
+    void ApplyProjectPath(const std::string& path);
 
     // WinCC ended or the project was deactivated: ends the program when
     // "TerminateOnShutdown" is set. Called on another thread, it is handed to the window
@@ -98,6 +104,10 @@ public:
     int GetState() const { return m_nState; }
     bool IsSupervisionConnected() const { return m_bConnected; }
     const CStringArray& GetTargets() const { return m_arrTargets; }
+
+    // Blocks until the partner mirroring's pass in flight has ended; its outcome is swapped
+    // in by the next tick. For tests and benchmarks, which must know when a pass is done.
+    void WaitMirroringPass();
 
 private:
     // ---- Settings page ------------------------------------------------------------------
@@ -125,6 +135,8 @@ private:
     void ApplyMsgPriority();
     // Reads every setting and hands "ValueField" to the link.
     void LoadSettings();
+    // LoadSettings after the record was read from the file.
+    void AdoptLoadedSettings();
     // The one door of every change the alarm path must see: publishes the settings,
     // ServerName and the redundancy state as the new snapshot.
     void PublishSettings();
@@ -163,10 +175,14 @@ private:
 
     // ---- Partner mirroring --------------------------------------------------------------
 
-    void ReloadSettings() override;
-    std::string GetCatalogueFile() const override;
-    void ReloadCatalogue() override;
-    void WriteDiagnostics(const std::string& text) override;
+    // Swaps in the outcome of a pass that has ended, then starts the next pass when one is due.
+    void SuperviseMirroring();
+    // The settings read again are taken, unless the program wrote the file meanwhile; the
+    // catalogue read with them or copied from the partner replaces the catalogue; the
+    // pass's diagnostics lines follow in their order.
+    void ApplyMirroring(MirroringOutcome outcome);
+    // What a reload of all settings does on the window thread, the files already read.
+    void TakeReloadedSettings(CMorlecSettings loaded);
 
     CStationView& m_view;
     const std::thread::id m_windowThread;
@@ -200,6 +216,10 @@ private:
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;
+    // The next pass reads the settings again whatever the file's time says.
+    bool m_bMirrorReloadDue = false;
     bool m_bOpened = false;
     bool m_bClosed = false;
+    // Last, so it goes first: its destruction waits for the pass in flight.
+    CMirroringJob m_Mirroring;
 };

@@ -145,6 +145,13 @@ void CMorlecStation::ApplyMsgPriority() {
 }
 
 void CMorlecStation::SetProject(const std::string& path) {
+    ApplyProjectPath(path);
+    const std::string project = m_Settings.m_strProject;
+    m_Link.Catalogue().LoadCatalogue(project);
+    m_Link.Catalogue().MergeCatalogue(project, true);
+}
+
+void CMorlecStation::ApplyProjectPath(const std::string& path) {
     bool written = true;
     if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
     m_strServerName = PagerServerName(path);
@@ -155,8 +162,6 @@ void CMorlecStation::SetProject(const std::string& path) {
     m_view.SetCaption(MakeCaption(path));
     if (!project.empty()) m_Link.Connection().OpenProject(project);
     ApplyEnabling();
-    m_Link.Catalogue().LoadCatalogue(project);
-    m_Link.Catalogue().MergeCatalogue(project, true);
 }
 
 void CMorlecStation::LoadSettings() {
@@ -164,6 +169,10 @@ void CMorlecStation::LoadSettings() {
     // while the project last applied offers priorities. Before the first project is applied
     // none are known, and ApplyMsgPriority decides once it is.
     m_Settings.LoadSettings(true);
+    AdoptLoadedSettings();
+}
+
+void CMorlecStation::AdoptLoadedSettings() {
     m_bPriorityChoice = m_Settings.m_bUseMessagePriority;
     if (!m_bPriorityOffered) m_Settings.m_bUseMessagePriority = false;
     PublishSettings();

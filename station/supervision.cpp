@@ -17,7 +17,7 @@ void CMorlecStation::OnTimer() {
     if (m_nTimer == 0) return;
     m_nTimer = 0;
 
-    MirrorPartnerFiles(m_MirrorTimeout, m_Settings, *this);
+    SuperviseMirroring();
 
     // After a restart of the Tavrix server the old subscription is dead: without a new one
     // no acknowledgement would come back.

@@ -1,6 +1,7 @@
 #include "wincc/wincccatalogue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "wincc/winccstates.h"
 
@@ -51,6 +52,13 @@ bool CWinCCCatalogue::Contains(int32_t number) const {
 void CWinCCCatalogue::StoreAlarms(const CWinCCAlarmArray& alarms) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
     m_Alarms = alarms;
+}
+
+CWinCCAlarmArray CWinCCCatalogue::ExchangeAlarms(CWinCCAlarmArray&& alarms) {
+    CWinCCAlarmArray replaced = std::move(alarms);
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::swap(m_Alarms, replaced);
+    return replaced;
 }
 
 // The file is read outside the lock, so a notification never waits for the disk.

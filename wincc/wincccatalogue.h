@@ -47,6 +47,9 @@ public:
     void SetAlarms(const CWinCCAlarmArray& alarms);
     // Replaces the catalogue as it is (an import).
     void StoreAlarms(const CWinCCAlarmArray& alarms);
+    // The same, taking the records over without copying them; the lock is held only for the
+    // exchange. Returns the records replaced, so the caller decides where they are freed.
+    CWinCCAlarmArray ExchangeAlarms(CWinCCAlarmArray&& alarms);
     CWinCCClassArray GetClassesCopy() const;
     void StoreClasses(const CWinCCClassArray& classes);
     bool IsCatalogueEmpty() const;

@@ -4,16 +4,24 @@
 // benchmark's own, so it decides when the partner mirroring is due.
 //
 //   Steady       a connected station's tick: running project and redundancy state
-//   MirrorIdle   the tick with a mirroring pass whose partner files are all older
-//   MirrorCopy   the tick with a mirroring pass that takes over the partner's newer
-//                catalogue file of 100,000 lines and loads it
+//   MirrorIdle   a mirroring pass whose partner files are all older
+//   MirrorCopy   a mirroring pass that takes over the partner's newer catalogue file of
+//                100,000 lines and loads it
+//
+// A mirroring pass copies and reads the files on a worker: the window thread spends one tick
+// starting it and, once the worker is done, one tick swapping its outcome in. The time of a
+// mirroring iteration is that of both ticks; the counters start_ms and swap_ms give each
+// tick's mean, start_max_ms and swap_max_ms the longest freeze of each. The wait for the
+// worker is not the window's time and is not counted.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +72,8 @@ public:
     std::optional<std::string> ChooseProjectFile(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    bool RunPreselection(const CWinCCClassArray&, CWinCCAlarmArray&, CMorlecSettings&) override {
+    bool RunPreselection(const CWinCCClassArray&, CWinCCAlarmArray&,
+                         IPreselectFilterStore&) override {
         return false;
     }
     bool RunAssignment(const CWinCCClassArray&, CWinCCAlarmArray&,
@@ -154,11 +163,17 @@ public:
         m_station->OnTimer();
     }
 
+    void WaitMirroringPass() { m_station->WaitMirroringPass(); }
+
     // Makes the partner's catalogue newer than the station's, so the next pass takes it.
     void RenewPartnerCatalogue() {
         const auto local = std::filesystem::last_write_time(ProgramFile("Gross.MLX"));
         std::filesystem::last_write_time(PartnerFile("Gross.MLX"),
                                          local + std::chrono::seconds(10));
+    }
+
+    uint32_t CatalogueSize() const {
+        return static_cast<uint32_t>(m_station->Link().Catalogue().GetAlarmsCopy().GetSize());
     }
 
     std::string ProgramFile(const std::string& name) const { return m_program.Path() + "/" + name; }
@@ -186,6 +201,40 @@ void BM_Tick_Steady(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick_Steady)->Unit(benchmark::kMicrosecond);
 
+// The longest and the summed time of one kind of tick, in milliseconds.
+struct TickTimes {
+    double total = 0;
+    double longest = 0;
+
+    void Add(std::chrono::steady_clock::duration spent) {
+        const double ms = std::chrono::duration<double, std::milli>(spent).count();
+        total += ms;
+        if (ms > longest) longest = ms;
+    }
+};
+
+// One mirroring pass as the window thread lives it, timed tick by tick.
+void TimePass(benchmark::State& state, TickBench& bench, TickTimes& start, TickTimes& swap) {
+    auto begin = std::chrono::steady_clock::now();
+    bench.Tick(kMirrorDue);
+    start.Add(std::chrono::steady_clock::now() - begin);
+    state.PauseTiming();
+    bench.WaitMirroringPass();
+    state.ResumeTiming();
+    begin = std::chrono::steady_clock::now();
+    bench.Tick(0);
+    swap.Add(std::chrono::steady_clock::now() - begin);
+}
+
+void ReportPasses(benchmark::State& state, const TickTimes& start, const TickTimes& swap) {
+    const double passes = static_cast<double>(state.iterations());
+    if (passes == 0) return;
+    state.counters["start_ms"] = start.total / passes;
+    state.counters["start_max_ms"] = start.longest;
+    state.counters["swap_ms"] = swap.total / passes;
+    state.counters["swap_max_ms"] = swap.longest;
+}
+
 void BM_Tick_MirrorIdle(benchmark::State& state) {
     TickBench bench;
     std::string why;
@@ -193,7 +242,9 @@ void BM_Tick_MirrorIdle(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    for (auto _ : state) bench.Tick(kMirrorDue);
+    TickTimes start, swap;
+    for (auto _ : state) TimePass(state, bench, start, swap);
+    ReportPasses(state, start, swap);
 }
 BENCHMARK(BM_Tick_MirrorIdle)->Unit(benchmark::kMicrosecond);
 
@@ -204,12 +255,15 @@ void BM_Tick_MirrorCopy(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
+    TickTimes start, swap;
     for (auto _ : state) {
         state.PauseTiming();
         bench.RenewPartnerCatalogue();
         state.ResumeTiming();
-        bench.Tick(kMirrorDue);
+        TimePass(state, bench, start, swap);
     }
+    ReportPasses(state, start, swap);
+    if (bench.CatalogueSize() != kMessages) state.SkipWithError("catalogue not taken over");
 }
 BENCHMARK(BM_Tick_MirrorCopy)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/tickcount.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -140,6 +141,74 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
     EXPECT_TRUE(alarms[0].m_bActive);
     EXPECT_EQ(alarms[0].m_strTarget, "Meier");
     EXPECT_EQ(alarms[0].m_strSendText, "Alt");
+}
+
+// The window thread only starts a pass: while the worker still waits for the partner's
+// catalogue, ticks return and change nothing; the tick after the pass swaps it all in.
+TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    ASSERT_TRUE(partner.Valid());
+    CMorlecStation& station = Open(true);
+    m_viewer.Take();
+
+    m_now += 31000;
+    PlatformSetTickCountForTest(m_now);
+    station.OnTimer();
+    // More ticks while the pass runs start no other pass; neither ends the running one.
+    for (int tick = 0; tick < 3; ++tick) {
+        m_now += 1000;
+        PlatformSetTickCountForTest(m_now);
+        station.OnTimer();
+    }
+    EXPECT_TRUE(m_viewer.TakeTexts().empty());
+    EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy()[0].m_strTarget, "");
+
+    partner.Release("1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
+    station.WaitMirroringPass();
+    Tick();
+    EXPECT_EQ(m_viewer.TakeTexts(),
+              Log{"Morlec: Copying project data from file\r\n\t" + m_partner + "/Linie1.MLX\n"});
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
+    ASSERT_EQ(alarms.GetSize(), 1);
+    EXPECT_EQ(alarms[0].m_strTarget, "Meier");
+    EXPECT_EQ(ReadFile(ProgramFile("Linie1.MLX")), "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
+}
+
+// The operator changes a setting while a pass reads the settings that were changed from
+// outside: the read is older than the operator's write and is not swapped in, and the next
+// pass reads the file again, which holds both changes.
+TEST_F(Mirroring, OperatorsChangeDuringThePassIsKept) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    CMorlecStation& station = Open();
+    Write(ConfigFile(),
+          std::string("[Settings]\r\nProject=") + kLocalProject + "\r\nDefaultTarget=Huber\r\n",
+          kBase + 10);
+    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    ASSERT_TRUE(partner.Valid());
+
+    m_now += 31000;
+    PlatformSetTickCountForTest(m_now);
+    station.OnTimer();
+    m_view.Type(kIdcTxtComming, "neu");
+    station.OnTextChanged(kIdcTxtComming);
+    partner.Release("1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
+    station.WaitMirroringPass();
+
+    Tick();
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "neu");
+    EXPECT_EQ(station.Settings().m_strDefaultTarget, "");
+    // The partner's catalogue belongs to the project all the same.
+    EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy()[0].m_strTarget, "Meier");
+
+    // The next pass is due at the next tick and swapped in at the one after.
+    TickFor(2000);
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "neu");
+    EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, "neu");
+    EXPECT_EQ(station.Settings().m_strDefaultTarget, "Huber");
+    EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Huber");
 }
 
 }  // namespace

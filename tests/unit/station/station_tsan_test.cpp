@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/clock/tickcount.h"
 #include "station/preselectmodel.h"
 #include "tests/unit/station/stationfixture.h"
 
@@ -141,6 +146,49 @@ TEST_F(StationThreadsTest, PreselectionAndSettingsChangesRaceWithNoAlarm) {
     EXPECT_FALSE(sends.empty());
     // The dialog's last filters reached the file through the station.
     EXPECT_NE(ReadFile(ConfigFile()).find("FilterNumber=1*"), std::string::npos);
+}
+
+// A mirroring pass copies and reads the partner's files on its worker while the window
+// thread changes settings, ticks and then destroys the station: the worker shares nothing
+// with the station but what it was handed, and the station's end waits for it.
+TEST_F(StationTest, MirroringPassRacesWithSettingsChangesAndTheStationsEnd) {
+    const std::string partner = ProgramFile("partner");
+    std::filesystem::create_directory(partner);
+    {
+        std::ofstream(ProgramFile("morlec.cfg2"), std::ios::binary)
+            << "[Redundancy]\r\nCfgPath2=" << partner << "\r\n";
+        std::ofstream(partner + "/morlec.cfg", std::ios::binary)
+            << "[Settings]\r\nProject=" << kLocalProject << "\r\nTxtComming=Partner\r\n";
+    }
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    // The partner's files are newer than any the station writes during the test.
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    std::filesystem::last_write_time(partner + "/morlec.cfg", later);
+    std::string lines;
+    for (int number = 1; number <= 2000; ++number) {
+        lines += std::to_string(number) + "\t1\tMeier\t1\tKessel\tText\t0\r\n";
+    }
+    const std::time_t laterSeconds = std::chrono::system_clock::to_time_t(
+        std::chrono::system_clock::now() + std::chrono::hours(1));
+    HeldBackFile catalogue(partner + "/Linie1.MLX", laterSeconds);
+    ASSERT_TRUE(catalogue.Valid());
+    CMorlecStation& station = Open();
+
+    m_now += 31000;
+    PlatformSetTickCountForTest(m_now);
+    station.OnTimer();
+    for (int round = 0; round < 10; ++round) {
+        m_view.Type(kIdcTxtComming, round % 2 == 0 ? "A" : "B");
+        station.OnTextChanged(kIdcTxtComming);
+        m_now += 1000;
+        PlatformSetTickCountForTest(m_now);
+        station.OnTimer();
+    }
+    // The bytes come on another thread while the station ends: its end waits for the pass.
+    std::thread feeder([&] { catalogue.Release(lines); });
+    Destroy();
+    feeder.join();
+    EXPECT_EQ(ReadFile(ProgramFile("Linie1.MLX")), lines);
 }
 
 }  // namespace

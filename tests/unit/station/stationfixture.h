@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,25 @@
 extern const char* const kLocalProject;   // C:\Projekte\Linie1\Linie1.MCP
 extern const char* const kRemoteProject;  // \\SRV1\Projekte\Plant.MCP
 
+// A file whose bytes the test holds back: a named pipe with the given modification time that
+// the test keeps open for writing, so whoever reads it waits until Release hands over the
+// bytes, sees them taken, ends the file and removes the pipe.
+class HeldBackFile {
+public:
+    HeldBackFile(const std::string& path, std::time_t time);
+    ~HeldBackFile() { Release(""); }
+    HeldBackFile(const HeldBackFile&) = delete;
+    HeldBackFile& operator=(const HeldBackFile&) = delete;
+
+    bool Valid() const { return m_fd >= 0; }
+    // Writes the bytes, waits until they were read, ends the file; a second call does nothing.
+    void Release(const std::string& bytes);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
 class StationTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -37,7 +57,7 @@ protected:
     void Destroy();
 
     // One supervision tick as the window's timer gives it: the clock moves on by the last
-    // delay asked for, then the callbacks it caused have run.
+    // delay asked for, then the mirroring pass and the callbacks it caused have run.
     void Tick();
     // Ticks until the clock has moved on by at least ms.
     void TickFor(uint32_t ms);
