@@ -25,6 +25,7 @@ private:
 }  // namespace
 
 void CMorlecStation::OnImport() {
+    SettleMirroring();
     WaitCursor wait(m_view);
     const std::string textBlock = m_view.GetText(kIdcTextBlock);
     const int targetBlock = m_view.GetSelection(kIdcTargetBlock);
@@ -54,6 +55,7 @@ bool CMorlecStation::RunImport() {
 }
 
 void CMorlecStation::OnPreselect() {
+    SettleMirroring();
     WaitCursor wait(m_view);
     const std::string project = m_Settings.m_strProject;
     CWinCCCatalogue& catalogue = m_Link.Catalogue();
@@ -79,6 +81,7 @@ void CMorlecStation::OnPreselect() {
 }
 
 void CMorlecStation::OnAssign() {
+    SettleMirroring();
     WaitCursor wait(m_view);
     UpdateTargetList(m_PagerLinks, m_arrTargets);
     RefillTargets();

@@ -11,8 +11,17 @@ void CMorlecStation::SuperviseMirroring() {
     }
     // A tick while a pass runs starts no other; the pass that is due waits for it.
     if (m_Mirroring.Busy() || !MirrorDue(m_MirrorTimeout)) return;
+    m_nMirrorGeneration = m_Link.Catalogue().GetGeneration();
     m_Mirroring.Start(m_Settings, m_bMirrorReloadDue);
     m_bMirrorReloadDue = false;
+}
+
+void CMorlecStation::SettleMirroring() {
+    if (!m_Mirroring.Busy()) return;
+    m_Mirroring.WaitFinished();
+    if (std::optional<MirroringOutcome> outcome = m_Mirroring.TakeFinished()) {
+        ApplyMirroring(std::move(*outcome));
+    }
 }
 
 void CMorlecStation::WaitMirroringPass() {
@@ -37,6 +46,14 @@ void CMorlecStation::ApplyMirroring(MirroringOutcome outcome) {
     // the partner still belongs to the project as long as the project is the same.
     const bool catalogueFits = settingsTaken || (outcome.pass.catalogueCopied &&
                                                  outcome.pass.project == m_Settings.m_strProject);
+    // An import, a dialog's hand-back or a project applied on this thread while the pass ran
+    // is newer than the file the pass read: the pass's catalogue is dropped and the next
+    // pass, due at once, reads the files again.
+    if (outcome.catalogue && m_Link.Catalogue().GetGeneration() != m_nMirrorGeneration) {
+        outcome.catalogue.reset();
+        m_bMirrorReloadDue = true;
+        m_MirrorTimeout.Set(0);
+    }
     if (outcome.catalogue && catalogueFits) {
         // States start at 0 again, as after every load of the catalogue file.
         m_Mirroring.Discard(m_Link.Catalogue().ExchangeAlarms(std::move(*outcome.catalogue)));

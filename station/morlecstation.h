@@ -177,6 +177,9 @@ private:
 
     // Swaps in the outcome of a pass that has ended, then starts the next pass when one is due.
     void SuperviseMirroring();
+    // A catalogue step of the operator waits for the pass in flight and takes its outcome
+    // in first, so the pass never copies or swaps over what the step changes.
+    void SettleMirroring();
     // The settings read again are taken, unless the program wrote the file meanwhile; the
     // catalogue read with them or copied from the partner replaces the catalogue; the
     // pass's diagnostics lines follow in their order.
@@ -218,6 +221,9 @@ private:
     CTimeout m_MirrorTimeout;
     // The next pass reads the settings again whatever the file's time says.
     bool m_bMirrorReloadDue = false;
+    // The catalogue's generation when the pass in flight started: a catalogue step of the
+    // window since then is newer than what the pass read.
+    uint64_t m_nMirrorGeneration = 0;
     bool m_bOpened = false;
     bool m_bClosed = false;
     // Last, so it goes first: its destruction waits for the pass in flight.

@@ -93,6 +93,7 @@ void CMorlecStation::OnChooseProject() {
     std::optional<std::string> path =
         m_view.ChooseProjectFile(UtilsLoadText(kTextProjectFilter), "MCP");
     if (!path) return;
+    SettleMirroring();
     SetProject(*path);
     ApplyMsgPriority();
 }

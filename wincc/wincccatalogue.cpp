@@ -52,12 +52,14 @@ bool CWinCCCatalogue::Contains(int32_t number) const {
 void CWinCCCatalogue::StoreAlarms(const CWinCCAlarmArray& alarms) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
     m_Alarms = alarms;
+    ++m_nGeneration;
 }
 
 CWinCCAlarmArray CWinCCCatalogue::ExchangeAlarms(CWinCCAlarmArray&& alarms) {
     CWinCCAlarmArray replaced = std::move(alarms);
     std::lock_guard<std::mutex> lock(m_csCatalog);
     std::swap(m_Alarms, replaced);
+    ++m_nGeneration;
     return replaced;
 }
 
@@ -74,6 +76,7 @@ void CWinCCCatalogue::MergeCatalogue(const std::string& project, bool keepTarget
     std::lock_guard<std::mutex> lock(m_csCatalog);
     CarryLiveState(m_Alarms, merged);
     m_Alarms = merged;
+    ++m_nGeneration;
 }
 
 bool CWinCCCatalogue::SaveCatalogue(const std::string& project, std::string* reason) const {
@@ -90,6 +93,7 @@ void CWinCCCatalogue::SetAlarms(const CWinCCAlarmArray& alarms) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
     CarryLiveState(m_Alarms, handed);
     m_Alarms = handed;
+    ++m_nGeneration;
 }
 
 CWinCCClassArray CWinCCCatalogue::GetClassesCopy() const {
@@ -100,6 +104,11 @@ CWinCCClassArray CWinCCCatalogue::GetClassesCopy() const {
 void CWinCCCatalogue::StoreClasses(const CWinCCClassArray& classes) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
     m_Classes = classes;
+}
+
+uint64_t CWinCCCatalogue::GetGeneration() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_nGeneration;
 }
 
 bool CWinCCCatalogue::IsCatalogueEmpty() const {

@@ -53,6 +53,9 @@ public:
     CWinCCClassArray GetClassesCopy() const;
     void StoreClasses(const CWinCCClassArray& classes);
     bool IsCatalogueEmpty() const;
+    // Counts every replacement of the catalogue as a whole (load, merge, hand-back, import,
+    // exchange); a notified state or an acknowledgement changes no record set and no count.
+    uint64_t GetGeneration() const;
 
     // The text that replaces the @...@ spans at the next import.
     void SetValueField(const std::string& valueField);
@@ -67,4 +70,5 @@ private:
     std::string m_strValueField;
     CWinCCClassArray m_Classes;
     CWinCCAlarmArray m_Alarms;
+    uint64_t m_nGeneration = 0;
 };

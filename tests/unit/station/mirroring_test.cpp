@@ -176,6 +176,36 @@ TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
     EXPECT_EQ(ReadFile(ProgramFile("Linie1.MLX")), "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
 }
 
+// The operator assigns a recipient while a pass copies the partner's catalogue: the step
+// waits for the pass and takes its outcome in first, so the pass neither overwrites the
+// operator's saved file nor swaps an older catalogue over the assignment.
+TEST_F(Mirroring, AssignmentDuringAPassComesAfterIt) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    ASSERT_TRUE(partner.Valid());
+    CMorlecStation& station = Open();
+
+    m_now += 31000;
+    PlatformSetTickCountForTest(m_now);
+    station.OnTimer();
+    partner.Release("1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
+    std::vector<std::string> targetsSeen;
+    m_view.assignment = [&](const CWinCCClassArray&, CWinCCAlarmArray& alarms,
+                            const std::vector<std::string>&) {
+        targetsSeen.push_back(alarms[0].m_strTarget);
+        alarms[0].m_strTarget = "Schulz";
+        return true;
+    };
+    station.OnClicked(kIdcAssign);
+
+    // The dialog opened on the partner's catalogue, and what it gave back stays.
+    EXPECT_EQ(targetsSeen, std::vector<std::string>{"Meier"});
+    Tick();
+    EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy()[0].m_strTarget, "Schulz");
+    EXPECT_NE(ReadFile(ProgramFile("Linie1.MLX")).find("Schulz"), std::string::npos);
+}
+
 // The operator changes a setting while a pass reads the settings that were changed from
 // outside: the read is older than the operator's write and is not swapped in, and the next
 // pass reads the file again, which holds both changes.
