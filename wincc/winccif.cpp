@@ -8,9 +8,9 @@ CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
       m_Notifications(m_Catalogue, m_Connection, handler) {}
 
 CWinCCInterface::~CWinCCInterface() {
-    if (m_Connection.IsConnected()) m_Connection.Disconnect();
-    // Notifications the client queued before the stop still hold this link and its
-    // connection as their user values; none may run once the parts below begin to go.
+    // The owner has disconnected and closed before, as the orderly end does; what the client
+    // still holds of this link and its connection (a registration, a queued notification, one
+    // that runs) must not reach the parts below once they begin to go.
     OdkForgetCallbacks(this);
     OdkForgetCallbacks(&m_Connection);
 }

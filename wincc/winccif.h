@@ -27,8 +27,8 @@ class CWinCCInterface : public CWinCCAcknowledge {
 public:
     // The handler must outlive the link.
     explicit CWinCCInterface(CWinCCAlarmHandler& handler);
-    // Stops the message service when it still runs, and waits until no notification uses
-    // the handler any more; the owner disconnects and closes first in the orderly end.
+    // Makes no call of the SCADA client's contract: the owner disconnects and closes first.
+    // Waits until no callback of the client uses the link any more and drops the rest.
     ~CWinCCInterface() override;
 
     CWinCCInterface(const CWinCCInterface&) = delete;
