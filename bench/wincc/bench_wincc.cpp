@@ -101,7 +101,8 @@ void BM_NotifyInProcess(benchmark::State& state) {
             std::memcpy(item + kOdkItemOffNumber, &next, sizeof(next));
             next = next % kMessages + 1;
         }
-        CWinCCInterface::MsgNotification(kOdkNotifyMsgAdd, items.data(), kBatch, &link);
+        CWinCCInterface::MsgNotification(kOdkNotifyMsgAdd, items.data(), kBatch,
+                                         static_cast<CWinCCInterface*>(&link));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
 }

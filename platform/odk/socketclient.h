@@ -48,6 +48,6 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The client of wincc-sim over the runtime folder's endpoint, made on first use: the backend
-// of every call while no other is installed.
+// The client of wincc-sim over the runtime folder's endpoint, made on first use. The program
+// installs it as the default backend at its start (OdkSetDefaultBackend).
 OdkBackend& OdkDefaultBackend();

@@ -147,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(item + kOdkItemOffNumber, &number, sizeof(number));
         }
         const void* array = (flags & 2) ? nullptr : items.data();
-        if (CWinCCInterface::MsgNotification(code, array, count, &link) != TRUE) __builtin_trap();
+        if (CWinCCInterface::MsgNotification(code, array, count,
+                                             static_cast<CWinCCInterface*>(&link)) != TRUE)
+            __builtin_trap();
     }
     // The catalogue keeps its size and order whatever came.
     const CWinCCAlarmArray after = link.Catalogue().GetAlarmsCopy();
