@@ -54,6 +54,7 @@ struct Plant {
     }
     TempFolder folder;
     CMorlecSettings settings;
+    CSettingsFilterStore filters{settings};
     CWinCCClassArray classes;
     CWinCCAlarmArray alarms;
     CStringArray targets;
@@ -121,7 +122,7 @@ void ClickHeading(QDialog* dialog, int column) {
 
 std::unique_ptr<CPreselectDlg> OpenPreselect() {
     Plant& plant = ThePlant();
-    auto dialog = std::make_unique<CPreselectDlg>(plant.classes, plant.alarms, plant.settings);
+    auto dialog = std::make_unique<CPreselectDlg>(plant.classes, plant.alarms, plant.filters);
     ShowPainted(dialog.get());
     return dialog;
 }

@@ -102,12 +102,13 @@ const CStringArray& Targets() {
 
 // An opened preselection over its own copy of the catalogue, with the three filters.
 struct OpenPreselect {
-    OpenPreselect() : alarms(Catalogue()), model(Classes(), alarms, settings) {
+    OpenPreselect() : alarms(Catalogue()), model(Classes(), alarms, filters) {
         StoreFilters();
         model.Open();
     }
     CWinCCAlarmArray alarms;
     CMorlecSettings settings;
+    CSettingsFilterStore filters{settings};
     CPreselectModel model;
 };
 
@@ -161,6 +162,7 @@ void BM_PreselectOpen(benchmark::State& state) {
     StoreFilters();
     CWinCCAlarmArray alarms;
     CMorlecSettings settings;
+    CSettingsFilterStore filters(settings);
     std::optional<CPreselectModel> model;
     for (auto _ : state) {
         // The previous model ends and the caller's copy is made outside the measurement.
@@ -168,7 +170,7 @@ void BM_PreselectOpen(benchmark::State& state) {
         model.reset();
         alarms = Catalogue();
         state.ResumeTiming();
-        model.emplace(Classes(), alarms, settings);
+        model.emplace(Classes(), alarms, filters);
         model->Open();
     }
     state.counters["rows"] = model->GetRowCount();
@@ -259,10 +261,11 @@ void BM_ModelMemory(benchmark::State& state) {
     size_t catalogue = 0, preselect = 0, assign = 0;
     CWinCCAlarmArray alarms = Catalogue();
     CMorlecSettings settings;
+    CSettingsFilterStore filters(settings);
     for (auto _ : state) {
         catalogue = HeapOf([] { return std::make_unique<CWinCCAlarmArray>(Catalogue()); });
         preselect = HeapOf([&] {
-            auto model = std::make_unique<CPreselectModel>(Classes(), alarms, settings);
+            auto model = std::make_unique<CPreselectModel>(Classes(), alarms, filters);
             model->Open();
             return model;
         });
