@@ -65,10 +65,6 @@ bool MirrorDue(CTimeout& timeout) {
     return true;
 }
 
-void MirrorPartnerFiles(CTimeout& timeout, const CMorlecSettings& settings, CMirrorOwner& owner) {
-    if (MirrorDue(timeout)) MirrorPass(settings, owner);
-}
-
 MirrorPassResult MirrorPartnerPass(
     CMorlecSettings settings, const std::function<std::string(const std::string&)>& catalogueFile) {
     CPassCollector collector(std::move(settings), catalogueFile);

@@ -48,9 +48,6 @@ bool MirrorDue(CTimeout& timeout);
 // station takes the partner's catalogue.
 void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner);
 
-// MirrorPass when MirrorDue, on the calling thread.
-void MirrorPartnerFiles(CTimeout& timeout, const CMorlecSettings& settings, CMirrorOwner& owner);
-
 // What one pass found and did, for a pass that runs apart from the settings' owner.
 struct MirrorPassResult {
     // The settings read again from the configuration file; nothing while it was unchanged.

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -55,34 +57,35 @@ bool WaitForSends(PairStation& station, size_t sends) {
                      60s);
 }
 
-TEST(SigtermDrill, TheProgramEndsInOrderWhenTerminatedDuringAStorm) {
-    std::mt19937 random(20261216);
+// kRounds rounds on stations of their own: each starts a stormy station, waits for a few of
+// the storm's pages, terminates as `terminate` does and checks the program's end.
+void RunRounds(const char* name, uint32_t seed, const std::function<int(PairStation&)>& terminate) {
+    std::mt19937 random(seed);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        PairStation station("sigterm");
+        PairStation station(name);
         ASSERT_TRUE(StartStormyStation(station)) << station.Report();
         // Somewhere within the first part of the storm, while commands are queued and one
         // is waiting at the slow server.
         ASSERT_TRUE(WaitForSends(station, 1 + random() % 20)) << station.Report();
-        const int code = station.Morlec().Process().Stop(SIGTERM, 60s);
+        const int code = terminate(station);
         ASSERT_TRUE(EndedInOrder(code, station.Morlec())) << station.Report();
     }
 }
 
+TEST(SigtermDrill, TheProgramEndsInOrderWhenTerminatedDuringAStorm) {
+    RunRounds("sigterm", 20261216,
+              [](PairStation& station) { return station.Morlec().Process().Stop(SIGTERM, 60s); });
+}
+
 TEST(SigtermDrill, EveryProcessTerminatedAtOnceLeavesTheProgramInOrder) {
-    std::mt19937 random(16122026);
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        PairStation station("sigterm-all");
-        ASSERT_TRUE(StartStormyStation(station)) << station.Report();
-        ASSERT_TRUE(WaitForSends(station, 1 + random() % 20)) << station.Report();
+    RunRounds("sigterm-all", 16122026, [](PairStation& station) {
         Plant& plant = station.GetPlant();
-        std::vector<ChildProcess*> all = {&station.Morlec().Process(), &plant.WinCCProcess(),
-                                          &plant.TavrixProcess(), &plant.VeskProcess()};
+        const std::vector<ChildProcess*> all = {&station.Morlec().Process(), &plant.WinCCProcess(),
+                                                &plant.TavrixProcess(), &plant.VeskProcess()};
         for (ChildProcess* process : all) ::kill(process->Pid(), SIGTERM);
-        const int code = station.Morlec().Process().Wait(60s);
-        ASSERT_TRUE(EndedInOrder(code, station.Morlec())) << station.Report();
-    }
+        return station.Morlec().Process().Wait(60s);
+    });
 }
 
 }  // namespace

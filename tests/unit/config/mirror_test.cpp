@@ -85,11 +85,15 @@ protected:
         return status.st_mtime;
     }
 
+    // One supervision tick's share of the mirroring: a pass when one is due.
+    void Tick() {
+        if (MirrorDue(m_timeout)) MirrorPass(m_settings, m_owner);
+    }
     // The next pass that does its work: a second tick after the deadline.
     void Pass() {
         m_now += kMirrorInterval + 1000;
         PlatformSetTickCountForTest(m_now);
-        MirrorPartnerFiles(m_timeout, m_settings, m_owner);
+        Tick();
     }
 
     TempFolder m_folder{"morlec-config"};
@@ -114,17 +118,17 @@ TEST_F(MirrorTest, WorksOnlyOnceEveryThirtySeconds) {
     WriteFile(m_partner, "[Settings]\r\nTxtComming=partner\r\n", kBase + 10);
     for (uint32_t ms : {0u, 1000u, 29000u, 30000u}) {
         PlatformSetTickCountForTest(kOpened + ms);
-        MirrorPartnerFiles(m_timeout, m_settings, m_owner);
+        Tick();
         EXPECT_EQ(m_owner.settingsReloads, 0) << ms;
     }
     PlatformSetTickCountForTest(kOpened + 30100);
-    MirrorPartnerFiles(m_timeout, m_settings, m_owner);
+    Tick();
     EXPECT_EQ(m_owner.settingsReloads, 1);
 
     // Armed again by the pass: the next tick does nothing.
     WriteFile(m_partner, "[Settings]\r\nTxtComming=wieder\r\n", kBase + 20);
     PlatformSetTickCountForTest(kOpened + 31100);
-    MirrorPartnerFiles(m_timeout, m_settings, m_owner);
+    Tick();
     EXPECT_EQ(m_owner.settingsReloads, 1);
 }
 
