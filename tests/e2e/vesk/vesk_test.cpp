@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,18 @@ size_t OpenDescriptors(pid_t pid) {
         closedir(dir);
     }
     return count;
+}
+
+// The descriptors a process holds while idle. The sanitizer runtimes open short-lived
+// descriptors of their own while threads start, so one reading may count one too many: the
+// fewest of several readings is what stays open.
+size_t IdleDescriptors(pid_t pid) {
+    size_t fewest = OpenDescriptors(pid);
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fewest = std::min(fewest, OpenDescriptors(pid));
+    }
+    return fewest;
 }
 
 // Each test has its own runtime folder (where vesk's endpoint lives) and files.
@@ -161,7 +175,7 @@ TEST_F(VeskTest, ASecondViewerRefusesToStart) {
 TEST_F(VeskTest, ForeignFramesAndEndedSendersAreClosedAtOnce) {
     auto vesk = StartVesk({});
     ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
-    const size_t idle = OpenDescriptors(vesk->Pid());
+    const size_t idle = IdleDescriptors(vesk->Pid());
     std::vector<IpcSocket> peers;
     for (int i = 0; i < 3; ++i) {
         peers.push_back(IpcConnect(Endpoint()));
