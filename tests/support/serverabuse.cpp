@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ipc/runtimedir.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
 
@@ -65,17 +66,6 @@ void MakeStaleEndpoint(const std::string& path) {
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
     ::close(fd);
-}
-
-size_t OpenDescriptors(pid_t pid) {
-    size_t count = 0;
-    std::error_code error;
-    for (auto it =
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        ++count;
-    }
-    return count;
 }
 
 // One client comes, is served and goes before the descriptors run out, as in any run. The

@@ -17,6 +17,7 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/tavrix/tavrixclass.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
 
@@ -71,16 +72,6 @@ private:
     std::condition_variable m_changed;
     std::vector<Event> m_events;
 };
-
-// The descriptors a process holds open.
-size_t OpenDescriptors(pid_t pid) {
-    size_t count = 0;
-    if (DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
-        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return count;
-}
 
 // True when the peer closes the connection before the deadline, with no other client
 // coming along to wake the server.
@@ -409,7 +400,7 @@ TEST_F(TavrixSimTest, MalformedFramesCloseOnlyTheirConnection) {
 
 TEST_F(TavrixSimTest, ForeignFramesAndEndedClientsAreClosedAtOnce) {
     const std::string path = IpcEndpointPath("tavrix-sim");
-    const size_t idle = OpenDescriptors(m_sim.Pid());
+    const size_t idle = IdleDescriptors(m_sim.Pid());
     EXPECT_EQ(Command("[SignCid(x)]"), "UNKNOWN x");
     std::vector<IpcSocket> clients;
     for (int i = 0; i < 4; ++i) {

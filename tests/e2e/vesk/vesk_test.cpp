@@ -16,6 +16,7 @@
 #include "lib/utils/utils.h"
 #include "platform/ipc/unixsocket.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/tempfolder.h"
 #include "platform/trace/viewersocket.h"
 
@@ -32,28 +33,6 @@ constexpr uint32_t kNewBlock = 0x80000000u;
 std::string MarkTimeStamps(const std::string& printed) {
     static const std::regex stamp("(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} ");
     return std::regex_replace(printed, stamp, "$1<TS>");
-}
-
-// The descriptors a process holds open.
-size_t OpenDescriptors(pid_t pid) {
-    size_t count = 0;
-    if (DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
-        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return count;
-}
-
-// The descriptors a process holds while idle. The sanitizer runtimes open short-lived
-// descriptors of their own while threads start, so one reading may count one too many: the
-// fewest of several readings is what stays open.
-size_t IdleDescriptors(pid_t pid) {
-    size_t fewest = OpenDescriptors(pid);
-    for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        fewest = std::min(fewest, OpenDescriptors(pid));
-    }
-    return fewest;
 }
 
 // Each test has its own runtime folder (where vesk's endpoint lives) and files.
