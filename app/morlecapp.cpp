@@ -71,6 +71,8 @@ int CMorlecApp::Run() {
         CSessionEnd sessionEnd;
         QObject::connect(&instance, &CSingleInstance::showRequested, &dialog,
                          &CMorlecDlg::ShowFromOtherStart);
+        // When the project changes at run time, the endpoint moves with the caption.
+        dialog.Station().SetProjectClaim(&instance);
         // A logoff or SIGTERM: "[exit()]" to Tavrix whatever the settings say, then the end.
         QObject::connect(&sessionEnd, &CSessionEnd::sessionEnding, &dialog, [&dialog] {
             dialog.Station().OnSessionEnd();

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QLockFile>
 #include <QMetaObject>
 #include <QString>
 
@@ -21,7 +21,7 @@ constexpr std::string_view kShown = "shown";
 // A frame longer than any request ends the connection.
 constexpr size_t kMaxFrame = 64;
 // A peer that has begun a request and not finished it by then is dropped.
-constexpr unsigned kRequestTimeoutMs = 2000;
+constexpr unsigned kRequestTimeoutMs = 1000;
 // Only a few short answers ever wait for a peer.
 constexpr IpcOutbox::Limits kOutboxLimits{4096, 16, 4096,
                                           std::chrono::milliseconds(kRequestTimeoutMs)};
@@ -35,13 +35,15 @@ public:
         : m_instance(instance), m_connection(connection) {}
 
     bool OnFrame(std::string& frame) override {
-        if (frame != kShow) return true;
-        if (!m_connection.Outbox().Reply(std::string(kShown))) return false;
+        // One request a connection: the answer still goes out, then the connection ends, so
+        // starts that come one after another never hold a connection of the instance.
+        if (frame != kShow) return false;
+        m_connection.Outbox().Reply(std::string(kShown));
         // The signal is raised on the instance's own thread, where its receivers live.
         CSingleInstance* instance = &m_instance;
         QMetaObject::invokeMethod(
             instance, [instance] { emit instance->showRequested(); }, Qt::QueuedConnection);
-        return true;
+        return false;
     }
 
 private:
@@ -52,8 +54,7 @@ private:
 CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {}
 
 CSingleInstance::~CSingleInstance() {
-    m_server.reset();
-    m_listener.reset();
+    Release();
 }
 
 std::string CSingleInstance::EndpointName(const std::string& caption) {
@@ -65,49 +66,93 @@ std::string CSingleInstance::EndpointName(const std::string& caption) {
 
 CSingleInstance::Claim CSingleInstance::ClaimOrShow(const std::string& caption,
                                                     std::string* error) {
-    std::string why;
-    const std::string endpoint = IpcEndpointPath(EndpointName(caption), &why);
-    if (endpoint.empty()) {
-        if (error) *error = why;
-        return Claim::Unavailable;
+    m_caption = caption;
+    switch (Serve(caption, error)) {
+        case Outcome::Serving:
+            return Claim::First;
+        case Outcome::HeldElsewhere:
+            // The lock's holder runs, whether it answers or not: this start ends either way,
+            // and never replaces its endpoint.
+            if (!AskToShow(m_path)) {
+                std::fprintf(stderr,
+                             "morlec: another instance runs for \"%s\" and did not answer; this "
+                             "start ends\n",
+                             caption.c_str());
+            }
+            m_path.clear();
+            return Claim::Second;
+        case Outcome::Unavailable:
+            m_reportedUnavailable = true;
+            break;
     }
+    return Claim::Unavailable;
+}
 
-    // The lock decides between starts that look at the endpoint at the same time. A lock
-    // whose owner has died is stale at once and taken over. It is not the endpoint's own
-    // lock ("<endpoint>.lock"), which the listener holds for as long as it serves.
-    QLockFile lock(QString::fromLocal8Bit(endpoint.c_str()) + QStringLiteral(".claim"));
-    lock.setStaleLockTime(0);
-    if (!lock.lock()) {
-        if (error) *error = endpoint + ".claim: cannot be locked";
-        return Claim::Unavailable;
+bool CSingleInstance::TakeProject(const std::string& caption) {
+    if (caption == m_caption && m_server) return true;
+    if (caption != m_caption) {
+        Release();
+        m_caption = caption;
+        m_reportedUnavailable = false;
     }
-    if (IpcConnect(endpoint).IsValid()) {
-        lock.unlock();
-        AskToShow(endpoint);
-        return Claim::Second;
+    std::string error;
+    switch (Serve(caption, &error)) {
+        case Outcome::Serving:
+            return true;
+        case Outcome::HeldElsewhere:
+            m_path.clear();
+            return false;
+        case Outcome::Unavailable:
+            if (!m_reportedUnavailable) {
+                std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
+                m_reportedUnavailable = true;
+            }
+            return true;
     }
-    // Nobody serves the endpoint: a socket file there is left by an instance that ended
-    // without removing it, and the listener replaces it.
-    auto listener = std::make_unique<IpcListener>();
-    if (!listener->Listen(endpoint, &why)) {
+    return true;
+}
+
+CSingleInstance::Outcome CSingleInstance::Serve(const std::string& caption, std::string* error) {
+    std::string why;
+    m_path = IpcEndpointPath(EndpointName(caption), &why);
+    if (m_path.empty()) {
         if (error) *error = why;
-        return Claim::Unavailable;
+        return Outcome::Unavailable;
+    }
+    // The endpoint's lock decides between starts that look at it at the same time, and
+    // between a start and a live instance that cannot answer. A socket file left by an
+    // instance that ended without removing it is replaced by the lock's new holder.
+    auto listener = std::make_unique<IpcListener>();
+    if (!listener->Listen(m_path, &why)) {
+        if (listener->LastListenFailure() == IpcListenFailure::Served) {
+            return Outcome::HeldElsewhere;
+        }
+        if (error) *error = why;
+        m_path.clear();
+        return Outcome::Unavailable;
     }
     m_listener = std::move(listener);
     m_server = std::make_unique<IpcServer>(
         *m_listener,
-        IpcServerLimits{kMaxFrame, kOutboxLimits, IpcListener::kDefaultMaxConnections,
-                        kRequestTimeoutMs},
+        IpcServerLimits{kMaxFrame, kOutboxLimits, kMaxConnections, kRequestTimeoutMs,
+                        kIdleTimeoutMs},
         [this](IpcConnection& connection) { return std::make_unique<Session>(*this, connection); },
         nullptr);
     m_server->Start();
-    return Claim::First;
+    return Outcome::Serving;
+}
+
+void CSingleInstance::Release() {
+    // The server goes before its listener, which removes the socket and lock files.
+    m_server.reset();
+    m_listener.reset();
+    m_path.clear();
 }
 
 bool CSingleInstance::AskToShow(const std::string& path) {
-    IpcSocket socket = IpcConnect(path);
+    // A stopped or hung instance with a full backlog lets the connect wait: not for longer.
+    IpcSocket socket = IpcConnect(path, nullptr, kConnectTimeoutMs);
     if (!socket.IsValid()) return false;
-    socket.SetSendTimeout(kConnectTimeoutMs);
     if (!socket.SendFrame(kShow)) return false;
     // The answer tells that the request arrived; an instance that is busy may answer late,
     // and this start ends all the same.

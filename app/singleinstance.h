@@ -2,19 +2,23 @@
 
 // One instance of the program per window caption. The instance owns a local endpoint in the
 // runtime folder whose name is made from the caption, served on the server core of
-// platform/ipc; binding it is the test, so of two starts at the same moment only one can
-// win. A later start finds the endpoint served and asks the instance behind it to show its
-// window.
+// platform/ipc. The endpoint's lock decides: the start that takes it runs, and holds it until
+// the caption changes or the instance ends; a start that finds it held asks the instance
+// behind it to show its window and ends, also when that instance cannot answer (stopped,
+// hung, or with a full backlog). When the caption's project changes at run time, the
+// endpoint moves with it.
 
 #include <memory>
 #include <string>
 
 #include <QObject>
 
+#include "station/projectclaim.h"
+
 class IpcListener;
 class IpcServer;
 
-class CSingleInstance : public QObject {
+class CSingleInstance : public QObject, public CProjectClaim {
     Q_OBJECT
 
 public:
@@ -33,15 +37,25 @@ public:
     // valid name, and different captions different names.
     static std::string EndpointName(const std::string& caption);
 
-    // Serves the endpoint of the caption, or asks the instance that serves it to show its
-    // window. The decision is taken under a lock file beside the endpoint, so an endpoint
-    // left by a crashed instance is replaced by one start only. *error says why on
-    // Unavailable.
+    // Serves the endpoint of the caption, or asks the instance that holds it to show its
+    // window. *error says why on Unavailable.
     Claim ClaimOrShow(const std::string& caption, std::string* error = nullptr);
 
-    // How long a second start waits for the first to connect and to answer.
+    // The caption changed: gives up the endpoint held for another caption and takes this
+    // one's; false while another instance holds it (call again to retry). Unavailable counts
+    // as held, as at the start, with one line on standard error.
+    bool TakeProject(const std::string& caption) override;
+
+    // Whether this instance serves the endpoint of the caption it was given last.
+    bool Serving() const { return m_server != nullptr; }
+
+    // How long a second start waits for the first to take its request and to answer.
     static constexpr int kConnectTimeoutMs = 2000;
     static constexpr int kAnswerTimeoutMs = 1000;
+    // Later starts served at once; each is dropped after its one request, or when it has sent
+    // none within kIdleTimeoutMs.
+    static constexpr size_t kMaxConnections = 8;
+    static constexpr unsigned kIdleTimeoutMs = 1000;
 
 signals:
     // A later start asked this instance to show its window.
@@ -49,9 +63,17 @@ signals:
 
 private:
     class Session;
+    enum class Outcome { Serving, HeldElsewhere, Unavailable };
 
+    // Takes and serves the caption's endpoint.
+    Outcome Serve(const std::string& caption, std::string* error);
+    // Stops serving and gives the endpoint up.
+    void Release();
     static bool AskToShow(const std::string& path);
 
+    std::string m_caption;  // the caption given last
+    std::string m_path;     // its endpoint, while served
+    bool m_reportedUnavailable = false;
     std::unique_ptr<IpcListener> m_listener;
     std::unique_ptr<IpcServer> m_server;
 };

@@ -21,6 +21,7 @@ void CAlarmForwarder::WriteDiagnostics(const std::string& text) {
 void CAlarmForwarder::OnAlarmNew(CWinCCAlarm alarm) {
     const auto snapshot = m_settings.Get();
     const PagerSnapshot& settings = *snapshot;
+    if (!settings.m_bProjectOwned) return;
     if (!IsActiveStation(settings.m_nState)) return;
     SendAlarmMessage(alarm, kCome, settings);
 }
@@ -28,6 +29,7 @@ void CAlarmForwarder::OnAlarmNew(CWinCCAlarm alarm) {
 void CAlarmForwarder::OnAlarmSigned(CWinCCAlarm alarm) {
     const auto snapshot = m_settings.Get();
     const PagerSnapshot& settings = *snapshot;
+    if (!settings.m_bProjectOwned) return;
     if (!IsActiveStation(settings.m_nState)) return;
     std::string cliId = PagerClientCallId(settings.m_strServerName, alarm.GetNumber());
     switch (settings.m_nHandleSigning) {
@@ -53,6 +55,7 @@ void CAlarmForwarder::OnAlarmSigned(CWinCCAlarm alarm) {
 void CAlarmForwarder::OnAlarmGone(CWinCCAlarm alarm) {
     const auto snapshot = m_settings.Get();
     const PagerSnapshot& settings = *snapshot;
+    if (!settings.m_bProjectOwned) return;
     if (!IsActiveStation(settings.m_nState)) return;
     switch (settings.m_nHandleGoing) {
         case kGoingNone:

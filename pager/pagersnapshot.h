@@ -26,6 +26,9 @@ struct PagerSnapshot {
     bool m_bSignTavrixToCC = false;
     std::string m_strServerName;
     int32_t m_nState = kRedundancyNotRead;  // a WinCCRedundancyState
+    // False while another instance of the program runs the same project: this one then
+    // forwards nothing and acknowledges nothing, whatever its redundancy state.
+    bool m_bProjectOwned = true;
 };
 
 // The snapshot of the settings record with this station's ServerName and redundancy state.

@@ -120,6 +120,7 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
     const auto snapshot = links.settings.Get();
     const PagerSnapshot& settings = *snapshot;
     if (!settings.m_bSignTavrixToCC) return;
+    if (!settings.m_bProjectOwned) return;
     if (!IsActiveStation(settings.m_nState)) return;
     std::string serverId = settings.m_strServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;

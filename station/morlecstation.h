@@ -33,6 +33,7 @@
 #include "station/diagnosticslines.h"
 #include "station/mirroringjob.h"
 #include "station/preselectfilters.h"
+#include "station/projectclaim.h"
 #include "station/stationview.h"
 #include "wincc/winccif.h"
 
@@ -105,6 +106,14 @@ public:
     bool IsSupervisionConnected() const { return m_bConnected; }
     const CStringArray& GetTargets() const { return m_arrTargets; }
 
+    // ---- One instance per project ---------------------------------------------------------
+
+    // The claim on the project's endpoint, set before Open and outliving the station.
+    // Without one, every project is this instance's.
+    void SetProjectClaim(CProjectClaim* claim) { m_pProjectClaim = claim; }
+    // False while another instance runs the project: nothing is forwarded then.
+    bool OwnsProject() const { return m_bProjectOwned; }
+
     // Blocks until the partner mirroring's pass in flight has ended; its outcome is swapped
     // in by the next tick. For tests and benchmarks, which must know when a pass is done.
     void WaitMirroringPass();
@@ -173,6 +182,17 @@ private:
     // Unsubscribes the sink and drops the kept object, in the order the server needs.
     void ReleaseTavrix();
 
+    // ---- One instance per project ---------------------------------------------------------
+
+    // Takes the endpoint of m_strCaption's project; a change of ownership is published and
+    // shown in the status line and the diagnostics.
+    void ClaimProject();
+    // While another instance runs the project: tries again, and the status line says so.
+    void SuperviseProjectClaim();
+    void ShowProjectServedElsewhere();
+    // The status line and lamp as the supervision shows them, once the project is ours again.
+    void ShowOwnStatus();
+
     // ---- Partner mirroring --------------------------------------------------------------
 
     // Swaps in the outcome of a pass that has ended, then starts the next pass when one is due.
@@ -194,6 +214,10 @@ private:
     CMorlecSettings m_Settings;
     std::string m_strServerName;
     int m_nState = kRedundancyNotRead;
+    // The caption of the project applied last, and whether this instance owns its endpoint.
+    std::string m_strCaption;
+    bool m_bProjectOwned = true;
+    CProjectClaim* m_pProjectClaim = nullptr;
 
     // The parts in the order they are made; they go in the reverse order, the link first.
     CDiagnosticsLines m_Diagnostics;

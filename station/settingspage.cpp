@@ -11,7 +11,9 @@
 #include "station/stationtexts.h"
 
 void CMorlecStation::PublishSettings() {
-    m_Snapshot.Publish(PagerMakeSnapshot(m_Settings, m_strServerName, m_nState));
+    PagerSnapshot snapshot = PagerMakeSnapshot(m_Settings, m_strServerName, m_nState);
+    snapshot.m_bProjectOwned = m_bProjectOwned;
+    m_Snapshot.Publish(std::move(snapshot));
 }
 
 void CMorlecStation::OnHandlingChanged() {
@@ -160,7 +162,10 @@ void CMorlecStation::ApplyProjectPath(const std::string& path) {
     ReportSettingsWrite(written);
     const std::string project = m_Settings.m_strProject;
     m_view.SetText(kIdcProject, project);
-    m_view.SetCaption(MakeCaption(path));
+    m_strCaption = MakeCaption(path);
+    m_view.SetCaption(m_strCaption);
+    // The caption names the instance: the endpoint moves with it.
+    ClaimProject();
     if (!project.empty()) m_Link.Connection().OpenProject(project);
     ApplyEnabling();
 }

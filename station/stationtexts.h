@@ -14,6 +14,10 @@ inline constexpr unsigned kTextValueField = 113;
 inline constexpr unsigned kTextNoTavrix = 114;
 inline constexpr unsigned kTextNothingImported = 115;
 
+// The status line while another instance runs the project.
+inline constexpr char kTextProjectServedElsewhere[] =
+    "Projekt l\xE4uft schon in einem anderen Morlec - keine Weiterleitung";
+
 // The supervision: the first tick soon after opening, then one a second after each tick.
 inline constexpr uint32_t kFirstTickDelay = 100;
 inline constexpr uint32_t kTickInterval = 1000;

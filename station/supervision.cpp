@@ -57,6 +57,8 @@ void CMorlecStation::OnTimer() {
         OnShutdown();
     }
 
+    SuperviseProjectClaim();
+
     if (!m_bClosed) StartSupervision(kTickInterval);
 }
 

@@ -37,6 +37,7 @@ void IpcServer::Run() {
     for (;;) {
         IpcSocket socket = m_listener.Accept();
         if (!socket.IsValid()) break;
+        if (m_limits.idleTimeoutMs > 0) socket.SetReceiveTimeout(m_limits.idleTimeoutMs);
         auto connection = std::make_shared<IpcConnection>(
             std::move(socket), std::make_shared<IpcOutbox>(m_limits.outbox, m_report));
         connection->m_session = m_makeSession(*connection);

@@ -69,6 +69,8 @@ struct IpcServerLimits {
     IpcOutbox::Limits outbox;
     size_t maxConnections = IpcListener::kDefaultMaxConnections;
     unsigned frameDeadlineMs = IpcListener::kDefaultFrameDeadlineMs;
+    // A client that sends nothing for this many milliseconds is dropped; 0 keeps idle clients.
+    unsigned idleTimeoutMs = 0;
 };
 
 class IpcServer {

@@ -257,7 +257,7 @@ void IpcSocket::SetSendTimeout(unsigned milliseconds) {
     SetTimeout(m_fd, SO_SNDTIMEO, milliseconds);
 }
 
-IpcSocket IpcConnect(const std::string& path, std::string* error) {
+IpcSocket IpcConnect(const std::string& path, std::string* error, unsigned timeoutMs) {
     sockaddr_un addr{};
     if (!MakeAddress(path, addr, error)) return IpcSocket();
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -265,6 +265,8 @@ IpcSocket IpcConnect(const std::string& path, std::string* error) {
         if (error) *error = std::strerror(errno);
         return IpcSocket();
     }
+    // A local connect waits for room in the server's backlog as long as the send timeout.
+    if (timeoutMs > 0) SetTimeout(fd, SO_SNDTIMEO, timeoutMs);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (error) *error = path + ": " + std::strerror(errno);
         ::close(fd);
@@ -278,6 +280,18 @@ IpcSocket IpcConnect(const std::string& path, std::string* error) {
     return IpcSocket(fd);
 }
 
+bool IpcEndpointListened(const std::string& path) {
+    sockaddr_un addr{};
+    if (!MakeAddress(path, addr, nullptr)) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    // A full backlog refuses a connect that may not wait, yet someone listens.
+    const bool listened = rc == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    ::close(fd);
+    return listened;
+}
+
 IpcListener::~IpcListener() {
     Close();
     if (int fd = m_fd.exchange(-1); fd >= 0) ::close(fd);
@@ -286,54 +300,146 @@ IpcListener::~IpcListener() {
 
 namespace {
 
-// Takes the lock that decides who owns the endpoint at path; its descriptor, or -1 and
-// *error. The lock file stays when its owner ends: removing it would let a late opener of
-// the old file and a creator of a new one both believe they hold the lock.
-int LockEndpoint(const std::string& path, std::string* error) {
-    const std::string lockPath = path + ".lock";
-    // Read-only is enough for flock, and opens a lock file whatever mode a umask gave it.
-    int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        if (error) *error = lockPath + ": " + std::strerror(errno);
-        return -1;
-    }
-    ::fchmod(fd, 0600);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (error) {
-            *error = errno == EWOULDBLOCK ? path + " is already served by a running process"
-                                          : lockPath + ": " + std::strerror(errno);
+// A lock file this listener can use: an open plain file. A path that cannot be opened or
+// names something else (a link, a folder, a pipe, a file without read permission) was never
+// made by a listener, whose lock files are plain files of mode 0600, so no live process holds
+// a lock on it; it is removed, once, and made again.
+int OpenLockFile(const std::string& lockPath, bool& created, std::string* error) {
+    bool replaced = false;
+    for (;;) {
+        created = true;
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            // Read-only is enough for the lock itself, so a file that a umask made read-only
+            // serves as well; only the holder's process id cannot be written into it.
+            if (fd < 0 && errno == EACCES) {
+                fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            }
+            // Removed by its owner's end between the two opens: made anew.
+            if (fd < 0 && errno == ENOENT) continue;
         }
-        ::close(fd);
-        return -1;
+        int failure = 0;
+        std::string why;
+        if (fd < 0) {
+            failure = errno;
+            why = std::strerror(failure);
+        } else {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+            ::close(fd);
+            why = "no plain file";
+        }
+        // Failures of the folder or the system are not the file's; they are reported as they are.
+        const bool replaceable = failure != ENAMETOOLONG && failure != ENOTDIR &&
+                                 failure != ENOSPC && failure != EMFILE && failure != ENFILE &&
+                                 failure != EROFS && failure != ENOMEM;
+        if (replaced || !replaceable || ::unlink(lockPath.c_str()) != 0) {
+            if (error) *error = lockPath + ": " + why;
+            return -1;
+        }
+        ServerLine(lockPath + ": cannot be used as a lock (" + why + "); replaced");
+        replaced = true;
     }
-    return fd;
+}
+
+// The lock file's text when the lock was taken: the process id of a holder that ended
+// without giving it up, or what else it held.
+void ReportLeftLock(const std::string& lockPath, int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    std::string content = n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
+        content.pop_back();
+    }
+    const bool isPid = !content.empty() && content.size() < 12 &&
+                       content.find_first_not_of("0123456789") == std::string::npos;
+    if (isPid) {
+        ServerLine(lockPath + ": left behind by process " + content +
+                   ", which ended without giving up the endpoint; taken over");
+    } else {
+        ServerLine(lockPath + ": left behind " + (content.empty() ? "empty" : "unreadable") +
+                   " by an end without clean-up (a crash or a power loss); taken over");
+    }
+}
+
+// Takes the lock that decides who owns the endpoint at path; its descriptor, or -1 with
+// *served set when another process holds it, else with *error. While the lock is held, the
+// file holds the holder's process id; Close removes it before it gives the lock up, so a file
+// found unlocked was left by a process that ended without Close.
+int LockEndpoint(const std::string& path, bool& served, std::string* error) {
+    const std::string lockPath = path + ".lock";
+    served = false;
+    for (;;) {
+        bool created = false;
+        int fd = OpenLockFile(lockPath, created, error);
+        if (fd < 0) return -1;
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            served = errno == EWOULDBLOCK;
+            if (error) {
+                *error = served ? path + " is already served by a running process"
+                                : lockPath + ": " + std::strerror(errno);
+            }
+            ::close(fd);
+            return -1;
+        }
+        // The holder before may have removed the file after this open and before its lock
+        // was given up: the lock taken is on a file nobody else can find. Try the path again.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || ::lstat(lockPath.c_str(), &named) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        if (!created) ReportLeftLock(lockPath, fd);
+        ::fchmod(fd, 0600);
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+        }
+        return fd;
+    }
 }
 
 }  // namespace
 
 bool IpcListener::Listen(const std::string& path, std::string* error) {
+    m_listenFailure = IpcListenFailure::Error;
     sockaddr_un addr{};
     if (!MakeAddress(path, addr, error)) return false;
-    int lock = LockEndpoint(path, error);
-    if (lock < 0) return false;
+    bool served = false;
+    int lock = LockEndpoint(path, served, error);
+    if (lock < 0) {
+        if (served) m_listenFailure = IpcListenFailure::Served;
+        return false;
+    }
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         if (fd >= 0) ::close(fd);
         if (wake >= 0) ::close(wake);
+        // The lock file goes with the lock, as at Close: it was this listener's.
+        ::unlink((path + ".lock").c_str());
         ::close(lock);
         return false;
     };
     if (fd < 0 || wake < 0) return fail(std::strerror(errno));
     // A socket file left by a process that died is replaced; a live one is not (a server
-    // that takes no lock may still serve it).
+    // that takes no lock, or whose lock file was removed under it, may still serve it). The
+    // look never waits, so a server with a full backlog counts as live.
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) return fail(path + " exists and is no socket");
-        if (IpcConnect(path).IsValid())
+        if (IpcEndpointListened(path)) {
+            m_listenFailure = IpcListenFailure::Served;
             return fail(path + " is already served by a running process");
+        }
         ::unlink(path.c_str());
     }
     mode_t old = ::umask(0177);
@@ -344,6 +450,7 @@ bool IpcListener::Listen(const std::string& path, std::string* error) {
     m_wake = wake;
     m_lock = lock;
     m_path = path;
+    m_listenFailure = IpcListenFailure::None;
     return true;
 }
 
@@ -419,8 +526,10 @@ void IpcListener::Close() {
         ::shutdown(fd, SHUT_RDWR);
         if (!m_path.empty()) ::unlink(m_path.c_str());
     }
-    // The socket file is gone before the lock is given up, so the next owner finds none.
+    // The socket file and the lock file are gone before the lock is given up, so the next
+    // owner finds neither: a lock file found later tells of an end without Close.
     if (m_lock >= 0) {
+        ::unlink((m_path + ".lock").c_str());
         ::close(m_lock);
         m_lock = -1;
     }

@@ -80,15 +80,33 @@ private:
     std::shared_ptr<std::atomic<size_t>> m_slot;
 };
 
-// Connects to the endpoint at path. An invalid socket and *error on failure.
-IpcSocket IpcConnect(const std::string& path, std::string* error = nullptr);
+// Connects to the endpoint at path. An invalid socket and *error on failure. With a timeout
+// (milliseconds, 0 waits as long as the system lets it), a server whose backlog is full, one
+// that is stopped or hung, makes the connect fail after it; the timeout stays the socket's
+// send timeout.
+IpcSocket IpcConnect(const std::string& path, std::string* error = nullptr, unsigned timeoutMs = 0);
+
+// True when a process listens on the endpoint at path, including one whose backlog is full.
+// Never waits.
+bool IpcEndpointListened(const std::string& path);
+
+// Why the last Listen of a listener failed.
+enum class IpcListenFailure {
+    None,
+    Served,  // another process holds the endpoint's lock, or listens on its socket
+    Error,   // the endpoint cannot be served (path, folder, a file in the way, resources)
+};
 
 // A listening endpoint. Accept hands out only peers that run as the same user; others are
 // closed at once.
 //
 // Ownership of the endpoint is decided by a lock on the file "<path>.lock" beside it (mode
 // 0600), held as long as the listener listens: only its holder may replace a stale socket,
-// so of two servers started at once exactly one serves.
+// so of two servers started at once exactly one serves. The file names its holder's process
+// id and is removed by Close. A lock file that is still there when nobody holds it was left
+// by a process that ended without Close (a crash, a kill, a power loss), empty or not; one
+// that cannot be opened or is no plain file is no lock of a live process. Either is taken
+// over with a line on standard error.
 //
 // The listener guards its server against clients that take too much: it hands out at most
 // MaxConnections sockets at a time (further clients are closed at once), gives each a
@@ -108,12 +126,15 @@ public:
     IpcListener& operator=(const IpcListener&) = delete;
 
     // Takes the endpoint's lock, binds path (a stale socket file left there is replaced) and
-    // listens, mode 0600. False and *error when another process owns the endpoint.
+    // listens, mode 0600. False and *error when another process owns the endpoint or it
+    // cannot be served; LastListenFailure tells which.
     bool Listen(const std::string& path, std::string* error = nullptr);
+    IpcListenFailure LastListenFailure() const { return m_listenFailure; }
     // Blocks until a peer of the same user connects; invalid only after Close.
     IpcSocket Accept();
-    // Stops listening, wakes a blocked Accept, removes the socket file and gives up the
-    // endpoint's lock. May be called from another thread than the one blocked in Accept.
+    // Stops listening, wakes a blocked Accept, removes the socket file and the lock file and
+    // gives up the endpoint's lock. May be called from another thread than the one blocked in
+    // Accept.
     void Close();
     const std::string& Path() const { return m_path; }
 
@@ -132,6 +153,7 @@ private:
     int m_wake = -1;  // an eventfd: Close makes it readable
     int m_lock = -1;  // holds the lock of the endpoint
     std::string m_path;
+    IpcListenFailure m_listenFailure = IpcListenFailure::None;
     size_t m_maxConnections = kDefaultMaxConnections;
     unsigned m_frameDeadlineMs = kDefaultFrameDeadlineMs;
     std::shared_ptr<std::atomic<size_t>> m_open = std::make_shared<std::atomic<size_t>>(0);
