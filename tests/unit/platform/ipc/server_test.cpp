@@ -1,9 +1,17 @@
 #include "platform/ipc/server.h"
 
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,10 +57,11 @@ private:
 
 class ServerTest : public ::testing::Test {
 protected:
+    virtual IpcServerLimits Limits() const { return kLimits; }
     void SetUp() override {
         ASSERT_TRUE(m_listener.Listen(m_path));
         m_server = std::make_unique<IpcServer>(
-            m_listener, kLimits,
+            m_listener, Limits(),
             [this](IpcConnection& connection) {
                 connection.Outbox().Post(std::string("hello"));
                 return std::make_unique<EchoSession>(connection, m_raw, m_ended);
@@ -190,6 +199,111 @@ TEST_F(ServerTest, ASessionStopsTheServerAfterItsAnswer) {
     // The endpoint is gone with the listener.
     EXPECT_TRUE(PollUntil([&] { return ::access(m_path.c_str(), F_OK) != 0; }));
     EXPECT_FALSE(IpcConnect(m_path).IsValid());
+}
+
+// Standard error into a pipe while the object lives, so a test that holds every descriptor
+// of the process can still read what the server said.
+class StderrPipe {
+public:
+    StderrPipe() {
+        EXPECT_EQ(::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_pipe[1], 2);
+    }
+    ~StderrPipe() {
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+    }
+    // Waits until text was said; what was said so far.
+    std::string WaitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + kTestDeadline;
+        while (m_said.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{m_pipe[0], POLLIN, 0};
+            ::poll(&ready, 1, 100);
+            char buffer[512];
+            const ssize_t n = ::read(m_pipe[0], buffer, sizeof buffer);
+            if (n > 0) m_said.append(buffer, static_cast<size_t>(n));
+        }
+        return m_said;
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+    std::string m_said;
+};
+
+TEST_F(ServerTest, AnAcceptThatRunsOutOfDescriptorsWaitsAndTheEndpointStays) {
+    IpcSocket served = Connect();
+    // The client's socket exists before the descriptors run out; connecting needs none.
+    IpcSocket waiting(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(waiting.IsValid());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, m_path.data(), m_path.size());
+    StderrPipe said;
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+    const int connected = ::connect(waiting.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const std::string out = said.WaitFor("cannot take new clients");
+    // Out of descriptors: the endpoint is still there. (Nothing is exchanged meanwhile: the
+    // sanitizers' checks of a virtual call need a descriptor of their own.)
+    const bool endpointStayed = ::access(m_path.c_str(), F_OK) == 0;
+    for (int fd : held) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_EQ(connected, 0);
+    EXPECT_NE(out.find("cannot take new clients"), std::string::npos) << out;
+    EXPECT_TRUE(endpointStayed);
+    EXPECT_TRUE(Exchange(served, "still"));
+    // Once descriptors are free, the waiting client is taken and served like any other.
+    waiting.SetReceiveTimeout(10000);
+    std::string hello;
+    EXPECT_TRUE(waiting.RecvFrame(hello));
+    EXPECT_EQ(hello, "hello");
+    EXPECT_TRUE(Exchange(waiting, "served"));
+    EXPECT_NE(said.WaitFor("takes new clients again").find("takes new clients again"),
+              std::string::npos);
+    served.Close();
+    ASSERT_TRUE(PollUntil([&] { return m_listener.OpenConnections() == 1; }));
+    IpcSocket later = Connect();
+    EXPECT_TRUE(Exchange(later, "later"));
+}
+
+// A server whose clients must not hold a connection while sending nothing.
+class IdleServerTest : public ServerTest {
+protected:
+    IpcServerLimits Limits() const override {
+        IpcServerLimits limits = kLimits;
+        limits.idleTimeoutMs = 200;
+        return limits;
+    }
+};
+
+TEST_F(IdleServerTest, AClientThatSendsNothingIsDroppedAndFreesItsPlace) {
+    IpcSocket silent = Connect();
+    IpcSocket other = Connect();
+    const auto start = std::chrono::steady_clock::now();
+    std::string frame;
+    EXPECT_FALSE(silent.RecvFrame(frame));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+    EXPECT_TRUE(PollUntil([&] { return m_listener.OpenConnections() == 0; }));
+    // Both places are free again, within the cap of two.
+    IpcSocket one = Connect();
+    IpcSocket two = Connect();
+    EXPECT_TRUE(Exchange(one, "one"));
+    EXPECT_TRUE(Exchange(two, "two"));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "platform/ipc/unixsocket.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -257,6 +261,114 @@ TEST_F(Listener, ReplacesAStaleSocketButNoOtherFile) {
     IpcListener other;
     EXPECT_FALSE(other.Listen(m_path, &error));
     EXPECT_EQ(error, m_path + " exists and is no socket");
+}
+
+// What an end without clean-up may leave where the lock file belongs.
+struct LeftLockCase {
+    const char* name;
+    void (*leave)(const std::string& lockPath);
+    const char* said;  // in the line on standard error
+};
+
+const LeftLockCase kLeftLocks[] = {
+    {"EmptyFromAPowerLoss", [](const std::string& lock) { WriteWholeFile(lock, ""); },
+     "left behind empty"},
+    {"ProcessIdOfAKilledOwner", [](const std::string& lock) { WriteWholeFile(lock, "4711\n"); },
+     "left behind by process 4711"},
+    {"TornText", [](const std::string& lock) { WriteWholeFile(lock, std::string("\0\0\x7f", 3)); },
+     "left behind unreadable"},
+    {"WithoutAnyPermission",
+     [](const std::string& lock) {
+         WriteWholeFile(lock, "12\n");
+         ::chmod(lock.c_str(), 0);
+     },
+     "12"},
+    {"DanglingLink",
+     [](const std::string& lock) { ASSERT_EQ(::symlink("/nonexistent/lock", lock.c_str()), 0); },
+     "cannot be used as a lock"},
+    {"NamedPipe", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+     "cannot be used as a lock (no plain file)"},
+};
+
+class LeftLock : public ::testing::TestWithParam<LeftLockCase> {};
+
+TEST_P(LeftLock, IsTakenOverWithALineAndGoesWithTheListener) {
+    const LeftLockCase& c = GetParam();
+    TempFolder dir("morlec-ipc");
+    const std::string path = dir.File("endpoint");
+    const std::string lockPath = path + ".lock";
+    c.leave(lockPath);
+    IpcListener listener;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const bool listening = listener.Listen(path, &error);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(listening) << error;
+    EXPECT_NE(said.find(lockPath), std::string::npos) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    // Held now, naming its holder, and served.
+    EXPECT_EQ(ReadWholeFile(lockPath), std::to_string(::getpid()) + "\n");
+    EXPECT_TRUE(IpcConnect(path).IsValid());
+    IpcListener second;
+    EXPECT_FALSE(second.Listen(path, &error));
+    EXPECT_EQ(second.LastListenFailure(), IpcListenFailure::Served);
+    // A clean end leaves nothing that a later start could take for a left lock.
+    listener.Close();
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+    testing::internal::CaptureStderr();
+    IpcListener later;
+    EXPECT_TRUE(later.Listen(path, &error)) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LeftLock, ::testing::ValuesIn(kLeftLocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Listener, AHolderThatCannotAnswerStillHoldsTheEndpoint) {
+    ASSERT_TRUE(m_listener.Listen(m_path));
+    // Nobody accepts: the backlog fills, as in front of a stopped or hung server.
+    std::vector<int> waiting;
+    for (int i = 0; i < 200; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, m_path.data(), m_path.size());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    ASSERT_LT(waiting.size(), 200u) << "the backlog never filled";
+
+    // A client gives up after its timeout instead of waiting for room.
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    EXPECT_FALSE(IpcConnect(m_path, &error, 300).IsValid());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 250ms);
+    EXPECT_LT(took, 5s);
+
+    // Another server is refused by the lock, and also when the lock file was removed under
+    // the holder: its look at the socket does not wait and finds it listened.
+    IpcListener second;
+    EXPECT_FALSE(second.Listen(m_path, &error));
+    EXPECT_EQ(second.LastListenFailure(), IpcListenFailure::Served);
+    ASSERT_EQ(::unlink((m_path + ".lock").c_str()), 0);
+    IpcListener third;
+    EXPECT_FALSE(third.Listen(m_path, &error));
+    EXPECT_EQ(third.LastListenFailure(), IpcListenFailure::Served);
+    EXPECT_EQ(error, m_path + " is already served by a running process");
+    for (int fd : waiting) ::close(fd);
+}
+
+TEST_F(Listener, AFileInTheWayIsAnErrorNotAnotherOwner) {
+    WriteWholeFile(m_path, "not a socket");
+    std::string error;
+    EXPECT_FALSE(m_listener.Listen(m_path, &error));
+    EXPECT_EQ(m_listener.LastListenFailure(), IpcListenFailure::Error);
+    // Its lock went with the failure, so the next try is not told of a left lock.
+    EXPECT_NE(::access((m_path + ".lock").c_str(), F_OK), 0);
 }
 
 }  // namespace
