@@ -82,5 +82,7 @@ protected:
     // Installed as the trace link's viewer while the test runs.
     RecordingViewer m_viewer;
     std::unique_ptr<CMorlecStation> m_station;
+    // Handed to the station before it opens, when a test sets it.
+    CProjectClaim* m_claim = nullptr;
     uint32_t m_now = 0;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+// The single-instance endpoints as a station's test sees them: the captions that another
+// instance holds, and every caption the station asked for.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "station/projectclaim.h"
+
+class FakeProjectClaim : public CProjectClaim {
+public:
+    bool TakeProject(const std::string& caption) override {
+        asked.push_back(caption);
+        if (heldElsewhere.count(caption) != 0) return false;
+        held = caption;
+        return true;
+    }
+
+    std::set<std::string> heldElsewhere;  // captions another instance runs
+    std::string held;                     // the caption this instance holds
+    std::vector<std::string> asked;
+};
