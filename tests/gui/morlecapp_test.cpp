@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "app/sessionend.h"
 #include "app/singleinstance.h"
 #include "platform/ipc/runtimedir.h"
+#include "platform/ipc/unixsocket.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
@@ -41,6 +44,18 @@ bool LeaveStaleSocket(const std::string& path) {
     return bound && QFileInfo::exists(QString::fromStdString(path));
 }
 
+// Claims the caption on a thread of its own, as another process's start would, and ends.
+CSingleInstance::Claim ClaimElsewhere(const std::string& caption) {
+    std::atomic<int> claim{-1};
+    std::unique_ptr<QThread> start(QThread::create([&] {
+        CSingleInstance other;
+        claim = static_cast<int>(other.ClaimOrShow(caption));
+    }));
+    start->start();
+    start->wait(kTestDeadline.count());
+    return static_cast<CSingleInstance::Claim>(claim.load());
+}
+
 }  // namespace
 
 class MorlecAppTest : public QObject {
@@ -57,6 +72,9 @@ private slots:
     void secondClaimAsksTheFirstToShow();
     void staleEndpointIsTakenOver();
     void ofSimultaneousClaimsOneWins();
+    void endpointMovesWithTheCaption();
+    void projectHeldElsewhereIsTakenOnceFree();
+    void holderThatCannotAnswerIsNeverReplaced();
 
     void endSignalsReachTheWindowThread_data();
     void endSignalsReachTheWindowThread();
@@ -200,6 +218,66 @@ void MorlecAppTest::ofSimultaneousClaimsOneWins() {
     for (auto& start : starts) QVERIFY(start->wait(kTestDeadline.count()));
     QCOMPARE(firsts.load(), 1);
     QCOMPARE(seconds.load(), kStarts - 1);
+}
+
+void MorlecAppTest::endpointMovesWithTheCaption() {
+    RuntimeFolder runtime("morlec-app-run");
+    CSingleInstance instance;
+    QSignalSpy shown(&instance, &CSingleInstance::showRequested);
+    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QVERIFY(instance.TakeProject("Morlec - Linie2"));
+    QVERIFY(instance.Serving());
+    // The old project's endpoint is free, and a start for it runs; one for the new project
+    // shows this instance.
+    QCOMPARE(ClaimElsewhere("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::Second);
+    QTRY_COMPARE(shown.count(), 1);
+    // The same caption again changes nothing.
+    QVERIFY(instance.TakeProject("Morlec - Linie2"));
+    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::Second);
+}
+
+void MorlecAppTest::projectHeldElsewhereIsTakenOnceFree() {
+    RuntimeFolder runtime("morlec-app-run");
+    auto other = std::make_unique<CSingleInstance>();
+    QCOMPARE(other->ClaimOrShow("Morlec - Linie2"), CSingleInstance::Claim::First);
+    CSingleInstance instance;
+    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QVERIFY(!instance.TakeProject("Morlec - Linie2"));
+    QVERIFY(!instance.Serving());
+    // The old project is given up all the same.
+    QCOMPARE(ClaimElsewhere("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QVERIFY(!instance.TakeProject("Morlec - Linie2"));
+    other.reset();
+    QVERIFY(instance.TakeProject("Morlec - Linie2"));
+    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::Second);
+}
+
+void MorlecAppTest::holderThatCannotAnswerIsNeverReplaced() {
+    RuntimeFolder runtime("morlec-app-run");
+    const std::string caption = "Morlec - Linie1";
+    const std::string path = IpcEndpointPath(CSingleInstance::EndpointName(caption));
+    // An instance that holds its endpoint and takes nobody, as a stopped one: its backlog
+    // fills up.
+    IpcListener hung;
+    QVERIFY(hung.Listen(path));
+    std::vector<IpcSocket> waiting;
+    for (int i = 0; i < 200; ++i) {
+        IpcSocket client = IpcConnect(path, nullptr, 50);
+        if (!client.IsValid()) break;
+        waiting.push_back(std::move(client));
+    }
+    QVERIFY(waiting.size() < 200);
+    struct stat before {};
+    QCOMPARE(::stat(path.c_str(), &before), 0);
+    CSingleInstance start;
+    const auto began = std::chrono::steady_clock::now();
+    QCOMPARE(start.ClaimOrShow(caption), CSingleInstance::Claim::Second);
+    QVERIFY(std::chrono::steady_clock::now() - began < kTestDeadline);
+    // The holder's socket is the same file as before.
+    struct stat after {};
+    QCOMPARE(::stat(path.c_str(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 // ---- Session end -------------------------------------------------------------------------
