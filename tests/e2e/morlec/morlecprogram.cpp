@@ -113,3 +113,7 @@ int MorlecProgram::RunAnother(const std::vector<std::string>& args,
 std::string MorlecProgram::Errors() const {
     return ReadAll(m_logs.Path() + "/morlec.err");
 }
+
+std::string MorlecProgram::AnotherErrors() const {
+    return ReadAll(m_logs.Path() + "/another.err");
+}

@@ -61,6 +61,8 @@ public:
                    std::chrono::milliseconds deadline = kTestDeadline);
     // What the program wrote to standard error.
     std::string Errors() const;
+    // What the last of RunAnother's starts wrote there.
+    std::string AnotherErrors() const;
 
 private:
     TempFolder m_folder;
