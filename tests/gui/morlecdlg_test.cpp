@@ -30,6 +30,7 @@
 #include "dialogs/dialogunits.h"
 #include "platform/info/aboutbox.h"
 #include "platform/info/diagnosticswindow.h"
+#include "station/stationtexts.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
 
@@ -93,6 +94,7 @@ private slots:
     void withoutTavrixServer();
     void connectedAsMaster();
     void connectedAsStandby();
+    void projectRunByAnotherInstance();
 
 private:
     // Opens the window with the project configured and shows it.
@@ -742,6 +744,41 @@ void MorlecDlgTest::connectedAsStandby() {
     QCOMPARE(Lamp(), kBmpLampInactive);
     QVERIFY(LampShows(kBmpLampInactive));
     QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-standby")).isEmpty());
+}
+
+void MorlecDlgTest::projectRunByAnotherInstance() {
+    // Another instance holds the project until the test lets it go.
+    struct HeldElsewhere : CProjectClaim {
+        bool TakeProject(const std::string&) override { return free; }
+        bool free = false;
+    } claim;
+    m_env->RunProject();
+    m_env->Engine().SetRedundancy(1);
+    CMorlecDlg& window = OpenShown();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m_env->Tick();
+    QCOMPARE(Lamp(), kBmpLampActive);
+    // The claim goes with the test, before the window.
+    struct Unset {
+        CMorlecStation& station;
+        ~Unset() { station.SetProjectClaim(nullptr); }
+    } unset{window.Station()};
+    window.Station().SetProjectClaim(&claim);
+    // The project applied again, as a mirrored configuration does.
+    window.Station().SetProject(kWindowProject);
+    auto* status = FindControl<QLineEdit>(&window, kIdcStatus);
+    QCOMPARE(status->text(), QString::fromLatin1(kTextProjectServedElsewhere));
+    QCOMPARE(Lamp(), kBmpLampInactive);
+    QVERIFY(LampShows(kBmpLampInactive));
+    // The whole text is readable in the status line.
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <=
+            status->contentsRect().width());
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-project-elsewhere")).isEmpty());
+
+    claim.free = true;
+    m_env->Tick();
+    QCOMPARE(status->text(), QString::fromLatin1(kWindowProject));
+    QCOMPARE(Lamp(), kBmpLampActive);
 }
 
 MORLEC_GUI_TEST_MAIN(MorlecDlgTest)
