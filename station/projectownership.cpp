@@ -48,6 +48,6 @@ void CMorlecStation::ShowOwnStatus() {
             ShowConnectionState(m_nState);
         }
     } else {
-        m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+        m_view.SetText(kIdcStatus, UtilsLoadText(GetTavrix() ? kTextNoWinCC : kTextNoTavrix));
     }
 }
