@@ -85,6 +85,13 @@ for p in morlec vesk wincc-sim tavrix-sim; do
     fi
 done
 
+if command -v systemd-analyze >/dev/null; then
+    # The unit's syntax, its program and its man pages; it is a user unit, and the checks
+    # are the same for the system's manager.
+    systemd-analyze verify /usr/lib/systemd/user/morlec-vesk.service ||
+        fail "systemd-analyze finds fault with morlec-vesk.service"
+fi
+
 echo "== the demo's shift against the installed programs"
 run_demo_with_own_journal() {
     # A mount namespace whose /run/systemd and /run/log are its own: the journald started

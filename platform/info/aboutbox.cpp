@@ -46,9 +46,10 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     file->setTextFormat(Qt::PlainText);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* folder = new QLabel(QString::fromUtf8("Programmordner: %1")
-                                  .arg(QString::fromLocal8Bit(PlatformProgramFolderInUse().c_str())),
-                              this);
+    auto* folder =
+        new QLabel(QString::fromUtf8("Programmordner: %1")
+                       .arg(QString::fromLocal8Bit(PlatformProgramFolderInUse().c_str())),
+                   this);
     folder->setObjectName(QLatin1String(kNameProgramFolder));
     folder->setWordWrap(true);
     folder->setTextFormat(Qt::PlainText);

@@ -52,7 +52,8 @@ std::string Resolved(const std::string& path) {
 }  // namespace
 
 std::string ProgramConfigHomeFor(const std::string& xdgConfigHome, const std::string& home) {
-    if (!xdgConfigHome.empty() && xdgConfigHome[0] == '/') return WithoutTrailingSlashes(xdgConfigHome);
+    if (!xdgConfigHome.empty() && xdgConfigHome[0] == '/')
+        return WithoutTrailingSlashes(xdgConfigHome);
     if (home.empty()) return {};
     return WithoutTrailingSlashes(home) + "/.config";
 }
@@ -60,8 +61,8 @@ std::string ProgramConfigHomeFor(const std::string& xdgConfigHome, const std::st
 ProgramFolderChoice ProgramFolderFor(const ProgramFolderInputs& inputs) {
     ProgramFolderChoice choice;
     const std::string folder = FolderOf(inputs.executable);
-    choice.installed = !inputs.installBindir.empty() &&
-                       WithoutTrailingSlashes(inputs.installBindir) == folder;
+    choice.installed =
+        !inputs.installBindir.empty() && WithoutTrailingSlashes(inputs.installBindir) == folder;
     if (!choice.installed) {
         choice.folder = folder;
         return choice;

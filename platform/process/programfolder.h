@@ -9,7 +9,7 @@
 #include <string>
 
 struct ProgramFolderInputs {
-    std::string executable;  // the running program file, links resolved
+    std::string executable;     // the running program file, links resolved
     std::string installBindir;  // the install's program folder, links resolved
     std::string xdgConfigHome;  // $XDG_CONFIG_HOME, empty when unset
     std::string home;           // the user's home folder, empty when unknown

@@ -32,7 +32,8 @@ std::string PlatformProgramPath() {
     const ProgramFolderChoice choice = PlatformProgramFolder();
     if (!choice.installed || choice.folder.empty()) return executable;
     const size_t slash = executable.rfind('/');
-    return choice.folder + "/" + (slash == std::string::npos ? executable : executable.substr(slash + 1));
+    return choice.folder + "/" +
+           (slash == std::string::npos ? executable : executable.substr(slash + 1));
 }
 
 std::string PlatformProgramFolderInUse() {

@@ -25,19 +25,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExecCase{"InstalledByName", {"/home/op/.config", "/usr/bin/morlec", true}, "morlec -HIDE"},
         ExecCase{"CopyByPath", {"/c", "/opt/station/morlec", false}, "/opt/station/morlec -HIDE"},
-        ExecCase{"SpaceIsQuoted", {"/c", "/opt/station 1/morlec", false},
+        ExecCase{"SpaceIsQuoted",
+                 {"/c", "/opt/station 1/morlec", false},
                  "\"/opt/station 1/morlec\" -HIDE"},
         // Inside quotes " ` $ \ take a backslash, which the file's string escape doubles.
-        ExecCase{"QuoteAndDollarAreEscaped", {"/c", "/opt/a\"b$c/morlec", false},
+        ExecCase{"QuoteAndDollarAreEscaped",
+                 {"/c", "/opt/a\"b$c/morlec", false},
                  "\"/opt/a\\\\\"b\\\\$c/morlec\" -HIDE"},
-        ExecCase{"BackslashIsEscapedTwice", {"/c", "/opt/a\\b/morlec", false},
+        ExecCase{"BackslashIsEscapedTwice",
+                 {"/c", "/opt/a\\b/morlec", false},
                  "\"/opt/a\\\\\\\\b/morlec\" -HIDE"},
-        ExecCase{"PercentIsNoFieldCode", {"/c", "/opt/100%/morlec", false},
-                 "/opt/100%%/morlec -HIDE"},
-        ExecCase{"UmlautStaysUtf8", {"/c", "/opt/Kl\xC3\xA4ranlage/morlec", false},
+        ExecCase{
+            "PercentIsNoFieldCode", {"/c", "/opt/100%/morlec", false}, "/opt/100%%/morlec -HIDE"},
+        ExecCase{"UmlautStaysUtf8",
+                 {"/c", "/opt/Kl\xC3\xA4ranlage/morlec", false},
                  "/opt/Kl\xC3\xA4ranlage/morlec -HIDE"},
-        ExecCase{"PathThatIsNoUtf8CannotBeWritten", {"/c", "/opt/Kl\xE4ranlage/morlec", false},
-                 ""}),
+        ExecCase{
+            "PathThatIsNoUtf8CannotBeWritten", {"/c", "/opt/Kl\xE4ranlage/morlec", false}, ""}),
     [](const ::testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
 
 TEST(AutostartEntry, InstalledEntryStartsMorlecHidden) {

@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"Help", {"--help"}, StartRequest::Help},
                       RequestCase{"Version", {"--version"}, StartRequest::Version},
                       RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::Help},
-                      RequestCase{"FirstOfTheTwoDecides", {"--version", "--help"},
-                                  StartRequest::Version},
+                      RequestCase{
+                          "FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::Version},
                       // Every other word stays ignored, however close to the two it comes.
                       RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::Run},
                       RequestCase{"SlashHelp", {"/help"}, StartRequest::Run},

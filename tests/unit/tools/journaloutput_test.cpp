@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         PriorityCase{"PrefixBeatsTheWords", "<5>retry after error", 5, "retry after error"},
         PriorityCase{"PrefixOutOfRangeIsText", "<8>x", 6, "<8>x"},
         PriorityCase{"EmptyLineIsInfo", "", 6, ""}),
-    [](const ::testing::TestParamInfo<PriorityCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PriorityCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(VeskJournal, EachSegmentIsAnEntryWithoutItsLineEndInUtf8) {
     std::vector<std::pair<std::string, int>> sent;
@@ -56,7 +58,8 @@ TEST(VeskJournal, EachSegmentIsAnEntryWithoutItsLineEndInUtf8) {
     journal.Write("\tcontinued\n", false);
     journal.Write(std::string("<4>cut\0after\n", 13), true);
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], (std::pair<std::string, int>{"Kl\xC3\xA4ranlage: Verbindung fehlgeschlagen", 3}));
+    EXPECT_EQ(sent[0],
+              (std::pair<std::string, int>{"Kl\xC3\xA4ranlage: Verbindung fehlgeschlagen", 3}));
     EXPECT_EQ(sent[1], (std::pair<std::string, int>{"\tcontinued", 6}));
     EXPECT_EQ(sent[2], (std::pair<std::string, int>{"cut", 4}));
 }
