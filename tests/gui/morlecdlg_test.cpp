@@ -602,6 +602,7 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
                             label->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(label, &event);
     QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!SaveScreenshot(menu, QStringLiteral("morlec-commands")).isEmpty());
     menu->close();
 }
 
