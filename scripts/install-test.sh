@@ -32,11 +32,15 @@ main_deb=$(ls build/package/morlec_*.deb)
 sim_deb=$(ls build/package/morlec-sim_*.deb)
 version=$(dpkg-deb -f "$main_deb" Version)
 upstream=${version%-*}
+# A run that was stopped halfway may have left the packages installed: they go first, so
+# that this run installs exactly what it built.
 for p in morlec morlec-sim; do
-    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        fail "$p is installed already: purge it first (apt-get purge $p)"
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "installed"; then
+        echo "-- $p is installed from before: purging it first"
+        apt-get -o DPkg::Lock::Timeout=900 purge -y -qq "$p" >/dev/null
     fi
 done
+checks=0
 
 echo "== lintian"
 # The warnings that are left, each for its reason: the packages are not uploaded to
@@ -50,6 +54,7 @@ fi
 unexpected=$(printf '%s\n' "$lintian_out" | awk '/^W: / { print $3 }' |
              grep -vxF -e "$expected_warnings" || true)
 [ -z "$unexpected" ] || fail "lintian warns of: $unexpected"
+checks=$((checks + 1))
 
 echo "== desktop entry and AppStream metadata"
 unpacked=$(mktemp -d -t morlec-deb-XXXXXX)
@@ -57,6 +62,7 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$main_deb" "$unpacked"
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+checks=$((checks + 1))
 
 echo "== apt-get install"
 export DEBIAN_FRONTEND=noninteractive
@@ -65,6 +71,7 @@ apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
 files=$(mktemp -t morlec-files-XXXXXX)
 trap 'rm -rf "$unpacked" "$files"' EXIT
 dpkg -L morlec morlec-sim | sort -u >"$files"
+checks=$((checks + 1))
 purged=0
 purge() {
     [ "$purged" = 1 ] && return 0
@@ -84,12 +91,14 @@ for p in morlec vesk wincc-sim tavrix-sim; do
         man -w "$p" >/dev/null 2>&1 || fail "no man page for $p"
     fi
 done
+checks=$((checks + 1))
 
 if command -v systemd-analyze >/dev/null; then
     # The unit's syntax, its program and its man pages; it is a user unit, and the checks
     # are the same for the system's manager.
     systemd-analyze verify /usr/lib/systemd/user/morlec-vesk.service ||
         fail "systemd-analyze finds fault with morlec-vesk.service"
+    checks=$((checks + 1))
 fi
 
 echo "== the demo's shift against the installed programs"
@@ -123,6 +132,7 @@ else
          "the forwarding to the journal is NOT checked"
     scripts/demo.sh --installed
 fi
+checks=$((checks + 1))
 
 echo "== purge"
 purge
@@ -147,4 +157,6 @@ if [ ${#left[@]} -gt 0 ]; then
     fail "the purge left files of the packages behind"
 fi
 echo "   nothing of morlec or morlec-sim is left outside the user's folders"
+checks=$((checks + 1))
 echo "== the install test passed"
+echo "install-test: $checks passed, 0 failed"

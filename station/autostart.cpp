@@ -139,7 +139,7 @@ bool AutostartIsOn(const AutostartProgram& program) {
     bool starts = false;
     for (std::string line : lines) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == "Hidden=true") return false;
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;
         if (line == "Exec=" + exec) starts = true;
     }
     return starts;

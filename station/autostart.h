@@ -24,7 +24,8 @@ std::string AutostartExecValue(const AutostartProgram& program);
 // The whole entry; empty when AutostartExecValue is.
 std::string AutostartEntryText(const AutostartProgram& program);
 
-// True when the entry exists, starts this program and is not switched off ("Hidden=true").
+// True when the entry exists, starts this program and is not switched off ("Hidden=true", or
+// "X-GNOME-Autostart-enabled=false").
 bool AutostartIsOn(const AutostartProgram& program);
 // Writes the entry (creating the folders it needs) or removes it; false and *error when
 // that fails. Removing an entry that is not there, or that starts another program, leaves

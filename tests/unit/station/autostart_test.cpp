@@ -99,8 +99,10 @@ TEST_F(AutostartFiles, EntrySwitchedOffOrStartingAnotherProgramIsNotOn) {
     const std::string path = AutostartEntryPath(m_program);
 
     // The desktop's settings switch an entry off with Hidden=true.
-    WriteWholeFile(path, AutostartEntryText(m_program) + "Hidden=true\n");
-    EXPECT_FALSE(AutostartIsOn(m_program));
+    for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+        WriteWholeFile(path, AutostartEntryText(m_program) + off);
+        EXPECT_FALSE(AutostartIsOn(m_program)) << off;
+    }
 
     // An entry the user changed to start something else is not ours to remove.
     const std::string other = "[Desktop Entry]\r\nType=Application\r\nExec=morlec -DEBUG\r\n";
