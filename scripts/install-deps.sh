@@ -8,11 +8,12 @@ set -euo pipefail
 # own: xvfb and xdotool. vesk writes to the systemd journal (libsystemd-dev). The Debian
 # packages of scripts/package.sh are made with dpkg-dev, their man pages with scdoc, their
 # icons with rsvg-convert (librsvg2-bin), and checked with lintian, desktop-file-validate
-# (desktop-file-utils) and appstreamcli (appstream).
+# (desktop-file-utils) and appstreamcli (appstream); the install test looks for vesk's lines
+# with journalctl, under a journald of its own where none runs (systemd).
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
           libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xdotool libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils
-          appstream)
+          appstream systemd)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -124,7 +124,7 @@ if [ -S /run/systemd/journal/socket ]; then
     scripts/demo.sh --installed --journal
 elif [ -x /lib/systemd/systemd-journald ] && command -v unshare >/dev/null &&
      unshare --mount --propagation private true 2>/dev/null; then
-    echo "-- systemd does not run here (PID 1 is $(ps -o comm= -p 1)): the shift runs in a" \
+    echo "-- systemd does not run here (PID 1 is $(cat /proc/1/comm)): the shift runs in a" \
          "mount namespace with a journald of its own"
     run_demo_with_own_journal
 else
