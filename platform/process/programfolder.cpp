@@ -86,7 +86,10 @@ ProgramFolderChoice PlatformProgramFolder() {
 }
 
 bool PlatformMakeProgramFolder(std::string* error) {
-    const ProgramFolderChoice choice = PlatformProgramFolder();
+    return ProgramFolderMake(PlatformProgramFolder(), error);
+}
+
+bool ProgramFolderMake(const ProgramFolderChoice& choice, std::string* error) {
     if (choice.folder.empty()) {
         if (error) *error = "no configuration folder: neither XDG_CONFIG_HOME nor HOME is set";
         return false;

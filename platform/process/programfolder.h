@@ -36,4 +36,6 @@ std::string PlatformConfigHome();
 ProgramFolderChoice PlatformProgramFolder();
 // Creates the program folder of an installed program with mode 0700, and its parents, when
 // missing; true when it exists afterwards. A copy's folder exists already.
+bool ProgramFolderMake(const ProgramFolderChoice& choice, std::string* error);
+// The same for this process's program folder.
 bool PlatformMakeProgramFolder(std::string* error);

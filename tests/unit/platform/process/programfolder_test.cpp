@@ -1,11 +1,14 @@
 #include "platform/process/programfolder.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/process/programpath.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -101,6 +104,37 @@ TEST(ProgramPath, CopyKeepsItsFilesBesideItself) {
     EXPECT_FALSE(PlatformProgramFolder().installed);
     std::string error;
     EXPECT_TRUE(PlatformMakeProgramFolder(&error)) << error;
+}
+
+TEST(ProgramFolderMake, MakesTheMissingLevelsForTheUserAlone) {
+    TempFolder home("morlec-home");
+    ASSERT_TRUE(home.Valid());
+    const ProgramFolderChoice choice{true, home.File("cfg/sub/morlec")};
+    std::string error;
+    ASSERT_TRUE(ProgramFolderMake(choice, &error)) << error;
+    for (const std::string& level : {home.File("cfg"), home.File("cfg/sub"), choice.folder}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(level.c_str(), &status), 0) << level;
+        EXPECT_TRUE(S_ISDIR(status.st_mode)) << level;
+        EXPECT_EQ(status.st_mode & 077, 0u) << level;
+    }
+    // A second start finds the folder there.
+    EXPECT_TRUE(ProgramFolderMake(choice, &error)) << error;
+}
+
+TEST(ProgramFolderMake, FileInTheWayOrNoFolderIsAnError) {
+    TempFolder home("morlec-home");
+    ASSERT_TRUE(home.Valid());
+    home.Write("morlec", "a file");
+    std::string error;
+    EXPECT_FALSE(ProgramFolderMake({true, home.File("morlec")}, &error));
+    EXPECT_NE(error.find(home.File("morlec")), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(ProgramFolderMake({true, ""}, &error));
+    EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+    // A copy's own folder is not made: it is where the program lies.
+    EXPECT_TRUE(ProgramFolderMake({false, home.File("elsewhere")}, &error));
+    EXPECT_EQ(home.EntryCount(), 1u);
 }
 
 TEST(ProgramPath, TestsPutTheProgramWhereTheyLike) {
