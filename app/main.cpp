@@ -1,5 +1,6 @@
 // morlec: couples the alarms of a running WinCC project to the Tavrix paging server.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,28 @@
 #include "platform/info/infoclass.h"
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
+#include "platform/process/programfolder.h"
+#include "platform/process/programpath.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersocket.h"
+#include "station/startrequest.h"
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // --help and --version answer on standard output and end before anything starts.
+    if (const StartRequest request = StartRequestOf(args); request != StartRequest::Run) {
+        const std::string text = request == StartRequest::Help
+                                     ? StartHelpText(PlatformProgramPath())
+                                     : StartVersionText();
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    std::string error;
+    if (!PlatformMakeProgramFolder(&error)) {
+        std::fprintf(stderr, "morlec: %s\n", error.c_str());
+        return 1;
+    }
+
     // Qt sees only the program's name: the words of the command line are the program's own,
     // and no option of the window system may change what the program does.
     int qtArgc = 1;
@@ -29,6 +48,6 @@ int main(int argc, char** argv) {
     OdkSetDefaultBackend(&OdkDefaultBackend());
     ViewerSetDefaultBackend(&ViewerSocketBackend());
 
-    CMorlecApp app(std::vector<std::string>(argv + 1, argv + argc));
+    CMorlecApp app(args);
     return app.Run();
 }

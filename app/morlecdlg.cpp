@@ -29,6 +29,7 @@
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
 #include "platform/qttext/qttext.h"
+#include "station/autostart.h"
 
 // The resources of a static library are registered by name, outside every namespace.
 static void InitMorlecResources() {
@@ -327,6 +328,24 @@ void CMorlecDlg::CreateCommands() {
     QAction* about = m_commands.addAction(ToQString(UtilsLoadText(kTextAbout)));
     about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
+    // The tick shows whether the autostart entry starts this program; it is read each time
+    // the menu opens, as the desktop's own settings may change the entry meanwhile.
+    QAction* login = m_commands.addAction(QString::fromUtf8("Beim Anmelden starten"));
+    login->setObjectName(QLatin1String(kNameCommandStartAtLogin));
+    login->setCheckable(true);
+    connect(&m_commands, &QMenu::aboutToShow, login,
+            [login] { login->setChecked(AutostartIsOn(AutostartThisProgram())); });
+    connect(login, &QAction::triggered, this, [this, login](bool on) {
+        std::string error;
+        const AutostartProgram program = AutostartThisProgram();
+        if (!AutostartSet(program, on, &error)) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QString::fromUtf8("Der Start beim Anmelden lässt sich nicht "
+                                                   "einrichten:\n%1")
+                                     .arg(QString::fromLocal8Bit(error.c_str())));
+        }
+        login->setChecked(AutostartIsOn(program));
+    });
     QAction* end = m_commands.addAction(ToQString(UtilsLoadText(kTextEnd)));
     end->setObjectName(QLatin1String(kNameCommandEnd));
     connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });

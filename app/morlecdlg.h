@@ -36,6 +36,7 @@ public:
     static constexpr const char* kNameCommands = "commands";
     static constexpr const char* kNameCommandAbout = "about";
     static constexpr const char* kNameCommandEnd = "end";
+    static constexpr const char* kNameCommandStartAtLogin = "startAtLogin";
     static constexpr const char* kNameMessageBox = "messageBox";
     static constexpr const char* kNameProjectFileDialog = "projectFileDialog";
     static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";

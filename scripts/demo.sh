@@ -9,6 +9,12 @@
 #   scripts/demo.sh          the shift, then the end of the session
 #   scripts/demo.sh --keep   the shift, then the window stays open for you to try (needs a
 #                            display); closing the window ends the demo
+#   scripts/demo.sh --installed [--journal]
+#                            the shift with the installed programs of the packages
+#                            (scripts/package.sh) instead of the build tree's: morlec keeps
+#                            its files in $XDG_CONFIG_HOME/morlec, under a temporary
+#                            XDG_CONFIG_HOME; with --journal vesk also sends Morlec's lines
+#                            to the systemd journal, and the demo finds them there
 #
 # Ends with status 0 when every step happened, otherwise with 1 and the step that did not.
 set -euo pipefail
@@ -16,12 +22,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 keep=0
-case "${1:-}" in
-    "") ;;
-    --keep) keep=1 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "usage: scripts/demo.sh [--keep]" >&2; exit 2 ;;
-esac
+installed=0
+journal=0
+for arg in "$@"; do
+    case "$arg" in
+        --keep) keep=1 ;;
+        --installed) installed=1 ;;
+        --journal) journal=1 ;;
+        -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "usage: scripts/demo.sh [--keep] [--installed [--journal]]" >&2; exit 2 ;;
+    esac
+done
+if [ "$journal" = 1 ] && [ "$installed" = 0 ]; then
+    echo "demo: --journal goes with --installed" >&2
+    exit 2
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     if [ "$keep" = 1 ]; then
         echo "demo: --keep leaves the window open for you, which needs a display" >&2
@@ -32,6 +47,19 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # ---- Build: the tree scripts/test.sh makes, so no second tree is built -----------------------
+examples=examples
+if [ "$installed" = 1 ]; then
+    bin=/usr/bin
+    for p in morlec wincc-sim tavrix-sim vesk; do
+        if [ ! -x "$bin/$p" ]; then
+            echo "demo: $bin/$p is not installed (scripts/package.sh, then" \
+                 "apt install ./build/package/*.deb)" >&2
+            exit 2
+        fi
+    done
+    # The examples as the simulators' package installs them, when it does.
+    [ -d /usr/share/doc/morlec-sim/examples ] && examples=/usr/share/doc/morlec-sim/examples
+else
 scripts/install-deps.sh
 export CC=clang CXX=clang++
 echo "== building morlec, wincc-sim, tavrix-sim and vesk in build/ (a while the first time)"
@@ -46,10 +74,23 @@ if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 fi
 rm -f "$buildlog"
 bin="$root/build/bin"
+fi
+plant=examples/wincc/klaeranlage.sim
+recipients=examples/tavrix/targets.tsv
+if [ "$examples" != examples ]; then
+    plant=$examples/klaeranlage.sim
+    recipients=$examples/targets.tsv
+fi
 
 # ---- Folders and the processes the demo owns ---------------------------------------------------
 work=$(mktemp -d -t morlec-demo-XXXXXX)
 prog="$work/program"
+if [ "$installed" = 1 ]; then
+    # The installed morlec keeps its files in its folder under the configuration folder.
+    export XDG_CONFIG_HOME="$work/config"
+    prog="$XDG_CONFIG_HOME/morlec"
+    mkdir -m 700 "$XDG_CONFIG_HOME"
+fi
 export MORLEC_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$MORLEC_RUNTIME_DIR" "$prog"
 pids=()
@@ -163,7 +204,12 @@ wait_standby() {
 
 # ---- The prepared program folder ---------------------------------------------------------------
 project='C:\Projekte\Klaeranlage\Klaeranlage.MCP'
-cp "$bin/morlec" "$prog/morlec"
+if [ "$installed" = 1 ]; then
+    morlec=$bin/morlec
+else
+    cp "$bin/morlec" "$prog/morlec"
+    morlec=$prog/morlec
+fi
 # Section "Settings" in Latin-1 with CR LF: every message is forwarded; an acknowledgement in
 # WinCC acknowledges the call ("als Quittung"), a message that goes marks its call gone
 # ("als Gehend Ereignis"); a recipient's acknowledgement is fed back to WinCC; "Schulz" is paged
@@ -183,25 +229,30 @@ awk '
     /^text 1 /  { b1 = substr($0, 8) }
     /^text 2 /  { b2 = substr($0, 8); gsub(/@[^@]*@/, "{Wert}", b2) }
     END         { flush(); printf "9999\t0\t\t4\tDemo-Probe\t\t0\r\n" }
-' examples/wincc/klaeranlage.sim | iconv -f UTF-8 -t ISO-8859-1//TRANSLIT >"$prog/Klaeranlage.MLX"
+' "$plant" | iconv -f UTF-8 -t ISO-8859-1//TRANSLIT >"$prog/Klaeranlage.MLX"
 
 # ---- The peers, then morlec --------------------------------------------------------------------
 echo "== Morlec demo: a short shift at the sewage plant Klaeranlage Nord"
 echo "   program folder $prog"
 echo "   runtime folder $MORLEC_RUNTIME_DIR"
-start vesk "$bin/vesk" --output "$work/vesk.log"
-start wincc "$bin/wincc-sim" serve --project examples/wincc/klaeranlage.sim --as "$project" \
+vesk_journal=()
+if [ "$journal" = 1 ]; then
+    vesk_journal=(--journal)
+    journal_since=$(date +%s)
+fi
+start vesk "$bin/vesk" --output "$work/vesk.log" "${vesk_journal[@]}"
+start wincc "$bin/wincc-sim" serve --project "$plant" --as "$project" \
     --run --journal "$work/acks.journal"
-start tavrix "$bin/tavrix-sim" serve --targets examples/tavrix/targets.tsv \
+start tavrix "$bin/tavrix-sim" serve --targets "$recipients" \
     --journal "$work/tavrix.journal"
 echo "-- vesk, wincc-sim (running the plant as $project) and tavrix-sim are up"
 
-"$prog/morlec" -DEBUG >"$work/morlec.out" 2>"$work/morlec.err" &
+"$morlec" -DEBUG >"$work/morlec.out" 2>"$work/morlec.err" &
 morlec_pid=$!
 pids+=("$morlec_pid")
 wait_for "$work/vesk.log" "MSRTStartMsgService:00000000" "morlec did not connect to the running project"
 wait_active "morlec connected but its station never became active"
-echo "-- morlec -DEBUG started, connected to the running project; the station is Master"
+echo "-- $morlec -DEBUG started, connected to the running project; the station is Master"
 
 echo "1. Three alarms come: 1001, 1003 and 1004"
 wincc raise 1001
@@ -258,6 +309,32 @@ if [ "$keep" = 0 ]; then
     wait "$morlec_pid" || status=$?
     [ "$status" = 0 ] || fail "morlec ended with status $status"
     echo "   -> morlec sent [exit()] to tavrix-sim and ended with status 0"
+fi
+
+if [ "$installed" = 1 ]; then
+    # The installed program took its settings from its folder and wrote nothing beside itself.
+    for f in morlec.cfg morlec.cfg2 Klaeranlage.MLX; do
+        [ ! -e "$bin/$f" ] || fail "the installed morlec wrote $bin/$f"
+    done
+    "$morlec" --help | grep -qxF "Program folder: $prog" ||
+        fail "morlec --help does not name the program folder $prog"
+    echo "-- the installed morlec kept its files in $prog"
+fi
+if [ "$journal" = 1 ]; then
+    # journald takes the lines asynchronously: wait for them with a deadline.
+    jlines() { journalctl --no-pager -o cat -t morlec --since "@$journal_since" "$@" 2>/dev/null; }
+    for _ in $(seq 100); do
+        jlines | grep -qF "MSRTStartMsgService:00000000" && break
+        sleep 0.1
+    done
+    jlines | grep -qF "MSRTStartMsgService:00000000" ||
+        fail "the journal holds no line of morlec (journalctl -t morlec)"
+    jlines -p info..info | grep -qF "MSRTStartMsgService:00000000" ||
+        fail "the journal holds morlec's lines, but not with the priority info"
+    # The acknowledgements of the demo's probe message fail in WinCC; those lines are errors.
+    errors=$(jlines -p err | grep -c .) || true
+    echo "-- the journal holds Morlec's lines: $(jlines | grep -c .) under the identifier" \
+         "morlec, $errors of them with priority err or higher"
 fi
 
 # ---- The account -------------------------------------------------------------------------------

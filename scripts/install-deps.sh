@@ -5,10 +5,15 @@ set -euo pipefail
 # qt6-base-dev brings Qt Widgets and Qt Test with their CMake packages; the offscreen
 # platform plugin of the GUI tests comes with libqt6gui6, which it depends on. The drills
 # that press the window's keys and buttons from outside run it on an X display of their
-# own: xvfb and xdotool.
+# own: xvfb and xdotool. vesk writes to the systemd journal (libsystemd-dev). The Debian
+# packages of scripts/package.sh are made with dpkg-dev, their man pages with scdoc, their
+# icons with rsvg-convert (librsvg2-bin), and checked with lintian, desktop-file-validate
+# (desktop-file-utils) and appstreamcli (appstream); the install test looks for vesk's lines
+# with journalctl, under a journald of its own where none runs (systemd).
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
           libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool)
+          xvfb xdotool libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils
+          appstream systemd)
 
 missing=()
 for p in "${packages[@]}"; do

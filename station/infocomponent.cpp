@@ -35,5 +35,5 @@ void InfoShowDiagnostics() {
 }
 
 std::string InfoAppPath() {
-    return UtilsRemoveExtension(PlatformProgramPath()) + ".EXE";
+    return UtilsRemoveExtension(PlatformExecutablePath()) + ".EXE";
 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/process/programpath.h"
+
 namespace {
 
 constexpr int kPictureSize = 48;
@@ -44,6 +46,15 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     file->setTextFormat(Qt::PlainText);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    auto* folder =
+        new QLabel(QString::fromUtf8("Programmordner: %1")
+                       .arg(QString::fromLocal8Bit(PlatformProgramFolderInUse().c_str())),
+                   this);
+    folder->setObjectName(QLatin1String(kNameProgramFolder));
+    folder->setWordWrap(true);
+    folder->setTextFormat(Qt::PlainText);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -52,6 +63,7 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     text->addWidget(name);
     text->addWidget(purpose);
     text->addWidget(file);
+    text->addWidget(folder);
     text->addStretch();
     auto* grid = new QGridLayout(this);
     grid->addWidget(picture, 0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The About box of the info component: the program's picture, name and version, what it
-// does, and the program file.
+// does, the program file and the program folder where it keeps its files.
 
 #include <QDialog>
 #include <QString>
@@ -21,6 +21,7 @@ public:
     static constexpr const char* kNameVersion = "version";
     static constexpr const char* kNamePurpose = "purpose";
     static constexpr const char* kNameProgramFile = "programFile";
+    static constexpr const char* kNameProgramFolder = "programFolder";
 
     // The program file as shown: appPath, or the file it names without the ".EXE" ending
     // that the program adds when only that file exists.

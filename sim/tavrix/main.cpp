@@ -18,7 +18,7 @@ namespace {
 std::string Usage() {
     return "Usage: tavrix-sim serve [--targets FILE] [--journal FILE]\n"
            "       tavrix-sim ctl COMMAND [ARGS...]\n"
-           "       tavrix-sim --help\n"
+           "       tavrix-sim --help | --version\n"
            "\n"
            "A paging-server simulator on the endpoint \"tavrix-sim\" of the runtime folder\n"
            "($MORLEC_RUNTIME_DIR). serve prints READY once it listens and ends on SIGINT,\n"
@@ -84,7 +84,11 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << Usage();
-        return 0;
+        return std::cout.flush() ? 0 : 1;
+    }
+    if (args[0] == "--version") {
+        std::cout << "tavrix-sim " << MORLEC_VERSION << '\n';
+        return std::cout.flush() ? 0 : 1;
     }
     if (args[0] == "serve") return Serve({args.begin() + 1, args.end()});
     if (args[0] == "ctl") {

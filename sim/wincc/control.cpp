@@ -229,6 +229,7 @@ std::string Usage() {
            "\")\n"
            "  generate N FILE            write a project file of N messages (no server needed)\n"
            "  --help                     this text\n"
+           "  --version                  the version\n"
            "control commands for the running station (also as `wincc-sim ctl COMMAND ...`):\n" +
            SimControlHelp<Engine>(kCommands, kNaming, kHelpColumn) +
            "CALL is one of: DMIsConnected DMConnect DMDisconnect DMGetRuntimeProject DMReadTags\n"

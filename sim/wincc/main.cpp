@@ -118,9 +118,17 @@ int Generate(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (args.empty()) {
+        std::cerr << wsim::Usage();
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << wsim::Usage();
-        return args.empty() ? 2 : 0;
+        return std::cout.flush() ? 0 : 1;
+    }
+    if (args[0] == "--version") {
+        std::cout << "wincc-sim " << MORLEC_VERSION << '\n';
+        return std::cout.flush() ? 0 : 1;
     }
     const std::string command = args[0];
     args.erase(args.begin());

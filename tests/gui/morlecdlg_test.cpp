@@ -30,9 +30,11 @@
 #include "dialogs/dialogunits.h"
 #include "platform/info/aboutbox.h"
 #include "platform/info/diagnosticswindow.h"
+#include "station/autostart.h"
 #include "station/stationtexts.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ private slots:
     void enterAndEscapeDoNothing();
     void contextMenuOffersTheCommands();
     void aboutCommandShowsTheAboutBox();
+    void startAtLoginWritesAndRemovesTheEntry();
     void endCommandEndsTheLoop();
     void closeFollowsOnCloseAction_data();
     void closeFollowsOnCloseAction();
@@ -586,9 +589,11 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
     CMorlecDlg& window = OpenShown();
     QMenu* menu = window.CommandMenu();
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QString::fromUtf8("&Info über Morlec..."));
-    QCOMPARE(actions[1]->text(), QStringLiteral("&Morlec beenden"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("Beim Anmelden starten"));
+    QVERIFY(actions[1]->isCheckable());
+    QCOMPARE(actions[2]->text(), QStringLiteral("&Morlec beenden"));
     // A right click on a label reaches the window, which opens the menu there.
     QLabel* label = nullptr;
     for (QLabel* candidate : window.findChildren<QLabel*>()) {
@@ -599,15 +604,19 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
                             label->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(label, &event);
     QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!SaveScreenshot(menu, QStringLiteral("morlec-commands")).isEmpty());
     menu->close();
 }
 
 void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
     CMorlecDlg& window = OpenShown();
     QString programFile;
+    QString programFolder;
     CModalAnswer modal([&](QWidget* widget) {
         if (auto* label = widget->findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFile)))
             programFile = label->text();
+        if (auto* label = widget->findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFolder)))
+            programFolder = label->text();
     });
     window.CommandMenu()
         ->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandAbout))
@@ -615,7 +624,41 @@ void MorlecDlgTest::aboutCommandShowsTheAboutBox() {
     QCOMPARE(modal.Seen(), QStringList{QLatin1String(CAboutBox::kName)});
     QCOMPARE(programFile,
              QString::fromStdString("Programmdatei: " + m_env->Folder() + "/morlec.EXE"));
+    QCOMPARE(programFolder, QString::fromStdString("Programmordner: " + m_env->Folder()));
     QVERIFY(!window.IsEnded());
+}
+
+void MorlecDlgTest::startAtLoginWritesAndRemovesTheEntry() {
+    // The entry goes to a configuration folder of the test, never to the user's.
+    TempFolder config("morlec-config");
+    QVERIFY(config.Valid());
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
+    CMorlecDlg& window = OpenShown();
+    QMenu* menu = window.CommandMenu();
+    auto* login = menu->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandStartAtLogin));
+    QVERIFY(login);
+    const std::string entry = AutostartEntryPath(AutostartThisProgram());
+    QCOMPARE(entry.rfind(config.Path() + "/autostart/morlec-", 0), size_t{0});
+
+    emit menu->aboutToShow();
+    QVERIFY(!login->isChecked());
+    login->trigger();
+    QVERIFY(login->isChecked());
+    QCOMPARE(ReadWholeFile(entry), AutostartEntryText(AutostartThisProgram()));
+    QVERIFY(ReadWholeFile(entry).find(m_env->Folder() + "/morlec -HIDE\n") != std::string::npos);
+    emit menu->aboutToShow();
+    QVERIFY(login->isChecked());
+
+    login->trigger();
+    QVERIFY(!login->isChecked());
+    QVERIFY(!QFile::exists(QString::fromStdString(entry)));
+    if (wasSet) {
+        qputenv("XDG_CONFIG_HOME", saved);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 void MorlecDlgTest::endCommandEndsTheLoop() {

@@ -24,11 +24,18 @@ bool CLineOutput::OpenFile(const std::string& path, std::string* error) {
     return true;
 }
 
+void CLineOutput::SetPrintLines(bool print) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_print = print;
+}
+
 void CLineOutput::Write(const std::string& segment, bool newLine) {
     std::string text = (newLine ? TimeStamp() : std::string()) + TextLatin1ToUtf8(segment);
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (m_print) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
     if (m_file) {
         std::fwrite(text.data(), 1, text.size(), m_file);
         std::fflush(m_file);

@@ -11,21 +11,27 @@
 
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
-#include "tools/vesk/lineoutput.h"
 #include "platform/trace/viewerserver.h"
+#include "tools/vesk/journaloutput.h"
+#include "tools/vesk/lineoutput.h"
 
 namespace {
 
 constexpr const char* kEndpointName = "Vesk";
 
 constexpr const char* kUsage =
-    "Usage: vesk [--output FILE] [--no-copydata] [--runtime-dir DIR]\n"
+    "Usage: vesk [--output FILE] [--journal] [--quiet] [--no-copydata] [--runtime-dir DIR]\n"
+    "       vesk --help | --version\n"
     "\n"
     "Trace viewer: serves the endpoint \"Vesk\" in the runtime folder and prints every\n"
     "line sent to it with a time stamp (HH:MM:SS.mmm), converted to UTF-8.\n"
     "\n"
     "  --help             show this text and end\n"
+    "  --version          show the version and end\n"
     "  --output FILE      also append every line to FILE\n"
+    "  --journal          also send every line to the systemd journal, identifier\n"
+    "                     \"morlec\", with the priority the line makes evident\n"
+    "  --quiet            print the lines nowhere but to the file and the journal\n"
     "  --no-copydata      refuse texts sent as one block, so senders fall back to\n"
     "                     sending them a character at a time\n"
     "  --runtime-dir DIR  serve in DIR instead of the runtime folder\n"
@@ -36,6 +42,8 @@ constexpr const char* kUsage =
 
 struct Options {
     bool takeCopyData = true;
+    bool journal = false;
+    bool quiet = false;
     std::string output;
     std::string runtimeDir;
 };
@@ -55,6 +63,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return -1;
+        } else if (arg == "--version") {
+            std::printf("vesk %s\n", MORLEC_VERSION);
+            return -1;
+        } else if (arg == "--journal") {
+            options.journal = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg == "--output") {
             if (!value(options.output)) return 2;
         } else if (arg == "--runtime-dir") {
@@ -73,7 +88,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (int rc = ParseOptions(argc, argv, options); rc != 0) return rc < 0 ? 0 : rc;
+    if (int rc = ParseOptions(argc, argv, options); rc != 0) {
+        if (rc > 0) return rc;
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
 
     // The end signals are taken by sigwait in this thread only; every thread started later
     // inherits the blocked mask. A reader of our output that goes away must not kill us.
@@ -93,6 +111,8 @@ int main(int argc, char** argv) {
     }
 
     CLineOutput output;
+    output.SetPrintLines(!options.quiet);
+    CJournalOutput journal;
     if (!options.output.empty() && !output.OpenFile(options.output, &error)) {
         std::fprintf(stderr, "vesk: %s\n", error.c_str());
         return 1;
@@ -107,7 +127,10 @@ int main(int argc, char** argv) {
 
     CViewerServer server(
         listener,
-        [&output](const std::string& segment, bool newLine) { output.Write(segment, newLine); },
+        [&output, &journal, &options](const std::string& segment, bool newLine) {
+            output.Write(segment, newLine);
+            if (options.journal) journal.Write(segment, newLine);
+        },
         options.takeCopyData);
     server.Start();
     std::fputs("READY\n", stdout);

@@ -1,0 +1,38 @@
+#include "station/startrequest.h"
+
+#include "lib/utils/utils.h"
+
+StartRequest StartRequestOf(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help") return StartRequest::Help;
+        if (arg == "--version") return StartRequest::Version;
+    }
+    return StartRequest::Run;
+}
+
+std::string StartHelpText(const std::string& programPath) {
+    const std::string title = UtilsGetFileTitle(programPath);
+    return "Usage: morlec [-HIDE] [-DEBUG]\n"
+           "       morlec --help | --version\n"
+           "\n"
+           "Couples the alarms of a running WinCC project to the Tavrix paging server.\n"
+           "\n"
+           "  -HIDE      start without a visible window (also /HIDE, in any letter case)\n"
+           "  -DEBUG     start with diagnostics on and open the diagnostics window\n"
+           "  --help     print this text and end\n"
+           "  --version  print the version and end\n"
+           "Every other word on the command line is ignored.\n"
+           "\n"
+           "Program folder: " +
+           UtilsGetDirectory(programPath) +
+           "\n"
+           "  holds " +
+           title + ".cfg (settings), " + title +
+           ".cfg2 (partner folder) and the catalogues <project>.MLX.\n"
+           "  The installed program keeps them in $XDG_CONFIG_HOME/morlec (~/.config/morlec),\n"
+           "  a copy of the program in any other folder beside itself.\n";
+}
+
+std::string StartVersionText() {
+    return std::string("morlec ") + MORLEC_VERSION + "\n";
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// What a start of the program is asked for before anything else: the usual run, or only its
+// usage or version on standard output. Only the exact words "--help" and "--version" ask
+// for these; every other word is left to the start, which ignores all but "HIDE" and
+// "DEBUG".
+
+#include <string>
+#include <vector>
+
+enum class StartRequest { Run, Help, Version };
+
+// The first word that is exactly "--help" or "--version" decides.
+StartRequest StartRequestOf(const std::vector<std::string>& args);
+// The usage, naming the program folder of programPath (the program file as its files see
+// it) and the files kept there.
+std::string StartHelpText(const std::string& programPath);
+// "morlec <version>" and a line end.
+std::string StartVersionText();
