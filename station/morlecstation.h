@@ -149,6 +149,8 @@ private:
     // ---- Supervision --------------------------------------------------------------------
 
     void ShowConnectionState(int state);
+    // Group box 1025 gets the runtime's version text, or its own title while there is none.
+    void ShowConnectionCaption();
     void HandleShutdown();
     bool OnWindowThread() const;
 
@@ -166,6 +168,9 @@ private:
     bool KeepTavrix();
     // Subscribes a new sink at the kept object; true when it subscribed.
     bool SubscribeSink();
+    // A station that opened without a server or a subscription: makes the kept object, the
+    // recipient list and the sink; true when they exist now and the supervision may connect.
+    bool WaitForTavrix();
     // Fills combo 1027 from m_arrTargets and shows "DefaultTarget" in its edit.
     void RefillTargets();
     // Sends "[exit()]" through the kept object; every COM error is dropped.
@@ -216,6 +221,9 @@ private:
     bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
+    // The station opened without a kept object or a subscribed sink: the ticks try to make
+    // them and connect to WinCC only once they exist.
+    bool m_bWaitingForTavrix = false;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

@@ -14,6 +14,9 @@ inline constexpr unsigned kTextValueField = 113;
 inline constexpr unsigned kTextNoTavrix = 114;
 inline constexpr unsigned kTextNothingImported = 115;
 
+// The template's title of group box 1025, kept while no runtime has told its version.
+inline constexpr const char* kCaptionConnection = "Anbindung";
+
 // The supervision: the first tick soon after opening, then one a second after each tick.
 inline constexpr uint32_t kFirstTickDelay = 100;
 inline constexpr uint32_t kTickInterval = 1000;

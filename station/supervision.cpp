@@ -17,6 +17,11 @@ void CMorlecStation::OnTimer() {
     if (m_nTimer == 0) return;
     m_nTimer = 0;
 
+    if (m_bWaitingForTavrix && !WaitForTavrix()) {
+        if (!m_bClosed) StartSupervision(kTickInterval);
+        return;
+    }
+
     SuperviseMirroring();
 
     // After a restart of the Tavrix server the old subscription is dead: without a new one
@@ -45,6 +50,11 @@ void CMorlecStation::OnTimer() {
             // The running project's messages are the ones forwarded: its priorities decide,
             // also when WinCC started after the window opened.
             ApplyMsgPriority();
+            // The state is read in the same tick, right after the message service started:
+            // until it is known the alarm handlers cannot tell whether this station pages,
+            // and waiting for the next tick would leave the first second of alarms after
+            // every connect without an answer.
+            ShowConnectionState(connection.GetRedundancyState());
         } else {
             m_view.SetText(kIdcStatus, UtilsLoadText(kTextConnectFailed));
         }
@@ -52,7 +62,7 @@ void CMorlecStation::OnTimer() {
         connection.Disconnect();
         m_bConnected = false;
         m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
-        m_view.SetText(kIdcConnection, connection.GetVersionText());
+        ShowConnectionCaption();
         m_view.ShowLamp(kBmpLampDisconnected);
         OnShutdown();
     }
@@ -71,4 +81,11 @@ void CMorlecStation::ShowConnectionState(int state) {
     const std::string name = UtilsGetField(UtilsLoadText(kTextStates), field, ';', true);
     m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText() + " : " + name);
     m_view.ShowLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
+}
+
+void CMorlecStation::ShowConnectionCaption() {
+    // Until a runtime has told its version the text is empty; the group box then keeps its
+    // own title instead of losing it.
+    const std::string version = m_Link.Connection().GetVersionText();
+    m_view.SetText(kIdcConnection, version.empty() ? std::string(kCaptionConnection) : version);
 }

@@ -83,6 +83,23 @@ INSTANTIATE_TEST_SUITE_P(Station, ForwardedPriority,
                                                       "UseMessagePriority=1\r\n", "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The connecting tick reads the state as well: an alarm that comes before the next tick is
+// forwarded.
+TEST_F(Alarms, AlarmRightAfterTheConnectingTickIsForwarded) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nDefaultTarget=Bereitschaft\r\n");
+    RunProject(kLocalProject);
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    Engine().Raise(1);
+    WaitIdle();
+    const Log commands = AlarmCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(ParseTavrixCommand(commands[0]).name, "send2");
+}
+
 TEST_F(Alarms, StandbyForwardsNothing) {
     Connect(2);
     Engine().Raise(2);
