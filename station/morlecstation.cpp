@@ -21,7 +21,8 @@ CMorlecStation::CMorlecStation(CStationView& view, bool debug)
       m_Diagnostics(debug),
       m_Forwarder(m_Snapshot, m_Diagnostics, [this] { OnShutdown(); }),
       m_Link(m_Forwarder),
-      m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_Link},
+      m_AckKeeper(m_Link, m_Forwarder),
+      m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_TavrixRenewal(m_PagerLinks) {
     PublishSettings();
 }

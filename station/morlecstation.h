@@ -34,6 +34,7 @@
 #include "station/mirroringjob.h"
 #include "station/preselectfilters.h"
 #include "station/stationview.h"
+#include "wincc/winccackkeeper.h"
 #include "wincc/winccif.h"
 
 class CMorlecStation : private IPreselectFilterStore {
@@ -92,6 +93,7 @@ public:
     // ---- The parts, for the window and the tests ---------------------------------------
 
     CWinCCInterface& Link() { return m_Link; }
+    CWinCCAckKeeper& AckKeeper() { return m_AckKeeper; }
     CAlarmForwarder& Forwarder() { return m_Forwarder; }
     CDiagnosticsLines& Diagnostics() { return m_Diagnostics; }
     const CPagerSnapshotBoard& Snapshot() const { return m_Snapshot; }
@@ -206,6 +208,8 @@ private:
     CKeptTavrix m_Tavrix;
     CAlarmForwarder m_Forwarder;
     CWinCCInterface m_Link;
+    // The sink's acknowledgements go through it to the link: kept while the link is down.
+    CWinCCAckKeeper m_AckKeeper;
     const PagerLinks m_PagerLinks;
     // Makes the kept object and the sink again when their server went away (window thread).
     CTavrixRenewal m_TavrixRenewal;

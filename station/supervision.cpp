@@ -67,6 +67,9 @@ void CMorlecStation::OnTimer() {
         OnShutdown();
     }
 
+    // Acknowledgements that came while the link was down go now that it is up again.
+    m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected());
+
     if (!m_bClosed) StartSupervision(kTickInterval);
 }
 

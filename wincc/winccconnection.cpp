@@ -285,11 +285,12 @@ int32_t CWinCCConnection::GetRedundancyState() {
     return state;
 }
 
-bool CWinCCConnection::ResetMsg(int32_t number) {
+bool CWinCCConnection::ResetMsg(int32_t number, CMN_ERROR* callError) {
     const DWORD service = GetServiceId();
     if (service == 0) return false;
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);
     SetError(error);
+    if (callError) *callError = error;
     return error.dwError1 == 0;
 }

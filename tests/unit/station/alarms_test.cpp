@@ -121,6 +121,32 @@ TEST_F(Alarms, RecipientsAcknowledgementAcknowledgesInWinCC) {
     EXPECT_EQ(AlarmCommands().size(), 1u);
 }
 
+// The project stops and runs again: the recipient's acknowledgement that came meanwhile is
+// handed to WinCC by the tick that connects again.
+TEST_F(Alarms, AcknowledgementWhileTheLinkIsDownReachesWinCCOnceConnectedAgain) {
+    CMorlecStation& station = Connect(1);
+    Engine().Raise(1);
+    WaitIdle();
+    Engine().Stop();
+    WaitIdle();
+    ASSERT_FALSE(station.Link().Connection().IsConnected());
+    m_tavrix->Fire(R"([CallSigned("Bereitschaft","x",":1")])");
+    WaitIdle();
+    EXPECT_TRUE(Engine().Journal().empty());
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 1u);
+
+    Tick();  // no project runs: disconnected
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 1u);
+    RunProject();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    const std::vector<wsim::SimAck> journal = Engine().Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].number, 1u);
+    EXPECT_EQ(journal[0].error1, 0u);
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 0u);
+}
+
 TEST_F(Alarms, AcknowledgementFeedbackFollowsCheckBox1009) {
     CMorlecStation& station = Connect(1);
     m_view.Tick(kIdcSignTavrixToCC, false);
