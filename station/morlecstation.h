@@ -32,6 +32,7 @@
 #include "platform/com/com.h"
 #include "station/diagnosticslines.h"
 #include "station/mirroringjob.h"
+#include "station/notificationbacklog.h"
 #include "station/preselectfilters.h"
 #include "station/stationview.h"
 #include "wincc/winccackkeeper.h"
@@ -105,6 +106,8 @@ public:
     const std::string& GetServerName() const { return m_strServerName; }
     int GetState() const { return m_nState; }
     bool IsSupervisionConnected() const { return m_bConnected; }
+    // The notifications from WinCC wait at the bound of their queue (see the status line).
+    bool IsNotificationBacklogCongested() const { return m_Backlog.IsCongested(); }
     const CStringArray& GetTargets() const { return m_arrTargets; }
 
     // Blocks until the partner mirroring's pass in flight has ended; its outcome is swapped
@@ -151,6 +154,9 @@ private:
     // ---- Supervision --------------------------------------------------------------------
 
     void ShowConnectionState(int state);
+    // Says in the diagnostics and the status line when notifications wait at their bound, and
+    // puts the running project back into the status line when they no longer do.
+    void WatchNotificationBacklog(const std::string& runtimeProject);
     // Group box 1025 gets the runtime's version text, or its own title while there is none.
     void ShowConnectionCaption();
     void HandleShutdown();
@@ -225,6 +231,7 @@ private:
     bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
+    CNotificationBacklog m_Backlog;
     // The station opened without a kept object or a subscribed sink: the ticks try to make
     // them and connect to WinCC only once they exist.
     bool m_bWaitingForTavrix = false;

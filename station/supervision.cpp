@@ -69,6 +69,7 @@ void CMorlecStation::OnTimer() {
 
     // Acknowledgements that came while the link was down go now that it is up again.
     m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected());
+    WatchNotificationBacklog(runs && m_bConnected ? runtimeProject : std::string());
 
     if (!m_bClosed) StartSupervision(kTickInterval);
 }
@@ -91,4 +92,17 @@ void CMorlecStation::ShowConnectionCaption() {
     // own title instead of losing it.
     const std::string version = m_Link.Connection().GetVersionText();
     m_view.SetText(kIdcConnection, version.empty() ? std::string(kCaptionConnection) : version);
+}
+
+void CMorlecStation::WatchNotificationBacklog(const std::string& runtimeProject) {
+    OdkCallbackBacklog backlog;
+    if (!m_Link.Connection().GetNotificationBacklog(&backlog)) return;
+    const bool was = m_Backlog.IsCongested();
+    for (const std::string& line : m_Backlog.Watch(backlog)) m_Diagnostics.WriteDiagnostics(line);
+    if (m_Backlog.IsCongested()) {
+        m_view.SetText(kIdcStatus, m_Backlog.StatusText());
+    } else if (was) {
+        m_view.SetText(kIdcStatus,
+                       runtimeProject.empty() ? UtilsLoadText(kTextNoWinCC) : runtimeProject);
+    }
 }

@@ -88,6 +88,10 @@ void CWinCCConnection::LearnProjectFlags(DWORD handle) {
     SetMsgPriority((flags & kOdkProjectMsgPriority) != 0);
 }
 
+bool CWinCCConnection::GetNotificationBacklog(OdkCallbackBacklog* backlog) const {
+    return OdkGetCallbackBacklog(backlog);
+}
+
 bool CWinCCConnection::IsConnected() const {
     return GetServiceId() != 0;
 }

@@ -62,6 +62,9 @@ public:
     // priorities (false until a project said so). Any thread.
     std::string GetVersionText() const;
     bool HasMsgPriority() const;
+    // The backlog of notifications that wait for the handlers in the client; false when the
+    // client has no queue. Any thread.
+    bool GetNotificationBacklog(OdkCallbackBacklog* backlog) const;
 
     // Locked copies of the connection state for other threads.
     DWORD GetServiceId() const;
