@@ -68,7 +68,8 @@ void CMorlecStation::OnTimer() {
     }
 
     // Acknowledgements that came while the link was down go now that it is up again.
-    m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected());
+    m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected(),
+                          IsActiveStation(m_nState));
     WatchNotificationBacklog(runs && m_bConnected ? runtimeProject : std::string());
 
     if (!m_bClosed) StartSupervision(kTickInterval);

@@ -14,7 +14,7 @@ bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (result == WinCCAckResult::kLinkDown) {
-            KeepLocked(number, PlatformTickCount(), &line);
+            KeepLocked(Kept{number, PlatformTickCount(), false}, &line);
         } else if (result == WinCCAckResult::kAcknowledged) {
             // A kept one of the same message is done with it.
             std::erase_if(m_kept, [number](const Kept& kept) { return kept.number == number; });
@@ -24,9 +24,19 @@ bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
     return result == WinCCAckResult::kAcknowledged;
 }
 
-void CWinCCAckKeeper::KeepLocked(int32_t number, uint32_t since, std::string* line) {
+void CWinCCAckKeeper::AcknowledgeOnceActive(int32_t number) {
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        KeepLocked(Kept{number, PlatformTickCount(), true}, &line);
+    }
+    Write(line);
+}
+
+void CWinCCAckKeeper::KeepLocked(const Kept& kept, std::string* line) {
+    const int32_t number = kept.number;
     if (std::any_of(m_kept.begin(), m_kept.end(),
-                    [number](const Kept& kept) { return kept.number == number; })) {
+                    [number](const Kept& other) { return other.number == number; })) {
         return;
     }
     if (m_kept.size() >= kMaxKept) {
@@ -36,13 +46,16 @@ void CWinCCAckKeeper::KeepLocked(int32_t number, uint32_t since, std::string* li
             static_cast<long>(number));
         return;
     }
-    m_kept.push_back(Kept{number, since});
-    *line = UtilsFormatText(
-        "Morlec: Quittierung von Meldung #%ld vorgemerkt, keine Verbindung zu WinCC\n",
-        static_cast<long>(number));
+    m_kept.push_back(kept);
+    *line =
+        UtilsFormatText(kept.untilActive ? "Morlec: Quittierung von Meldung #%ld "
+                                           "vorgemerkt, Zustand der Station noch nicht gelesen\n"
+                                         : "Morlec: Quittierung von Meldung #%ld "
+                                           "vorgemerkt, keine Verbindung zu WinCC\n",
+                        static_cast<long>(number));
 }
 
-void CWinCCAckKeeper::Supervise(bool connected) {
+void CWinCCAckKeeper::Supervise(bool connected, bool active) {
     std::deque<Kept> due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -64,6 +77,14 @@ void CWinCCAckKeeper::Supervise(bool connected) {
         }
         if (down) {
             still.push_back(kept);
+            continue;
+        }
+        if (kept.untilActive && !active) {
+            // The partner station, which is active, answers the call.
+            lines.push_back(UtilsFormatText(
+                "Morlec: Vorgemerkte Quittierung von Meldung #%ld verworfen: Station nicht "
+                "aktiv\n",
+                static_cast<long>(kept.number)));
             continue;
         }
         std::string reason;
@@ -98,7 +119,7 @@ void CWinCCAckKeeper::Supervise(bool connected) {
         std::deque<Kept> later = std::move(m_kept);
         m_kept = std::move(still);
         std::string ignored;
-        for (const Kept& kept : later) KeepLocked(kept.number, kept.since, &ignored);
+        for (const Kept& kept : later) KeepLocked(kept, &ignored);
     }
     for (const std::string& line : lines) Write(line);
 }

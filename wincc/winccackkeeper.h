@@ -35,11 +35,14 @@ public:
     // Asks WinCC once; when the link is down the acknowledgement is kept. True only when
     // WinCC took it now.
     bool AcknowledgeInWinCC(int32_t number) override;
+    // Keeps it without asking WinCC until the station is connected and known active.
+    void AcknowledgeOnceActive(int32_t number) override;
 
     // One supervision tick: drops what was kept for longer than kKeepFor, each with a line;
     // while connected asks WinCC again for the rest, oldest first, until the link is found
-    // down again.
-    void Supervise(bool connected);
+    // down again. One kept while the station's state was unknown goes only when active is
+    // set, and is dropped with a line when the connected station is not active.
+    void Supervise(bool connected, bool active);
 
     // How many acknowledgements wait.
     size_t KeptCount() const;
@@ -47,10 +50,11 @@ public:
 private:
     struct Kept {
         int32_t number;
-        uint32_t since;  // tick count of the first failure
+        uint32_t since;    // tick count of the first failure
+        bool untilActive;  // kept while the station's state was not known
     };
     // Keeps one, unless it is kept already or the list is full; under m_mutex.
-    void KeepLocked(int32_t number, uint32_t since, std::string* line);
+    void KeepLocked(const Kept& kept, std::string* line);
     void Write(const std::string& line);
 
     CWinCCAckTarget& m_target;

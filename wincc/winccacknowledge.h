@@ -13,6 +13,10 @@ public:
     // Acknowledges in WinCC the first catalogue record with this number; false when there is
     // none or WinCC refused. Any thread.
     virtual bool AcknowledgeInWinCC(int32_t number) = 0;
+    // The station's redundancy state is not known yet (a connection is being made): the
+    // acknowledgement is to be made once it is known, and only if the station is active then.
+    // By default it is dropped. Any thread.
+    virtual void AcknowledgeOnceActive(int32_t /*number*/) {}
 };
 
 // What became of one request to acknowledge a message in WinCC.

@@ -147,6 +147,31 @@ TEST_F(Alarms, AcknowledgementWhileTheLinkIsDownReachesWinCCOnceConnectedAgain) 
     EXPECT_EQ(station.AckKeeper().KeptCount(), 0u);
 }
 
+// While the connection cannot be made the state is not known: a recipient's acknowledgement
+// waits for it and goes once the station is connected and active.
+TEST_F(Alarms, AcknowledgementBeforeTheStateIsReadReachesWinCCOnceActive) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    RunProject(kLocalProject);
+    Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+                           wsim::SimFailure{0x2001, false, false});
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Tick();
+    ASSERT_FALSE(station.IsSupervisionConnected());
+    ASSERT_EQ(station.Snapshot().Get()->m_nState, kRedundancyNotRead);
+    m_tavrix->Fire(R"([CallSigned("Bereitschaft","x",":1")])");
+    WaitIdle();
+    EXPECT_TRUE(Engine().Journal().empty());
+
+    Engine().ClearFailures();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    const std::vector<wsim::SimAck> journal = Engine().Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].number, 1u);
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 0u);
+}
+
 TEST_F(Alarms, AcknowledgementFeedbackFollowsCheckBox1009) {
     CMorlecStation& station = Connect(1);
     m_view.Tick(kIdcSignTavrixToCC, false);

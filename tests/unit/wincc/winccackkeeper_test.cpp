@@ -102,17 +102,17 @@ TEST_F(AckKeeper, LinkDownIsKeptAndAskedAgainOnlyOnceConnected) {
 
     // Ticks while the supervision has not connected ask nothing.
     m_target.TakeAsked();
-    m_keeper.Supervise(false);
+    m_keeper.Supervise(false, true);
     EXPECT_TRUE(m_target.TakeAsked().empty());
 
     m_target.Answer(WinCCAckResult::kAcknowledged);
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_EQ(m_target.TakeAsked(), std::vector<int32_t>{7});
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
     EXPECT_EQ(m_diagnostics.Take(),
               Log{"Morlec: Vorgemerkte Quittierung von Meldung #7 an WinCC \xFC"
                   "bergeben\n"});
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_TRUE(m_target.TakeAsked().empty());
 }
 
@@ -129,7 +129,7 @@ TEST_P(FinalAnswer, IsNeverAskedAgain) {
     EXPECT_FALSE(m_keeper.AcknowledgeInWinCC(7));
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
     m_target.TakeAsked();
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_TRUE(m_target.TakeAsked().empty());
 }
 
@@ -142,24 +142,24 @@ INSTANTIATE_TEST_SUITE_P(Keeper, FinalAnswer,
 TEST_F(AckKeeper, RefusalOfAKeptOneIsFinalAndNamed) {
     KeepWhileDown({7});
     m_target.Answer(7, WinCCAckResult::kRefused);
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
     EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: Vorgemerkte Quittierung von Meldung #7 von WinCC "
                                         "abgelehnt: 00001006 unknown message\n"});
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_EQ(m_target.TakeAsked(), std::vector<int32_t>{7});
 }
 
 TEST_F(AckKeeper, OldestFirstAndALinkFoundDownAgainKeepsTheRestInOrder) {
     KeepWhileDown({1, 2, 3, 4});
     m_target.Answer(2, WinCCAckResult::kLinkDown);
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     // 1 went, 2 found the link down again; 3 and 4 were not asked.
     EXPECT_EQ(m_target.TakeAsked(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(m_keeper.KeptCount(), 3u);
 
     m_target.Answer(WinCCAckResult::kAcknowledged);
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_EQ(m_target.TakeAsked(), (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
 }
@@ -171,6 +171,50 @@ TEST_F(AckKeeper, SameMessageIsKeptOnceAndATakenOneEndsItsKeptOne) {
     EXPECT_TRUE(m_keeper.AcknowledgeInWinCC(7));
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
 }
+
+struct UnknownStateCase {
+    const char* name;
+    bool active;
+    std::vector<int32_t> asked;
+    const char* line;
+};
+
+class UnknownState : public AckKeeper, public testing::WithParamInterface<UnknownStateCase> {};
+
+// One kept while the station's state was not known waits for the connection and goes only
+// if the station then is active; one kept while the link was down goes either way, as it
+// was decided while active.
+TEST_P(UnknownState, WaitsForTheStateAndGoesOnlyWhenActive) {
+    KeepWhileDown({1});
+    m_keeper.AcknowledgeOnceActive(2);
+    EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: Quittierung von Meldung #2 vorgemerkt, Zustand "
+                                        "der Station noch nicht gelesen\n"});
+    EXPECT_TRUE(m_target.TakeAsked().empty());
+    m_keeper.Supervise(false, false);
+    EXPECT_TRUE(m_target.TakeAsked().empty());
+
+    m_keeper.Supervise(true, GetParam().active);
+    EXPECT_EQ(m_target.TakeAsked(), GetParam().asked);
+    EXPECT_EQ(m_keeper.KeptCount(), 0u);
+    const Log lines = m_diagnostics.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keeper, UnknownState,
+    testing::Values(UnknownStateCase{"Active",
+                                     true,
+                                     {1, 2},
+                                     "Morlec: Vorgemerkte Quittierung von Meldung #2 an WinCC \xFC"
+                                     "bergeben\n"},
+                    UnknownStateCase{
+                        "NotActive",
+                        false,
+                        {1},
+                        "Morlec: Vorgemerkte Quittierung von Meldung #2 verworfen: Station "
+                        "nicht aktiv\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ExpiryCase {
     const char* name;
@@ -185,7 +229,7 @@ TEST_P(Expiry, KeepsTenMinutesFromTheFirstFailure) {
     SetClock(GetParam().keptAt);
     KeepWhileDown({7});
     SetClock(GetParam().keptAt + GetParam().elapsed);
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_EQ(m_target.TakeAsked().size(), GetParam().asked ? 1u : 0u);
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
     const Log lines = m_diagnostics.Take();
@@ -205,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AckKeeper, ExpiredOnesGoAlsoWhileDisconnected) {
     KeepWhileDown({7});
     SetClock(m_now + CWinCCAckKeeper::kKeepFor + 1);
-    m_keeper.Supervise(false);
+    m_keeper.Supervise(false, true);
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
     EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: Quittierung von Meldung #7 nach 10 Minuten ohne "
                                         "Verbindung zu WinCC verworfen\n"});
@@ -234,13 +278,13 @@ TEST_F(AckKeeper, EventThreadsAndTheTickShareTheList) {
             for (int i = 0; i < 200; ++i) m_keeper.AcknowledgeInWinCC(t * 1000 + i);
         });
     }
-    for (int i = 0; i < 50; ++i) m_keeper.Supervise(true);
+    for (int i = 0; i < 50; ++i) m_keeper.Supervise(true, true);
     for (std::thread& thread : events) thread.join();
     EXPECT_EQ(m_keeper.KeptCount(), 800u);
 
     m_target.Answer(WinCCAckResult::kAcknowledged);
     m_target.TakeAsked();
-    m_keeper.Supervise(true);
+    m_keeper.Supervise(true, true);
     EXPECT_EQ(m_target.TakeAsked().size(), 800u);
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
 }
