@@ -121,7 +121,10 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
     const PagerSnapshot& settings = *snapshot;
     if (!settings.m_bSignTavrixToCC) return;
     if (!settings.m_bProjectOwned) return;
-    if (!IsActiveStation(settings.m_nState)) return;
+    // Between the start of a connection and the reading of the state that follows it the
+    // state is not known: the acknowledgement waits for it instead of being lost.
+    const bool stateUnknown = settings.m_nState == kRedundancyNotRead;
+    if (!stateUnknown && !IsActiveStation(settings.m_nState)) return;
     std::string serverId = settings.m_strServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
     // The number is read as the catalogue's signed 32-bit message number.
@@ -130,7 +133,11 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
         links.diagnostics.WriteDiagnostics(
             UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
-    links.winCC.AcknowledgeInWinCC(number);
+    if (stateUnknown) {
+        links.winCC.AcknowledgeOnceActive(number);
+    } else {
+        links.winCC.AcknowledgeInWinCC(number);
+    }
 }
 
 HRESULT CTavrixEvSink::QueryInterface(const IID& iid, void** object) {

@@ -37,6 +37,9 @@ public:
     // success (later failures are tried again at every tick without a line). True when it
     // renewed, so the caller shows the new list.
     bool Supervise(ComPtr<CTavrixEvSink>& sink, CStringArray& targets);
+    // The first attempt failed already where it was made (the station's opening, which
+    // says so in its status): the failures that follow write no line until one succeeds.
+    void StartFailing() { m_bFailing = true; }
 
 private:
     PagerLinks m_links;

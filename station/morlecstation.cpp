@@ -21,7 +21,8 @@ CMorlecStation::CMorlecStation(CStationView& view, bool debug)
       m_Diagnostics(debug),
       m_Forwarder(m_Snapshot, m_Diagnostics, [this] { OnShutdown(); }),
       m_Link(m_Forwarder),
-      m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_Link},
+      m_AckKeeper(m_Link, m_Forwarder),
+      m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_TavrixRenewal(m_PagerLinks) {
     PublishSettings();
 }
@@ -40,9 +41,12 @@ void CMorlecStation::Open() {
     if (m_Diagnostics.IsDiagnosticsOn()) InfoShowDiagnostics();
     PutBoundValues();
 
-    if (KeepTavrix()) RefillTargets();
+    // Without a server the list stays empty, but the combo still shows the default recipient
+    // the file holds.
+    KeepTavrix();
+    RefillTargets();
 
-    m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText());
+    ShowConnectionCaption();
     m_view.SetCheck(kIdcSendAllMessages, m_Settings.m_bSendAllMessages);
     m_view.SetCheck(kIdcTerminateOnShutdown, m_Settings.m_bTerminateOnShutdown);
     m_view.SetCheck(kIdcExitTavrixOnClose, m_Settings.m_bExitTavrixOnClose);
@@ -59,11 +63,13 @@ void CMorlecStation::Open() {
     m_bConnected = false;
     m_MirrorTimeout.Set(kMirrorInterval);
 
-    if (GetTavrix()) {
-        if (SubscribeSink()) StartSupervision(kFirstTickDelay);
-    } else {
-        m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoTavrix));
-    }
+    if (!GetTavrix()) m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoTavrix));
+    // Without a subscribed sink no acknowledgement would come back, so the station does not
+    // connect to WinCC yet; the timer runs all the same and tries the server again at every
+    // tick, so a station started before its Tavrix server connects as soon as it answers.
+    m_bWaitingForTavrix = !(GetTavrix() && SubscribeSink());
+    if (m_bWaitingForTavrix) m_TavrixRenewal.StartFailing();
+    StartSupervision(kFirstTickDelay);
 
     // The project was opened above, so the link knows by now whether it has priorities.
     ApplyMsgPriority();

@@ -32,9 +32,11 @@
 #include "platform/com/com.h"
 #include "station/diagnosticslines.h"
 #include "station/mirroringjob.h"
+#include "station/notificationbacklog.h"
 #include "station/preselectfilters.h"
 #include "station/projectclaim.h"
 #include "station/stationview.h"
+#include "wincc/winccackkeeper.h"
 #include "wincc/winccif.h"
 
 class CMorlecStation : private IPreselectFilterStore {
@@ -93,6 +95,7 @@ public:
     // ---- The parts, for the window and the tests ---------------------------------------
 
     CWinCCInterface& Link() { return m_Link; }
+    CWinCCAckKeeper& AckKeeper() { return m_AckKeeper; }
     CAlarmForwarder& Forwarder() { return m_Forwarder; }
     CDiagnosticsLines& Diagnostics() { return m_Diagnostics; }
     const CPagerSnapshotBoard& Snapshot() const { return m_Snapshot; }
@@ -104,6 +107,8 @@ public:
     const std::string& GetServerName() const { return m_strServerName; }
     int GetState() const { return m_nState; }
     bool IsSupervisionConnected() const { return m_bConnected; }
+    // The notifications from WinCC wait at the bound of their queue (see the status line).
+    bool IsNotificationBacklogCongested() const { return m_Backlog.IsCongested(); }
     const CStringArray& GetTargets() const { return m_arrTargets; }
 
     // ---- One instance per project ---------------------------------------------------------
@@ -158,6 +163,11 @@ private:
     // ---- Supervision --------------------------------------------------------------------
 
     void ShowConnectionState(int state);
+    // Says in the diagnostics and the status line when notifications wait at their bound, and
+    // puts the running project back into the status line when they no longer do.
+    void WatchNotificationBacklog(const std::string& runtimeProject);
+    // Group box 1025 gets the runtime's version text, or its own title while there is none.
+    void ShowConnectionCaption();
     void HandleShutdown();
     bool OnWindowThread() const;
 
@@ -175,6 +185,9 @@ private:
     bool KeepTavrix();
     // Subscribes a new sink at the kept object; true when it subscribed.
     bool SubscribeSink();
+    // A station that opened without a server or a subscription: makes the kept object, the
+    // recipient list and the sink; true when they exist now and the supervision may connect.
+    bool WaitForTavrix();
     // Fills combo 1027 from m_arrTargets and shows "DefaultTarget" in its edit.
     void RefillTargets();
     // Sends "[exit()]" through the kept object; every COM error is dropped.
@@ -225,6 +238,8 @@ private:
     CKeptTavrix m_Tavrix;
     CAlarmForwarder m_Forwarder;
     CWinCCInterface m_Link;
+    // The sink's acknowledgements go through it to the link: kept while the link is down.
+    CWinCCAckKeeper m_AckKeeper;
     const PagerLinks m_PagerLinks;
     // Makes the kept object and the sink again when their server went away (window thread).
     CTavrixRenewal m_TavrixRenewal;
@@ -240,6 +255,10 @@ private:
     bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
+    CNotificationBacklog m_Backlog;
+    // The station opened without a kept object or a subscribed sink: the ticks try to make
+    // them and connect to WinCC only once they exist.
+    bool m_bWaitingForTavrix = false;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

@@ -17,6 +17,8 @@ inline constexpr unsigned kTextNothingImported = 115;
 // The status line while another instance runs the project.
 inline constexpr char kTextProjectServedElsewhere[] =
     "Projekt l\xE4uft schon in einem anderen Morlec - keine Weiterleitung";
+// The template's title of group box 1025, kept while no runtime has told its version.
+inline constexpr const char* kCaptionConnection = "Anbindung";
 
 // The supervision: the first tick soon after opening, then one a second after each tick.
 inline constexpr uint32_t kFirstTickDelay = 100;

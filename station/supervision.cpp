@@ -17,6 +17,11 @@ void CMorlecStation::OnTimer() {
     if (m_nTimer == 0) return;
     m_nTimer = 0;
 
+    if (m_bWaitingForTavrix && !WaitForTavrix()) {
+        if (!m_bClosed) StartSupervision(kTickInterval);
+        return;
+    }
+
     SuperviseMirroring();
 
     // After a restart of the Tavrix server the old subscription is dead: without a new one
@@ -45,6 +50,11 @@ void CMorlecStation::OnTimer() {
             // The running project's messages are the ones forwarded: its priorities decide,
             // also when WinCC started after the window opened.
             ApplyMsgPriority();
+            // The state is read in the same tick, right after the message service started:
+            // until it is known the alarm handlers cannot tell whether this station pages,
+            // and waiting for the next tick would leave the first second of alarms after
+            // every connect without an answer.
+            ShowConnectionState(connection.GetRedundancyState());
         } else {
             m_view.SetText(kIdcStatus, UtilsLoadText(kTextConnectFailed));
         }
@@ -52,12 +62,16 @@ void CMorlecStation::OnTimer() {
         connection.Disconnect();
         m_bConnected = false;
         m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
-        m_view.SetText(kIdcConnection, connection.GetVersionText());
+        ShowConnectionCaption();
         m_view.ShowLamp(kBmpLampDisconnected);
         OnShutdown();
     }
 
     SuperviseProjectClaim();
+    // Acknowledgements that came while the link was down go now that it is up again.
+    m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected(),
+                          IsActiveStation(m_nState));
+    WatchNotificationBacklog(runs && m_bConnected ? runtimeProject : std::string());
 
     if (!m_bClosed) StartSupervision(kTickInterval);
 }
@@ -73,4 +87,24 @@ void CMorlecStation::ShowConnectionState(int state) {
     const std::string name = UtilsGetField(UtilsLoadText(kTextStates), field, ';', true);
     m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText() + " : " + name);
     m_view.ShowLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
+}
+
+void CMorlecStation::ShowConnectionCaption() {
+    // Until a runtime has told its version the text is empty; the group box then keeps its
+    // own title instead of losing it.
+    const std::string version = m_Link.Connection().GetVersionText();
+    m_view.SetText(kIdcConnection, version.empty() ? std::string(kCaptionConnection) : version);
+}
+
+void CMorlecStation::WatchNotificationBacklog(const std::string& runtimeProject) {
+    OdkCallbackBacklog backlog;
+    if (!m_Link.Connection().GetNotificationBacklog(&backlog)) return;
+    const bool was = m_Backlog.IsCongested();
+    for (const std::string& line : m_Backlog.Watch(backlog)) m_Diagnostics.WriteDiagnostics(line);
+    if (m_Backlog.IsCongested()) {
+        m_view.SetText(kIdcStatus, m_Backlog.StatusText());
+    } else if (was) {
+        m_view.SetText(kIdcStatus,
+                       runtimeProject.empty() ? UtilsLoadText(kTextNoWinCC) : runtimeProject);
+    }
 }

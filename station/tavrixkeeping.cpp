@@ -7,6 +7,7 @@
 #include "platform/tavrix/language.h"
 #include "station/boxentries.h"
 #include "station/morlecstation.h"
+#include "station/stationtexts.h"
 
 bool CMorlecStation::KeepTavrix() {
     // A recipient table that breaks the object makes it be created once more, so the sink
@@ -17,6 +18,15 @@ bool CMorlecStation::KeepTavrix() {
 bool CMorlecStation::SubscribeSink() {
     m_pEvSink = CTavrixEvSink::Create();
     return m_pEvSink->Init(&m_PagerLinks);
+}
+
+bool CMorlecStation::WaitForTavrix() {
+    if (!m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) return false;
+    m_bWaitingForTavrix = false;
+    RefillTargets();
+    // The status the opening would have shown with a server; this tick goes on to connect.
+    m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+    return true;
 }
 
 void CMorlecStation::RefillTargets() {

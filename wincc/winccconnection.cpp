@@ -88,6 +88,10 @@ void CWinCCConnection::LearnProjectFlags(DWORD handle) {
     SetMsgPriority((flags & kOdkProjectMsgPriority) != 0);
 }
 
+bool CWinCCConnection::GetNotificationBacklog(OdkCallbackBacklog* backlog) const {
+    return OdkGetCallbackBacklog(backlog);
+}
+
 bool CWinCCConnection::IsConnected() const {
     return GetServiceId() != 0;
 }
@@ -285,11 +289,12 @@ int32_t CWinCCConnection::GetRedundancyState() {
     return state;
 }
 
-bool CWinCCConnection::ResetMsg(int32_t number) {
+bool CWinCCConnection::ResetMsg(int32_t number, CMN_ERROR* callError) {
     const DWORD service = GetServiceId();
     if (service == 0) return false;
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);
     SetError(error);
+    if (callError) *callError = error;
     return error.dwError1 == 0;
 }

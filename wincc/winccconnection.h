@@ -53,14 +53,18 @@ public:
     // Value of the tag "@RedundantServerState", 0 when it cannot be read or is no integer.
     int32_t GetRedundancyState();
     // Asks WinCC to acknowledge the message; true when WinCC reported no error. False
-    // without asking while no message service runs.
-    bool ResetMsg(int32_t number);
+    // without asking while no message service runs. The call's own error record goes to
+    // *error (may be null), as another thread may change the last error meanwhile.
+    bool ResetMsg(int32_t number, CMN_ERROR* error = nullptr);
 
     // What the runtime reported of itself and of the project last connected or opened: its
     // version text (empty until a runtime answered) and whether the project's messages carry
     // priorities (false until a project said so). Any thread.
     std::string GetVersionText() const;
     bool HasMsgPriority() const;
+    // The backlog of notifications that wait for the handlers in the client; false when the
+    // client has no queue. Any thread.
+    bool GetNotificationBacklog(OdkCallbackBacklog* backlog) const;
 
     // Locked copies of the connection state for other threads.
     DWORD GetServiceId() const;

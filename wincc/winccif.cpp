@@ -1,6 +1,8 @@
 #include "wincc/winccif.h"
 
 #include "lib/utils/utils.h"
+#include "platform/odk/odkbackend.h"
+#include "platform/odk/odkrecords.h"
 
 CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
     : m_handler(handler),
@@ -30,7 +32,7 @@ bool CWinCCInterface::ResetMsg(CWinCCAlarm& record) {
     return m_Connection.ResetMsg(record.GetNumber());
 }
 
-bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found) {
+bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found, CMN_ERROR* error) {
     m_Connection.SetError(CMN_ERROR{});
     const bool connected = m_Connection.GetServiceId() != 0;
     // The mark comes first, so WinCC's acknowledged notification that follows the request
@@ -39,12 +41,32 @@ bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found) {
         connected ? m_Catalogue.MarkAcknowledged(number) : m_Catalogue.Contains(number);
     if (found) *found = known;
     if (!known || !connected) return false;
-    return m_Connection.ResetMsg(number);
+    return m_Connection.ResetMsg(number, error);
 }
 
 bool CWinCCInterface::AcknowledgeInWinCC(int32_t number) {
     bool found = false;
     return ResetMsgByNumber(number, &found) && found;
+}
+
+WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reason) {
+    bool found = false;
+    CMN_ERROR error{};
+    if (ResetMsgByNumber(number, &found, &error)) return WinCCAckResult::kAcknowledged;
+    if (!found) return WinCCAckResult::kNotInCatalogue;
+    if (reason && error.dwError1 != 0) {
+        *reason = UtilsFormatText("%08X %s", error.dwError1, OdkErrorText(error).c_str());
+    }
+    switch (error.dwError1) {
+        case 0:  // no message service: nothing was asked
+        case kOdkErrNoRuntime:
+        case kOdkErrNotConnected:
+        case kOdkErrBadService:  // a runtime that started again knows none of our services
+        case kOdkErrProtocol:    // no answer in time, or a broken one
+            return WinCCAckResult::kLinkDown;
+        default:
+            return WinCCAckResult::kRefused;
+    }
 }
 
 bool CWinCCInterface::SaveCatalogue(const std::string& project) {

@@ -23,7 +23,7 @@
 #include "wincc/winccclass.h"
 #include "wincc/winccconnection.h"
 
-class CWinCCInterface : public CWinCCAcknowledge {
+class CWinCCInterface : public CWinCCAcknowledge, public CWinCCAckTarget {
 public:
     // The handler must outlive the link.
     explicit CWinCCInterface(CWinCCAlarmHandler& handler);
@@ -52,8 +52,11 @@ public:
     bool ResetMsg(CWinCCAlarm& record);
     // Acknowledges the catalogue record with that number; found (may be null) tells
     // whether the catalogue holds it. True when WinCC reported no error.
-    bool ResetMsgByNumber(int32_t number, bool* found);
+    bool ResetMsgByNumber(int32_t number, bool* found, CMN_ERROR* error = nullptr);
     bool AcknowledgeInWinCC(int32_t number) override;
+    // ResetMsgByNumber, telling a link that is down (no message service, the runtime not
+    // reached or no longer knowing the service) from WinCC's own refusal.
+    WinCCAckResult TryAcknowledge(int32_t number, std::string* reason) override;
 
     // ---- Catalogue import ----------------------------------------------------------------
 

@@ -116,3 +116,7 @@ BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
 void OdkForgetCallbacks(const void* lpvUser) {
     OdkCurrentBackend().ForgetCallbacks(lpvUser);
 }
+
+bool OdkGetCallbackBacklog(OdkCallbackBacklog* backlog) {
+    return backlog && OdkCurrentBackend().GetCallbackBacklog(backlog);
+}

@@ -176,3 +176,28 @@ BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError);
 // caller is that callback itself. An owner that goes away calls it after it stopped what it
 // had started.
 void OdkForgetCallbacks(const void* lpvUser);
+
+// The queue between the thread that receives notifications and the callback thread that runs
+// them: its length, its bound, the longest it has been, how often it was full so that the
+// client stopped taking notifications from the runtime until the handlers made room, how
+// many jobs went in beyond the bound (while an answer had to get through), whether the
+// client is held back right now, and how often it gave up a connection whose notifications
+// the queue could no longer hold.
+// How many notifications wait for the callback thread before the client stops taking more.
+constexpr size_t kOdkCallbackCapacity = 4096;
+// How many may wait at most while an answer has to get through before the client gives the
+// connection up (about 30 MiB of notifications of one item).
+constexpr size_t kOdkCallbackHardLimit = 65536;
+
+struct OdkCallbackBacklog {
+    size_t queued = 0;
+    size_t capacity = 0;
+    size_t peak = 0;
+    uint64_t stalls = 0;
+    uint64_t overBound = 0;
+    bool held = false;
+    uint64_t overflows = 0;
+};
+
+// The backlog of the client's callback queue; false for a client that has none.
+bool OdkGetCallbackBacklog(OdkCallbackBacklog* backlog);

@@ -63,6 +63,8 @@ public:
     // called from within it): afterwards no callback reaches that user any more. A backend
     // that delivers nothing later does nothing.
     virtual void ForgetCallbacks(const void* /*user*/) {}
+    // The backlog of the queue that delivers the callbacks; false when there is none.
+    virtual bool GetCallbackBacklog(OdkCallbackBacklog* /*backlog*/) { return false; }
 };
 
 // Puts the runtime project's path (UTF-8 from the station) into the caller's buffer as

@@ -1,5 +1,6 @@
 #include "platform/odk/socketclient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include "platform/odk/callbackqueue.h"
 #include "platform/odk/odkwire.h"
 #include "platform/text/latin1.h"
+#include "platform/trace/devtrace.h"
 
 namespace {
 
@@ -89,6 +91,16 @@ struct OdkSocketClient::Impl {
     uint32_t nextToken = 1;
 
     OdkCallbackQueue queue;
+    // Calls of any thread that wait for their answer now.
+    std::atomic<int> awaiting{0};
+    // Beyond this many queued callbacks a connection is given up (see Admit).
+    const size_t hardLimit;
+    std::atomic<uint64_t> overflows{0};
+
+    Impl(size_t capacity, size_t limit)
+        : queue(capacity),
+          hardLimit(limit != 0 ? std::max(limit, capacity)
+                               : std::max(capacity * 16, kOdkCallbackHardLimit)) {}
 
     ~Impl() {
         std::shared_ptr<Connection> last;
@@ -98,6 +110,7 @@ struct OdkSocketClient::Impl {
         }
         if (last) {
             last->closing = true;
+            queue.Wake();
             last->socket.Shutdown();
             if (last->reader.joinable()) last->reader.join();
         }
@@ -140,7 +153,7 @@ struct OdkSocketClient::Impl {
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;
             if (kind == OdkWireKind::ServiceNotify || kind == OdkWireKind::DmNotify) {
-                if (!Dispatch(kind, std::string_view(frame).substr(8))) break;
+                if (!Dispatch(conn, kind, std::string_view(frame).substr(8))) break;
                 continue;
             }
             std::shared_ptr<Pending> waiter;
@@ -173,8 +186,35 @@ struct OdkSocketClient::Impl {
         queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); }, user);
     }
 
-    // Queues a notification for the callback thread; false on a malformed frame.
-    bool Dispatch(OdkWireKind kind, std::string_view body) {
+    // Back-pressure on the runtime's notifications, before one is queued for the callback
+    // thread. While the queue holds its capacity this reader stops reading, so the runtime
+    // keeps what follows (and drops a client that leaves too much waiting, which the link
+    // hears as a lost runtime). But answers come on the same connection, behind the
+    // notifications sent before them: a reader that waited for room while a call waits for
+    // its answer could wait for ever when the caller is a handler on the callback thread
+    // (the one thread that makes room), and would hold up the window thread's calls behind
+    // the whole backlog otherwise. So the reader never waits while any call waits for its
+    // answer; it reads on and queues beyond the bound, which costs at most what the runtime
+    // had queued before that answer. Past a hard limit the connection is given up instead:
+    // counted, traced, and reported to the link as a lost runtime, whose supervision then
+    // connects again. False then.
+    bool Admit(Connection& conn) {
+        if (queue.WaitForRoom([&] { return awaiting.load() > 0 || conn.closing.load(); })) {
+            return true;
+        }
+        if (conn.closing || queue.Backlog().queued < hardLimit) return true;
+        ++overflows;
+        DevTrace(
+            "OdkSocketClient: %zu notifications wait for the handlers, more than %zu: "
+            "connection to wincc-sim given up\n",
+            queue.Backlog().queued, hardLimit);
+        conn.socket.Shutdown();
+        return false;
+    }
+
+    // Queues a notification for the callback thread; false on a malformed frame or when the
+    // connection was given up.
+    bool Dispatch(Connection& conn, OdkWireKind kind, std::string_view body) {
         OdkWireReader reader(body);
         if (kind == OdkWireKind::ServiceNotify) {
             uint32_t token = 0, code = 0, count = 0;
@@ -191,6 +231,7 @@ struct OdkSocketClient::Impl {
                 target = it->second;
             }
             if (!target.proc) return true;
+            if (!Admit(conn)) return false;
             queue.Post(
                 [target, code, count, items = std::move(items)] {
                     target.proc(code, count ? items.data() : nullptr, count, target.user);
@@ -210,6 +251,7 @@ struct OdkSocketClient::Impl {
             user = dmUser;
         }
         if (!proc) return true;
+        if (!Admit(conn)) return false;
         queue.Post(
             [proc, user, cls, code, count, data = std::move(data)] {
                 proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
@@ -243,6 +285,15 @@ struct OdkSocketClient::Impl {
                 if (conn->dead) continue;
                 conn->pending[seq] = waiter;
             }
+            // From here the reader must let the answer through (see Admit).
+            struct Awaiting {
+                Impl& impl;
+                explicit Awaiting(Impl& owner) : impl(owner) {
+                    ++impl.awaiting;
+                    impl.queue.Wake();
+                }
+                ~Awaiting() { --impl.awaiting; }
+            } awaitingAnswer(*this);
             std::string frame = OdkWireWriter(kind, seq).Bytes(body).Take();
             bool sent;
             {
@@ -310,8 +361,16 @@ struct OdkSocketClient::Impl {
     }
 };
 
-OdkSocketClient::OdkSocketClient(std::string endpoint) : m_impl(std::make_unique<Impl>()) {
+OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackCapacity,
+                                 size_t callbackLimit)
+    : m_impl(std::make_unique<Impl>(callbackCapacity, callbackLimit)) {
     m_impl->endpoint = std::move(endpoint);
+}
+
+bool OdkSocketClient::GetCallbackBacklog(OdkCallbackBacklog* backlog) {
+    *backlog = m_impl->queue.Backlog();
+    backlog->overflows = m_impl->overflows;
+    return true;
 }
 
 OdkSocketClient::~OdkSocketClient() = default;

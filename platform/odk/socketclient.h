@@ -5,6 +5,7 @@
 // share one connection. Notifications run on the client's callback thread, never on the
 // thread that reads the socket.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,13 @@
 class OdkSocketClient : public OdkBackend {
 public:
     // endpoint: socket path; empty means the runtime folder's "wincc-sim" at each connect.
-    explicit OdkSocketClient(std::string endpoint = {});
+    // callbackCapacity: how many notifications wait for the callback thread before the
+    // client stops reading the runtime's; callbackLimit: how many it queues at most while an
+    // answer has to get through before it gives the connection up (0: the default, 16 times
+    // the capacity and at least kOdkCallbackHardLimit). See the reader's back-pressure.
+    explicit OdkSocketClient(std::string endpoint = {},
+                             size_t callbackCapacity = kOdkCallbackCapacity,
+                             size_t callbackLimit = 0);
     ~OdkSocketClient() override;
     OdkSocketClient(const OdkSocketClient&) = delete;
     OdkSocketClient& operator=(const OdkSocketClient&) = delete;
@@ -21,6 +28,7 @@ public:
     // Waits until every notification received so far has run; false after the deadline.
     bool WaitIdle(int timeoutMs = 10000);
     void ForgetCallbacks(const void* user) override;
+    bool GetCallbackBacklog(OdkCallbackBacklog* backlog) override;
 
     BOOL DmIsConnected(CMN_ERROR* pError) override;
     BOOL DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,

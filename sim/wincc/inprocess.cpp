@@ -41,6 +41,11 @@ void OdkInProcess::ForgetCallbacks(const void* user) {
     m_impl->queue.Forget(user);
 }
 
+bool OdkInProcess::GetCallbackBacklog(OdkCallbackBacklog* backlog) {
+    *backlog = m_impl->queue.Backlog();
+    return true;
+}
+
 bool OdkInProcess::WaitIdle(int timeoutMs) {
     return m_impl->queue.WaitIdle(timeoutMs);
 }

@@ -24,6 +24,9 @@ public:
     // False when that takes longer than the deadline.
     bool WaitIdle(int timeoutMs = 10000);
     void ForgetCallbacks(const void* user) override;
+    // The engine notifies on the thread that changed a state, and may hold its own lock
+    // meanwhile, so the in-process client never holds it back: its queue is only counted.
+    bool GetCallbackBacklog(OdkCallbackBacklog* backlog) override;
     bool Flush(int timeoutMs = 10000) { return WaitIdle(timeoutMs); }
     // True when called on this backend's callback thread.
     bool OnCallbackThread() const;

@@ -744,10 +744,14 @@ void MorlecDlgTest::debugStartsWithTheDiagnosticsWindow() {
 
 void MorlecDlgTest::withoutTavrixServer() {
     m_env->RemoveTavrix();
-    CMorlecDlg& window = OpenShown();
+    CMorlecDlg& window = OpenShown("DefaultTarget=Bereitschaft\r\n");
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
              QStringLiteral("Keine Verbindung zu Tavrix"));
+    // The group box keeps its title, the combo shows the file's default recipient.
+    QCOMPARE(FindControl<QGroupBox>(&window, kIdcConnection)->title(), QStringLiteral("Anbindung"));
+    QCOMPARE(FindControl<QComboBox>(&window, kIdcDefaultTarget)->currentText(),
+             QStringLiteral("Bereitschaft"));
     QCOMPARE(Lamp(), kBmpLampDisconnected);
     QVERIFY(LampShows(kBmpLampDisconnected));
     QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie1"));

@@ -36,6 +36,10 @@ public:
         m_resets.push_back(number);
         return m_catalogue.count(number) != 0;
     }
+    void AcknowledgeOnceActive(int32_t number) override {
+        std::lock_guard lock(m_mutex);
+        m_onceActive.push_back(number);
+    }
     ComPtr<IUnknown> GetTavrix() const { return m_tavrix.Get(); }
     void SetTavrix(ComPtr<IUnknown> tavrix) { m_tavrix.Set(std::move(tavrix)); }
 
@@ -62,6 +66,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_resets;
     }
+    // The acknowledgements handed over to wait for the station's state.
+    std::vector<int32_t> OnceActive() const {
+        std::lock_guard lock(m_mutex);
+        return m_onceActive;
+    }
 
 private:
     mutable std::mutex m_mutex;
@@ -71,6 +80,7 @@ private:
     bool m_bDiagnose = true;
     std::vector<std::string> m_lines;
     std::vector<int32_t> m_resets;
+    std::vector<int32_t> m_onceActive;
     std::set<int32_t> m_catalogue;
     const PagerLinks m_links{m_board, *this, m_tavrix, *this};
 };

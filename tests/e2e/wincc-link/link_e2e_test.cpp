@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/odk/odkbackend.h"
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
@@ -28,7 +31,12 @@ class WatchedLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
     WatchedLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
     void OnShutdown() override { Record("OnShutdown"); }
-    void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }
+    void OnAlarmNew(CWinCCAlarm alarm) override {
+        if (m_beforeNew) m_beforeNew(alarm);
+        RecordAlarm("OnAlarmNew", alarm);
+    }
+    // Runs in every OnAlarmNew before it records; set before the first notification.
+    std::function<void(const CWinCCAlarm&)> m_beforeNew;
     void OnAlarmSigned(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmSigned", alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmGone", alarm); }
 
@@ -174,6 +182,150 @@ TEST_F(LinkToStation, KilledStationDisconnectsTheLinkAndARestartedOneConnects) {
     ASSERT_TRUE(m_link.Connection().Connect(""));
     ASSERT_TRUE(m_station.Control({"raise", "3"}));
     ASSERT_TRUE(m_link.WaitFor("OnAlarmNew #3 1"));
+}
+
+// Holds the callback thread inside a come handler until opened.
+class HandlerGate {
+public:
+    void Enter() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// Polls the client's backlog until it holds the reader back; false after the deadline.
+bool WaitHeldBack(OdkSocketClient& client) {
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+        OdkCallbackBacklog backlog;
+        if (client.GetCallbackBacklog(&backlog) && backlog.held) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // poll interval
+    }
+}
+
+// Handlers slower than the station's notifications: the client stops reading them at its
+// bound, yet every call gets its answer, one that a handler makes on the callback thread
+// (the one thread that makes room) as well as one of another thread, and no notification is
+// lost once the handlers catch up.
+TEST(LinkToStationProcess, FullCallbackQueueHoldsTheStationBackWithoutBlockingAnyCall) {
+    DevTraceSetSink([](const std::string&) {});
+    constexpr size_t kCapacity = 8;
+    constexpr int kChanges = 400;
+    OdkSocketClient client("", kCapacity);
+    OdkBackendScope scope(client);
+    WinccStation station(5);
+    ASSERT_TRUE(station.Start(kProjectPath));
+    // The gates and what the handler reports outlive the link, whose end waits for a
+    // handler that runs.
+    HandlerGate handlerCalls, otherThreadCalls;
+    std::atomic<int> comes{0};
+    std::atomic<int> resetFromHandler{-1};
+    WatchedLink link;
+    struct OpenOnExit {
+        HandlerGate& a;
+        HandlerGate& b;
+        ~OpenOnExit() {
+            a.Open();
+            b.Open();
+        }
+    } openOnExit{handlerCalls, otherThreadCalls};
+    link.m_beforeNew = [&](const CWinCCAlarm&) {
+        const int come = comes++;
+        if (come == 0) {
+            handlerCalls.Enter();
+            bool found = false;
+            resetFromHandler = link.ResetMsgByNumber(5, &found) && found ? 1 : 0;
+        } else if (come == kChanges / 2) {
+            otherThreadCalls.Enter();
+        }
+    };
+    std::string path;
+    ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
+    ASSERT_TRUE(link.Connection().OpenProject(kProjectPath));
+    ASSERT_TRUE(link.GetClassList() && link.GetAlarmList(0, 0));
+    ASSERT_TRUE(link.Connection().Connect(""));
+
+    // A handler calls while the client holds the station back.
+    ASSERT_TRUE(station.Control({"storm", std::to_string(kChanges), "--number", "3"}));
+    ASSERT_TRUE(WaitHeldBack(client));
+    handlerCalls.Open();
+    ASSERT_TRUE(link.WaitFor("OnAlarmGone #3 2", kChanges / 2)) << link.Events().size();
+    EXPECT_EQ(resetFromHandler, 1);
+    EXPECT_NE(station.Journal().find("ack 5 service "), std::string::npos);
+
+    // Another thread calls while the client holds the station back.
+    ASSERT_TRUE(station.Control({"storm", std::to_string(kChanges), "--number", "3"}));
+    ASSERT_TRUE(WaitHeldBack(client));
+    EXPECT_TRUE(link.Connection().GetRuntimeProject(path));
+    EXPECT_EQ(path, kProjectPath);
+    otherThreadCalls.Open();
+    ASSERT_TRUE(link.WaitFor("OnAlarmGone #3 2", kChanges)) << link.Events().size();
+    EXPECT_EQ(link.Events().size(), static_cast<size_t>(2 * kChanges));
+
+    OdkCallbackBacklog backlog;
+    ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
+    EXPECT_GE(backlog.stalls, 2u);
+    EXPECT_EQ(backlog.capacity, kCapacity);
+    EXPECT_EQ(backlog.overflows, 0u);
+
+    link.Connection().Disconnect();
+    link.Connection().CloseProject();
+    DevTraceSetSink({});
+}
+
+// While a call waits for its answer the client reads on beyond its bound, but not beyond
+// its limit: there it gives the connection up, counts it, and the link hears of a lost
+// runtime, as when the station drops a client that does not read.
+TEST(LinkToStationProcess, CallBehindMoreThanTheLimitGivesTheConnectionUpAndSaysSo) {
+    DevTraceSetSink([](const std::string&) {});
+    OdkSocketClient client("", 8, 64);
+    OdkBackendScope scope(client);
+    WinccStation station(5);
+    ASSERT_TRUE(station.Start(kProjectPath));
+    HandlerGate gate;
+    std::atomic<bool> first{true};
+    WatchedLink link;
+    struct OpenOnExit {
+        HandlerGate& gate;
+        ~OpenOnExit() { gate.Open(); }
+    } openOnExit{gate};
+    link.m_beforeNew = [&](const CWinCCAlarm&) {
+        if (first.exchange(false)) gate.Enter();
+    };
+    std::string path;
+    ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
+    ASSERT_TRUE(link.Connection().OpenProject(kProjectPath));
+    ASSERT_TRUE(link.GetClassList() && link.GetAlarmList(0, 0));
+    ASSERT_TRUE(link.Connection().Connect(""));
+
+    ASSERT_TRUE(station.Control({"storm", "400", "--number", "3"}));
+    ASSERT_TRUE(WaitHeldBack(client));
+    // The answer lies behind more notifications than the limit: the call finds the
+    // connection gone.
+    bool found = false;
+    EXPECT_FALSE(link.ResetMsgByNumber(5, &found));
+    EXPECT_EQ(link.Connection().GetLastError().dwError1, kOdkErrNoRuntime);
+    OdkCallbackBacklog backlog;
+    ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
+    EXPECT_EQ(backlog.overflows, 1u);
+    // The limit, and the notice of the lost runtime behind it.
+    EXPECT_LE(backlog.peak, 64u + 1u);
+
+    gate.Open();
+    EXPECT_TRUE(link.WaitFor("OnShutdown"));
+    EXPECT_FALSE(link.Connection().IsConnected());
+    DevTraceSetSink({});
 }
 
 // The version text given to the station and the priorities of the project it runs reach

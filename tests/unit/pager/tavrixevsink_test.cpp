@@ -140,7 +140,15 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
          {"Morlec: Sign ID=5\n"}},
         {"feedback off", R"([CallSigned("a","b",":42")])", "", false, 4, true, {}, {}},
         {"standby", R"([CallSigned("a","b",":42")])", "", true, 2, true, {}, {}},
-        {"not yet read", R"([CallSigned("a","b",":42")])", "", true, -1, true, {}, {}},
+        // Handed over to wait for the state (below), not acknowledged now.
+        {"not yet read",
+         R"([CallSigned("a","b",":42")])",
+         "",
+         true,
+         -1,
+         true,
+         {},
+         {"Morlec: Sign ID=42\n"}},
         {"diagnostics off", R"([CallSigned("a","b",":42")])", "", true, 4, false, {42}, {}},
         {"two fields only", R"([CallSigned("a",":42")])", "", true, 4, true, {}, {}},
         {"other event", R"([CallRaised("a","b",":42")])", "", true, 4, true, {}, {}},
@@ -161,6 +169,22 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
         EXPECT_EQ(owner.Lines(), c.lines);
         sink->Exit();
     }
+}
+
+TEST(EventRulesTest, StateNotYetReadHandsTheAcknowledgementOverToWaitForIt) {
+    FakeOwner owner;
+    owner.Change([](PagerSnapshot& s) {
+        s.m_bSignTavrixToCC = true;
+        s.m_nState = kRedundancyNotRead;
+    });
+    ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+    sink->Init(&owner.Links());
+    sink->HandleEvent(R"([CallSigned("a","b",":42")])");
+    // Another station's call is still ignored.
+    sink->HandleEvent(R"([CallSigned("a","b","Plant_SRV1:43")])");
+    EXPECT_EQ(owner.OnceActive(), std::vector<int32_t>{42});
+    EXPECT_TRUE(owner.Resets().empty());
+    sink->Exit();
 }
 
 TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {

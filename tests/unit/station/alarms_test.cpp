@@ -83,6 +83,23 @@ INSTANTIATE_TEST_SUITE_P(Station, ForwardedPriority,
                                                       "UseMessagePriority=1\r\n", "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The connecting tick reads the state as well: an alarm that comes before the next tick is
+// forwarded.
+TEST_F(Alarms, AlarmRightAfterTheConnectingTickIsForwarded) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nDefaultTarget=Bereitschaft\r\n");
+    RunProject(kLocalProject);
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    Engine().Raise(1);
+    WaitIdle();
+    const Log commands = AlarmCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(ParseTavrixCommand(commands[0]).name, "send2");
+}
+
 TEST_F(Alarms, StandbyForwardsNothing) {
     Connect(2);
     Engine().Raise(2);
@@ -102,6 +119,57 @@ TEST_F(Alarms, RecipientsAcknowledgementAcknowledgesInWinCC) {
     EXPECT_EQ(journal[0].error1, 0u);
     // WinCC's acknowledged notification that follows is no change: no second call.
     EXPECT_EQ(AlarmCommands().size(), 1u);
+}
+
+// The project stops and runs again: the recipient's acknowledgement that came meanwhile is
+// handed to WinCC by the tick that connects again.
+TEST_F(Alarms, AcknowledgementWhileTheLinkIsDownReachesWinCCOnceConnectedAgain) {
+    CMorlecStation& station = Connect(1);
+    Engine().Raise(1);
+    WaitIdle();
+    Engine().Stop();
+    WaitIdle();
+    ASSERT_FALSE(station.Link().Connection().IsConnected());
+    m_tavrix->Fire(R"([CallSigned("Bereitschaft","x",":1")])");
+    WaitIdle();
+    EXPECT_TRUE(Engine().Journal().empty());
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 1u);
+
+    Tick();  // no project runs: disconnected
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 1u);
+    RunProject();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    const std::vector<wsim::SimAck> journal = Engine().Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].number, 1u);
+    EXPECT_EQ(journal[0].error1, 0u);
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 0u);
+}
+
+// While the connection cannot be made the state is not known: a recipient's acknowledgement
+// waits for it and goes once the station is connected and active.
+TEST_F(Alarms, AcknowledgementBeforeTheStateIsReadReachesWinCCOnceActive) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    RunProject(kLocalProject);
+    Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+                           wsim::SimFailure{0x2001, false, false});
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Tick();
+    ASSERT_FALSE(station.IsSupervisionConnected());
+    ASSERT_EQ(station.Snapshot().Get()->m_nState, kRedundancyNotRead);
+    m_tavrix->Fire(R"([CallSigned("Bereitschaft","x",":1")])");
+    WaitIdle();
+    EXPECT_TRUE(Engine().Journal().empty());
+
+    Engine().ClearFailures();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    const std::vector<wsim::SimAck> journal = Engine().Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].number, 1u);
+    EXPECT_EQ(station.AckKeeper().KeptCount(), 0u);
 }
 
 TEST_F(Alarms, AcknowledgementFeedbackFollowsCheckBox1009) {

@@ -45,7 +45,8 @@ TEST_F(StationTest, OpensWithTheDefaultsWithoutAConfigurationFile) {
     EXPECT_FALSE(m_view.Checked(kIdcDiagnose));
     EXPECT_EQ(m_view.Caption(), "Morlec - ");
     EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
-    EXPECT_EQ(m_view.Text(kIdcConnection), "");
+    // No runtime has told its version yet: the group box keeps its title.
+    EXPECT_EQ(m_view.Text(kIdcConnection), "Anbindung");
     EXPECT_EQ(m_view.Lamp(), kBmpLampDisconnected);
     EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
     EXPECT_FALSE(m_view.Enabled(kIdcImport));

@@ -56,12 +56,29 @@ TEST_F(StationTest, TickConnectsToTheRunningProject) {
     EXPECT_TRUE(station.Link().Connection().IsConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
-    // The state is read at the next tick; until then the handlers stay silent, and the
-    // connection line shows what it showed at opening.
-    EXPECT_EQ(station.Snapshot().Get()->m_nState, -1);
-    EXPECT_EQ(m_view.Text(kIdcConnection), "");
-    Tick();
+    // The state is read in the same tick, so the handlers know at once that this station
+    // pages.
+    EXPECT_EQ(station.Snapshot().Get()->m_nState, kRedundancySingleStation);
     EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText() + " : Einzelplatz");
+}
+
+TEST_F(StationTest, StateIsReadInTheTickThatConnectsAfterTheLampOfTheConnection) {
+    RunProject();
+    Engine().SetRedundancy(2);
+    CMorlecStation& station = Open();
+    m_view.TakeLog();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    EXPECT_EQ(station.GetState(), kRedundancyStandby);
+    EXPECT_EQ(station.Snapshot().Get()->m_nState, kRedundancyStandby);
+    // The lamp of the connection first, then the lamp of the state read.
+    const Log log = m_view.TakeLog();
+    std::vector<std::string> lamps;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(lamps),
+                 [](const std::string& e) { return e.rfind("ShowLamp", 0) == 0; });
+    EXPECT_EQ(lamps, (std::vector<std::string>{"ShowLamp " + std::to_string(kBmpLampActive),
+                                               "ShowLamp " + std::to_string(kBmpLampInactive)}));
+    EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText() + " : Standby");
 }
 
 TEST_F(StationTest, FailedConnectionShowsString108AndIsRetried) {
@@ -157,12 +174,13 @@ TEST_F(StationTest, ProjectThatStopsAndRunsAgainWithinOneTickIsConnectedAgain) {
     EXPECT_FALSE(station.Link().Connection().IsConnected());
     Tick();
     EXPECT_TRUE(station.Link().Connection().IsConnected());
-    // The state is read again one tick after the new connection.
-    EXPECT_EQ(station.GetState(), kRedundancyNotRead);
-    Engine().SetRedundancy(1);
-    Tick();
+    // The state is read again in the tick of the new connection.
     EXPECT_EQ(station.GetState(), 1);
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+    Engine().SetRedundancy(2);
+    Tick();
+    EXPECT_EQ(station.GetState(), 2);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampInactive);
 }
 
 struct ConnectReportCase {

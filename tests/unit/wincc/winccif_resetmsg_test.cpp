@@ -79,4 +79,42 @@ TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
     EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0x2005u);
 }
 
+struct OutcomeCase {
+    const char* name;
+    int32_t number;
+    uint32_t failure;  // first code of an injected MSRTResetMsg failure, 0 for none
+    bool disconnected;
+    WinCCAckResult result;
+    const char* reason;
+};
+
+class AckOutcome : public Acknowledge, public testing::WithParamInterface<OutcomeCase> {};
+
+// A link that is down is told from WinCC's own refusal, which is final.
+TEST_P(AckOutcome, TellsALinkThatIsDownFromARefusal) {
+    if (GetParam().disconnected) m_link.Connection().Disconnect();
+    if (GetParam().failure != 0) {
+        m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
+                                         wsim::SimFailure{GetParam().failure, true, false});
+    }
+    std::string reason;
+    EXPECT_EQ(m_link.TryAcknowledge(GetParam().number, &reason), GetParam().result);
+    EXPECT_EQ(reason.substr(0, 8), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, AckOutcome,
+    testing::Values(
+        OutcomeCase{"Taken", 1, 0, false, WinCCAckResult::kAcknowledged, ""},
+        OutcomeCase{"NotInTheCatalogue", 42, 0, false, WinCCAckResult::kNotInCatalogue, ""},
+        OutcomeCase{"NoMessageService", 1, 0, true, WinCCAckResult::kLinkDown, ""},
+        OutcomeCase{"RuntimeNotReached", 1, 0x1001, false, WinCCAckResult::kLinkDown, "00001001"},
+        OutcomeCase{"ServiceUnknownToANewRuntime", 1, 0x1005, false, WinCCAckResult::kLinkDown,
+                    "00001005"},
+        OutcomeCase{"NoAnswerInTime", 1, 0x100A, false, WinCCAckResult::kLinkDown, "0000100A"},
+        OutcomeCase{"MessageTheRuntimeLacks", 1, 0x1006, false, WinCCAckResult::kRefused,
+                    "00001006"},
+        OutcomeCase{"OtherError", 1, 0x2005, false, WinCCAckResult::kRefused, "00002005"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

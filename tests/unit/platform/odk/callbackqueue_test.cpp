@@ -103,4 +103,80 @@ TEST(CallbackQueue, ACallbackMayForgetItsOwnOwner) {
     EXPECT_EQ(calls, 1);
 }
 
+// The feeding thread is held while the queue holds its capacity and goes on as soon as a job
+// was taken out; the backlog says so meanwhile.
+TEST(CallbackQueue, FullQueueHoldsTheFeederUntilAJobWasTakenOut) {
+    OdkCallbackQueue queue(2);
+    Gate gate;
+    queue.Post([&] { gate.Enter(); });
+    gate.WaitEntered();
+    queue.Post([] {});
+    queue.Post([] {});
+    EXPECT_FALSE(queue.Backlog().held);
+
+    std::atomic<bool> admitted{false};
+    std::thread feeder([&] {
+        EXPECT_TRUE(queue.WaitForRoom([] { return false; }));
+        admitted = true;
+    });
+    // Wait until the feeder is held, then let the callback thread go on.
+    while (!queue.Backlog().held) std::this_thread::yield();
+    EXPECT_FALSE(admitted);
+    const OdkCallbackBacklog held = queue.Backlog();
+    EXPECT_EQ(held.queued, 2u);
+    EXPECT_EQ(held.capacity, 2u);
+    EXPECT_EQ(held.stalls, 1u);
+    gate.Open();
+    feeder.join();
+    EXPECT_TRUE(admitted);
+    ASSERT_TRUE(queue.WaitIdle(10000));
+    EXPECT_FALSE(queue.Backlog().held);
+    EXPECT_EQ(queue.Backlog().overBound, 0u);
+}
+
+// A feeder held at the bound is let go when what it waits on changes (an answer must get
+// through); what it then posts goes beyond the bound and is counted, never dropped.
+TEST(CallbackQueue, WakeLetsAHeldFeederGoOnBeyondTheBound) {
+    OdkCallbackQueue queue(1);
+    Gate gate;
+    std::atomic<int> ran{0};
+    queue.Post([&] { gate.Enter(); });
+    gate.WaitEntered();
+    queue.Post([&] { ++ran; });
+
+    std::atomic<bool> answerWaits{false};
+    bool room = true;
+    std::thread feeder([&] {
+        room = queue.WaitForRoom([&] { return answerWaits.load(); });
+        queue.Post([&] { ++ran; });
+    });
+    while (!queue.Backlog().held) std::this_thread::yield();
+    answerWaits = true;
+    queue.Wake();
+    feeder.join();
+    EXPECT_FALSE(room);
+    EXPECT_EQ(queue.Backlog().queued, 2u);
+    EXPECT_EQ(queue.Backlog().overBound, 1u);
+    EXPECT_EQ(queue.Backlog().peak, 2u);
+    gate.Open();
+    ASSERT_TRUE(queue.WaitIdle(10000));
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(CallbackQueue, ForgettingAnOwnersJobsMakesRoomForAHeldFeeder) {
+    OdkCallbackQueue queue(1);
+    Gate gate;
+    const int gone = 1;
+    queue.Post([&] { gate.Enter(); });
+    gate.WaitEntered();
+    queue.Post([] {}, &gone);
+    std::thread feeder([&] { EXPECT_TRUE(queue.WaitForRoom([] { return false; })); });
+    while (!queue.Backlog().held) std::this_thread::yield();
+    // The running job belongs to no owner, so Forget does not wait for it.
+    queue.Forget(&gone);
+    feeder.join();
+    gate.Open();
+    ASSERT_TRUE(queue.WaitIdle(10000));
+}
+
 }  // namespace
