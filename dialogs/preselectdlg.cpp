@@ -24,6 +24,9 @@ namespace {
 // Template 133: the client area in dialog units.
 constexpr int kTemplateWidth = 426;
 constexpr int kTemplateHeight = 353;
+// The smallest size: the filter group whole, and room for a few rows above the buttons.
+constexpr int kMinWidth = 424;
+constexpr int kMinHeight = 160;
 
 // The widths of the number and class columns; the text column takes the rest.
 constexpr int kNumberWidth = 80;
@@ -33,10 +36,11 @@ constexpr int kClassWidth = 150;
 
 CPreselectDlg::CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                              IPreselectFilterStore& filters, QWidget* parent)
-    : QDialog(parent), m_model(classes, alarms, filters), m_units(CDialogUnits::TemplateFont()) {
-    setFont(CDialogUnits::TemplateFont());
+    : QDialog(parent), m_model(classes, alarms, filters), m_units(font()) {
     setWindowTitle(QStringLiteral("Vorauswahl der Meldungen"));
-    resize(m_units.X(kTemplateWidth), m_units.Y(kTemplateHeight));
+    m_templateSize = m_units.Size(kTemplateWidth, kTemplateHeight);
+    setMinimumSize(m_units.Size(kMinWidth, kMinHeight));
+    resize(FitToScreen(this, m_templateSize));
     CreateControls();
 }
 
@@ -58,6 +62,7 @@ void CPreselectDlg::CreateControls() {
 
     auto* group = new QGroupBox(QStringLiteral("Filter"), this);
     m_units.Place(group, 4, 4, 416, 44);
+    StyleTemplateGroupBox(group, m_units);
 
     auto* labelText = new QLabel(QStringLiteral("&Text:"), this);
     m_units.Place(labelText, 12, 14, 32, 8);
@@ -81,7 +86,7 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(m_pFilterClass, 296, 12, 116, 14);
     labelClass->setBuddy(m_pFilterClass);
 
-    m_pOnlySelected = new QCheckBox(QStringLiteral("Nur &ausgewählte Meldungen"), this);
+    m_pOnlySelected = new QCheckBox(QStringLiteral("Nur ausge&wählte Meldungen"), this);
     SetControlId(m_pOnlySelected, kIdOnlySelected);
     m_units.Place(m_pOnlySelected, 296, 32, 116, 10);
 
@@ -110,6 +115,8 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(m_pCancel, 368, 332, 50, 14);
 
     SetColumnWidths();
+    SetTabOrderByPlace({m_pFilterText, m_pApply, m_pFilterClass, m_pFilterNumber, m_pOnlySelected,
+                        m_pList, m_pCheckAll, m_pCheckNone, m_pOk, m_pCancel});
 }
 
 void CPreselectDlg::showEvent(QShowEvent* event) {
@@ -136,6 +143,7 @@ void CPreselectDlg::InitDialog() {
         m_pFilterClass->addItem(ToQString(entry));
     m_pFilterClass->setCurrentIndex(m_model.GetClassEntry());
     m_pCount->setText(ToQString(m_model.GetCountText()));
+    m_pList->ShowSortColumn(m_model.GetSortColumn());
     UpdateApply();
 
     connect(m_pFilterText, &QLineEdit::textChanged, this, [this] {
@@ -177,6 +185,7 @@ void CPreselectDlg::OnOnlySelected(bool checked) {
 
 void CPreselectDlg::OnSort(int column) {
     m_pTableModel->sort(column);
+    m_pList->ShowSortColumn(m_model.GetSortColumn());
 }
 
 void CPreselectDlg::OnOk() {
@@ -208,8 +217,9 @@ bool CPreselectDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPreselectDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // The first size is the template's, where every control already stands in its place.
-    if (!event->oldSize().isValid()) return;
+    // The first size is the template's, where every control already stands in its place;
+    // a remembered size is laid out like any other.
+    if (!event->oldSize().isValid() && event->size() == m_templateSize) return;
     const int cx = event->size().width();
     const int cy = event->size().height();
     const int mx = m_units.MarginX();

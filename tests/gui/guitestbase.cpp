@@ -1,7 +1,9 @@
 #include "tests/gui/guitestbase.h"
 
 #include <QDialog>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 bool ShowActive(QWidget* window) {
     window->show();
@@ -47,12 +49,43 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
     return widget->grab().save(path) ? path : QString();
 }
 
+namespace {
+
+// The offscreen platform's configuration, written for this process.
+QString g_screenFile;
+
+}  // namespace
+
 void UseOffscreenPlatformByDefault() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Another platform, or the offscreen one with options of its own, is left as named.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") return;
+    int width = 1600;
+    int height = 1200;
+    const QStringList size = qEnvironmentVariable("MORLEC_TEST_SCREEN").split(u'x');
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) {
+        width = size[0].toInt();
+        height = size[1].toInt();
+    }
+    g_screenFile = QDir::temp().filePath(
+        QStringLiteral("morlec-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile file(g_screenFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"Screen1\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96 } ] }")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + g_screenFile).toLocal8Bit());
 }
 
 int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run) {
     UseOffscreenPlatformByDefault();
     QApplication application(argc, argv);
+    if (!g_screenFile.isEmpty()) QFile::remove(g_screenFile);
     return run(argc, argv);
 }

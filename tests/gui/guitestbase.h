@@ -54,8 +54,10 @@ private:
 // "screenshots" in the working folder); the path, or an empty text when it could not be saved.
 QString SaveScreenshot(QWidget* widget, const QString& name);
 
-// Without a display the tests run on the offscreen platform, which must be chosen before
-// the application object exists.
+// Without a display, or with the offscreen platform named bare, the tests run on the
+// offscreen platform, which must be chosen before the application object exists. Its one screen is
+// 1600 by 1200 pixels, or as large as MORLEC_TEST_SCREEN says ("1280x1000"). The file that tells
+// the platform so is removed once the application object exists.
 void UseOffscreenPlatformByDefault();
 
 // Makes the application object and runs the tests in it.

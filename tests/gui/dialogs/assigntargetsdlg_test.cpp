@@ -156,7 +156,7 @@ void TestAssignTargetsDlg::controls() {
     CAssignTargetsDlg dlg(CWinCCClassArray(), m_alarms, m_targets);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Empfänger und Text zuordnen"));
     QVERIFY(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(dlg.font());
     QCOMPARE(dlg.size(), QSize(units.X(504), units.Y(353)));
     QVERIFY(FindControl<QTreeView>(&dlg, CAssignTargetsDlg::kIdList));
     QCOMPARE(FindControl<QTreeView>(&dlg, CAssignTargetsDlg::kIdList)->geometry(),
@@ -175,14 +175,18 @@ void TestAssignTargetsDlg::controls() {
 
 void TestAssignTargetsDlg::inPlaceControls() {
     Open();
-    // Hidden children of the list, not of the dialog.
+    // Children of the list, not of the dialog; only the drop button is shown, on the first
+    // row, which is selected at the start.
     for (QWidget* control :
          {static_cast<QWidget*>(DropButton()), static_cast<QWidget*>(Recipients()),
           static_cast<QWidget*>(Editor())}) {
         QVERIFY(control);
-        QVERIFY(control->isHidden());
+        QCOMPARE(control->isHidden(), control != DropButton());
         QVERIFY(List()->isAncestorOf(control));
     }
+    const QRect target = CellRect(0, kColTarget);
+    QCOMPARE(DropButton()->geometry(), QRect(target.right() + 1 - target.height(), target.y(),
+                                             target.height(), target.height()));
     QCOMPARE(DropButton()->text(), QStringLiteral("v"));
     QVERIFY(!Editor()->hasFrame());
     QStringList entries;
@@ -201,7 +205,11 @@ void TestAssignTargetsDlg::rowsOfSelectedMessagesOnly() {
     QCOMPARE(Cell(kRow10, kColText), QStringLiteral("Motor"));
     QCOMPARE(Cell(kRow10, kColSendText), QStringLiteral("Motor heiß"));
     QCOMPARE(Cell(kRow10, kColTarget), QStringLiteral("Schulz"));
-    QVERIFY(SelectedRows().empty());
+    // The first row is selected, so that F2 and Enter edit it at once.
+    QCOMPARE(SelectedRows(), std::vector<int>{0});
+    QVERIFY(PressKey(Qt::Key_F2));
+    QVERIFY(Editor()->isVisible());
+    QCOMPARE(Editor()->text(), Cell(0, kColSendText));
 }
 
 void TestAssignTargetsDlg::enterStoresTheText() {
@@ -343,6 +351,7 @@ void TestAssignTargetsDlg::emptyEntryClearsTheRecipient() {
 
 void TestAssignTargetsDlg::clicksOpenEditorsOnlyOnTheSelectedRow() {
     Open();
+    SelectOnly(kRow9);
     // A click on another row only selects it.
     ClickCell(kRow10, kColSendText);
     QCOMPARE(SelectedRows(), std::vector<int>{kRow10});
@@ -455,7 +464,7 @@ void TestAssignTargetsDlg::resizeKeepsTheRules() {
     Open();
     SelectOnly(kRow10);
     const QRect button = DropButton()->geometry();
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(m_dlg->font());
     const int mx = units.MarginX();
     const int my = units.MarginY();
     m_dlg->resize(1100, 750);
@@ -478,8 +487,11 @@ void TestAssignTargetsDlg::resizeKeepsTheRules() {
     QCOMPARE(List()->columnWidth(1), (space - 220) / 2);
     QCOMPARE(List()->columnWidth(2), (space - 220) / 2);
     QCOMPARE(List()->columnWidth(3), 150);
-    // The in-place controls wait until they are placed again.
-    QCOMPARE(DropButton()->geometry(), button);
+    // The drop button stays at the right end of its row's recipient cell.
+    const QRect target = CellRect(kRow10, kColTarget);
+    QVERIFY(DropButton()->geometry() != button);
+    QCOMPARE(DropButton()->geometry(), QRect(target.right() + 1 - target.height(), target.y(),
+                                             target.height(), target.height()));
 }
 
 void TestAssignTargetsDlg::itemModelUnderTester() {

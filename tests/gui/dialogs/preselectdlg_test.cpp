@@ -150,7 +150,7 @@ void TestPreselectDlg::controls_data() {
     QTest::newRow("class box") << CPreselectDlg::kIdFilterClass << "QComboBox"
                                << "" << QRect(296, 12, 116, 14);
     QTest::newRow("only selected") << CPreselectDlg::kIdOnlySelected << "QCheckBox"
-                                   << "Nur &ausgewählte Meldungen" << QRect(296, 32, 116, 10);
+                                   << "Nur ausge&wählte Meldungen" << QRect(296, 32, 116, 10);
     QTest::newRow("number filter") << CPreselectDlg::kIdFilterNumber << "QLineEdit"
                                    << "" << QRect(44, 28, 172, 14);
     QTest::newRow("alle") << CPreselectDlg::kIdCheckAll << "QPushButton"
@@ -178,7 +178,7 @@ void TestPreselectDlg::controls() {
     QVERIFY2(control->inherits(kind.toLatin1().constData()), control->metaObject()->className());
     if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(dlg.font());
     QCOMPARE(control->geometry(),
              units.ToPixels(place.x(), place.y(), place.width(), place.height()));
     QCOMPARE(dlg.size(), QSize(units.X(426), units.Y(353)));
@@ -412,7 +412,7 @@ void TestPreselectDlg::abbrechenLeavesTheCatalogue() {
 
 void TestPreselectDlg::resizeKeepsTheRules() {
     Open();
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(m_dlg->font());
     const int mx = units.MarginX();
     const int my = units.MarginY();
     const QRect filterGroupBefore = m_dlg->findChild<QGroupBox*>()->geometry();
