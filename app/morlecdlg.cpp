@@ -21,10 +21,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
 #include "dialogs/assigntargetsdlg.h"
+#include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
@@ -55,6 +60,15 @@ constexpr const char* kPathNotLatin1 =
     "Der Pfad\n%1\nenthält Zeichen, die Morlec nicht speichern kann. Bitte wählen Sie eine "
     "Projektdatei, deren Pfad nur westeuropäische Zeichen enthält.";
 
+// The names under which the selection dialogs' sizes are kept.
+constexpr const char* kWindowPreselect = "Preselect";
+constexpr const char* kWindowAssign = "Assign";
+
+// Said once in a run when the close button hides the window.
+constexpr const char* kHiddenNote =
+    "Morlec läuft im Hintergrund weiter und leitet die Meldungen weiter. Ein Klick auf dieses "
+    "Symbol zeigt das Fenster wieder.";
+
 enum class Kind {
     GroupBox,
     Label,
@@ -75,7 +89,7 @@ struct TemplateControl {
     int buddy = 0;  // for labels: the control that their mnemonic moves the focus to
 };
 
-// Template 102 in its order, which is also the tab order.
+// Template 102 in its order. The Tab key goes through it as the controls stand.
 const TemplateControl kTemplate[] = {
     {kIdcConnection, Kind::GroupBox, "Anbindung", 8, 4, 316, 84},
     {0, Kind::Label, "Projekt:", 16, 18, 26, 8, kIdcProject},
@@ -98,25 +112,25 @@ const TemplateControl kTemplate[] = {
     {kIdcHandleGoing, Kind::ListCombo, "", 148, 209, 168, 100},
     {kIdcSignTavrixToCC, Kind::CheckBox, "Quittierung von &Tavrix an WinCC zurückmelden", 16, 230,
      256, 10},
-    {kIdcUseMessagePriority, Kind::CheckBox, "&Meldungsprioritäten verwenden", 16, 241, 252, 10},
+    {kIdcUseMessagePriority, Kind::CheckBox, "Meldungsp&rioritäten verwenden", 16, 241, 252, 10},
     {0, Kind::GroupBox, "Text voranstellen", 8, 262, 316, 64},
     {0, Kind::Label, "&Kommend:", 16, 274, 40, 8, kIdcTxtComming},
     {kIdcTxtComming, Kind::Edit, "", 56, 273, 260, 14},
     {0, Kind::Label, "Q&uittiert:", 16, 290, 40, 8, kIdcTxtSigned},
     {kIdcTxtSigned, Kind::Edit, "", 56, 289, 260, 14},
-    {0, Kind::Label, "G&ehend:", 16, 306, 40, 8, kIdcTxtGoing},
+    {0, Kind::Label, "Ge&hend:", 16, 306, 40, 8, kIdcTxtGoing},
     {kIdcTxtGoing, Kind::Edit, "", 56, 305, 260, 14},
     {0, Kind::GroupBox, "Optionen", 8, 329, 316, 64},
     {0, Kind::Label, "Beim Schließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
     {kIdcOnCloseAction, Kind::ListCombo, "", 124, 356, 192, 120},
     {kIdcDiagnose, Kind::CheckBox, "&Diagnose", 16, 372, 108, 10},
     {kIdcImport, Kind::Button, "&Meldungsliste aktualisieren...", 48, 56, 108, 14},
-    {0, Kind::Label, "&Text aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
+    {0, Kind::Label, "Te&xt aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
     {kIdcTextBlock, Kind::EditCombo, "", 248, 56, 68, 100},
     {kIdcDiagnosticsWindow, Kind::Button, "Diagnose&fenster öffnen...", 124, 372, 192, 14},
     {kIdcTerminateOnShutdown, Kind::CheckBox, "Mit &WinCC auch Morlec beenden", 16, 340, 148, 10},
-    {kIdcExitTavrixOnClose, Kind::CheckBox, "Mit &Morlec auch Tavrix beenden", 168, 340, 148, 10},
-    {0, Kind::Label, "&Empfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
+    {kIdcExitTavrixOnClose, Kind::CheckBox, "Mit Morlec auch Tavrix &beenden", 168, 340, 148, 10},
+    {0, Kind::Label, "Em&pfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
     {kIdcTargetBlock, Kind::ListCombo, "", 248, 72, 68, 100},
 };
 
@@ -181,6 +195,15 @@ CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
     CreateControls();
     CreateCommands();
     CreateTrayIcon();
+    // Shift+F10 opens the window's menu wherever the focus is, as the menu key does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        const QPoint at =
+            focus ? focus->mapToGlobal(QPoint(0, focus->height())) : mapToGlobal(QPoint(0, 0));
+        m_commands.popup(at);
+    });
 
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
@@ -195,9 +218,26 @@ CMorlecDlg::~CMorlecDlg() {
 
 void CMorlecDlg::CreateControls() {
     const CDialogUnits units(font());
-    setFixedSize(units.Size(kTemplateWidth, kTemplateHeight));
+    // The controls stand on a page of the template's size. Where a large font makes it
+    // taller or wider than the screen, the window shrinks to the screen and the page
+    // scrolls, so that the title bar and every control stay within reach.
+    const QSize page = units.Size(kTemplateWidth, kTemplateHeight);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QLatin1String(kNamePage));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(false);
+    m_page = new QWidget;
+    m_page->setFixedSize(page);
+    area->setWidget(m_page);
+    QSize window = FitToScreen(this, page);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (window.height() < page.height()) window.rwidth() += bar;
+    if (window.width() < page.width()) window.rheight() += bar;
+    window = FitToScreen(this, window.boundedTo(page + QSize(bar, bar)));
+    setFixedSize(window);
+    area->setGeometry(0, 0, window.width(), window.height());
 
-    QWidget* previous = nullptr;
+    QList<QWidget*> stops;
     std::vector<std::pair<QLabel*, int>> buddies;
     std::vector<QGroupBox*> groups;
     for (const TemplateControl& entry : kTemplate) {
@@ -206,20 +246,20 @@ void CMorlecDlg::CreateControls() {
         QWidget* control = nullptr;
         switch (entry.kind) {
             case Kind::GroupBox: {
-                auto* group = new QGroupBox(text, this);
+                auto* group = new QGroupBox(text, m_page);
                 groups.push_back(group);
                 control = group;
                 break;
             }
             case Kind::Label: {
-                auto* label = new QLabel(text, this);
+                auto* label = new QLabel(text, m_page);
                 buddies.emplace_back(label, entry.buddy);
                 control = label;
                 break;
             }
             case Kind::Edit:
             case Kind::ReadOnlyEdit: {
-                auto* edit = new QLineEdit(this);
+                auto* edit = new QLineEdit(m_page);
                 if (entry.kind == Kind::ReadOnlyEdit) {
                     edit->setReadOnly(true);
                     // A read-only field is shown on the window's background, as the
@@ -236,24 +276,24 @@ void CMorlecDlg::CreateControls() {
                 break;
             }
             case Kind::Button: {
-                auto* button = new QPushButton(text, this);
+                auto* button = new QPushButton(text, m_page);
                 // Enter never presses a button: only a click, the space bar or a mnemonic do.
                 button->setAutoDefault(false);
                 control = button;
                 break;
             }
             case Kind::CheckBox:
-                control = new QCheckBox(text, this);
+                control = new QCheckBox(text, m_page);
                 break;
             case Kind::Picture: {
-                auto* picture = new QLabel(this);
+                auto* picture = new QLabel(m_page);
                 picture->setAlignment(Qt::AlignCenter);
                 control = picture;
                 break;
             }
             case Kind::EditCombo:
             case Kind::ListCombo: {
-                auto* combo = new QComboBox(this);
+                auto* combo = new QComboBox(m_page);
                 if (entry.kind == Kind::EditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
@@ -278,31 +318,34 @@ void CMorlecDlg::CreateControls() {
             m_controls[entry.id] = control;
             Forward(control, entry.id);
         }
-        if (control->focusPolicy() != Qt::NoFocus) {
-            if (previous) setTabOrder(previous, control);
-            previous = control;
-        }
+        stops << control;
     }
     for (const auto& [label, buddy] : buddies) {
-        if (buddy != 0) label->setBuddy(Control(buddy));
+        QWidget* field = Control(buddy);
+        if (!field) continue;
+        label->setBuddy(field);
+        // Screen readers name a field by its label, without the mnemonic's mark.
+        field->setAccessibleName(
+            label->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+        // A label beside its field stands on the middle of the field's line, where the
+        // field's text stands, and keeps its distance from the field.
+        const QRect own = label->geometry();
+        const QRect other = field->geometry();
+        if (other.top() < own.bottom() && own.top() < other.bottom() && other.x() > own.x()) {
+            const int right = std::min(own.right(), other.x() - units.X(2));
+            label->setGeometry(own.x(), other.y(), right - own.x() + 1, other.height());
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
-    // Group boxes are frames behind the controls they gather, not their parents. Their
-    // frame line runs through the middle of the title, where the template expects it, so
-    // the controls placed below the title keep their distance from the line.
-    const QString groupStyle =
-        QStringLiteral(
-            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
-            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-            " left: %2px; padding: 0px %3px; }"
-            "QGroupBox[untitled=\"true\"]::title { padding: 0px; }")
-            .arg(units.BaseY() / 2)
-            .arg(units.X(4))
-            .arg(units.X(1));
-    for (QGroupBox* group : groups) {
-        group->setStyleSheet(groupStyle);
-        group->lower();
-    }
+    for (QGroupBox* group : groups) StyleTemplateGroupBox(group, units);
+    SetTabOrderByPlace(stops);
     for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
+
+    Control(kIdcChooseProject)->setToolTip(QString::fromUtf8("Projektdatei wählen"));
+    Control(kIdcChooseProject)->setAccessibleName(QString::fromUtf8("Projektdatei wählen"));
+    Control(kIdcLamp)->setAccessibleName(QStringLiteral("Statuslampe"));
+    // The first focus is on the first control that takes input, not on the read-only path.
+    Control(kIdcChooseProject)->setFocus();
     ShowLamp(kBmpLampDisconnected);
 }
 
@@ -338,7 +381,16 @@ void CMorlecDlg::CreateTrayIcon() {
     // icon brings back a window that the close button hid.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_tray = new QSystemTrayIcon(windowIcon(), this);
-    m_tray->setContextMenu(&m_commands);
+    // The tray's menu brings the window back first, for tray hosts where a click opens
+    // the menu; the window's commands follow.
+    QAction* show = m_trayMenu.addAction(QStringLiteral("Morlec &anzeigen"));
+    show->setObjectName(QLatin1String(kNameCommandShow));
+    connect(show, &QAction::triggered, this, &CMorlecDlg::ShowFromOtherStart);
+    m_trayMenu.setDefaultAction(show);
+    m_trayMenu.addSeparator();
+    m_trayMenu.addActions(m_commands.actions());
+    m_trayMenu.setObjectName(QLatin1String(kNameTrayMenu));
+    m_tray->setContextMenu(&m_trayMenu);
     m_tray->setToolTip(windowTitle());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -495,7 +547,19 @@ void CMorlecDlg::SetCaption(const std::string& caption) {
     // "[*]" would otherwise mark the window as modified instead of being shown.
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(title);
-    if (m_tray) m_tray->setToolTip(ToQString(caption));
+}
+
+void CMorlecDlg::ShowTrayState(int bitmap, const std::string& tip) {
+    const QString text = ToQString(tip);
+    // The lamp's meaning in words, for a pointer resting on it and for screen readers.
+    if (QWidget* lamp = Control(kIdcLamp)) {
+        lamp->setToolTip(text);
+        lamp->setAccessibleDescription(text);
+    }
+    if (!m_tray) return;
+    m_tray->setIcon(QIcon(QPixmap(LampResource(bitmap))));
+    m_tray->setToolTip(text);
+    m_tray->setProperty("bitmap", bitmap);
 }
 
 namespace {
@@ -531,6 +595,7 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
     NormalCursor cursor(m_waitDepth > 0);
     QFileDialog dialog(this);
     dialog.setObjectName(QLatin1String(kNameProjectFileDialog));
+    dialog.setWindowTitle(QString::fromUtf8("Projektdatei öffnen"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtNameFilters(filter));
@@ -555,14 +620,26 @@ bool CMorlecDlg::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArr
                                  IPreselectFilterStore& filters) {
     NormalCursor cursor(m_waitDepth > 0);
     CPreselectDlg dialog(classes, alarms, filters, this);
-    return dialog.exec() == QDialog::Accepted;
+    return RunRemembered(dialog, kWindowPreselect);
 }
 
 bool CMorlecDlg::RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                const std::vector<std::string>& targets) {
     NormalCursor cursor(m_waitDepth > 0);
     CAssignTargetsDlg dialog(classes, alarms, targets, this);
-    return dialog.exec() == QDialog::Accepted;
+    return RunRemembered(dialog, kWindowAssign);
+}
+
+bool CMorlecDlg::RunRemembered(QDialog& dialog, const char* name) {
+    // The dialog opens at the size it was left at, within the screen and never below its
+    // smallest size, and its size is kept however it ends.
+    if (const std::optional<WindowSize> kept = m_station->GetWindowSize(name)) {
+        const QSize size = QSize(kept->width, kept->height).expandedTo(dialog.minimumSize());
+        dialog.resize(FitToScreen(&dialog, size));
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_station->KeepWindowSize(name, WindowSize{dialog.width(), dialog.height()});
+    return accepted;
 }
 
 void CMorlecDlg::SetWaitCursor(bool on) {
@@ -588,6 +665,13 @@ void CMorlecDlg::StartTimer(uint32_t milliseconds) {
 
 void CMorlecDlg::HideWindow() {
     hide();
+    // The first time in a run the tray says where the window went and that the program
+    // goes on; without a tray only another start brings the window back.
+    if (m_tray && !m_bToldHidden && QSystemTrayIcon::supportsMessages()) {
+        m_bToldHidden = true;
+        m_tray->showMessage(QStringLiteral("Morlec"), QString::fromUtf8(kHiddenNote),
+                            QSystemTrayIcon::Information);
+    }
 }
 
 void CMorlecDlg::MinimizeWindow() {

@@ -39,6 +39,10 @@ public:
     static constexpr const char* kNameMessageBox = "messageBox";
     static constexpr const char* kNameProjectFileDialog = "projectFileDialog";
     static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";
+    static constexpr const char* kNameTrayMenu = "trayMenu";
+    static constexpr const char* kNameCommandShow = "show";
+    // The scrolling page the controls stand on.
+    static constexpr const char* kNamePage = "page";
 
     CMorlecStation& Station() { return *m_station; }
 
@@ -55,6 +59,8 @@ public:
     // window's context menu and by the tray icon.
     QMenu* CommandMenu() { return &m_commands; }
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    // The tray icon's menu: "Morlec &anzeigen", then the window's commands.
+    QMenu* TrayMenu() { return &m_trayMenu; }
     QWidget* Control(int id) const;
 
     // ---- CStationView ----------------------------------------------------------------------
@@ -68,6 +74,7 @@ public:
     void SetItems(int id, const std::vector<std::string>& items) override;
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
+    void ShowTrayState(int bitmap, const std::string& tip) override;
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
@@ -101,9 +108,14 @@ private:
     void CreateCommands();
     void CreateTrayIcon();
     void Forward(QWidget* control, int id);
+    // Runs a selection dialog at its kept size; true for OK.
+    bool RunRemembered(QDialog& dialog, const char* name);
 
     std::map<int, QWidget*> m_controls;
+    QWidget* m_page = nullptr;
     QMenu m_commands;
+    QMenu m_trayMenu;
+    bool m_bToldHidden = false;
     QPointer<QSystemTrayIcon> m_tray;
     QTimer m_timer;
     QEventLoop* m_loop = nullptr;

@@ -18,11 +18,13 @@
 // No lock is held while another process is called.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "config/mirror.h"
 #include "config/settings.h"
+#include "config/windowsizes.h"
 #include "lib/utils/utils.h"
 #include "pager/alarmforwarder.h"
 #include "pager/pagerlinks.h"
@@ -105,6 +107,14 @@ public:
     bool IsSupervisionConnected() const { return m_bConnected; }
     const CStringArray& GetTargets() const { return m_arrTargets; }
 
+    // ---- Window sizes -------------------------------------------------------------------
+
+    // The size the operator last left a resizable window at ("Preselect", "Assign").
+    std::optional<WindowSize> GetWindowSize(const std::string& window) const;
+    // Keeps it in the configuration file's own section; a failed write is said in the
+    // diagnostics, and the mirroring does not take the write for a hand edit.
+    void KeepWindowSize(const std::string& window, const WindowSize& size);
+
     // Blocks until the partner mirroring's pass in flight has ended; its outcome is swapped
     // in by the next tick. For tests and benchmarks, which must know when a pass is done.
     void WaitMirroringPass();
@@ -149,6 +159,8 @@ private:
     // ---- Supervision --------------------------------------------------------------------
 
     void ShowConnectionState(int state);
+    // The lamp shows bitmap; the tray icon the same with the caption and the state in words.
+    void ShowLamp(int bitmap);
     void HandleShutdown();
     bool OnWindowThread() const;
 
@@ -216,6 +228,9 @@ private:
     bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
+    // The bitmap the lamp shows, and the caption, which the tray's tooltip repeats.
+    int m_nLamp = kBmpLampDisconnected;
+    std::string m_strCaption;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

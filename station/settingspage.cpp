@@ -7,6 +7,7 @@
 #include "pager/servername.h"
 #include "station/caption.h"
 #include "station/infocomponent.h"
+#include "station/lampstate.h"
 #include "station/morlecstation.h"
 #include "station/stationtexts.h"
 
@@ -160,7 +161,9 @@ void CMorlecStation::ApplyProjectPath(const std::string& path) {
     ReportSettingsWrite(written);
     const std::string project = m_Settings.m_strProject;
     m_view.SetText(kIdcProject, project);
-    m_view.SetCaption(MakeCaption(path));
+    m_strCaption = MakeCaption(path);
+    m_view.SetCaption(m_strCaption);
+    m_view.ShowTrayState(m_nLamp, LampTip(m_strCaption, m_nLamp));
     if (!project.empty()) m_Link.Connection().OpenProject(project);
     ApplyEnabling();
 }
@@ -192,4 +195,19 @@ void CMorlecStation::WriteFilters(const std::string& filterNumber, const std::st
 
 void CMorlecStation::WriteFilterClass(const std::string& filterClass) {
     ReportSettingsWrite(m_Settings.WriteFilterClass(filterClass));
+}
+
+// ---- Window sizes ------------------------------------------------------------------------
+
+std::optional<WindowSize> CMorlecStation::GetWindowSize(const std::string& window) const {
+    return CWindowSizes(m_Settings.GetConfigFile()).Read(window);
+}
+
+void CMorlecStation::KeepWindowSize(const std::string& window, const WindowSize& size) {
+    const std::optional<WindowSize> kept = GetWindowSize(window);
+    if (kept && kept->width == size.width && kept->height == size.height) return;
+    CWindowSizes sizes(m_Settings.GetConfigFile());
+    const bool written = sizes.Write(window, size);
+    m_Settings.RecordConfigTime();
+    if (!written) m_Diagnostics.WriteDiagnostics("Morlec: " + sizes.GetLastWriteError() + "\n");
 }
