@@ -61,6 +61,8 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     grid->setHorizontalSpacing(16);
     setMinimumWidth(420);
     setSizeGripEnabled(false);
+    // The box takes the size its texts need and cannot be shrunk over them.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString CAboutBox::ShownProgramFile(const QString& appPath) {

@@ -35,6 +35,10 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_lines->setMaximumBlockCount(kMaxLines);
     m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Until the first line comes the window says why it may stay empty.
+    m_lines->setPlaceholderText(QString::fromUtf8(
+        "Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster \"Diagnose\" "
+        "eingeschaltet ist."));
 
     auto* clear = new QPushButton(QStringLiteral("&Leeren"), this);
     clear->setObjectName(QLatin1String(kNameClear));
