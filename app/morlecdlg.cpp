@@ -378,8 +378,8 @@ void CMorlecDlg::CreateCommands() {
 
 void CMorlecDlg::CreateTrayIcon() {
     // Where the desktop has a tray, the window's commands are offered there too, and the
-    // icon brings back a window that the close button hid.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    // icon brings back a window that the close button hid. Without a tray the icon waits
+    // unshown and only keeps the state it would show.
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     // The tray's menu brings the window back first, for tray hosts where a click opens
     // the menu; the window's commands follow.
@@ -397,7 +397,7 @@ void CMorlecDlg::CreateTrayIcon() {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     ShowFromOtherStart();
             });
-    m_tray->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
 }
 
 QWidget* CMorlecDlg::Control(int id) const {
@@ -667,7 +667,7 @@ void CMorlecDlg::HideWindow() {
     hide();
     // The first time in a run the tray says where the window went and that the program
     // goes on; without a tray only another start brings the window back.
-    if (m_tray && !m_bToldHidden && QSystemTrayIcon::supportsMessages()) {
+    if (m_tray && m_tray->isVisible() && !m_bToldHidden && QSystemTrayIcon::supportsMessages()) {
         m_bToldHidden = true;
         m_tray->showMessage(QStringLiteral("Morlec"), QString::fromUtf8(kHiddenNote),
                             QSystemTrayIcon::Information);

@@ -1,6 +1,14 @@
 #include "tests/gui/guitestbase.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,6 +45,76 @@ void CModalAnswer::Poll() {
     } else {
         modal->close();
     }
+}
+
+namespace {
+
+// The letter after the first single ampersand, upper case; none for a text without one.
+QChar MnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return QChar();
+}
+
+}  // namespace
+
+QStringList SharedMnemonics(const QWidget* window) {
+    QMap<QChar, QStringList> users;
+    const auto note = [&](const QString& text) {
+        const QChar letter = MnemonicOf(text);
+        if (!letter.isNull()) users[letter] << text;
+    };
+    if (auto* menu = qobject_cast<const QMenu*>(window)) {
+        for (const QAction* action : menu->actions()) note(action->text());
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->window() == window) note(button->text());
+    }
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->window() == window && label->buddy()) note(label->text());
+    }
+    for (const QGroupBox* group : window->findChildren<QGroupBox*>()) {
+        if (group->window() == window && group->isCheckable()) note(group->title());
+    }
+    QStringList shared;
+    for (auto it = users.cbegin(); it != users.cend(); ++it) {
+        if (it.value().size() > 1)
+            shared << QString(it.key()) + QStringLiteral(": ") +
+                          it.value().join(QStringLiteral(" | "));
+    }
+    return shared;
+}
+
+int GroupFrameTop(QWidget* window, const QGroupBox* group, int x) {
+    QApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    const QColor background = window->palette().color(QPalette::Window);
+    const QPoint origin = group->mapTo(window, QPoint(0, 0));
+    for (int y = origin.y(); y < origin.y() + group->height() && y < image.height(); ++y) {
+        if (image.pixelColor(x, y) != background) return y;
+    }
+    return -1;
+}
+
+QStringList TabOrder(QWidget* first, const QStringList& others) {
+    QStringList order;
+    QWidget* widget = first;
+    int steps = 0;
+    do {
+        bool numeric = false;
+        widget->objectName().toInt(&numeric);
+        if ((numeric || others.contains(widget->objectName())) &&
+            (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != first && ++steps < 1000);
+    return order;
 }
 
 QString SaveScreenshot(QWidget* widget, const QString& name) {

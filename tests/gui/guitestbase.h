@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,20 @@ private:
     QTimer m_poll;
     QStringList m_seen;
 };
+
+// The mnemonic letters (upper case) that more than one control of the window uses: buttons,
+// check boxes, labels with a buddy and group boxes, and the actions of a menu. Each letter
+// is given with the texts that share it, "E: &Empfänger... | G&ehend:".
+QStringList SharedMnemonics(const QWidget* window);
+
+// The first line of the window's picture, in window coordinates, where something is drawn
+// in the column x below the group box's top edge: its frame line, or whatever stands in
+// front of it. -1 when nothing is.
+int GroupFrameTop(QWidget* window, const QGroupBox* group, int x);
+
+// The object names of the controls that the Tab key visits from first on, in its order,
+// once round, only those whose names are numbers (template ids) or are listed in others.
+QStringList TabOrder(QWidget* first, const QStringList& others = {});
 
 // Saves a grab of the widget as <name>.png in the folder MORLEC_SCREENSHOT_DIR (default:
 // "screenshots" in the working folder); the path, or an empty text when it could not be saved.
