@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,6 +74,12 @@ private slots:
     void abbrechenLeavesTheCatalogue();
     void escapeWithTheListOpenCancels();
     void headingSortsEveryTime();
+    void headingShowsTheSortColumn();
+    void doubleClickOpensTheCellsEditor();
+    void dropButtonStaysOnItsRow();
+    void dropButtonFollowsEndInALongList();
+    void hintSaysHowToEditOrWhyTheListIsEmpty();
+    void smallestSizeKeepsTheButtons();
     void resizeKeepsTheRules();
     void itemModelUnderTester();
     void screenshots();
@@ -458,6 +465,102 @@ void TestAssignTargetsDlg::headingSortsEveryTime() {
     QCOMPARE(Numbers(), QStringList({"2", "9", "10"}));
     ClickHeading(kColText);
     QCOMPARE(Numbers(), QStringList({"2", "10", "9"}));
+}
+
+void TestAssignTargetsDlg::headingShowsTheSortColumn() {
+    Open();
+    QHeaderView* header = List()->header();
+    QVERIFY(header->isSortIndicatorShown());
+    // Until a heading is clicked the rows stand in the order of their number's text.
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    for (int click = 0; click < 2; ++click) {
+        ClickHeading(kColSendText);
+        QCOMPARE(header->sortIndicatorSection(), int(kColSendText));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+}
+
+void TestAssignTargetsDlg::doubleClickOpensTheCellsEditor() {
+    Open();
+    // A double click arrives as a click and then the second press; on a row not selected
+    // yet the text editor of that row opens.
+    const auto doubleClick = [this](const QPoint& point) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    };
+    doubleClick(CellRect(kRow9, kColText).center());
+    QCOMPARE(SelectedRows(), std::vector<int>{kRow9});
+    QVERIFY(Editor()->isVisible());
+    QCOMPARE(Editor()->geometry(), CellRect(kRow9, kColSendText));
+    QVERIFY(PressKey(Qt::Key_Escape));
+    QVERIFY(Editor()->isHidden());
+    // On the recipient cell: the recipient list.
+    doubleClick(CellRect(kRow2, kColTarget).center() - QPoint(CellRect(0, 0).height(), 0));
+    QCOMPARE(SelectedRows(), std::vector<int>{kRow2});
+    QVERIFY(Recipients()->isVisible());
+}
+
+void TestAssignTargetsDlg::dropButtonStaysOnItsRow() {
+    Open();
+    SelectOnly(kRow9);
+    const auto onCell = [this](int row) {
+        const QRect target = CellRect(row, kColTarget);
+        return DropButton()->isVisible() &&
+               DropButton()->geometry() == QRect(target.right() + 1 - target.height(), target.y(),
+                                                 target.height(), target.height());
+    };
+    QVERIFY(onCell(kRow9));
+    // By number message 9 moves from the last row to the second.
+    ClickHeading(0);
+    QCOMPARE(Numbers(), QStringList({"2", "9", "10"}));
+    QCOMPARE(SelectedRows(), std::vector<int>{1});
+    QVERIFY(onCell(1));
+    // A wider recipient column moves the cell's right edge.
+    List()->setColumnWidth(kColTarget, 260);
+    QVERIFY(onCell(1));
+}
+
+void TestAssignTargetsDlg::dropButtonFollowsEndInALongList() {
+    m_alarms = MakePlantCatalogue(100000);
+    Open();
+    const int last = Model()->rowCount() - 1;
+    QVERIFY(last > 10000);
+    QVERIFY(PressKey(Qt::Key_End));
+    QCOMPARE(SelectedRows(), std::vector<int>{last});
+    const QRect target = CellRect(last, kColTarget);
+    QVERIFY(List()->viewport()->rect().contains(target));
+    QVERIFY(DropButton()->isVisible());
+    QCOMPARE(DropButton()->geometry().topRight(), target.topRight());
+    QVERIFY(PressKey(Qt::Key_Home));
+    QCOMPARE(DropButton()->geometry().topRight(), CellRect(0, kColTarget).topRight());
+}
+
+void TestAssignTargetsDlg::hintSaysHowToEditOrWhyTheListIsEmpty() {
+    Open();
+    auto* hint = m_dlg->findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint));
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("F2")));
+    const QRect ok = FindControl(m_dlg.get(), CAssignTargetsDlg::kIdOk)->geometry();
+    QVERIFY(!hint->geometry().intersects(ok));
+    m_dlg.reset();
+    for (int i = 0; i < m_alarms.GetSize(); ++i) m_alarms[i].m_bActive = false;
+    Open();
+    hint = m_dlg->findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint));
+    QCOMPARE(Model()->rowCount(), 0);
+    QVERIFY(hint->text().contains(QStringLiteral("Vorauswahl festlegen")));
+    QVERIFY(DropButton()->isHidden());
+}
+
+void TestAssignTargetsDlg::smallestSizeKeepsTheButtons() {
+    Open();
+    m_dlg->resize(200, 120);
+    QTRY_COMPARE(m_dlg->size(), m_dlg->minimumSize());
+    const QRect ok = FindControl(m_dlg.get(), CAssignTargetsDlg::kIdOk)->geometry();
+    const QRect cancel = FindControl(m_dlg.get(), CAssignTargetsDlg::kIdCancel)->geometry();
+    QVERIFY(m_dlg->rect().contains(ok) && m_dlg->rect().contains(cancel));
+    QVERIFY(ok.x() > 0 && !ok.intersects(cancel));
+    QVERIFY(List()->height() > 3 * List()->sizeHintForRow(0));
 }
 
 void TestAssignTargetsDlg::resizeKeepsTheRules() {
