@@ -328,12 +328,15 @@ void CMorlecDlg::CreateControls() {
         field->setAccessibleName(
             label->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
         // A label beside its field stands on the middle of the field's line, where the
-        // field's text stands, and keeps its distance from the field.
+        // field's text stands, and keeps its distance from the field. A text wider than its
+        // place in the template, as fonts other than the template's make it, reaches to the
+        // left rather than under the field.
         const QRect own = label->geometry();
         const QRect other = field->geometry();
         if (other.top() < own.bottom() && own.top() < other.bottom() && other.x() > own.x()) {
             const int right = std::min(own.right(), other.x() - units.X(2));
-            label->setGeometry(own.x(), other.y(), right - own.x() + 1, other.height());
+            const int left = std::min(own.x(), right + 1 - label->sizeHint().width());
+            label->setGeometry(left, other.y(), right - left + 1, other.height());
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }

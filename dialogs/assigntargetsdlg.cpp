@@ -114,6 +114,8 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pBtnDrop = new QPushButton(QStringLiteral("v"), rows);
     SetControlId(m_pBtnDrop, kIdDropButton);
     m_pBtnDrop->setFocusPolicy(Qt::NoFocus);
+    m_pBtnDrop->setAccessibleName(QString::fromUtf8("Empfängerliste"));
+    m_pBtnDrop->setToolTip(QString::fromUtf8("Empfängerliste öffnen (Alt+Unten)"));
     m_pBtnDrop->setAutoDefault(false);
     m_pBtnDrop->hide();
     m_pList->Watch(m_pBtnDrop);

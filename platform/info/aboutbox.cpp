@@ -59,9 +59,10 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     grid->addWidget(buttons, 1, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setHorizontalSpacing(16);
-    setMinimumWidth(420);
     setSizeGripEnabled(false);
-    // The box takes the size its texts need and cannot be shrunk over them.
+    // The box takes the size its texts need, their lines about fifty characters long, and
+    // cannot be shrunk over them.
+    purpose->setMinimumWidth(purpose->fontMetrics().averageCharWidth() * 50);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
