@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
@@ -433,6 +434,14 @@ void CMorlecDlg::ShowFromOtherStart() {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void CMorlecDlg::setVisible(bool visible) {
+    // A window that nobody placed yet is centred on the screen with room for the window
+    // manager's title bar above it, so that the title bar stays on the screen even when the
+    // window is as high as the screen allows.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) move(PlaceOnScreen(this));
+    QDialog::setVisible(visible);
 }
 
 void CMorlecDlg::closeEvent(QCloseEvent* event) {

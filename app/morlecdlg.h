@@ -93,6 +93,7 @@ public:
     void accept() override {}
     void reject() override {}
     void done(int) override {}
+    void setVisible(bool visible) override;
 
 signals:
     // The window's loop has been asked to end.

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QGroupBox>
+#include <QMargins>
 #include <QScreen>
 #include <QString>
 #include <QStyle>
@@ -34,16 +35,34 @@ void StyleTemplateGroupBox(QGroupBox* group, const CDialogUnits& units) {
     group->lower();
 }
 
+namespace {
+
+// The frame and title bar that the window manager adds are not known before the window is
+// shown; a title bar's height and a frame's width on each side are kept free for them.
+QMargins ReservedFrame(const QWidget* window) {
+    const QStyle* style = window->style();
+    // Window managers draw title bars somewhat higher than a style's own.
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * 3 / 2;
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    return QMargins(frame, title + frame, frame, frame);
+}
+
+}  // namespace
+
 QSize FitToScreen(const QWidget* window, const QSize& size) {
     const QScreen* screen = window->screen();
     if (!screen) return size;
-    // The frame and title bar that the window manager adds are not known before the window
-    // is shown; a title bar's height and a frame's width are kept free for them.
-    const QStyle* style = window->style();
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    const int frame = 2 * style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-    const QSize available = screen->availableGeometry().size() - QSize(frame, title + frame);
-    return size.boundedTo(available);
+    return size.boundedTo(screen->availableGeometry().marginsRemoved(ReservedFrame(window)).size());
+}
+
+QPoint PlaceOnScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return window->pos();
+    // A window's position is that of its frame's outer corner.
+    const QRect available = screen->availableGeometry();
+    const QSize framed = window->size().grownBy(ReservedFrame(window));
+    return QPoint(available.x() + std::max(0, (available.width() - framed.width()) / 2),
+                  available.y() + std::max(0, (available.height() - framed.height()) / 2));
 }
 
 void SetTabOrderByPlace(const QList<QWidget*>& controls) {

@@ -8,6 +8,7 @@ class QGroupBox;
 template <typename T>
 class QList;
 class QObject;
+class QPoint;
 class QSize;
 class QWidget;
 
@@ -31,3 +32,7 @@ void SetTabOrderByPlace(const QList<QWidget*>& controls);
 // Shrinks a window's size to the screen's available area, so that its title bar stays on
 // screen; size when it fits.
 QSize FitToScreen(const QWidget* window, const QSize& size);
+
+// Where a window of its present size stands centred on its screen, its title bar and frame
+// kept within the screen as FitToScreen reckons them: the top left of its frame.
+QPoint PlaceOnScreen(const QWidget* window);

@@ -5,12 +5,13 @@ set -euo pipefail
 # qt6-base-dev brings Qt Widgets and Qt Test with their CMake packages; the offscreen
 # platform plugin of the GUI tests comes with libqt6gui6, which it depends on. The drills
 # that press the window's keys and buttons from outside run it on an X display of their
-# own: xvfb and xdotool; the real-window test runs a small window manager there, openbox.
+# own: xvfb and xdotool; the real-window test runs a small window manager there, openbox,
+# and waits for it with xprop (x11-utils).
 # Qt's German texts for its standard dialogs come with qt6-translations-l10n; the program's
 # own translations are compiled at build time with the tools of qt6-l10n-tools.
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
           libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool openbox qt6-translations-l10n qt6-l10n-tools)
+          xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools)
 
 missing=()
 for p in "${packages[@]}"; do
