@@ -146,7 +146,7 @@ void RealWindowTest::titleBarAndWindowOnTheScreen() {
     const QRect screen = window->screen()->geometry();
     QCOMPARE(screen.height(), 1000);
     // Framed, the window is moved so that its title bar is on the screen.
-    QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); });
+    (void)QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); });
     const QRect frame = window->frameGeometry();
     QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                     .arg(frame.x())
