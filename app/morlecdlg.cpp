@@ -35,6 +35,7 @@
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qttext/uitext.h"
 
 // The resources of a static library are registered by name, outside every namespace.
 static void InitMorlecResources() {
@@ -242,7 +243,7 @@ void CMorlecDlg::CreateControls() {
     std::vector<std::pair<QLabel*, int>> buddies;
     std::vector<QGroupBox*> groups;
     for (const TemplateControl& entry : kTemplate) {
-        const QString text = QString::fromUtf8(entry.text);
+        const QString text = UiText(entry.text);
         QRect rect = units.ToPixels(entry.x, entry.y, entry.width, entry.height);
         QWidget* control = nullptr;
         switch (entry.kind) {
@@ -302,7 +303,10 @@ void CMorlecDlg::CreateControls() {
                     combo->setInsertPolicy(QComboBox::NoInsert);
                     AcceptLatin1Only(combo);
                 }
-                combo->addItems(TemplateItems(entry.id));
+                // Each item keeps its own text as its data: the settings store that text,
+                // whatever language the box shows.
+                for (const QString& item : TemplateItems(entry.id))
+                    combo->addItem(UiText(item.toUtf8().constData()), item);
                 combo->setCurrentIndex(-1);
                 combo->setMaxVisibleItems(std::max(1, (entry.height - kComboHeight) / kItemHeight));
                 const QRect closed = units.ToPixels(entry.x, entry.y, entry.width, kComboHeight);
@@ -345,9 +349,9 @@ void CMorlecDlg::CreateControls() {
     SetTabOrderByPlace(stops);
     for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
 
-    Control(kIdcChooseProject)->setToolTip(QString::fromUtf8("Projektdatei wählen"));
-    Control(kIdcChooseProject)->setAccessibleName(QString::fromUtf8("Projektdatei wählen"));
-    Control(kIdcLamp)->setAccessibleName(QStringLiteral("Statuslampe"));
+    Control(kIdcChooseProject)->setToolTip(UiText("Projektdatei wählen"));
+    Control(kIdcChooseProject)->setAccessibleName(UiText("Projektdatei wählen"));
+    Control(kIdcLamp)->setAccessibleName(UiText("Statuslampe"));
     // The first focus is on the first control that takes input, not on the read-only path.
     Control(kIdcChooseProject)->setFocus();
     ShowLamp(kBmpLampDisconnected);
@@ -371,10 +375,10 @@ void CMorlecDlg::Forward(QWidget* control, int id) {
 }
 
 void CMorlecDlg::CreateCommands() {
-    QAction* about = m_commands.addAction(ToQString(UtilsLoadText(kTextAbout)));
+    QAction* about = m_commands.addAction(UiText(UtilsLoadText(kTextAbout)));
     about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
-    QAction* end = m_commands.addAction(ToQString(UtilsLoadText(kTextEnd)));
+    QAction* end = m_commands.addAction(UiText(UtilsLoadText(kTextEnd)));
     end->setObjectName(QLatin1String(kNameCommandEnd));
     connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });
     m_commands.setObjectName(QLatin1String(kNameCommands));
@@ -387,7 +391,7 @@ void CMorlecDlg::CreateTrayIcon() {
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     // The tray's menu brings the window back first, for tray hosts where a click opens
     // the menu; the window's commands follow.
-    QAction* show = m_trayMenu.addAction(QStringLiteral("Morlec &anzeigen"));
+    QAction* show = m_trayMenu.addAction(UiText("Morlec &anzeigen"));
     show->setObjectName(QLatin1String(kNameCommandShow));
     connect(show, &QAction::triggered, this, &CMorlecDlg::ShowFromOtherStart);
     m_trayMenu.setDefaultAction(show);
@@ -475,19 +479,27 @@ void CMorlecDlg::SetText(int id, const std::string& text) {
     const QString value = ToQString(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         const QSignalBlocker block(edit);
-        edit->setText(value);
+        // The status line shows the program's texts, the other edits data.
+        edit->setText(id == kIdcStatus ? UiText(text) : value);
         // A long text is shown from its beginning.
         edit->setCursorPosition(0);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         const QSignalBlocker block(combo);
+        // A text the template offers is shown as the box shows that item.
+        const int item = combo->findData(value);
         if (combo->isEditable()) {
-            combo->setEditText(value);
+            combo->setEditText(item >= 0 ? combo->itemText(item) : value);
             combo->lineEdit()->setCursorPosition(0);
         } else {
-            combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
+            combo->setCurrentIndex(item >= 0 ? item : combo->findText(value, Qt::MatchExactly));
         }
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        group->setTitle(EscapeMnemonics(value));
+        // The connection line is the runtime's version, then the station's state by name.
+        group->setProperty("source", value);
+        QString shown = value;
+        const qsizetype state = shown.lastIndexOf(QStringLiteral(" : "));
+        if (state >= 0) shown = shown.left(state + 3) + UiText(ToLatin1(shown.mid(state + 3)));
+        group->setTitle(EscapeMnemonics(shown));
         // Without a title the frame line is drawn whole.
         group->setProperty("untitled", value.isEmpty());
         group->setStyleSheet(group->styleSheet());
@@ -499,9 +511,16 @@ void CMorlecDlg::SetText(int id, const std::string& text) {
 std::string CMorlecDlg::GetText(int id) const {
     QWidget* control = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return ToLatin1(edit->text());
-    if (auto* combo = qobject_cast<QComboBox*>(control)) return ToLatin1(combo->currentText());
-    if (auto* group = qobject_cast<QGroupBox*>(control))
-        return ToLatin1(UnescapeMnemonics(group->title()));
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // An item of the template stands for its own text, in any language.
+        const int item = combo->findText(combo->currentText(), Qt::MatchExactly);
+        const QVariant source = item >= 0 ? combo->itemData(item) : QVariant();
+        return ToLatin1(source.isValid() ? source.toString() : combo->currentText());
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        const QVariant source = group->property("source");
+        return ToLatin1(source.isValid() ? source.toString() : UnescapeMnemonics(group->title()));
+    }
     if (auto* label = qobject_cast<QLabel*>(control)) return ToLatin1(label->text());
     return std::string();
 }
@@ -562,7 +581,7 @@ void CMorlecDlg::SetCaption(const std::string& caption) {
 }
 
 void CMorlecDlg::ShowTrayState(int bitmap, const std::string& tip) {
-    const QString text = ToQString(tip);
+    const QString text = UiText(tip);
     // The lamp's meaning in words, for a pointer resting on it and for screen readers.
     if (QWidget* lamp = Control(kIdcLamp)) {
         lamp->setToolTip(text);
@@ -596,8 +615,8 @@ private:
 
 void CMorlecDlg::ShowMessageBox(const std::string& text) {
     NormalCursor cursor(m_waitDepth > 0);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), ToQString(text),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), UiText(text), QMessageBox::Ok,
+                    this);
     box.setObjectName(QLatin1String(kNameMessageBox));
     box.exec();
 }
@@ -607,10 +626,10 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
     NormalCursor cursor(m_waitDepth > 0);
     QFileDialog dialog(this);
     dialog.setObjectName(QLatin1String(kNameProjectFileDialog));
-    dialog.setWindowTitle(QString::fromUtf8("Projektdatei öffnen"));
+    dialog.setWindowTitle(UiText("Projektdatei öffnen"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtNameFilters(filter));
+    dialog.setNameFilters(QtNameFilters(ToLatin1(UiText(filter))));
     dialog.setDefaultSuffix(ToQString(defaultExtension));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
@@ -620,7 +639,7 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
     const QString path = files.front();
     if (!IsLatin1(path)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"),
-                        QString::fromUtf8(kPathNotLatin1).arg(path), QMessageBox::Ok, this);
+                        UiText(kPathNotLatin1).arg(path), QMessageBox::Ok, this);
         box.setObjectName(QLatin1String(kNameProjectPathMessageBox));
         box.exec();
         return std::nullopt;
@@ -681,7 +700,7 @@ void CMorlecDlg::HideWindow() {
     // goes on; without a tray only another start brings the window back.
     if (m_tray && m_tray->isVisible() && !m_bToldHidden && QSystemTrayIcon::supportsMessages()) {
         m_bToldHidden = true;
-        m_tray->showMessage(QStringLiteral("Morlec"), QString::fromUtf8(kHiddenNote),
+        m_tray->showMessage(QStringLiteral("Morlec"), UiText(kHiddenNote),
                             QSystemTrayIcon::Information);
     }
 }

@@ -18,6 +18,7 @@
 #include "dialogs/assigntargetlist.h"
 #include "dialogs/controls.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qttext/uitext.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ CAssignTargetsDlg::CAssignTargetsDlg(const CWinCCClassArray& classes, CWinCCAlar
                                      const CStringArray& targets, QWidget* parent)
     : QDialog(parent), m_model(alarms, targets), m_input(m_model, *this), m_units(font()) {
     (void)classes;
-    setWindowTitle(QStringLiteral("Empfänger und Text zuordnen"));
+    setWindowTitle(UiText("Empfänger und Text zuordnen"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     m_templateSize = m_units.Size(kTemplateWidth, kTemplateHeight);
     setMinimumSize(m_units.Size(kMinWidth, kMinHeight));
@@ -65,14 +66,14 @@ void CAssignTargetsDlg::CreateControls() {
     m_pTableModel = new CAssignTableModel(m_model);
     m_pList->setModel(m_pTableModel);
 
-    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk = new QPushButton(UiText("OK"), this);
     SetControlId(m_pOk, kIdOk);
     m_units.Place(m_pOk, 392, 332, 50, 14);
-    m_pCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_pCancel = new QPushButton(UiText("Abbrechen"), this);
     SetControlId(m_pCancel, kIdCancel);
     m_units.Place(m_pCancel, 448, 332, 50, 14);
     // The line left of the buttons says how a cell is edited, or why the list is empty.
-    m_pHint = new QLabel(ToQString(m_model.GetHint()), this);
+    m_pHint = new QLabel(UiText(m_model.GetHint()), this);
     m_pHint->setObjectName(QLatin1String(kNameHint));
     m_pHint->setWordWrap(true);
     m_units.Place(m_pHint, 4, 332, 384, 14);
@@ -114,8 +115,8 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pBtnDrop = new QPushButton(QStringLiteral("v"), rows);
     SetControlId(m_pBtnDrop, kIdDropButton);
     m_pBtnDrop->setFocusPolicy(Qt::NoFocus);
-    m_pBtnDrop->setAccessibleName(QString::fromUtf8("Empfängerliste"));
-    m_pBtnDrop->setToolTip(QString::fromUtf8("Empfängerliste öffnen (Alt+Unten)"));
+    m_pBtnDrop->setAccessibleName(UiText("Empfängerliste"));
+    m_pBtnDrop->setToolTip(UiText("Empfängerliste öffnen (Alt+Unten)"));
     m_pBtnDrop->setAutoDefault(false);
     m_pBtnDrop->hide();
     m_pList->Watch(m_pBtnDrop);

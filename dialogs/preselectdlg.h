@@ -56,6 +56,7 @@ private:
     void OnSort(int column);
     void OnOk();
     void UpdateApply();
+    QString CountLine() const;
     void SetColumnWidths();
 
     CPreselectModel m_model;

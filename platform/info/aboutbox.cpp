@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qttext/uitext.h"
+
 namespace {
 
 constexpr int kPictureSize = 48;
@@ -18,7 +20,7 @@ constexpr int kPictureSize = 48;
 CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QLatin1String(kName));
-    setWindowTitle(QString::fromUtf8("Info über Morlec"));
+    setWindowTitle(UiText("Info über Morlec"));
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QLatin1String(kNamePicture));
@@ -30,15 +32,14 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
 
     auto* name = new QLabel(QStringLiteral("<b>Morlec</b> Version %1").arg(MORLEC_VERSION), this);
     name->setObjectName(QLatin1String(kNameVersion));
-    auto* purpose = new QLabel(
-        QString::fromUtf8("Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den "
+    auto* purpose =
+        new QLabel(UiText("Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den "
                           "Tavrix-Server weiter, der die Empfänger ruft, und meldet ihre "
                           "Quittierungen an WinCC zurück."),
-        this);
+                   this);
     purpose->setObjectName(QLatin1String(kNamePurpose));
     purpose->setWordWrap(true);
-    auto* file =
-        new QLabel(QString::fromUtf8("Programmdatei: %1").arg(ShownProgramFile(appPath)), this);
+    auto* file = new QLabel(UiText("Programmdatei: %1").arg(ShownProgramFile(appPath)), this);
     file->setObjectName(QLatin1String(kNameProgramFile));
     file->setWordWrap(true);
     file->setTextFormat(Qt::PlainText);
