@@ -1,8 +1,8 @@
 #pragma once
 
 // The languages of the windows: German, the program's own, unless the desktop's language
-// (LC_ALL, LC_MESSAGES, LANG) is English. Qt's standard dialogs and the edits' menus speak
-// the same language as the program's windows.
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is English. Qt's standard dialogs and the edits' menus
+// speak the same language as the program's windows.
 
 class QCoreApplication;
 
