@@ -132,8 +132,14 @@ private:
     void OnDiagnoseClicked();
     void OnChooseProject();
     void OnDiagnosticsWindow();
-    // A settings write that failed leaves the file as it was; the diagnostics say so.
+    // A settings write that failed leaves the file as it was; the diagnostics say so, and the
+    // status line says that the setting was not stored.
     void ReportSettingsWrite(bool written);
+    // Shows a note in the status line for kNoteTicks ticks; then the status it covered comes
+    // back, unless the status changed meanwhile.
+    void ShowNote(const std::string& note);
+    // One tick of the note's time.
+    void AgeNote();
     // The bound controls: all values taken from the controls at once, or put into them.
     void TakeBoundValues();
     void PutBoundValues();
@@ -228,6 +234,10 @@ private:
     bool m_bPriorityChoice = true;
 
     bool m_bConnected = false;
+    // The note in the status line, the status it covers, and the ticks it has left.
+    std::string m_strNote;
+    std::string m_strCoveredStatus;
+    int m_nNoteTicks = 0;
     // The bitmap the lamp shows, and the caption, which the tray's tooltip repeats.
     int m_nLamp = kBmpLampDisconnected;
     std::string m_strCaption;

@@ -83,6 +83,19 @@ void CMorlecStation::OnExitTavrixClicked() {
 void CMorlecStation::ReportSettingsWrite(bool written) {
     if (written) return;
     m_Diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
+    ShowNote(kNoteNotStored);
+}
+
+void CMorlecStation::ShowNote(const std::string& note) {
+    if (m_nNoteTicks == 0) m_strCoveredStatus = m_view.GetText(kIdcStatus);
+    m_strNote = note;
+    m_nNoteTicks = kNoteTicks;
+    m_view.SetText(kIdcStatus, note);
+}
+
+void CMorlecStation::AgeNote() {
+    if (m_nNoteTicks == 0 || --m_nNoteTicks > 0) return;
+    if (m_view.GetText(kIdcStatus) == m_strNote) m_view.SetText(kIdcStatus, m_strCoveredStatus);
 }
 
 void CMorlecStation::OnDiagnoseClicked() {

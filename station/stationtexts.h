@@ -14,6 +14,16 @@ inline constexpr unsigned kTextValueField = 113;
 inline constexpr unsigned kTextNoTavrix = 114;
 inline constexpr unsigned kTextNothingImported = 115;
 
+// The notes of the status line.
+inline constexpr const char* kNoteNotStored =
+    "Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).";
+// Followed by the number of messages read.
+inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";
+
+// A note in the status line (an import's outcome, a setting not stored) stays for this many
+// supervision ticks, then the status it covered comes back.
+inline constexpr int kNoteTicks = 5;
+
 // The supervision: the first tick soon after opening, then one a second after each tick.
 inline constexpr uint32_t kFirstTickDelay = 100;
 inline constexpr uint32_t kTickInterval = 1000;

@@ -18,6 +18,7 @@ void CMorlecStation::OnTimer() {
     if (m_nTimer == 0) return;
     m_nTimer = 0;
 
+    AgeNote();
     SuperviseMirroring();
 
     // After a restart of the Tavrix server the old subscription is dead: without a new one

@@ -357,5 +357,13 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>Die Diagnosezeilen können nicht empfangen werden: %1</source>
         <translation>The diagnostic lines cannot be received: %1</translation>
     </message>
+    <message>
+        <source>%1 Meldungen aus WinCC gelesen.</source>
+        <translation>%1 messages read from WinCC.</translation>
+    </message>
+    <message>
+        <source>Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).</source>
+        <translation>The setting could not be stored (see the diagnostics).</translation>
+    </message>
 </context>
 </TS>

@@ -16,5 +16,5 @@ inline constexpr const char* kUiContext = "Morlec";
 // A window's own text, UTF-8 as written in the source.
 QString UiText(const char* utf8);
 // A text of the program (Latin-1), translated line by line: a line without a translation
-// is shown as it is.
+// is shown as it is. A line with numbers is found by its text with the numbers as %1, %2...
 QString UiText(const std::string& latin1);

@@ -145,6 +145,11 @@ void EnglishTest::settingsKeepTheProgramsTexts() {
     QTest::mouseClick(FindControl<QAbstractButton>(&window, kIdcImport), Qt::LeftButton);
     QCOMPARE(m_env->SettingsKeys().at("TextBlock"), std::string("<automatisch>"));
     QCOMPARE(window.Station().Settings().m_strTextBlock, std::string("<automatisch>"));
+    // The import's outcome in the status line, in English with its number.
+    const int read = window.Station().Link().Catalogue().GetAlarmCount();
+    QVERIFY(read > 0);
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+             QStringLiteral("%1 messages read from WinCC.").arg(read));
 }
 
 void EnglishTest::dialogsSpeakEnglish() {
