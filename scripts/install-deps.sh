@@ -8,10 +8,12 @@ set -euo pipefail
 # own: xvfb and xdotool; the real-window test runs a small window manager there, openbox,
 # and waits for it with xprop (x11-utils).
 # Qt's German texts for its standard dialogs come with qt6-translations-l10n; the program's
-# own translations are compiled at build time with the tools of qt6-l10n-tools.
+# own translations are compiled at build time by lrelease (qt6-l10n-tools) through Qt's CMake
+# functions for it (qt6-tools-dev).
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
           libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools)
+          xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools
+          qt6-tools-dev)
 
 missing=()
 for p in "${packages[@]}"; do
