@@ -178,6 +178,14 @@ void OperatorWindowsTest::trayAndLampNameTheState() {
         tray->toolTip().endsWith(QStringLiteral("Station aktiv: Meldungen werden weitergeleitet")));
     QVERIFY(tray->icon().pixmap(16, 16).toImage() != red);
     QCOMPARE(lamp->toolTip(), tray->toolTip());
+    // The amber lamp of a paging server out of reach is drawn in the window and the tray.
+    window.ShowLamp(kBmpLampPagerAway);
+    window.ShowTrayState(kBmpLampPagerAway, "Morlec - Linie1");
+    auto* picture = qobject_cast<QLabel*>(lamp);
+    QVERIFY(picture && !picture->pixmap().isNull());
+    QCOMPARE(tray->property("bitmap").toInt(), kBmpLampPagerAway);
+    QVERIFY(!tray->icon().isNull());
+    QCOMPARE(tray->toolTip(), QStringLiteral("Morlec - Linie1"));
 }
 
 void OperatorWindowsTest::firstFocusAndNamesForScreenReaders() {
