@@ -385,10 +385,6 @@ void CMorlecDlg::CreateCommands() {
 }
 
 void CMorlecDlg::CreateTrayIcon() {
-    // Where the desktop has a tray, the window's commands are offered there too, and the
-    // icon brings back a window that the close button hid. Without a tray the icon waits
-    // unshown and only keeps the state it would show.
-    m_tray = new QSystemTrayIcon(windowIcon(), this);
     // The tray's menu brings the window back first, for tray hosts where a click opens
     // the menu; the window's commands follow.
     QAction* show = m_trayMenu.addAction(UiText("Morlec &anzeigen"));
@@ -398,6 +394,11 @@ void CMorlecDlg::CreateTrayIcon() {
     m_trayMenu.addSeparator();
     m_trayMenu.addActions(m_commands.actions());
     m_trayMenu.setObjectName(QLatin1String(kNameTrayMenu));
+    // Where the desktop has a tray, the window's commands are offered there too, and the
+    // icon brings back a window that the close button hid. Without one no icon is made:
+    // on a desktop without a tray host, the icon's attempts to find one only cost time.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setContextMenu(&m_trayMenu);
     m_tray->setToolTip(windowTitle());
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -405,7 +406,7 @@ void CMorlecDlg::CreateTrayIcon() {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     ShowFromOtherStart();
             });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
+    m_tray->show();
 }
 
 QWidget* CMorlecDlg::Control(int id) const {
@@ -587,10 +588,15 @@ void CMorlecDlg::ShowTrayState(int bitmap, const std::string& tip) {
         lamp->setToolTip(text);
         lamp->setAccessibleDescription(text);
     }
+    m_nTrayBitmap = bitmap;
+    m_strTrayTip = text;
     if (!m_tray) return;
-    m_tray->setIcon(QIcon(QPixmap(LampResource(bitmap))));
+    m_tray->setIcon(TrayPicture());
     m_tray->setToolTip(text);
-    m_tray->setProperty("bitmap", bitmap);
+}
+
+QIcon CMorlecDlg::TrayPicture() const {
+    return QIcon(QPixmap(LampResource(m_nTrayBitmap)));
 }
 
 namespace {

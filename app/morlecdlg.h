@@ -58,7 +58,13 @@ public:
     // The window's commands "&Info über Morlec..." and "&Morlec beenden", offered by the
     // window's context menu and by the tray icon.
     QMenu* CommandMenu() { return &m_commands; }
+    // The tray icon, where the desktop has a tray; nullptr else.
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    // What the tray icon shows, or would show where there is a tray: the lamp's bitmap,
+    // its picture and the tooltip.
+    int TrayBitmap() const { return m_nTrayBitmap; }
+    QIcon TrayPicture() const;
+    const QString& TrayToolTip() const { return m_strTrayTip; }
     // The tray icon's menu: "Morlec &anzeigen", then the window's commands.
     QMenu* TrayMenu() { return &m_trayMenu; }
     QWidget* Control(int id) const;
@@ -117,6 +123,8 @@ private:
     QMenu m_commands;
     QMenu m_trayMenu;
     bool m_bToldHidden = false;
+    int m_nTrayBitmap = kBmpLampDisconnected;
+    QString m_strTrayTip;
     QPointer<QSystemTrayIcon> m_tray;
     QTimer m_timer;
     QEventLoop* m_loop = nullptr;
