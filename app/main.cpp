@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "app/morlecapp.h"
+#include "app/translations.h"
 #include "platform/info/infoclass.h"
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     // Hiding the window or closing the diagnostics window never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallTranslations(application);
 
     // The platform's implementations the core reaches only through ids and calls: the
     // Tavrix class over its socket, the info component, and the client of the SCADA

@@ -21,15 +21,22 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
 #include "dialogs/assigntargetsdlg.h"
+#include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
 #include "platform/qttext/qttext.h"
 #include "station/autostart.h"
+#include "platform/qttext/uitext.h"
 
 // The resources of a static library are registered by name, outside every namespace.
 static void InitMorlecResources() {
@@ -56,6 +63,15 @@ constexpr const char* kPathNotLatin1 =
     "Der Pfad\n%1\nenthält Zeichen, die Morlec nicht speichern kann. Bitte wählen Sie eine "
     "Projektdatei, deren Pfad nur westeuropäische Zeichen enthält.";
 
+// The names under which the selection dialogs' sizes are kept.
+constexpr const char* kWindowPreselect = "Preselect";
+constexpr const char* kWindowAssign = "Assign";
+
+// Said once in a run when the close button hides the window.
+constexpr const char* kHiddenNote =
+    "Morlec läuft im Hintergrund weiter und leitet die Meldungen weiter. Ein Klick auf dieses "
+    "Symbol zeigt das Fenster wieder.";
+
 enum class Kind {
     GroupBox,
     Label,
@@ -76,7 +92,7 @@ struct TemplateControl {
     int buddy = 0;  // for labels: the control that their mnemonic moves the focus to
 };
 
-// Template 102 in its order, which is also the tab order.
+// Template 102 in its order. The Tab key goes through it as the controls stand.
 const TemplateControl kTemplate[] = {
     {kIdcConnection, Kind::GroupBox, "Anbindung", 8, 4, 316, 84},
     {0, Kind::Label, "Projekt:", 16, 18, 26, 8, kIdcProject},
@@ -99,25 +115,25 @@ const TemplateControl kTemplate[] = {
     {kIdcHandleGoing, Kind::ListCombo, "", 148, 209, 168, 100},
     {kIdcSignTavrixToCC, Kind::CheckBox, "Quittierung von &Tavrix an WinCC zurückmelden", 16, 230,
      256, 10},
-    {kIdcUseMessagePriority, Kind::CheckBox, "&Meldungsprioritäten verwenden", 16, 241, 252, 10},
+    {kIdcUseMessagePriority, Kind::CheckBox, "Meldungsp&rioritäten verwenden", 16, 241, 252, 10},
     {0, Kind::GroupBox, "Text voranstellen", 8, 262, 316, 64},
     {0, Kind::Label, "&Kommend:", 16, 274, 40, 8, kIdcTxtComming},
     {kIdcTxtComming, Kind::Edit, "", 56, 273, 260, 14},
     {0, Kind::Label, "Q&uittiert:", 16, 290, 40, 8, kIdcTxtSigned},
     {kIdcTxtSigned, Kind::Edit, "", 56, 289, 260, 14},
-    {0, Kind::Label, "G&ehend:", 16, 306, 40, 8, kIdcTxtGoing},
+    {0, Kind::Label, "Ge&hend:", 16, 306, 40, 8, kIdcTxtGoing},
     {kIdcTxtGoing, Kind::Edit, "", 56, 305, 260, 14},
     {0, Kind::GroupBox, "Optionen", 8, 329, 316, 64},
     {0, Kind::Label, "Beim Schließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
     {kIdcOnCloseAction, Kind::ListCombo, "", 124, 356, 192, 120},
     {kIdcDiagnose, Kind::CheckBox, "&Diagnose", 16, 372, 108, 10},
     {kIdcImport, Kind::Button, "&Meldungsliste aktualisieren...", 48, 56, 108, 14},
-    {0, Kind::Label, "&Text aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
+    {0, Kind::Label, "Te&xt aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
     {kIdcTextBlock, Kind::EditCombo, "", 248, 56, 68, 100},
     {kIdcDiagnosticsWindow, Kind::Button, "Diagnose&fenster öffnen...", 124, 372, 192, 14},
     {kIdcTerminateOnShutdown, Kind::CheckBox, "Mit &WinCC auch Morlec beenden", 16, 340, 148, 10},
-    {kIdcExitTavrixOnClose, Kind::CheckBox, "Mit &Morlec auch Tavrix beenden", 168, 340, 148, 10},
-    {0, Kind::Label, "&Empfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
+    {kIdcExitTavrixOnClose, Kind::CheckBox, "Mit Morlec auch Tavrix &beenden", 168, 340, 148, 10},
+    {0, Kind::Label, "Em&pfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
     {kIdcTargetBlock, Kind::ListCombo, "", 248, 72, 68, 100},
 };
 
@@ -182,6 +198,15 @@ CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
     CreateControls();
     CreateCommands();
     CreateTrayIcon();
+    // Shift+F10 opens the window's menu wherever the focus is, as the menu key does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        const QPoint at =
+            focus ? focus->mapToGlobal(QPoint(0, focus->height())) : mapToGlobal(QPoint(0, 0));
+        m_commands.popup(at);
+    });
 
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
@@ -196,31 +221,48 @@ CMorlecDlg::~CMorlecDlg() {
 
 void CMorlecDlg::CreateControls() {
     const CDialogUnits units(font());
-    setFixedSize(units.Size(kTemplateWidth, kTemplateHeight));
+    // The controls stand on a page of the template's size. Where a large font makes it
+    // taller or wider than the screen, the window shrinks to the screen and the page
+    // scrolls, so that the title bar and every control stay within reach.
+    const QSize page = units.Size(kTemplateWidth, kTemplateHeight);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QLatin1String(kNamePage));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(false);
+    m_page = new QWidget;
+    m_page->setFixedSize(page);
+    area->setWidget(m_page);
+    QSize window = FitToScreen(this, page);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (window.height() < page.height()) window.rwidth() += bar;
+    if (window.width() < page.width()) window.rheight() += bar;
+    window = FitToScreen(this, window.boundedTo(page + QSize(bar, bar)));
+    setFixedSize(window);
+    area->setGeometry(0, 0, window.width(), window.height());
 
-    QWidget* previous = nullptr;
+    QList<QWidget*> stops;
     std::vector<std::pair<QLabel*, int>> buddies;
     std::vector<QGroupBox*> groups;
     for (const TemplateControl& entry : kTemplate) {
-        const QString text = QString::fromUtf8(entry.text);
+        const QString text = UiText(entry.text);
         QRect rect = units.ToPixels(entry.x, entry.y, entry.width, entry.height);
         QWidget* control = nullptr;
         switch (entry.kind) {
             case Kind::GroupBox: {
-                auto* group = new QGroupBox(text, this);
+                auto* group = new QGroupBox(text, m_page);
                 groups.push_back(group);
                 control = group;
                 break;
             }
             case Kind::Label: {
-                auto* label = new QLabel(text, this);
+                auto* label = new QLabel(text, m_page);
                 buddies.emplace_back(label, entry.buddy);
                 control = label;
                 break;
             }
             case Kind::Edit:
             case Kind::ReadOnlyEdit: {
-                auto* edit = new QLineEdit(this);
+                auto* edit = new QLineEdit(m_page);
                 if (entry.kind == Kind::ReadOnlyEdit) {
                     edit->setReadOnly(true);
                     // A read-only field is shown on the window's background, as the
@@ -237,24 +279,24 @@ void CMorlecDlg::CreateControls() {
                 break;
             }
             case Kind::Button: {
-                auto* button = new QPushButton(text, this);
+                auto* button = new QPushButton(text, m_page);
                 // Enter never presses a button: only a click, the space bar or a mnemonic do.
                 button->setAutoDefault(false);
                 control = button;
                 break;
             }
             case Kind::CheckBox:
-                control = new QCheckBox(text, this);
+                control = new QCheckBox(text, m_page);
                 break;
             case Kind::Picture: {
-                auto* picture = new QLabel(this);
+                auto* picture = new QLabel(m_page);
                 picture->setAlignment(Qt::AlignCenter);
                 control = picture;
                 break;
             }
             case Kind::EditCombo:
             case Kind::ListCombo: {
-                auto* combo = new QComboBox(this);
+                auto* combo = new QComboBox(m_page);
                 if (entry.kind == Kind::EditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
@@ -262,7 +304,10 @@ void CMorlecDlg::CreateControls() {
                     combo->setInsertPolicy(QComboBox::NoInsert);
                     AcceptLatin1Only(combo);
                 }
-                combo->addItems(TemplateItems(entry.id));
+                // Each item keeps its own text as its data: the settings store that text,
+                // whatever language the box shows.
+                for (const QString& item : TemplateItems(entry.id))
+                    combo->addItem(UiText(item.toUtf8().constData()), item);
                 combo->setCurrentIndex(-1);
                 combo->setMaxVisibleItems(std::max(1, (entry.height - kComboHeight) / kItemHeight));
                 const QRect closed = units.ToPixels(entry.x, entry.y, entry.width, kComboHeight);
@@ -279,31 +324,37 @@ void CMorlecDlg::CreateControls() {
             m_controls[entry.id] = control;
             Forward(control, entry.id);
         }
-        if (control->focusPolicy() != Qt::NoFocus) {
-            if (previous) setTabOrder(previous, control);
-            previous = control;
-        }
+        stops << control;
     }
     for (const auto& [label, buddy] : buddies) {
-        if (buddy != 0) label->setBuddy(Control(buddy));
+        QWidget* field = Control(buddy);
+        if (!field) continue;
+        label->setBuddy(field);
+        // Screen readers name a field by its label, without the mnemonic's mark.
+        field->setAccessibleName(
+            label->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+        // A label beside its field stands on the middle of the field's line, where the
+        // field's text stands, and keeps its distance from the field. A text wider than its
+        // place in the template, as fonts other than the template's make it, reaches to the
+        // left rather than under the field.
+        const QRect own = label->geometry();
+        const QRect other = field->geometry();
+        if (other.top() < own.bottom() && own.top() < other.bottom() && other.x() > own.x()) {
+            const int right = std::min(own.right(), other.x() - units.X(2));
+            const int left = std::min(own.x(), right + 1 - label->sizeHint().width());
+            label->setGeometry(left, other.y(), right - left + 1, other.height());
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
-    // Group boxes are frames behind the controls they gather, not their parents. Their
-    // frame line runs through the middle of the title, where the template expects it, so
-    // the controls placed below the title keep their distance from the line.
-    const QString groupStyle =
-        QStringLiteral(
-            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
-            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-            " left: %2px; padding: 0px %3px; }"
-            "QGroupBox[untitled=\"true\"]::title { padding: 0px; }")
-            .arg(units.BaseY() / 2)
-            .arg(units.X(4))
-            .arg(units.X(1));
-    for (QGroupBox* group : groups) {
-        group->setStyleSheet(groupStyle);
-        group->lower();
-    }
+    for (QGroupBox* group : groups) StyleTemplateGroupBox(group, units);
+    SetTabOrderByPlace(stops);
     for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
+
+    Control(kIdcChooseProject)->setToolTip(UiText("Projektdatei wählen"));
+    Control(kIdcChooseProject)->setAccessibleName(UiText("Projektdatei wählen"));
+    Control(kIdcLamp)->setAccessibleName(UiText("Statuslampe"));
+    // The first focus is on the first control that takes input, not on the read-only path.
+    Control(kIdcChooseProject)->setFocus();
     ShowLamp(kBmpLampDisconnected);
 }
 
@@ -325,12 +376,12 @@ void CMorlecDlg::Forward(QWidget* control, int id) {
 }
 
 void CMorlecDlg::CreateCommands() {
-    QAction* about = m_commands.addAction(ToQString(UtilsLoadText(kTextAbout)));
+    QAction* about = m_commands.addAction(UiText(UtilsLoadText(kTextAbout)));
     about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
     // The tick shows whether the autostart entry starts this program; it is read each time
     // the menu opens, as the desktop's own settings may change the entry meanwhile.
-    QAction* login = m_commands.addAction(QString::fromUtf8("Beim Anmelden starten"));
+    QAction* login = m_commands.addAction(UiText("Beim Anmelden starten"));
     login->setObjectName(QLatin1String(kNameCommandStartAtLogin));
     login->setCheckable(true);
     connect(&m_commands, &QMenu::aboutToShow, login,
@@ -340,24 +391,34 @@ void CMorlecDlg::CreateCommands() {
         const AutostartProgram program = AutostartThisProgram();
         if (!AutostartSet(program, on, &error)) {
             QMessageBox::warning(this, windowTitle(),
-                                 QString::fromUtf8("Der Start beim Anmelden lässt sich nicht "
-                                                   "einrichten:\n%1")
+                                 UiText("Der Start beim Anmelden lässt sich nicht "
+                                        "einrichten:\n%1")
                                      .arg(QString::fromLocal8Bit(error.c_str())));
         }
         login->setChecked(AutostartIsOn(program));
     });
-    QAction* end = m_commands.addAction(ToQString(UtilsLoadText(kTextEnd)));
+    QAction* end = m_commands.addAction(UiText(UtilsLoadText(kTextEnd)));
     end->setObjectName(QLatin1String(kNameCommandEnd));
     connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });
     m_commands.setObjectName(QLatin1String(kNameCommands));
 }
 
 void CMorlecDlg::CreateTrayIcon() {
+    // The tray's menu brings the window back first, for tray hosts where a click opens
+    // the menu; the window's commands follow.
+    QAction* show = m_trayMenu.addAction(UiText("Morlec &anzeigen"));
+    show->setObjectName(QLatin1String(kNameCommandShow));
+    connect(show, &QAction::triggered, this, &CMorlecDlg::ShowFromOtherStart);
+    m_trayMenu.setDefaultAction(show);
+    m_trayMenu.addSeparator();
+    m_trayMenu.addActions(m_commands.actions());
+    m_trayMenu.setObjectName(QLatin1String(kNameTrayMenu));
     // Where the desktop has a tray, the window's commands are offered there too, and the
-    // icon brings back a window that the close button hid.
+    // icon brings back a window that the close button hid. Without one no icon is made:
+    // on a desktop without a tray host, the icon's attempts to find one only cost time.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_tray = new QSystemTrayIcon(windowIcon(), this);
-    m_tray->setContextMenu(&m_commands);
+    m_tray->setContextMenu(&m_trayMenu);
     m_tray->setToolTip(windowTitle());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -399,6 +460,14 @@ void CMorlecDlg::ShowFromOtherStart() {
     activateWindow();
 }
 
+void CMorlecDlg::setVisible(bool visible) {
+    // A window that nobody placed yet is centred on the screen with room for the window
+    // manager's title bar above it, so that the title bar stays on the screen even when the
+    // window is as high as the screen allows.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) move(PlaceOnScreen(this));
+    QDialog::setVisible(visible);
+}
+
 void CMorlecDlg::closeEvent(QCloseEvent* event) {
     // The window never closes by itself: the station decides by "OnCloseAction".
     event->ignore();
@@ -430,19 +499,27 @@ void CMorlecDlg::SetText(int id, const std::string& text) {
     const QString value = ToQString(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         const QSignalBlocker block(edit);
-        edit->setText(value);
+        // The status line shows the program's texts, the other edits data.
+        edit->setText(id == kIdcStatus ? UiText(text) : value);
         // A long text is shown from its beginning.
         edit->setCursorPosition(0);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         const QSignalBlocker block(combo);
+        // A text the template offers is shown as the box shows that item.
+        const int item = combo->findData(value);
         if (combo->isEditable()) {
-            combo->setEditText(value);
+            combo->setEditText(item >= 0 ? combo->itemText(item) : value);
             combo->lineEdit()->setCursorPosition(0);
         } else {
-            combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
+            combo->setCurrentIndex(item >= 0 ? item : combo->findText(value, Qt::MatchExactly));
         }
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        group->setTitle(EscapeMnemonics(value));
+        // The connection line is the runtime's version, then the station's state by name.
+        group->setProperty("source", value);
+        QString shown = value;
+        const qsizetype state = shown.lastIndexOf(QStringLiteral(" : "));
+        if (state >= 0) shown = shown.left(state + 3) + UiText(ToLatin1(shown.mid(state + 3)));
+        group->setTitle(EscapeMnemonics(shown));
         // Without a title the frame line is drawn whole.
         group->setProperty("untitled", value.isEmpty());
         group->setStyleSheet(group->styleSheet());
@@ -454,9 +531,16 @@ void CMorlecDlg::SetText(int id, const std::string& text) {
 std::string CMorlecDlg::GetText(int id) const {
     QWidget* control = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return ToLatin1(edit->text());
-    if (auto* combo = qobject_cast<QComboBox*>(control)) return ToLatin1(combo->currentText());
-    if (auto* group = qobject_cast<QGroupBox*>(control))
-        return ToLatin1(UnescapeMnemonics(group->title()));
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // An item of the template stands for its own text, in any language.
+        const int item = combo->findText(combo->currentText(), Qt::MatchExactly);
+        const QVariant source = item >= 0 ? combo->itemData(item) : QVariant();
+        return ToLatin1(source.isValid() ? source.toString() : combo->currentText());
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        const QVariant source = group->property("source");
+        return ToLatin1(source.isValid() ? source.toString() : UnescapeMnemonics(group->title()));
+    }
     if (auto* label = qobject_cast<QLabel*>(control)) return ToLatin1(label->text());
     return std::string();
 }
@@ -514,7 +598,24 @@ void CMorlecDlg::SetCaption(const std::string& caption) {
     // "[*]" would otherwise mark the window as modified instead of being shown.
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(title);
-    if (m_tray) m_tray->setToolTip(ToQString(caption));
+}
+
+void CMorlecDlg::ShowTrayState(int bitmap, const std::string& tip) {
+    const QString text = UiText(tip);
+    // The lamp's meaning in words, for a pointer resting on it and for screen readers.
+    if (QWidget* lamp = Control(kIdcLamp)) {
+        lamp->setToolTip(text);
+        lamp->setAccessibleDescription(text);
+    }
+    m_nTrayBitmap = bitmap;
+    m_strTrayTip = text;
+    if (!m_tray) return;
+    m_tray->setIcon(TrayPicture());
+    m_tray->setToolTip(text);
+}
+
+QIcon CMorlecDlg::TrayPicture() const {
+    return QIcon(QPixmap(LampResource(m_nTrayBitmap)));
 }
 
 namespace {
@@ -539,8 +640,8 @@ private:
 
 void CMorlecDlg::ShowMessageBox(const std::string& text) {
     NormalCursor cursor(m_waitDepth > 0);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), ToQString(text),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"), UiText(text), QMessageBox::Ok,
+                    this);
     box.setObjectName(QLatin1String(kNameMessageBox));
     box.exec();
 }
@@ -550,9 +651,10 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
     NormalCursor cursor(m_waitDepth > 0);
     QFileDialog dialog(this);
     dialog.setObjectName(QLatin1String(kNameProjectFileDialog));
+    dialog.setWindowTitle(UiText("Projektdatei öffnen"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtNameFilters(filter));
+    dialog.setNameFilters(QtNameFilters(ToLatin1(UiText(filter))));
     dialog.setDefaultSuffix(ToQString(defaultExtension));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
@@ -562,7 +664,7 @@ std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filt
     const QString path = files.front();
     if (!IsLatin1(path)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"),
-                        QString::fromUtf8(kPathNotLatin1).arg(path), QMessageBox::Ok, this);
+                        UiText(kPathNotLatin1).arg(path), QMessageBox::Ok, this);
         box.setObjectName(QLatin1String(kNameProjectPathMessageBox));
         box.exec();
         return std::nullopt;
@@ -574,14 +676,26 @@ bool CMorlecDlg::RunPreselection(const CWinCCClassArray& classes, CWinCCAlarmArr
                                  IPreselectFilterStore& filters) {
     NormalCursor cursor(m_waitDepth > 0);
     CPreselectDlg dialog(classes, alarms, filters, this);
-    return dialog.exec() == QDialog::Accepted;
+    return RunRemembered(dialog, kWindowPreselect);
 }
 
 bool CMorlecDlg::RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                const std::vector<std::string>& targets) {
     NormalCursor cursor(m_waitDepth > 0);
     CAssignTargetsDlg dialog(classes, alarms, targets, this);
-    return dialog.exec() == QDialog::Accepted;
+    return RunRemembered(dialog, kWindowAssign);
+}
+
+bool CMorlecDlg::RunRemembered(QDialog& dialog, const char* name) {
+    // The dialog opens at the size it was left at, within the screen and never below its
+    // smallest size, and its size is kept however it ends.
+    if (const std::optional<WindowSize> kept = m_station->GetWindowSize(name)) {
+        const QSize size = QSize(kept->width, kept->height).expandedTo(dialog.minimumSize());
+        dialog.resize(FitToScreen(&dialog, size));
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_station->KeepWindowSize(name, WindowSize{dialog.width(), dialog.height()});
+    return accepted;
 }
 
 void CMorlecDlg::SetWaitCursor(bool on) {
@@ -607,6 +721,13 @@ void CMorlecDlg::StartTimer(uint32_t milliseconds) {
 
 void CMorlecDlg::HideWindow() {
     hide();
+    // The first time in a run the tray says where the window went and that the program
+    // goes on; without a tray only another start brings the window back.
+    if (m_tray && m_tray->isVisible() && !m_bToldHidden && QSystemTrayIcon::supportsMessages()) {
+        m_bToldHidden = true;
+        m_tray->showMessage(QStringLiteral("Morlec"), UiText(kHiddenNote),
+                            QSystemTrayIcon::Information);
+    }
 }
 
 void CMorlecDlg::MinimizeWindow() {

@@ -40,6 +40,10 @@ public:
     static constexpr const char* kNameMessageBox = "messageBox";
     static constexpr const char* kNameProjectFileDialog = "projectFileDialog";
     static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";
+    static constexpr const char* kNameTrayMenu = "trayMenu";
+    static constexpr const char* kNameCommandShow = "show";
+    // The scrolling page the controls stand on.
+    static constexpr const char* kNamePage = "page";
 
     CMorlecStation& Station() { return *m_station; }
 
@@ -55,7 +59,15 @@ public:
     // The window's commands "&Info über Morlec..." and "&Morlec beenden", offered by the
     // window's context menu and by the tray icon.
     QMenu* CommandMenu() { return &m_commands; }
+    // The tray icon, where the desktop has a tray; nullptr else.
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    // What the tray icon shows, or would show where there is a tray: the lamp's bitmap,
+    // its picture and the tooltip.
+    int TrayBitmap() const { return m_nTrayBitmap; }
+    QIcon TrayPicture() const;
+    const QString& TrayToolTip() const { return m_strTrayTip; }
+    // The tray icon's menu: "Morlec &anzeigen", then the window's commands.
+    QMenu* TrayMenu() { return &m_trayMenu; }
     QWidget* Control(int id) const;
 
     // ---- CStationView ----------------------------------------------------------------------
@@ -69,6 +81,7 @@ public:
     void SetItems(int id, const std::vector<std::string>& items) override;
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
+    void ShowTrayState(int bitmap, const std::string& tip) override;
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
@@ -87,6 +100,7 @@ public:
     void accept() override {}
     void reject() override {}
     void done(int) override {}
+    void setVisible(bool visible) override;
 
 signals:
     // The window's loop has been asked to end.
@@ -102,9 +116,16 @@ private:
     void CreateCommands();
     void CreateTrayIcon();
     void Forward(QWidget* control, int id);
+    // Runs a selection dialog at its kept size; true for OK.
+    bool RunRemembered(QDialog& dialog, const char* name);
 
     std::map<int, QWidget*> m_controls;
+    QWidget* m_page = nullptr;
     QMenu m_commands;
+    QMenu m_trayMenu;
+    bool m_bToldHidden = false;
+    int m_nTrayBitmap = kBmpLampDisconnected;
+    QString m_strTrayTip;
     QPointer<QSystemTrayIcon> m_tray;
     QTimer m_timer;
     QEventLoop* m_loop = nullptr;

@@ -15,6 +15,12 @@ CAlarmListView::CAlarmListView(QWidget* parent) : QTreeView(parent) {
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    ShowSortColumn(-1);
+}
+
+void CAlarmListView::ShowSortColumn(int column) {
+    header()->setSortIndicator(column, Qt::AscendingOrder);
 }
 
 void CAlarmListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

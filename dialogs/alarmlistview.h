@@ -12,6 +12,10 @@ class CAlarmListView : public QTreeView {
 public:
     explicit CAlarmListView(QWidget* parent = nullptr);
 
+    // The heading of the sort column shows the ascending arrow; -1 shows none. The lists
+    // sort ascending only, so a click on a heading never shows the other direction.
+    void ShowSortColumn(int column);
+
 protected:
     // The tree view walks every row of a changed range to find the rectangle to repaint;
     // "alle" on 100,000 rows would take longer than the change itself. The rows are all

@@ -1,10 +1,11 @@
 #include "dialogs/alarmtablemodel.h"
 
 #include "platform/qttext/qttext.h"
+#include "platform/qttext/uitext.h"
 
 CAlarmTableModel::CAlarmTableModel(const std::vector<std::string>& headings, QObject* parent)
     : QAbstractTableModel(parent) {
-    for (const std::string& heading : headings) m_headings.append(ToQString(heading));
+    for (const std::string& heading : headings) m_headings.append(UiText(heading));
 }
 
 int CAlarmTableModel::rowCount(const QModelIndex& parent) const {

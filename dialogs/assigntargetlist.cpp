@@ -84,13 +84,17 @@ bool CAssignTargetList::eventFilter(QObject* watched, QEvent* event) {
             if (consumed || *input == EAssignInput::kAltDown) return true;
             break;
         }
-        case QEvent::MouseButtonPress: {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) break;
             int row = -1;
             int column = -1;
             CellAt(mouse->globalPosition().toPoint(), row, column);
-            if (m_pDlg->PreTranslateInput(EAssignInput::kMouseDown, row, column)) {
+            const EAssignInput input = event->type() == QEvent::MouseButtonPress
+                                           ? EAssignInput::kMouseDown
+                                           : EAssignInput::kDoubleClick;
+            if (m_pDlg->PreTranslateInput(input, row, column)) {
                 m_pSwallowRelease = watched;
                 return true;
             }

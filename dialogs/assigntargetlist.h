@@ -48,6 +48,9 @@ public:
     // The rectangle of a cell in the coordinates of the list's rows (its viewport), where
     // the in-place controls live.
     QRect CellRect(int row, int column) const;
+    // Lays out the rows now that a change has left for later, so that CellRect gives the
+    // place where a row is drawn.
+    void LayOutRows() { executeDelayedItemsLayout(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,19 +1,24 @@
 #include "dialogs/assigntargetsdlg.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QShowEvent>
 
 #include "dialogs/assigntablemodel.h"
 #include "dialogs/assigntargetlist.h"
 #include "dialogs/controls.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qttext/uitext.h"
 
 namespace {
 
@@ -29,19 +34,21 @@ constexpr int kFixedWidths = 220;
 // The recipient list is as high as eleven rows of the list.
 constexpr int kRecipientListRows = 11;
 
+// The smallest size: the buttons and a few rows.
+constexpr int kMinWidth = 240;
+constexpr int kMinHeight = 120;
+
 }  // namespace
 
 CAssignTargetsDlg::CAssignTargetsDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                      const CStringArray& targets, QWidget* parent)
-    : QDialog(parent),
-      m_model(alarms, targets),
-      m_input(m_model, *this),
-      m_units(CDialogUnits::TemplateFont()) {
+    : QDialog(parent), m_model(alarms, targets), m_input(m_model, *this), m_units(font()) {
     (void)classes;
-    setFont(CDialogUnits::TemplateFont());
-    setWindowTitle(QStringLiteral("Empfänger und Text zuordnen"));
+    setWindowTitle(UiText("Empfänger und Text zuordnen"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(m_units.X(kTemplateWidth), m_units.Y(kTemplateHeight));
+    m_templateSize = m_units.Size(kTemplateWidth, kTemplateHeight);
+    setMinimumSize(m_units.Size(kMinWidth, kMinHeight));
+    resize(FitToScreen(this, m_templateSize));
     CreateControls();
 }
 
@@ -59,12 +66,17 @@ void CAssignTargetsDlg::CreateControls() {
     m_pTableModel = new CAssignTableModel(m_model);
     m_pList->setModel(m_pTableModel);
 
-    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk = new QPushButton(UiText("OK"), this);
     SetControlId(m_pOk, kIdOk);
     m_units.Place(m_pOk, 392, 332, 50, 14);
-    m_pCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_pCancel = new QPushButton(UiText("Abbrechen"), this);
     SetControlId(m_pCancel, kIdCancel);
     m_units.Place(m_pCancel, 448, 332, 50, 14);
+    // The line left of the buttons says how a cell is edited, or why the list is empty.
+    m_pHint = new QLabel(UiText(m_model.GetHint()), this);
+    m_pHint->setObjectName(QLatin1String(kNameHint));
+    m_pHint->setWordWrap(true);
+    m_units.Place(m_pHint, 4, 332, 384, 14);
 
     // Initialisation: the list knows its dialog, the columns share its width, the in-place
     // controls wait hidden.
@@ -77,8 +89,20 @@ void CAssignTargetsDlg::CreateControls() {
     // A row whose texts changed is a changed row too.
     connect(m_pTableModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft) { m_input.RowChanged(topLeft.row()); });
-    connect(m_pList->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_pTableModel->sort(column); });
+    connect(m_pList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_pTableModel->sort(column);
+        m_pList->ShowSortColumn(m_model.GetSortColumn());
+    });
+    // The drop button stays on its row when the rows move under it: a sort, a new column
+    // width, a scroll, a new size of the list.
+    connect(m_pTableModel, &QAbstractItemModel::layoutChanged, this,
+            &CAssignTargetsDlg::PlaceDropButton);
+    connect(m_pList->header(), &QHeaderView::sectionResized, this,
+            &CAssignTargetsDlg::PlaceDropButton);
+    connect(m_pList->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &CAssignTargetsDlg::PlaceDropButton);
+    connect(m_pList->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &CAssignTargetsDlg::PlaceDropButton);
     connect(m_pOk, &QPushButton::clicked, this, &CAssignTargetsDlg::OnOk);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -91,6 +115,8 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pBtnDrop = new QPushButton(QStringLiteral("v"), rows);
     SetControlId(m_pBtnDrop, kIdDropButton);
     m_pBtnDrop->setFocusPolicy(Qt::NoFocus);
+    m_pBtnDrop->setAccessibleName(UiText("Empfängerliste"));
+    m_pBtnDrop->setToolTip(UiText("Empfängerliste öffnen (Alt+Unten)"));
     m_pBtnDrop->setAutoDefault(false);
     m_pBtnDrop->hide();
     m_pList->Watch(m_pBtnDrop);
@@ -210,15 +236,30 @@ void CAssignTargetsDlg::HideRecipientList() {
 }
 
 void CAssignTargetsDlg::ShowDropButton(int row) {
+    m_nDropRecord = m_model.GetRecord(row);
+    PlaceDropButton();
+}
+
+void CAssignTargetsDlg::HideDropButton() {
+    m_nDropRecord = -1;
+    m_pBtnDrop->hide();
+}
+
+void CAssignTargetsDlg::PlaceDropButton() {
+    if (m_nDropRecord < 0) return;
+    const int row = m_model.GetRowOfRecord(m_nDropRecord);
+    if (row < 0) {
+        m_pBtnDrop->hide();
+        return;
+    }
+    // The list may not have laid out its rows yet after a change; it does so now, so that
+    // the cell is where it is drawn.
+    m_pList->LayOutRows();
     const QRect cell = m_pList->CellRect(row, CAssignModel::kColTarget);
     const int side = cell.height();
     m_pBtnDrop->setGeometry(cell.x() + cell.width() - side, cell.y(), side, side);
     m_pBtnDrop->show();
     m_pBtnDrop->raise();
-}
-
-void CAssignTargetsDlg::HideDropButton() {
-    m_pBtnDrop->hide();
 }
 
 void CAssignTargetsDlg::HideInPlace(QWidget* control) {
@@ -231,8 +272,9 @@ void CAssignTargetsDlg::HideInPlace(QWidget* control) {
 
 void CAssignTargetsDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // The first size is the template's, where every control already stands in its place.
-    if (!event->oldSize().isValid()) return;
+    // The first size is the template's, where every control already stands in its place;
+    // a remembered size is laid out like any other.
+    if (!event->oldSize().isValid() && event->size() == m_templateSize) return;
     const int cx = event->size().width();
     const int cy = event->size().height();
     const int mx = m_units.MarginX();
@@ -245,7 +287,17 @@ void CAssignTargetsDlg::resizeEvent(QResizeEvent* event) {
     m_pCancel->setGeometry(cx - mx - ok.width(), cy - 2 * my - ok.height(), ok.width(),
                            ok.height());
     m_pOk->move(m_pCancel->x() - mx - ok.width(), m_pCancel->y());
+    m_pHint->setGeometry(m_pHint->x(), m_pOk->y(), std::max(0, m_pOk->x() - mx - m_pHint->x()),
+                         ok.height());
     SetColumnWidths();
+    PlaceDropButton();
+}
+
+void CAssignTargetsDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bOpened || event->spontaneous()) return;
+    m_bOpened = true;
+    m_input.Open();
 }
 
 void CAssignTargetsDlg::SetColumnWidths() {

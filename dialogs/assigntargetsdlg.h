@@ -17,6 +17,7 @@
 #include "station/assignview.h"
 #include "wincc/winccclass.h"
 
+class QLabel;
 class QListWidget;
 class QLineEdit;
 class QPushButton;
@@ -40,9 +41,12 @@ public:
     static constexpr int kIdDropButton = 1014;     // in place: opens the recipient list
     static constexpr int kIdRecipientList = 1012;  // in place: the recipient list
     static constexpr int kIdTextEditor = 1036;     // in place: the alternative text's edit
+    // The object name of the line left of the buttons.
+    static constexpr const char* kNameHint = "hint";
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // IAssignTargetListOwner: what the list hands on.
@@ -69,10 +73,16 @@ private:
     void SetColumnWidths();
     // Hides an in-place control; the list takes back the focus it had.
     void HideInPlace(QWidget* control);
+    // Puts the drop button on the row of its record, where that row is now.
+    void PlaceDropButton();
 
     CAssignModel m_model;
     CAssignInput m_input;
     CDialogUnits m_units;
+    QSize m_templateSize;
+    // The record whose row shows the drop button; -1 while it is hidden.
+    int m_nDropRecord = -1;
+    bool m_bOpened = false;
     CAssignTableModel* m_pTableModel = nullptr;
 
     CAssignTargetList* m_pList = nullptr;  // m_List, 1021
@@ -81,4 +91,5 @@ private:
     QLineEdit* m_pEdSendText = nullptr;    // m_edSendText, 1036
     QPushButton* m_pOk = nullptr;          // 1040
     QPushButton* m_pCancel = nullptr;      // 2
+    QLabel* m_pHint = nullptr;
 };

@@ -1,8 +1,17 @@
 #include "dialogs/controls.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QAbstractScrollArea>
-#include <QStyle>
+#include <QGroupBox>
+#include <QMargins>
+#include <QScreen>
 #include <QString>
+#include <QStyle>
+#include <QWidget>
+
+#include "dialogs/dialogunits.h"
 
 void SetControlId(QObject* control, int id) {
     control->setObjectName(QString::number(id));
@@ -11,4 +20,70 @@ void SetControlId(QObject* control, int id) {
 int ListColumnSpace(const QAbstractScrollArea* list) {
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     return list->width() - scrollBar - 2 * list->frameWidth();
+}
+
+void StyleTemplateGroupBox(QGroupBox* group, const CDialogUnits& units) {
+    group->setStyleSheet(
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: %2px; padding: 0px %3px; }"
+            "QGroupBox[untitled=\"true\"]::title { padding: 0px; }")
+            .arg(units.BaseY() / 2)
+            .arg(units.X(4))
+            .arg(units.X(1)));
+    group->lower();
+}
+
+namespace {
+
+// The frame and title bar that the window manager adds are not known before the window is
+// shown; a title bar's height and a frame's width on each side are kept free for them.
+QMargins ReservedFrame(const QWidget* window) {
+    const QStyle* style = window->style();
+    // Window managers draw title bars somewhat higher than a style's own.
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * 3 / 2;
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    return QMargins(frame, title + frame, frame, frame);
+}
+
+}  // namespace
+
+QSize FitToScreen(const QWidget* window, const QSize& size) {
+    const QScreen* screen = window->screen();
+    if (!screen) return size;
+    return size.boundedTo(screen->availableGeometry().marginsRemoved(ReservedFrame(window)).size());
+}
+
+QPoint PlaceOnScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return window->pos();
+    // A window's position is that of its frame's outer corner.
+    const QRect available = screen->availableGeometry();
+    const QSize framed = window->size().grownBy(ReservedFrame(window));
+    return QPoint(available.x() + std::max(0, (available.width() - framed.width()) / 2),
+                  available.y() + std::max(0, (available.height() - framed.height()) / 2));
+}
+
+void SetTabOrderByPlace(const QList<QWidget*>& controls) {
+    std::vector<QWidget*> stops;
+    for (QWidget* control : controls) {
+        if (control->focusPolicy() & Qt::TabFocus) stops.push_back(control);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().top() < b->geometry().top();
+    });
+    std::vector<QWidget*> ordered;
+    for (size_t first = 0; first < stops.size();) {
+        const QRect head = stops[first]->geometry();
+        size_t end = first + 1;
+        while (end < stops.size() && stops[end]->geometry().center().y() <= head.bottom()) ++end;
+        std::stable_sort(stops.begin() + static_cast<std::ptrdiff_t>(first),
+                         stops.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        ordered.insert(ordered.end(), stops.begin() + static_cast<std::ptrdiff_t>(first),
+                       stops.begin() + static_cast<std::ptrdiff_t>(end));
+        first = end;
+    }
+    for (size_t i = 1; i < ordered.size(); ++i) QWidget::setTabOrder(ordered[i - 1], ordered[i]);
 }

@@ -2,8 +2,15 @@
 
 // Small helpers for the controls of the dialog templates.
 
+class CDialogUnits;
 class QAbstractScrollArea;
+class QGroupBox;
+template <typename T>
+class QList;
 class QObject;
+class QPoint;
+class QSize;
+class QWidget;
 
 // Gives a control its template id as object name, so that it is found by "1021".
 void SetControlId(QObject* control, int id);
@@ -11,3 +18,21 @@ void SetControlId(QObject* control, int id);
 // The width a list's columns share when they fill it: the list's width without the frame on
 // both sides and without a vertical scroll bar.
 int ListColumnSpace(const QAbstractScrollArea* list);
+
+// A group box of a template is a frame behind the controls it gathers, not their parent. Its
+// frame line runs through the middle of the title, where the template expects it, so the
+// controls placed below the title keep their distance from the line.
+void StyleTemplateGroupBox(QGroupBox* group, const CDialogUnits& units);
+
+// Chains the Tab key through the controls that take the focus by it, as they stand: top to
+// bottom, and left to right within a row. A control whose middle lies within the height of
+// a row's first control belongs to that row.
+void SetTabOrderByPlace(const QList<QWidget*>& controls);
+
+// Shrinks a window's size to the screen's available area, so that its title bar stays on
+// screen; size when it fits.
+QSize FitToScreen(const QWidget* window, const QSize& size);
+
+// Where a window of its present size stands centred on its screen, its title bar and frame
+// kept within the screen as FitToScreen reckons them: the top left of its frame.
+QPoint PlaceOnScreen(const QWidget* window);

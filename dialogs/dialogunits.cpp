@@ -24,13 +24,6 @@ CDialogUnits::CDialogUnits(const QFont& font) {
     m_nBaseY = metrics.height();
 }
 
-QFont CDialogUnits::TemplateFont() {
-    QFont font(QStringLiteral("MS Shell Dlg"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
-
 int CDialogUnits::X(int units) const {
     return MulDiv(units, m_nBaseX, 4);
 }

@@ -2,8 +2,9 @@
 
 // Dialog units of a template font: the positions of a dialog template are given in quarters
 // of the font's average character width and eighths of its height. The main window and the
-// selection dialogs turn them into pixels with this one class, so every template keeps its
-// proportions with any font.
+// selection dialogs turn them into pixels with this one class from the font they are shown
+// in (the user's, or the platform's default), so every template keeps its proportions with
+// any font.
 
 #include <QFont>
 #include <QRect>
@@ -16,10 +17,6 @@ public:
     // The base units of font: the average width of the 52 Latin letters, rounded, and the
     // font's height.
     explicit CDialogUnits(const QFont& font);
-
-    // The font of the selection dialogs' templates, "MS Shell Dlg" 8 (a sans-serif font of
-    // 8 points where that family is not installed).
-    static QFont TemplateFont();
 
     int BaseX() const { return m_nBaseX; }
     int BaseY() const { return m_nBaseY; }

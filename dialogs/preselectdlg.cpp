@@ -17,26 +17,35 @@
 #include "dialogs/controls.h"
 #include "dialogs/preselecttablemodel.h"
 #include "dialogs/waitcursor.h"
+#include "lib/utils/utils.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qttext/uitext.h"
 
 namespace {
 
 // Template 133: the client area in dialog units.
 constexpr int kTemplateWidth = 426;
 constexpr int kTemplateHeight = 353;
+// The smallest size: the filter group whole, and room for a few rows above the buttons.
+constexpr int kMinWidth = 424;
+constexpr int kMinHeight = 160;
 
 // The widths of the number and class columns; the text column takes the rest.
 constexpr int kNumberWidth = 80;
 constexpr int kClassWidth = 150;
 
+// String table entry of the count line, " %ld von %ld Meldungen".
+constexpr unsigned kTextCount = 112;
+
 }  // namespace
 
 CPreselectDlg::CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                              IPreselectFilterStore& filters, QWidget* parent)
-    : QDialog(parent), m_model(classes, alarms, filters), m_units(CDialogUnits::TemplateFont()) {
-    setFont(CDialogUnits::TemplateFont());
-    setWindowTitle(QStringLiteral("Vorauswahl der Meldungen"));
-    resize(m_units.X(kTemplateWidth), m_units.Y(kTemplateHeight));
+    : QDialog(parent), m_model(classes, alarms, filters), m_units(font()) {
+    setWindowTitle(UiText("Vorauswahl der Meldungen"));
+    m_templateSize = m_units.Size(kTemplateWidth, kTemplateHeight);
+    setMinimumSize(m_units.Size(kMinWidth, kMinHeight));
+    resize(FitToScreen(this, m_templateSize));
     CreateControls();
 }
 
@@ -56,10 +65,11 @@ void CPreselectDlg::CreateControls() {
     m_pList->setModel(m_pTableModel);
     m_pList->installEventFilter(this);
 
-    auto* group = new QGroupBox(QStringLiteral("Filter"), this);
+    auto* group = new QGroupBox(UiText("Filter"), this);
     m_units.Place(group, 4, 4, 416, 44);
+    StyleTemplateGroupBox(group, m_units);
 
-    auto* labelText = new QLabel(QStringLiteral("&Text:"), this);
+    auto* labelText = new QLabel(UiText("&Text:"), this);
     m_units.Place(labelText, 12, 14, 32, 8);
     m_pFilterText = new QLineEdit(this);
     SetControlId(m_pFilterText, kIdFilterText);
@@ -67,12 +77,12 @@ void CPreselectDlg::CreateControls() {
     AcceptLatin1Only(m_pFilterText);
     labelText->setBuddy(m_pFilterText);
 
-    m_pApply = new QPushButton(QStringLiteral("&Anwenden"), this);
+    m_pApply = new QPushButton(UiText("&Anwenden"), this);
     SetControlId(m_pApply, kIdApply);
     m_units.Place(m_pApply, 216, 12, 44, 14);
     m_pApply->setDefault(true);
 
-    auto* labelClass = new QLabel(QStringLiteral("&Klasse:"), this);
+    auto* labelClass = new QLabel(UiText("&Klasse:"), this);
     m_units.Place(labelClass, 268, 14, 28, 8);
     m_pFilterClass = new QComboBox(this);
     SetControlId(m_pFilterClass, kIdFilterClass);
@@ -81,11 +91,11 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(m_pFilterClass, 296, 12, 116, 14);
     labelClass->setBuddy(m_pFilterClass);
 
-    m_pOnlySelected = new QCheckBox(QStringLiteral("Nur &ausgewählte Meldungen"), this);
+    m_pOnlySelected = new QCheckBox(UiText("Nur ausge&wählte Meldungen"), this);
     SetControlId(m_pOnlySelected, kIdOnlySelected);
     m_units.Place(m_pOnlySelected, 296, 32, 116, 10);
 
-    auto* labelNumber = new QLabel(QStringLiteral("&Nummer:"), this);
+    auto* labelNumber = new QLabel(UiText("&Nummer:"), this);
     m_units.Place(labelNumber, 12, 30, 32, 8);
     m_pFilterNumber = new QLineEdit(this);
     SetControlId(m_pFilterNumber, kIdFilterNumber);
@@ -93,23 +103,25 @@ void CPreselectDlg::CreateControls() {
     AcceptLatin1Only(m_pFilterNumber);
     labelNumber->setBuddy(m_pFilterNumber);
 
-    m_pCheckAll = new QPushButton(QStringLiteral("alle"), this);
+    m_pCheckAll = new QPushButton(UiText("alle"), this);
     SetControlId(m_pCheckAll, kIdCheckAll);
     m_units.Place(m_pCheckAll, 4, 332, 28, 14);
-    m_pCheckNone = new QPushButton(QStringLiteral("keine"), this);
+    m_pCheckNone = new QPushButton(UiText("keine"), this);
     SetControlId(m_pCheckNone, kIdCheckNone);
     m_units.Place(m_pCheckNone, 36, 332, 28, 14);
     m_pCount = new QLabel(QStringLiteral("Static"), this);
     SetControlId(m_pCount, kIdCount);
     m_units.Place(m_pCount, 72, 332, 160, 12);
-    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk = new QPushButton(UiText("OK"), this);
     SetControlId(m_pOk, kIdOk);
     m_units.Place(m_pOk, 312, 332, 50, 14);
-    m_pCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_pCancel = new QPushButton(UiText("Abbrechen"), this);
     SetControlId(m_pCancel, kIdCancel);
     m_units.Place(m_pCancel, 368, 332, 50, 14);
 
     SetColumnWidths();
+    SetTabOrderByPlace({m_pFilterText, m_pApply, m_pFilterClass, m_pFilterNumber, m_pOnlySelected,
+                        m_pList, m_pCheckAll, m_pCheckNone, m_pOk, m_pCancel});
 }
 
 void CPreselectDlg::showEvent(QShowEvent* event) {
@@ -135,7 +147,8 @@ void CPreselectDlg::InitDialog() {
     for (const std::string& entry : m_model.GetClassEntries())
         m_pFilterClass->addItem(ToQString(entry));
     m_pFilterClass->setCurrentIndex(m_model.GetClassEntry());
-    m_pCount->setText(ToQString(m_model.GetCountText()));
+    m_pCount->setText(CountLine());
+    m_pList->ShowSortColumn(m_model.GetSortColumn());
     UpdateApply();
 
     connect(m_pFilterText, &QLineEdit::textChanged, this, [this] {
@@ -156,7 +169,7 @@ void CPreselectDlg::InitDialog() {
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     // Every refill brings a new count line.
     connect(m_pTableModel, &QAbstractItemModel::modelReset, this,
-            [this] { m_pCount->setText(ToQString(m_model.GetCountText())); });
+            [this] { m_pCount->setText(CountLine()); });
 }
 
 void CPreselectDlg::OnApply() {
@@ -177,11 +190,24 @@ void CPreselectDlg::OnOnlySelected(bool checked) {
 
 void CPreselectDlg::OnSort(int column) {
     m_pTableModel->sort(column);
+    m_pList->ShowSortColumn(m_model.GetSortColumn());
 }
 
 void CPreselectDlg::OnOk() {
     m_model.Ok();
     accept();
+}
+
+QString CPreselectDlg::CountLine() const {
+    // The line of string 112 as the model made it; in another language its translation,
+    // filled with the same two numbers.
+    const QString format = ToQString(UtilsLoadText(kTextCount));
+    const QString shown = UiText(UtilsLoadText(kTextCount));
+    if (shown == format) return ToQString(m_model.GetCountText());
+    return QString(shown)
+        .replace(QStringLiteral("%ld"), QStringLiteral("%1"))
+        .arg(m_model.GetRowCount())
+        .arg(m_model.GetAlarms().GetSize());
 }
 
 void CPreselectDlg::UpdateApply() {
@@ -208,8 +234,9 @@ bool CPreselectDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPreselectDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // The first size is the template's, where every control already stands in its place.
-    if (!event->oldSize().isValid()) return;
+    // The first size is the template's, where every control already stands in its place;
+    // a remembered size is laid out like any other.
+    if (!event->oldSize().isValid() && event->size() == m_templateSize) return;
     const int cx = event->size().width();
     const int cy = event->size().height();
     const int mx = m_units.MarginX();

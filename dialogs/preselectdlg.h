@@ -36,8 +36,8 @@ public:
     static constexpr int kIdFilterClass = 1034;   // drop-down list, the class filter
     static constexpr int kIdOnlySelected = 1042;  // check box, only the selected messages
     static constexpr int kIdFilterNumber = 1038;  // edit, the number filter
-    static constexpr int kIdCheckAll = 1028;      // button "Alle"
-    static constexpr int kIdCheckNone = 1030;     // button "Keine"
+    static constexpr int kIdCheckAll = 1028;      // button "alle"
+    static constexpr int kIdCheckNone = 1030;     // button "keine"
     static constexpr int kIdCount = 1039;         // label, the count line
     static constexpr int kIdOk = 1;
     static constexpr int kIdCancel = 2;
@@ -56,10 +56,12 @@ private:
     void OnSort(int column);
     void OnOk();
     void UpdateApply();
+    QString CountLine() const;
     void SetColumnWidths();
 
     CPreselectModel m_model;
     CDialogUnits m_units;
+    QSize m_templateSize;
     CPreselectTableModel* m_pTableModel = nullptr;
     bool m_bInitialised = false;
 

@@ -5,15 +5,21 @@ set -euo pipefail
 # qt6-base-dev brings Qt Widgets and Qt Test with their CMake packages; the offscreen
 # platform plugin of the GUI tests comes with libqt6gui6, which it depends on. The drills
 # that press the window's keys and buttons from outside run it on an X display of their
-# own: xvfb and xdotool. vesk writes to the systemd journal (libsystemd-dev). The Debian
-# packages of scripts/package.sh are made with dpkg-dev, their man pages with scdoc, their
-# icons with rsvg-convert (librsvg2-bin), and checked with lintian, desktop-file-validate
-# (desktop-file-utils) and appstreamcli (appstream); the install test looks for vesk's lines
-# with journalctl, under a journald of its own where none runs (systemd).
+# own: xvfb and xdotool; the real-window test runs a small window manager there, openbox,
+# and waits for it with xprop (x11-utils).
+# Qt's German texts for its standard dialogs come with qt6-translations-l10n; the program's
+# own translations are compiled at build time by lrelease (qt6-l10n-tools) through Qt's CMake
+# functions for it (qt6-tools-dev). vesk writes to the systemd journal (libsystemd-dev). The
+# Debian packages of scripts/package.sh are made with dpkg-dev, their man pages with scdoc,
+# their icons with rsvg-convert (librsvg2-bin), and checked with lintian,
+# desktop-file-validate (desktop-file-utils) and appstreamcli (appstream); the install test
+# looks for vesk's lines with journalctl, under a journald of its own where none runs
+# (systemd).
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
           libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils
-          appstream systemd)
+          xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
+          libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils appstream
+          systemd)
 
 missing=()
 for p in "${packages[@]}"; do

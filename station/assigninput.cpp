@@ -56,7 +56,22 @@ bool CAssignInput::Handle(EAssignInput input, int row, int column) {
         StartTextEdit();
         return true;
     }
+    if (input == EAssignInput::kDoubleClick) {
+        // The first click of the pair has opened an editor already, or selected the row.
+        if (editing || listOpen || row < 0 || row != m_view.GetFirstSelectedRow()) return false;
+        if (column == CAssignModel::kColTarget) {
+            OpenOrCloseRecipientList();
+        } else {
+            StartTextEdit();
+        }
+        return true;
+    }
     return false;
+}
+
+void CAssignInput::Open() {
+    if (m_model.GetRowCount() > 0 && m_view.GetFirstSelectedRow() < 0)
+        m_view.SetRowSelected(0, true);
 }
 
 void CAssignInput::StartTextEdit() {

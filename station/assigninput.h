@@ -15,6 +15,7 @@ enum class EAssignInput {
     kEscape,                  // key Escape pressed
     kAltDown,                 // Alt with the Down arrow pressed
     kMouseDown,               // left button pressed anywhere in the list or its children
+    kDoubleClick,             // left button pressed the second time of a double click
     kMouseUpOnRecipientList,  // left button released on the recipient list
 };
 
@@ -24,9 +25,14 @@ public:
     CAssignInput(CAssignModel& model, IAssignView& view);
 
     // Applies the first rule that fits the event and returns true when the event is
-    // consumed (the window must not process it further). For kMouseDown, row and column
-    // name the list cell under the point (-1 when the point is on no cell).
+    // consumed (the window must not process it further). For kMouseDown and kDoubleClick,
+    // row and column name the list cell under the point (-1 when the point is on no cell).
+    // A double click on the selected row opens its recipient list on the "Empfänger" cell
+    // and its text editor on any other cell; while an editor is open it goes on to it.
     bool Handle(EAssignInput input, int row = -1, int column = -1);
+
+    // The dialog is shown: the first row, if any, is selected, so that F2 and Enter edit it.
+    void Open();
 
     // Opens the text editor on the first selected row; if the recipient list is open it is
     // only closed. On an open editor it reloads the stored text.

@@ -45,6 +45,15 @@ std::string CAssignModel::GetColumnHeading(int column) {
     return UtilsGetField(UtilsLoadText(kColumnHeadings), column + 1, ';', true);
 }
 
+std::string CAssignModel::GetHint() const {
+    if (m_rows.empty()) {
+        return "Keine Meldung ist zur Weiterleitung ausgew\xe4hlt. Die Meldungen w\xe4hlen Sie "
+               "mit \"Vorauswahl festlegen...\".";
+    }
+    return "Text bearbeiten: F2, Eingabe, Doppelklick; Empf\xe4nger w\xe4hlen: Alt+Unten, "
+           "Klick auf \"v\"";
+}
+
 std::string CAssignModel::GetCellText(int row, int column) const {
     const CWinCCAlarm& alarm = m_Alarms[GetRecord(row)];
     switch (column) {

@@ -45,6 +45,11 @@ public:
     int GetRecord(int row) const { return m_rows[static_cast<size_t>(row)]; }
     // The text of a cell; empty for a column outside the four.
     std::string GetCellText(int row, int column) const;
+    // The row of a record of the working copy; -1 for a record without a row.
+    int GetRowOfRecord(int record) const { return RowOf(record); }
+
+    // The line below the list: how a cell is edited, or, while the list is empty, why.
+    std::string GetHint() const;
 
     // A click on a column's heading: the rows are sorted ascending by it, every time (number
     // unsigned, texts byte by byte, so empty texts come first). -1 before the first click.

@@ -51,6 +51,7 @@ bool CMorlecStation::RunImport() {
     // Recipients taken from a text block are newer than those of the file.
     catalogue.MergeCatalogue(project, targetBlock == 0);
     m_Link.SaveCatalogue(project);
+    ShowNote(std::to_string(catalogue.GetAlarmCount()) + kNoteImported);
     return true;
 }
 

@@ -18,11 +18,13 @@
 // No lock is held while another process is called.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "config/mirror.h"
 #include "config/settings.h"
+#include "config/windowsizes.h"
 #include "lib/utils/utils.h"
 #include "pager/alarmforwarder.h"
 #include "pager/pagerlinks.h"
@@ -119,6 +121,14 @@ public:
     // False while another instance runs the project: nothing is forwarded then.
     bool OwnsProject() const { return m_bProjectOwned; }
 
+    // ---- Window sizes -------------------------------------------------------------------
+
+    // The size the operator last left a resizable window at ("Preselect", "Assign").
+    std::optional<WindowSize> GetWindowSize(const std::string& window) const;
+    // Keeps it in the configuration file's own section; a failed write is said in the
+    // diagnostics, and the mirroring does not take the write for a hand edit.
+    void KeepWindowSize(const std::string& window, const WindowSize& size);
+
     // Blocks until the partner mirroring's pass in flight has ended; its outcome is swapped
     // in by the next tick. For tests and benchmarks, which must know when a pass is done.
     void WaitMirroringPass();
@@ -136,8 +146,14 @@ private:
     void OnDiagnoseClicked();
     void OnChooseProject();
     void OnDiagnosticsWindow();
-    // A settings write that failed leaves the file as it was; the diagnostics say so.
+    // A settings write that failed leaves the file as it was; the diagnostics say so, and the
+    // status line says that the setting was not stored.
     void ReportSettingsWrite(bool written);
+    // Shows a note in the status line for kNoteTicks ticks; then the status it covered comes
+    // back, unless the status changed meanwhile.
+    void ShowNote(const std::string& note);
+    // One tick of the note's time.
+    void AgeNote();
     // The bound controls: all values taken from the controls at once, or put into them.
     void TakeBoundValues();
     void PutBoundValues();
@@ -168,6 +184,9 @@ private:
     void WatchNotificationBacklog(const std::string& runtimeProject);
     // Group box 1025 gets the runtime's version text, or its own title while there is none.
     void ShowConnectionCaption();
+
+    // The lamp shows bitmap; the tray icon the same with the caption and the state in words.
+    void ShowLamp(int bitmap);
     void HandleShutdown();
     bool OnWindowThread() const;
 
@@ -259,6 +278,13 @@ private:
     // The station opened without a kept object or a subscribed sink: the ticks try to make
     // them and connect to WinCC only once they exist.
     bool m_bWaitingForTavrix = false;
+
+    // The note in the status line, the status it covers, and the ticks it has left.
+    std::string m_strNote;
+    std::string m_strCoveredStatus;
+    int m_nNoteTicks = 0;
+    // The bitmap the lamp shows; the tray's tooltip repeats it with m_strCaption.
+    int m_nLamp = kBmpLampDisconnected;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

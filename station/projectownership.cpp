@@ -35,7 +35,7 @@ void CMorlecStation::SuperviseProjectClaim() {
 
 void CMorlecStation::ShowProjectServedElsewhere() {
     m_view.SetText(kIdcStatus, kTextProjectServedElsewhere);
-    if (m_bConnected) m_view.ShowLamp(kBmpLampInactive);
+    if (m_bConnected) ShowLamp(kBmpLampInactive);
 }
 
 void CMorlecStation::ShowOwnStatus() {
@@ -43,7 +43,7 @@ void CMorlecStation::ShowOwnStatus() {
     if (m_bConnected && m_Link.Connection().GetRuntimeProject(runtimeProject)) {
         m_view.SetText(kIdcStatus, runtimeProject);
         if (m_nState == kRedundancyNotRead) {
-            m_view.ShowLamp(kBmpLampActive);
+            ShowLamp(kBmpLampActive);
         } else {
             ShowConnectionState(m_nState);
         }

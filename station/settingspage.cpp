@@ -7,6 +7,7 @@
 #include "pager/servername.h"
 #include "station/caption.h"
 #include "station/infocomponent.h"
+#include "station/lampstate.h"
 #include "station/morlecstation.h"
 #include "station/stationtexts.h"
 
@@ -84,6 +85,19 @@ void CMorlecStation::OnExitTavrixClicked() {
 void CMorlecStation::ReportSettingsWrite(bool written) {
     if (written) return;
     m_Diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
+    ShowNote(kNoteNotStored);
+}
+
+void CMorlecStation::ShowNote(const std::string& note) {
+    if (m_nNoteTicks == 0) m_strCoveredStatus = m_view.GetText(kIdcStatus);
+    m_strNote = note;
+    m_nNoteTicks = kNoteTicks;
+    m_view.SetText(kIdcStatus, note);
+}
+
+void CMorlecStation::AgeNote() {
+    if (m_nNoteTicks == 0 || --m_nNoteTicks > 0) return;
+    if (m_view.GetText(kIdcStatus) == m_strNote) m_view.SetText(kIdcStatus, m_strCoveredStatus);
 }
 
 void CMorlecStation::OnDiagnoseClicked() {
@@ -166,6 +180,7 @@ void CMorlecStation::ApplyProjectPath(const std::string& path) {
     m_view.SetCaption(m_strCaption);
     // The caption names the instance: the endpoint moves with it.
     ClaimProject();
+    m_view.ShowTrayState(m_nLamp, LampTip(m_strCaption, m_nLamp));
     if (!project.empty()) m_Link.Connection().OpenProject(project);
     ApplyEnabling();
 }
@@ -197,4 +212,19 @@ void CMorlecStation::WriteFilters(const std::string& filterNumber, const std::st
 
 void CMorlecStation::WriteFilterClass(const std::string& filterClass) {
     ReportSettingsWrite(m_Settings.WriteFilterClass(filterClass));
+}
+
+// ---- Window sizes ------------------------------------------------------------------------
+
+std::optional<WindowSize> CMorlecStation::GetWindowSize(const std::string& window) const {
+    return CWindowSizes(m_Settings.GetConfigFile()).Read(window);
+}
+
+void CMorlecStation::KeepWindowSize(const std::string& window, const WindowSize& size) {
+    const std::optional<WindowSize> kept = GetWindowSize(window);
+    if (kept && kept->width == size.width && kept->height == size.height) return;
+    CWindowSizes sizes(m_Settings.GetConfigFile());
+    const bool written = sizes.Write(window, size);
+    m_Settings.RecordConfigTime();
+    if (!written) m_Diagnostics.WriteDiagnostics("Morlec: " + sizes.GetLastWriteError() + "\n");
 }

@@ -19,6 +19,15 @@ inline constexpr char kTextProjectServedElsewhere[] =
     "Projekt l\xE4uft schon in einem anderen Morlec - keine Weiterleitung";
 // The template's title of group box 1025, kept while no runtime has told its version.
 inline constexpr const char* kCaptionConnection = "Anbindung";
+// The notes of the status line.
+inline constexpr const char* kNoteNotStored =
+    "Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).";
+// Followed by the number of messages read.
+inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";
+
+// A note in the status line (an import's outcome, a setting not stored) stays for this many
+// supervision ticks, then the status it covered comes back.
+inline constexpr int kNoteTicks = 5;
 
 // The supervision: the first tick soon after opening, then one a second after each tick.
 inline constexpr uint32_t kFirstTickDelay = 100;

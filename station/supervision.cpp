@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pager/servername.h"
+#include "station/lampstate.h"
 #include "station/morlecstation.h"
 #include "station/stationtexts.h"
 
@@ -17,6 +18,7 @@ void CMorlecStation::OnTimer() {
     if (m_nTimer == 0) return;
     m_nTimer = 0;
 
+    AgeNote();
     if (m_bWaitingForTavrix && !WaitForTavrix()) {
         if (!m_bClosed) StartSupervision(kTickInterval);
         return;
@@ -46,7 +48,7 @@ void CMorlecStation::OnTimer() {
         if (connection.Connect(m_strServerName)) {
             m_bConnected = true;
             m_view.SetText(kIdcStatus, runtimeProject);
-            m_view.ShowLamp(kBmpLampActive);
+            ShowLamp(kBmpLampActive);
             // The running project's messages are the ones forwarded: its priorities decide,
             // also when WinCC started after the window opened.
             ApplyMsgPriority();
@@ -63,7 +65,7 @@ void CMorlecStation::OnTimer() {
         m_bConnected = false;
         m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
         ShowConnectionCaption();
-        m_view.ShowLamp(kBmpLampDisconnected);
+        ShowLamp(kBmpLampDisconnected);
         OnShutdown();
     }
 
@@ -86,7 +88,13 @@ void CMorlecStation::ShowConnectionState(int state) {
     const int field = state < std::numeric_limits<int>::max() ? state + 1 : 0;
     const std::string name = UtilsGetField(UtilsLoadText(kTextStates), field, ';', true);
     m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText() + " : " + name);
-    m_view.ShowLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
+    ShowLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
+}
+
+void CMorlecStation::ShowLamp(int bitmap) {
+    m_nLamp = bitmap;
+    m_view.ShowLamp(bitmap);
+    m_view.ShowTrayState(bitmap, LampTip(m_strCaption, bitmap));
 }
 
 void CMorlecStation::ShowConnectionCaption() {

@@ -116,6 +116,11 @@ bool CWinCCCatalogue::IsCatalogueEmpty() const {
     return m_Alarms.IsEmpty();
 }
 
+int CWinCCCatalogue::GetAlarmCount() const {
+    std::lock_guard<std::mutex> lock(m_csCatalog);
+    return m_Alarms.GetSize();
+}
+
 void CWinCCCatalogue::SetValueField(const std::string& valueField) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
     m_strValueField = valueField;

@@ -53,6 +53,7 @@ public:
     CWinCCClassArray GetClassesCopy() const;
     void StoreClasses(const CWinCCClassArray& classes);
     bool IsCatalogueEmpty() const;
+    int GetAlarmCount() const;
     // Counts every replacement of the catalogue as a whole (load, merge, hand-back, import,
     // exchange); a notified state or an acknowledgement changes no record set and no count.
     uint64_t GetGeneration() const;

@@ -9,15 +9,18 @@
 
 namespace {
 
-// The UTF-16 name of a class record in Latin-1; a character beyond U+00FF has no Latin-1
-// form, and then the whole name is given up rather than shown garbled.
+// The UTF-16 name of a class record in Latin-1. A character beyond U+00FF has no Latin-1
+// form and becomes "?", as the code page's conversion writes it, so the rest of the name
+// still tells the classes apart; a surrogate pair is one character.
 std::string ClassName(const void* record) {
     std::string name;
+    bool afterHigh = false;
     for (size_t i = 0; i < kOdkClassNameChars; ++i) {
         uint16_t c = ReadLe<uint16_t>(record, kOdkClassOffName + 2 * i);
         if (c == 0) break;
-        if (c > 0xFF) return {};
-        name += static_cast<char>(c);
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (!(low && afterHigh)) name += c > 0xFF ? '?' : static_cast<char>(c);
+        afterHigh = c >= 0xD800 && c <= 0xDBFF;
     }
     return name;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the status lamps (bitmaps 134, 135, 136) and the program icon (128) as PNG files.
+"""Draws the status lamps (bitmaps 134, 135, 136, 137) and the program icon (128) as PNG files.
 
 Each picture is a list of filled shapes, rendered with 4x4 supersampling so the edges are
 smooth. Run it from this folder; it writes the PNG files beside itself.
@@ -103,6 +103,9 @@ render("lamp135.png", (23, 23),
 render("lamp136.png", (23, 23),
        [(rect(5, 4, 10, 19, 1), (10, 20, 80, 255)), (rect(13, 4, 18, 19, 1), (10, 20, 80, 255)),
         (rect(6, 5, 9, 18, 0.6), (30, 50, 140, 255)), (rect(14, 5, 17, 18, 0.6), (30, 50, 140, 255))])
+# 137: Tavrix cannot be reached or pages wait, an amber disc.
+render("lamp137.png", (23, 23),
+       [(circle(11.5, 11.5, 8.2), (150, 90, 0, 255)), (circle(11.5, 11.5, 7.0), (245, 165, 20, 255))])
 
 
 def icon(size):

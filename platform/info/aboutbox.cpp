@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/process/programpath.h"
+#include "platform/qttext/uitext.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kPictureSize = 48;
 CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QLatin1String(kName));
-    setWindowTitle(QString::fromUtf8("Info über Morlec"));
+    setWindowTitle(UiText("Info über Morlec"));
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QLatin1String(kNamePicture));
@@ -32,15 +33,14 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
 
     auto* name = new QLabel(QStringLiteral("<b>Morlec</b> Version %1").arg(MORLEC_VERSION), this);
     name->setObjectName(QLatin1String(kNameVersion));
-    auto* purpose = new QLabel(
-        QString::fromUtf8("Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den "
+    auto* purpose =
+        new QLabel(UiText("Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den "
                           "Tavrix-Server weiter, der die Empfänger ruft, und meldet ihre "
                           "Quittierungen an WinCC zurück."),
-        this);
+                   this);
     purpose->setObjectName(QLatin1String(kNamePurpose));
     purpose->setWordWrap(true);
-    auto* file =
-        new QLabel(QString::fromUtf8("Programmdatei: %1").arg(ShownProgramFile(appPath)), this);
+    auto* file = new QLabel(UiText("Programmdatei: %1").arg(ShownProgramFile(appPath)), this);
     file->setObjectName(QLatin1String(kNameProgramFile));
     file->setWordWrap(true);
     file->setTextFormat(Qt::PlainText);
@@ -71,8 +71,11 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     grid->addWidget(buttons, 1, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setHorizontalSpacing(16);
-    setMinimumWidth(420);
     setSizeGripEnabled(false);
+    // The box takes the size its texts need, their lines about fifty characters long, and
+    // cannot be shrunk over them.
+    purpose->setMinimumWidth(purpose->fontMetrics().averageCharWidth() * 50);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString CAboutBox::ShownProgramFile(const QString& appPath) {

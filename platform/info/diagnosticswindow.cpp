@@ -10,6 +10,7 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qttext/uitext.h"
 #include "platform/trace/timestamp.h"
 #include "platform/trace/viewerserver.h"
 
@@ -24,7 +25,7 @@ constexpr int kMaxLines = 20000;
 
 CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QLatin1String(kName));
-    setWindowTitle(QStringLiteral("Morlec - Diagnose"));
+    setWindowTitle(UiText("Morlec - Diagnose"));
 
     m_status = new QLabel(this);
     m_status->setObjectName(QLatin1String(kNameStatus));
@@ -35,11 +36,15 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_lines->setMaximumBlockCount(kMaxLines);
     m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Until the first line comes the window says why it may stay empty.
+    m_lines->setPlaceholderText(UiText(
+        "Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster \"Diagnose\" "
+        "eingeschaltet ist."));
 
-    auto* clear = new QPushButton(QStringLiteral("&Leeren"), this);
+    auto* clear = new QPushButton(UiText("&Leeren"), this);
     clear->setObjectName(QLatin1String(kNameClear));
     connect(clear, &QPushButton::clicked, m_lines, &QPlainTextEdit::clear);
-    auto* close = new QPushButton(QString::fromUtf8("&Schließen"), this);
+    auto* close = new QPushButton(UiText("&Schließen"), this);
     close->setObjectName(QLatin1String(kNameClose));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
@@ -85,19 +90,19 @@ void CDiagnosticsWindow::TryServe() {
                 true);
             m_server->Start();
             m_retry.stop();
-            m_status->setText(QString::fromUtf8(
+            m_status->setText(UiText(
                 "Dieses Fenster zeigt die Diagnosezeilen von Morlec, solange es offen ist."));
             return;
         }
         if (IpcConnect(path).IsValid()) {
-            m_status->setText(QString::fromUtf8(
-                "Ein laufender Vesk zeigt die Diagnosezeilen. Dieses Fenster übernimmt sie, "
-                "sobald er endet."));
+            m_status->setText(
+                UiText("Ein laufender Vesk zeigt die Diagnosezeilen. Dieses Fenster übernimmt sie, "
+                       "sobald er endet."));
             m_retry.start();
             return;
         }
     }
-    m_status->setText(QString::fromUtf8("Die Diagnosezeilen können nicht empfangen werden: %1")
+    m_status->setText(UiText("Die Diagnosezeilen können nicht empfangen werden: %1")
                           .arg(QString::fromLocal8Bit(error.c_str())));
     m_retry.start();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,12 +51,28 @@ private:
     QStringList m_seen;
 };
 
+// The mnemonic letters (upper case) that more than one control of the window uses: buttons,
+// check boxes, labels with a buddy and group boxes, and the actions of a menu. Each letter
+// is given with the texts that share it, "E: &Empfänger... | G&ehend:".
+QStringList SharedMnemonics(const QWidget* window);
+
+// The first line of the window's picture, in window coordinates, where something is drawn
+// in the column x below the group box's top edge: its frame line, or whatever stands in
+// front of it. -1 when nothing is.
+int GroupFrameTop(QWidget* window, const QGroupBox* group, int x);
+
+// The object names of the controls that the Tab key visits from first on, in its order,
+// once round, only those whose names are numbers (template ids) or are listed in others.
+QStringList TabOrder(QWidget* first, const QStringList& others = {});
+
 // Saves a grab of the widget as <name>.png in the folder MORLEC_SCREENSHOT_DIR (default:
 // "screenshots" in the working folder); the path, or an empty text when it could not be saved.
 QString SaveScreenshot(QWidget* widget, const QString& name);
 
-// Without a display the tests run on the offscreen platform, which must be chosen before
-// the application object exists.
+// Without a display, or with the offscreen platform named bare, the tests run on the
+// offscreen platform, which must be chosen before the application object exists. Its one screen is
+// 1600 by 1200 pixels, or as large as MORLEC_TEST_SCREEN says ("1280x1000"). The file that tells
+// the platform so is removed once the application object exists.
 void UseOffscreenPlatformByDefault();
 
 // Makes the application object and runs the tests in it.

@@ -80,7 +80,7 @@ private slots:
     void textsAsInTheTemplate();
     void labelsLeadToTheirControls_data();
     void labelsLeadToTheirControls();
-    void tabOrderFollowsTheTemplate();
+    void tabOrderFollowsTheLayout();
 
     void enterAndEscapeDoNothing_data();
     void enterAndEscapeDoNothing();
@@ -435,12 +435,12 @@ void MorlecDlgTest::textsAsInTheTemplate() {
         {kIdcPreselect, QStringLiteral("&Vorauswahl festlegen...")},
         {kIdcAssign, QString::fromUtf8("&Empfängerzuordnung einrichten...")},
         {kIdcSignTavrixToCC, QString::fromUtf8("Quittierung von &Tavrix an WinCC zurückmelden")},
-        {kIdcUseMessagePriority, QString::fromUtf8("&Meldungsprioritäten verwenden")},
+        {kIdcUseMessagePriority, QString::fromUtf8("Meldungsp&rioritäten verwenden")},
         {kIdcDiagnose, QStringLiteral("&Diagnose")},
         {kIdcImport, QStringLiteral("&Meldungsliste aktualisieren...")},
         {kIdcDiagnosticsWindow, QString::fromUtf8("Diagnose&fenster öffnen...")},
         {kIdcTerminateOnShutdown, QStringLiteral("Mit &WinCC auch Morlec beenden")},
-        {kIdcExitTavrixOnClose, QStringLiteral("Mit &Morlec auch Tavrix beenden")},
+        {kIdcExitTavrixOnClose, QStringLiteral("Mit Morlec auch Tavrix &beenden")},
     };
     for (const auto& [id, text] : buttons)
         QCOMPARE(FindControl<QAbstractButton>(&window, id)->text(), text);
@@ -491,11 +491,11 @@ void MorlecDlgTest::labelsLeadToTheirControls_data() {
                                         << kIdcHandleGoing << int(Qt::Key_G);
     QTest::newRow("Kommend") << QStringLiteral("&Kommend:") << kIdcTxtComming << int(Qt::Key_K);
     QTest::newRow("Quittiert") << QStringLiteral("Q&uittiert:") << kIdcTxtSigned << int(Qt::Key_U);
-    QTest::newRow("Gehend") << QStringLiteral("G&ehend:") << kIdcTxtGoing << 0;
-    QTest::newRow("Textblöcke") << QString::fromUtf8("&Text aus Textblöcke(n):") << kIdcTextBlock
-                                << 0;
+    QTest::newRow("Gehend") << QStringLiteral("Ge&hend:") << kIdcTxtGoing << int(Qt::Key_H);
+    QTest::newRow("Textblöcke") << QString::fromUtf8("Te&xt aus Textblöcke(n):") << kIdcTextBlock
+                                << int(Qt::Key_X);
     QTest::newRow("Empfänger aus Textblock")
-        << QString::fromUtf8("&Empfänger aus Textblock:") << kIdcTargetBlock << 0;
+        << QString::fromUtf8("Em&pfänger aus Textblock:") << kIdcTargetBlock << int(Qt::Key_P);
 }
 
 void MorlecDlgTest::labelsLeadToTheirControls() {
@@ -521,11 +521,15 @@ void MorlecDlgTest::labelsLeadToTheirControls() {
     }
 }
 
-void MorlecDlgTest::tabOrderFollowsTheTemplate() {
+void MorlecDlgTest::tabOrderFollowsTheLayout() {
     CMorlecDlg& window = OpenShown();
+    // Top to bottom, left to right within a row.
     const QList<int> expected = {kIdcProject,
                                  kIdcChooseProject,
                                  kIdcStatus,
+                                 kIdcImport,
+                                 kIdcTextBlock,
+                                 kIdcTargetBlock,
                                  kIdcSendAllMessages,
                                  kIdcPreselect,
                                  kIdcDefaultTarget,
@@ -537,14 +541,11 @@ void MorlecDlgTest::tabOrderFollowsTheTemplate() {
                                  kIdcTxtComming,
                                  kIdcTxtSigned,
                                  kIdcTxtGoing,
-                                 kIdcOnCloseAction,
-                                 kIdcDiagnose,
-                                 kIdcImport,
-                                 kIdcTextBlock,
-                                 kIdcDiagnosticsWindow,
                                  kIdcTerminateOnShutdown,
                                  kIdcExitTavrixOnClose,
-                                 kIdcTargetBlock};
+                                 kIdcOnCloseAction,
+                                 kIdcDiagnose,
+                                 kIdcDiagnosticsWindow};
     QList<int> order;
     QWidget* first = FindControl(&window, kIdcProject);
     QWidget* widget = first;

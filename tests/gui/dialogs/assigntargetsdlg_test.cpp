@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,6 +74,12 @@ private slots:
     void abbrechenLeavesTheCatalogue();
     void escapeWithTheListOpenCancels();
     void headingSortsEveryTime();
+    void headingShowsTheSortColumn();
+    void doubleClickOpensTheCellsEditor();
+    void dropButtonStaysOnItsRow();
+    void dropButtonFollowsEndInALongList();
+    void hintSaysHowToEditOrWhyTheListIsEmpty();
+    void smallestSizeKeepsTheButtons();
     void resizeKeepsTheRules();
     void itemModelUnderTester();
     void screenshots();
@@ -156,7 +163,7 @@ void TestAssignTargetsDlg::controls() {
     CAssignTargetsDlg dlg(CWinCCClassArray(), m_alarms, m_targets);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Empfänger und Text zuordnen"));
     QVERIFY(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(dlg.font());
     QCOMPARE(dlg.size(), QSize(units.X(504), units.Y(353)));
     QVERIFY(FindControl<QTreeView>(&dlg, CAssignTargetsDlg::kIdList));
     QCOMPARE(FindControl<QTreeView>(&dlg, CAssignTargetsDlg::kIdList)->geometry(),
@@ -175,14 +182,18 @@ void TestAssignTargetsDlg::controls() {
 
 void TestAssignTargetsDlg::inPlaceControls() {
     Open();
-    // Hidden children of the list, not of the dialog.
+    // Children of the list, not of the dialog; only the drop button is shown, on the first
+    // row, which is selected at the start.
     for (QWidget* control :
          {static_cast<QWidget*>(DropButton()), static_cast<QWidget*>(Recipients()),
           static_cast<QWidget*>(Editor())}) {
         QVERIFY(control);
-        QVERIFY(control->isHidden());
+        QCOMPARE(control->isHidden(), control != DropButton());
         QVERIFY(List()->isAncestorOf(control));
     }
+    const QRect target = CellRect(0, kColTarget);
+    QCOMPARE(DropButton()->geometry(), QRect(target.right() + 1 - target.height(), target.y(),
+                                             target.height(), target.height()));
     QCOMPARE(DropButton()->text(), QStringLiteral("v"));
     QVERIFY(!Editor()->hasFrame());
     QStringList entries;
@@ -201,7 +212,11 @@ void TestAssignTargetsDlg::rowsOfSelectedMessagesOnly() {
     QCOMPARE(Cell(kRow10, kColText), QStringLiteral("Motor"));
     QCOMPARE(Cell(kRow10, kColSendText), QStringLiteral("Motor heiß"));
     QCOMPARE(Cell(kRow10, kColTarget), QStringLiteral("Schulz"));
-    QVERIFY(SelectedRows().empty());
+    // The first row is selected, so that F2 and Enter edit it at once.
+    QCOMPARE(SelectedRows(), std::vector<int>{0});
+    QVERIFY(PressKey(Qt::Key_F2));
+    QVERIFY(Editor()->isVisible());
+    QCOMPARE(Editor()->text(), Cell(0, kColSendText));
 }
 
 void TestAssignTargetsDlg::enterStoresTheText() {
@@ -343,6 +358,7 @@ void TestAssignTargetsDlg::emptyEntryClearsTheRecipient() {
 
 void TestAssignTargetsDlg::clicksOpenEditorsOnlyOnTheSelectedRow() {
     Open();
+    SelectOnly(kRow9);
     // A click on another row only selects it.
     ClickCell(kRow10, kColSendText);
     QCOMPARE(SelectedRows(), std::vector<int>{kRow10});
@@ -451,11 +467,107 @@ void TestAssignTargetsDlg::headingSortsEveryTime() {
     QCOMPARE(Numbers(), QStringList({"2", "10", "9"}));
 }
 
+void TestAssignTargetsDlg::headingShowsTheSortColumn() {
+    Open();
+    QHeaderView* header = List()->header();
+    QVERIFY(header->isSortIndicatorShown());
+    // Until a heading is clicked the rows stand in the order of their number's text.
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    for (int click = 0; click < 2; ++click) {
+        ClickHeading(kColSendText);
+        QCOMPARE(header->sortIndicatorSection(), int(kColSendText));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+}
+
+void TestAssignTargetsDlg::doubleClickOpensTheCellsEditor() {
+    Open();
+    // A double click arrives as a click and then the second press; on a row not selected
+    // yet the text editor of that row opens.
+    const auto doubleClick = [this](const QPoint& point) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    };
+    doubleClick(CellRect(kRow9, kColText).center());
+    QCOMPARE(SelectedRows(), std::vector<int>{kRow9});
+    QVERIFY(Editor()->isVisible());
+    QCOMPARE(Editor()->geometry(), CellRect(kRow9, kColSendText));
+    QVERIFY(PressKey(Qt::Key_Escape));
+    QVERIFY(Editor()->isHidden());
+    // On the recipient cell: the recipient list.
+    doubleClick(CellRect(kRow2, kColTarget).center() - QPoint(CellRect(0, 0).height(), 0));
+    QCOMPARE(SelectedRows(), std::vector<int>{kRow2});
+    QVERIFY(Recipients()->isVisible());
+}
+
+void TestAssignTargetsDlg::dropButtonStaysOnItsRow() {
+    Open();
+    SelectOnly(kRow9);
+    const auto onCell = [this](int row) {
+        const QRect target = CellRect(row, kColTarget);
+        return DropButton()->isVisible() &&
+               DropButton()->geometry() == QRect(target.right() + 1 - target.height(), target.y(),
+                                                 target.height(), target.height());
+    };
+    QVERIFY(onCell(kRow9));
+    // By number message 9 moves from the last row to the second.
+    ClickHeading(0);
+    QCOMPARE(Numbers(), QStringList({"2", "9", "10"}));
+    QCOMPARE(SelectedRows(), std::vector<int>{1});
+    QVERIFY(onCell(1));
+    // A wider recipient column moves the cell's right edge.
+    List()->setColumnWidth(kColTarget, 260);
+    QVERIFY(onCell(1));
+}
+
+void TestAssignTargetsDlg::dropButtonFollowsEndInALongList() {
+    m_alarms = MakePlantCatalogue(100000);
+    Open();
+    const int last = Model()->rowCount() - 1;
+    QVERIFY(last > 10000);
+    QVERIFY(PressKey(Qt::Key_End));
+    QCOMPARE(SelectedRows(), std::vector<int>{last});
+    const QRect target = CellRect(last, kColTarget);
+    QVERIFY(List()->viewport()->rect().contains(target));
+    QVERIFY(DropButton()->isVisible());
+    QCOMPARE(DropButton()->geometry().topRight(), target.topRight());
+    QVERIFY(PressKey(Qt::Key_Home));
+    QCOMPARE(DropButton()->geometry().topRight(), CellRect(0, kColTarget).topRight());
+}
+
+void TestAssignTargetsDlg::hintSaysHowToEditOrWhyTheListIsEmpty() {
+    Open();
+    auto* hint = m_dlg->findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint));
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("F2")));
+    const QRect ok = FindControl(m_dlg.get(), CAssignTargetsDlg::kIdOk)->geometry();
+    QVERIFY(!hint->geometry().intersects(ok));
+    m_dlg.reset();
+    for (int i = 0; i < m_alarms.GetSize(); ++i) m_alarms[i].m_bActive = false;
+    Open();
+    hint = m_dlg->findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint));
+    QCOMPARE(Model()->rowCount(), 0);
+    QVERIFY(hint->text().contains(QStringLiteral("Vorauswahl festlegen")));
+    QVERIFY(DropButton()->isHidden());
+}
+
+void TestAssignTargetsDlg::smallestSizeKeepsTheButtons() {
+    Open();
+    m_dlg->resize(200, 120);
+    QTRY_COMPARE(m_dlg->size(), m_dlg->minimumSize());
+    const QRect ok = FindControl(m_dlg.get(), CAssignTargetsDlg::kIdOk)->geometry();
+    const QRect cancel = FindControl(m_dlg.get(), CAssignTargetsDlg::kIdCancel)->geometry();
+    QVERIFY(m_dlg->rect().contains(ok) && m_dlg->rect().contains(cancel));
+    QVERIFY(ok.x() > 0 && !ok.intersects(cancel));
+    QVERIFY(List()->height() > 3 * List()->sizeHintForRow(0));
+}
+
 void TestAssignTargetsDlg::resizeKeepsTheRules() {
     Open();
     SelectOnly(kRow10);
     const QRect button = DropButton()->geometry();
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(m_dlg->font());
     const int mx = units.MarginX();
     const int my = units.MarginY();
     m_dlg->resize(1100, 750);
@@ -478,8 +590,11 @@ void TestAssignTargetsDlg::resizeKeepsTheRules() {
     QCOMPARE(List()->columnWidth(1), (space - 220) / 2);
     QCOMPARE(List()->columnWidth(2), (space - 220) / 2);
     QCOMPARE(List()->columnWidth(3), 150);
-    // The in-place controls wait until they are placed again.
-    QCOMPARE(DropButton()->geometry(), button);
+    // The drop button stays at the right end of its row's recipient cell.
+    const QRect target = CellRect(kRow10, kColTarget);
+    QVERIFY(DropButton()->geometry() != button);
+    QCOMPARE(DropButton()->geometry(), QRect(target.right() + 1 - target.height(), target.y(),
+                                             target.height(), target.height()));
 }
 
 void TestAssignTargetsDlg::itemModelUnderTester() {

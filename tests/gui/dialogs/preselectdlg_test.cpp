@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include "dialogs/preselectdlg.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/support/plantcatalogue.h"
+#include "tests/support/plantrecords.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -64,6 +66,12 @@ private slots:
     void checkBoxesToggleByClickAndSpace();
     void alleAndKeineActOnShownRowsOnly();
     void headingSortsOnceAscending();
+    void headingShowsTheSortColumn();
+    void filterFrameClearsItsControls();
+    void classNameBeyondLatin1KeepsItsLatin1Part();
+    void tabOrderFollowsTheLayout();
+    void followsTheFontInUse();
+    void smallestSizeKeepsFiltersAndCountLine();
     void okHandsBackTheSelection();
     void abbrechenLeavesTheCatalogue();
     void resizeKeepsTheRules();
@@ -150,7 +158,7 @@ void TestPreselectDlg::controls_data() {
     QTest::newRow("class box") << CPreselectDlg::kIdFilterClass << "QComboBox"
                                << "" << QRect(296, 12, 116, 14);
     QTest::newRow("only selected") << CPreselectDlg::kIdOnlySelected << "QCheckBox"
-                                   << "Nur &ausgewählte Meldungen" << QRect(296, 32, 116, 10);
+                                   << "Nur ausge&wählte Meldungen" << QRect(296, 32, 116, 10);
     QTest::newRow("number filter") << CPreselectDlg::kIdFilterNumber << "QLineEdit"
                                    << "" << QRect(44, 28, 172, 14);
     QTest::newRow("alle") << CPreselectDlg::kIdCheckAll << "QPushButton"
@@ -178,7 +186,7 @@ void TestPreselectDlg::controls() {
     QVERIFY2(control->inherits(kind.toLatin1().constData()), control->metaObject()->className());
     if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
     if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(dlg.font());
     QCOMPARE(control->geometry(),
              units.ToPixels(place.x(), place.y(), place.width(), place.height()));
     QCOMPARE(dlg.size(), QSize(units.X(426), units.Y(353)));
@@ -379,6 +387,100 @@ void TestPreselectDlg::headingSortsOnceAscending() {
     QCOMPARE(ShownNumbers(), QStringList({"1", "5", "10", "21", "123"}));
 }
 
+void TestPreselectDlg::headingShowsTheSortColumn() {
+    Open();
+    QHeaderView* header = List()->header();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A second click on the same heading changes nothing, so the arrow stays as it is.
+    for (int click = 0; click < 2; ++click) {
+        ClickHeading(1);
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    ClickHeading(2);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+void TestPreselectDlg::filterFrameClearsItsControls() {
+    Open();
+    auto* group = m_dlg->findChild<QGroupBox*>();
+    QVERIFY(group);
+    // The frame's top line shows above the first row of filter controls, not behind them.
+    for (int id :
+         {CPreselectDlg::kIdFilterText, CPreselectDlg::kIdApply, CPreselectDlg::kIdFilterClass}) {
+        QWidget* control = FindControl(m_dlg.get(), id);
+        const int line = GroupFrameTop(m_dlg.get(), group, control->geometry().center().x());
+        QVERIFY2(line >= group->y() && line < control->y() - 1, qPrintable(control->objectName()));
+    }
+}
+
+void TestPreselectDlg::classNameBeyondLatin1KeepsItsLatin1Part() {
+    // Class 5 of the example plant, "Grenzwert Ω→∞", as the runtime hands it over.
+    const std::vector<unsigned char> record = ClassRecord(5, u"Grenzwert \u03A9\u2192\u221E");
+    m_classes.Add(CWinCCClass(record.data()));
+    m_alarms.Add(MakeAlarm(77, 5, "Füllstand hoch", false));
+    Open();
+    auto* box = FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass);
+    const int entry = box->findText(QStringLiteral("Grenzwert ???"));
+    QVERIFY(entry > 0);
+    box->setCurrentIndex(entry);
+    emit box->activated(entry);
+    QCOMPARE(ShownNumbers(), QStringList({"77"}));
+    QCOMPARE(Model()->index(0, 2).data().toString(), QStringLiteral("Grenzwert ???"));
+    QCOMPARE(ReadKey("FilterClass"), std::string("Grenzwert ???"));
+    // Opened again, the class filter is still that class.
+    m_dlg.reset();
+    Open();
+    QCOMPARE(FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass)->currentText(),
+             QStringLiteral("Grenzwert ???"));
+    QCOMPARE(ShownNumbers(), QStringList({"77"}));
+}
+
+void TestPreselectDlg::tabOrderFollowsTheLayout() {
+    Open();
+    QWidget* first = FindControl(m_dlg.get(), CPreselectDlg::kIdFilterText);
+    QVERIFY(first->hasFocus());
+    // Top to bottom, left to right within a row.
+    const QStringList expected = {"1032", "1035", "1034", "1038", "1042",
+                                  "1021", "1028", "1030", "1",    "2"};
+    // Apply is disabled after the first fill and so no stop of the key; enabled, it is.
+    FindControl(m_dlg.get(), CPreselectDlg::kIdApply)->setEnabled(true);
+    QCOMPARE(TabOrder(first), expected);
+    QVERIFY(SharedMnemonics(m_dlg.get()).isEmpty());
+}
+
+void TestPreselectDlg::followsTheFontInUse() {
+    QFont font = QApplication::font();
+    font.setPointSize(11);
+    const QFont before = QApplication::font();
+    QApplication::setFont(font);
+    Open();
+    QApplication::setFont(before);
+    QCOMPARE(m_dlg->font().pointSize(), 11);
+    const CDialogUnits units(font);
+    QCOMPARE(m_dlg->size(), QSize(units.X(426), units.Y(353)));
+    QCOMPARE(FindControl(m_dlg.get(), CPreselectDlg::kIdFilterText)->geometry(),
+             units.ToPixels(44, 12, 172, 14));
+}
+
+void TestPreselectDlg::smallestSizeKeepsFiltersAndCountLine() {
+    Open();
+    m_dlg->resize(320, 220);
+    QTRY_COMPARE(m_dlg->size(), m_dlg->minimumSize());
+    QVERIFY(m_dlg->minimumSize().width() > 320);
+    // The filter group is whole, the list keeps some rows, and OK stays clear of the count.
+    const QRect inside = m_dlg->rect();
+    QVERIFY(inside.contains(m_dlg->findChild<QGroupBox*>()->geometry()));
+    const QRect count = FindControl(m_dlg.get(), CPreselectDlg::kIdCount)->geometry();
+    const QRect ok = FindControl(m_dlg.get(), CPreselectDlg::kIdOk)->geometry();
+    QVERIFY(!count.intersects(ok));
+    QVERIFY(List()->height() > 3 * List()->sizeHintForRow(0));
+    QVERIFY(!SaveScreenshot(m_dlg.get(), QStringLiteral("preselectdlg-smallest")).isEmpty());
+}
+
 void TestPreselectDlg::okHandsBackTheSelection() {
     Open();
     QVERIFY(Model()->setData(Model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
@@ -412,7 +514,7 @@ void TestPreselectDlg::abbrechenLeavesTheCatalogue() {
 
 void TestPreselectDlg::resizeKeepsTheRules() {
     Open();
-    const CDialogUnits units(CDialogUnits::TemplateFont());
+    const CDialogUnits units(m_dlg->font());
     const int mx = units.MarginX();
     const int my = units.MarginY();
     const QRect filterGroupBefore = m_dlg->findChild<QGroupBox*>()->geometry();

@@ -242,6 +242,46 @@ TEST_F(AssignTest, ClicksOnTheSelectedRowOpenItsEditors) {
     EXPECT_EQ(RecordOfRow(kRow2).m_strTarget, "Schulz");
 }
 
+TEST_F(AssignTest, OpeningSelectsTheFirstRowSoThatKeysEditIt) {
+    m_input.Open();
+    EXPECT_EQ(m_view.GetFirstSelectedRow(), 0);
+    EXPECT_EQ(m_view.m_nButtonRow, 0);
+    EXPECT_TRUE(m_input.Handle(EAssignInput::kF2));
+    EXPECT_EQ(m_view.m_nEditorRow, 0);
+    // Opened again with a row selected, the selection stays.
+    m_view.Select(kRow9);
+    m_input.Open();
+    EXPECT_EQ(m_view.GetFirstSelectedRow(), kRow9);
+}
+
+TEST_F(AssignTest, DoubleClickOnTheSelectedRowOpensTheCellsEditor) {
+    // On a row not selected yet the first click of the pair selects it and the list goes on.
+    EXPECT_FALSE(m_input.Handle(EAssignInput::kDoubleClick, kRow2, CAssignModel::kColText));
+    m_view.Select(kRow2);
+    EXPECT_TRUE(m_input.Handle(EAssignInput::kDoubleClick, kRow2, CAssignModel::kColText));
+    EXPECT_EQ(m_view.m_nEditorRow, kRow2);
+    // With the editor open the double click goes on to it (a word is selected there).
+    EXPECT_FALSE(m_input.Handle(EAssignInput::kDoubleClick, kRow2, CAssignModel::kColSendText));
+    EXPECT_EQ(m_view.m_nEditorRow, kRow2);
+    m_input.CancelTextEdit();
+    EXPECT_TRUE(m_input.Handle(EAssignInput::kDoubleClick, kRow2, CAssignModel::kColTarget));
+    EXPECT_EQ(m_view.m_nListRow, kRow2);
+    // The list the first click opened stays open.
+    EXPECT_FALSE(m_input.Handle(EAssignInput::kDoubleClick, kRow2, CAssignModel::kColTarget));
+    EXPECT_EQ(m_view.m_nListRow, kRow2);
+    // Below the last row nothing opens.
+    m_input.OpenOrCloseRecipientList();
+    EXPECT_FALSE(m_input.Handle(EAssignInput::kDoubleClick, -1, -1));
+    EXPECT_EQ(m_view.m_nEditorRow, -1);
+    EXPECT_EQ(m_view.m_nListRow, -1);
+}
+
+TEST_F(AssignTest, HintSaysHowACellIsEdited) {
+    EXPECT_NE(m_model.GetHint().find("F2"), std::string::npos);
+    EXPECT_EQ(m_model.GetRowOfRecord(m_model.GetRecord(kRow9)), kRow9);
+    EXPECT_EQ(m_model.GetRowOfRecord(2), -1);  // message 11 is not selected
+}
+
 TEST_F(AssignTest, AltDownWhileEditingKeepsTheEditorOpen) {
     m_view.Select(kRow10);
     m_input.Handle(EAssignInput::kEnter);
@@ -379,6 +419,8 @@ TEST(AssignEmpty, NoSelectedMessageGivesNoRows) {
     alarms.Add(MakeAlarm(1, 1, "a", false));
     CAssignModel model(alarms, {});
     EXPECT_EQ(model.GetRowCount(), 0);
+    // The line below the list says why it is empty and where messages are chosen.
+    EXPECT_NE(model.GetHint().find("Vorauswahl festlegen"), std::string::npos);
     model.Sort(CAssignModel::kColText);
     model.Ok("offen");
     EXPECT_EQ(alarms[0].m_strSendText, "");

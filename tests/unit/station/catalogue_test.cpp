@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "station/stationtexts.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -60,6 +61,34 @@ TEST_F(Catalogue, ImportStoresAutomaticTextBlocksAsShown) {
     EXPECT_EQ(SettingsKeys()["TextBlock"], "<automatisch>");
     EXPECT_EQ(SettingsKeys()["TargetBlock"], "0");
     EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy().GetSize(), 3);
+}
+
+TEST_F(Catalogue, ImportSaysHowManyMessagesItReadThenTheStatusComesBack) {
+    RunProject();
+    CMorlecStation& station = OpenWithProject();
+    Tick();
+    ASSERT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+    station.OnClicked(kIdcImport);
+    EXPECT_EQ(m_view.Text(kIdcStatus), "3 Meldungen aus WinCC gelesen.");
+    EXPECT_TRUE(m_view.MessageBoxes().empty());
+    for (int tick = 1; tick < kNoteTicks; ++tick) Tick();
+    EXPECT_EQ(m_view.Text(kIdcStatus), "3 Meldungen aus WinCC gelesen.");
+    Tick();
+    EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+}
+
+TEST_F(Catalogue, ANoteGivesWayToANewStatus) {
+    RunProject();
+    CMorlecStation& station = OpenWithProject();
+    Tick();
+    station.OnClicked(kIdcImport);
+    // The project stops: the supervision's status replaces the note and stays.
+    Engine().Stop();
+    WaitIdle();
+    Tick();
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
+    for (int tick = 0; tick < kNoteTicks; ++tick) Tick();
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Keine Verbindung zu WinnCC.");
 }
 
 TEST_F(Catalogue, ImportKeepsTheFilesRecipientsOnlyWithoutARecipientBlock) {

@@ -99,6 +99,13 @@ void FakeView::SetCaption(const std::string& caption) {
     Record("SetCaption " + caption);
 }
 
+void FakeView::ShowTrayState(int bitmap, const std::string& tip) {
+    // Kept apart from the log: the tray repeats the lamp and the caption.
+    std::lock_guard lock(m_mutex);
+    m_trayBitmap = bitmap;
+    m_trayTip = tip;
+}
+
 void FakeView::ShowMessageBox(const std::string& text) {
     std::lock_guard lock(m_mutex);
     m_messageBoxes.push_back(text);
@@ -179,6 +186,16 @@ std::vector<std::string> FakeView::Items(int id) const {
     std::lock_guard lock(m_mutex);
     auto it = m_items.find(id);
     return it == m_items.end() ? std::vector<std::string>() : it->second;
+}
+
+int FakeView::TrayBitmap() const {
+    std::lock_guard lock(m_mutex);
+    return m_trayBitmap;
+}
+
+std::string FakeView::TrayTip() const {
+    std::lock_guard lock(m_mutex);
+    return m_trayTip;
 }
 
 int FakeView::Lamp() const {

@@ -528,6 +528,9 @@ TEST_F(StationTest, SettingThatCannotBeWrittenIsNamedInTheDiagnostics) {
         if (text.rfind(line, 0) == 0 && text.back() == '\n') ++named;
     }
     EXPECT_EQ(named, 2u);
+    // The window says so too: the change is not kept.
+    EXPECT_EQ(m_view.Text(kIdcStatus),
+              "Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).");
     EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, "K:");
     EXPECT_TRUE(std::filesystem::is_directory(ConfigFile()));
 }

@@ -81,6 +81,33 @@ TEST_F(StationTest, StateIsReadInTheTickThatConnectsAfterTheLampOfTheConnection)
     EXPECT_EQ(m_view.Text(kIdcConnection), wsim::DefaultVersionText() + " : Standby");
 }
 
+TEST_F(StationTest, TrayFollowsTheLampWithCaptionAndStateInWords) {
+    RunProject();
+    CMorlecStation& station = Open();
+    const std::string caption = m_view.Caption();
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampDisconnected);
+    EXPECT_EQ(m_view.TrayTip(), caption + "\nKeine Verbindung zu WinCC");
+    Tick();
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampActive);
+    EXPECT_EQ(m_view.TrayTip(),
+              caption + "\nMit WinCC verbunden, Station aktiv: Meldungen werden weitergeleitet");
+    Engine().SetRedundancy(2);
+    Tick();
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampInactive);
+    EXPECT_EQ(m_view.TrayTip(),
+              caption + "\nMit WinCC verbunden, Station nicht aktiv: keine Weiterleitung");
+    // Another project brings another caption; the state stays.
+    station.SetProject("C:\\Projekte\\Linie2\\Linie2.MCP");
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampInactive);
+    EXPECT_EQ(m_view.TrayTip().substr(0, m_view.Caption().size() + 1), m_view.Caption() + "\n");
+    EXPECT_NE(m_view.Caption(), caption);
+    Engine().Stop();
+    WaitIdle();
+    Tick();
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampDisconnected);
+    EXPECT_EQ(m_view.Lamp(), m_view.TrayBitmap());
+}
+
 TEST_F(StationTest, FailedConnectionShowsString108AndIsRetried) {
     RunProject();
     Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,

@@ -21,9 +21,12 @@ const NameCase kNameCases[] = {
     {"Latin-1 umlauts", u"St\u00F6rung \u00DCberlauf",
      "St\xF6rung \xDC"
      "berlauf"},
-    {"arrow beyond Latin-1 gives empty", u"Pumpe \u2192 Tank", ""},
+    {"arrow beyond Latin-1 becomes a question mark", u"Pumpe \u2192 Tank", "Pumpe ? Tank"},
+    {"every character beyond Latin-1 is one mark", u"Grenzwert \u03A9\u2192\u221E",
+     "Grenzwert ???"},
+    {"a surrogate pair is one character", u"Warnung \U0001F525!", "Warnung ?!"},
     {"only 64 characters are taken", std::u16string(66, u'k'), std::string(64, 'k')},
-    {"a bad character behind the 64th is not seen", std::u16string(64, u'k') + u"\u2192",
+    {"a character behind the 64th is not seen", std::u16string(64, u'k') + u"\u2192",
      std::string(64, 'k')},
 };
 

@@ -1,0 +1,379 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- The windows in English. The program's own texts are German; this file gives each its
+     English form, by the German text. Compiled at build time. -->
+<TS version="2.1" language="en_US" sourcelanguage="de_DE">
+<context>
+    <name>Morlec</name>
+    <message>
+        <source>Anbindung</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Projekt:</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Meldungszuordnung</source>
+        <translation>Message selection</translation>
+    </message>
+    <message>
+        <source>&amp;Alle Meldungen weiterleiten</source>
+        <translation>Forward &amp;all messages</translation>
+    </message>
+    <message>
+        <source>&amp;Vorauswahl festlegen...</source>
+        <translation>&amp;Preselect messages...</translation>
+    </message>
+    <message>
+        <source>Empfängetzuordnung</source>
+        <translation>Recipient assignment</translation>
+    </message>
+    <message>
+        <source>&amp;Standardempfänger:</source>
+        <translation>&amp;Default recipient:</translation>
+    </message>
+    <message>
+        <source>&amp;Empfängerzuordnung einrichten...</source>
+        <translation>Assign &amp;recipients...</translation>
+    </message>
+    <message>
+        <source>Weiterleitung</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>Weitergabe von &amp;Quittierungen:</source>
+        <translation>Pass on ac&amp;knowledgements:</translation>
+    </message>
+    <message>
+        <source>Weitergabe von &amp;Gehend Ereignissen:</source>
+        <translation>Pass on &amp;going events:</translation>
+    </message>
+    <message>
+        <source>Quittierung von &amp;Tavrix an WinCC zurückmelden</source>
+        <translation>Report acknowledgements from &amp;Tavrix to WinCC</translation>
+    </message>
+    <message>
+        <source>Meldungsp&amp;rioritäten verwenden</source>
+        <translation>&amp;Use message priorities</translation>
+    </message>
+    <message>
+        <source>Text voranstellen</source>
+        <translation>Prefix texts</translation>
+    </message>
+    <message>
+        <source>&amp;Kommend:</source>
+        <translation>&amp;Coming:</translation>
+    </message>
+    <message>
+        <source>Q&amp;uittiert:</source>
+        <translation>Con&amp;firmed:</translation>
+    </message>
+    <message>
+        <source>Ge&amp;hend:</source>
+        <translation>Goi&amp;ng:</translation>
+    </message>
+    <message>
+        <source>Optionen</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Beim Schließen des Fensters:</source>
+        <translation>When the window is closed:</translation>
+    </message>
+    <message>
+        <source>&amp;Diagnose</source>
+        <translation>D&amp;iagnostics</translation>
+    </message>
+    <message>
+        <source>&amp;Meldungsliste aktualisieren...</source>
+        <translation>Update &amp;message list...</translation>
+    </message>
+    <message>
+        <source>Te&amp;xt aus Textblöcke(n):</source>
+        <translation>Te&amp;xt from text block(s):</translation>
+    </message>
+    <message>
+        <source>Diagnose&amp;fenster öffnen...</source>
+        <translation>Open diagno&amp;stics window...</translation>
+    </message>
+    <message>
+        <source>Mit &amp;WinCC auch Morlec beenden</source>
+        <translation>End Morlec with &amp;WinCC</translation>
+    </message>
+    <message>
+        <source>Mit Morlec auch Tavrix &amp;beenden</source>
+        <translation>&amp;End Tavrix with Morlec</translation>
+    </message>
+    <message>
+        <source>Em&amp;pfänger aus Textblock:</source>
+        <translation>Recipient from text &amp;block:</translation>
+    </message>
+    <message>
+        <source>nein</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>als Meldung</source>
+        <translation>as message</translation>
+    </message>
+    <message>
+        <source>als Quittung</source>
+        <translation>as acknowledgement</translation>
+    </message>
+    <message>
+        <source>als Abbruch</source>
+        <translation>as abort</translation>
+    </message>
+    <message>
+        <source>als Gehend Ereignis</source>
+        <translation>as going event</translation>
+    </message>
+    <message>
+        <source>Fenster verstecken</source>
+        <translation>Hide window</translation>
+    </message>
+    <message>
+        <source>Fenster minimieren</source>
+        <translation>Minimise window</translation>
+    </message>
+    <message>
+        <source>Programm beenden</source>
+        <translation>End program</translation>
+    </message>
+    <message>
+        <source>&lt;automatisch&gt;</source>
+        <translation>&lt;automatic&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;keiner&gt;</source>
+        <translation>&lt;none&gt;</translation>
+    </message>
+    <message>
+        <source>Projektdatei wählen</source>
+        <translation>Choose project file</translation>
+    </message>
+    <message>
+        <source>Statuslampe</source>
+        <translation>Status lamp</translation>
+    </message>
+    <message>
+        <source>Morlec &amp;anzeigen</source>
+        <translation>&amp;Show Morlec</translation>
+    </message>
+    <message>
+        <source>Projektdatei öffnen</source>
+        <translation>Open project file</translation>
+    </message>
+    <message>
+        <source>Der Pfad
+%1
+enthält Zeichen, die Morlec nicht speichern kann. Bitte wählen Sie eine Projektdatei, deren Pfad nur westeuropäische Zeichen enthält.</source>
+        <translation>The path
+%1
+holds characters that Morlec cannot store. Please choose a project file whose path holds only Western European characters.</translation>
+    </message>
+    <message>
+        <source>Morlec läuft im Hintergrund weiter und leitet die Meldungen weiter. Ein Klick auf dieses Symbol zeigt das Fenster wieder.</source>
+        <translation>Morlec goes on in the background and forwards the messages. A click on this icon shows the window again.</translation>
+    </message>
+    <message>
+        <source>&amp;Info über Morlec...</source>
+        <translation>&amp;About Morlec...</translation>
+    </message>
+    <message>
+        <source>&amp;Morlec beenden</source>
+        <translation>E&amp;xit Morlec</translation>
+    </message>
+    <message>
+        <source>Beim Anmelden starten</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>Der Start beim Anmelden lässt sich nicht einrichten:
+%1</source>
+        <translation>Start at login cannot be set up:
+%1</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zu WinnCC.</source>
+        <translation>No connection to WinCC.</translation>
+    </message>
+    <message>
+        <source>Die Liste der Alarme konnte nicht von WinCC ausgelesen werden.</source>
+        <translation>The list of alarms could not be read from WinCC.</translation>
+    </message>
+    <message>
+        <source>Es konnten keine Alarme von WinCC ausgelesen werden.</source>
+        <translation>No alarms could be read from WinCC.</translation>
+    </message>
+    <message>
+        <source>Nummer</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Klasse</source>
+        <translation>Class</translation>
+    </message>
+    <message>
+        <source>WinCC-Text</source>
+        <translation>WinCC text</translation>
+    </message>
+    <message>
+        <source>Alternativ-Text</source>
+        <translation>Alternative text</translation>
+    </message>
+    <message>
+        <source>Empfänger</source>
+        <translation>Recipient</translation>
+    </message>
+    <message>
+        <source>WinCC-Projektdateien (*.MCP)|*.MCP|Alle Dateien (*.*)|*.*||</source>
+        <translation>WinCC project files (*.MCP)|*.MCP|All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>Verbindungsaufbau fehlgeschlagen.</source>
+        <translation>Connection failed.</translation>
+    </message>
+    <message>
+        <source>Undefiniert</source>
+        <translation>Undefined</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Einzelplatz</source>
+        <translation>Single station</translation>
+    </message>
+    <message>
+        <source> %ld von %ld Meldungen</source>
+        <translation> %ld of %ld messages</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zu Tavrix</source>
+        <translation>No connection to Tavrix</translation>
+    </message>
+    <message>
+        <source>Mit WinCC verbunden, Station aktiv: Meldungen werden weitergeleitet</source>
+        <translation>Connected to WinCC, station active: messages are forwarded</translation>
+    </message>
+    <message>
+        <source>Mit WinCC verbunden, Station nicht aktiv: keine Weiterleitung</source>
+        <translation>Connected to WinCC, station not active: nothing is forwarded</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zu WinCC</source>
+        <translation>No connection to WinCC</translation>
+    </message>
+    <message>
+        <source>Text bearbeiten: F2, Eingabe, Doppelklick; Empfänger wählen: Alt+Unten, Klick auf &quot;v&quot;</source>
+        <translation>Edit text: F2, Enter, double click; choose recipient: Alt+Down, click on &quot;v&quot;</translation>
+    </message>
+    <message>
+        <source>Keine Meldung ist zur Weiterleitung ausgewählt. Die Meldungen wählen Sie mit &quot;Vorauswahl festlegen...&quot;.</source>
+        <translation>No message is selected for forwarding. Choose the messages with &quot;Preselect messages...&quot;.</translation>
+    </message>
+    <message>
+        <source>Vorauswahl der Meldungen</source>
+        <translation>Message preselection</translation>
+    </message>
+    <message>
+        <source>&amp;Anwenden</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>&amp;Klasse:</source>
+        <translation>C&amp;lass:</translation>
+    </message>
+    <message>
+        <source>Nur ausge&amp;wählte Meldungen</source>
+        <translation>Only &amp;selected messages</translation>
+    </message>
+    <message>
+        <source>&amp;Nummer:</source>
+        <translation>&amp;Number:</translation>
+    </message>
+    <message>
+        <source>alle</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Empfänger und Text zuordnen</source>
+        <translation>Assign recipients and texts</translation>
+    </message>
+    <message>
+        <source>Empfängerliste</source>
+        <translation>Recipient list</translation>
+    </message>
+    <message>
+        <source>Empfängerliste öffnen (Alt+Unten)</source>
+        <translation>Open recipient list (Alt+Down)</translation>
+    </message>
+    <message>
+        <source>Info über Morlec</source>
+        <translation>About Morlec</translation>
+    </message>
+    <message>
+        <source>Morlec leitet die Meldungen eines laufenden WinCC-Projekts an den Tavrix-Server weiter, der die Empfänger ruft, und meldet ihre Quittierungen an WinCC zurück.</source>
+        <translation>Morlec forwards the messages of a running WinCC project to the Tavrix server, which calls the recipients, and reports their acknowledgements back to WinCC.</translation>
+    </message>
+    <message>
+        <source>Programmdatei: %1</source>
+        <translation>Program file: %1</translation>
+    </message>
+    <message>
+        <source>Morlec - Diagnose</source>
+        <translation>Morlec - Diagnostics</translation>
+    </message>
+    <message>
+        <source>&amp;Leeren</source>
+        <translation>C&amp;lear</translation>
+    </message>
+    <message>
+        <source>&amp;Schließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster &quot;Diagnose&quot; eingeschaltet ist.</source>
+        <translation>No diagnostic lines yet. Morlec writes them while &quot;Diagnostics&quot; is switched on in the main window.</translation>
+    </message>
+    <message>
+        <source>Dieses Fenster zeigt die Diagnosezeilen von Morlec, solange es offen ist.</source>
+        <translation>This window shows the diagnostic lines of Morlec while it is open.</translation>
+    </message>
+    <message>
+        <source>Ein laufender Vesk zeigt die Diagnosezeilen. Dieses Fenster übernimmt sie, sobald er endet.</source>
+        <translation>A running Vesk shows the diagnostic lines. This window takes them over once it ends.</translation>
+    </message>
+    <message>
+        <source>Die Diagnosezeilen können nicht empfangen werden: %1</source>
+        <translation>The diagnostic lines cannot be received: %1</translation>
+    </message>
+    <message>
+        <source>%1 Meldungen aus WinCC gelesen.</source>
+        <translation>%1 messages read from WinCC.</translation>
+    </message>
+    <message>
+        <source>Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).</source>
+        <translation>The setting could not be stored (see the diagnostics).</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,49 @@
+#include "config/windowsizes.h"
+
+#include <charconv>
+#include <utility>
+
+#include "config/profile.h"
+
+namespace {
+
+constexpr const char* kWindows = "Windows";
+// Larger values are no size that a screen shows.
+constexpr int kMaxPixels = 100000;
+
+std::string KeyOf(const std::string& window) {
+    return window + "Size";
+}
+
+// A whole number from 1 to kMaxPixels at the start of text, which is moved past it.
+std::optional<int> TakeNumber(std::string_view& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || value < 1 || value > kMaxPixels) return std::nullopt;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return value;
+}
+
+}  // namespace
+
+CWindowSizes::CWindowSizes(std::string configFile) : m_strConfigFile(std::move(configFile)) {}
+
+std::optional<WindowSize> CWindowSizes::Read(const std::string& window) const {
+    const CProfile profile(m_strConfigFile);
+    const std::string value = profile.ReadString(kWindows, KeyOf(window), "");
+    std::string_view text = value;
+    const std::optional<int> width = TakeNumber(text);
+    if (!width || text.empty() || text.front() != ',') return std::nullopt;
+    text.remove_prefix(1);
+    const std::optional<int> height = TakeNumber(text);
+    if (!height || !text.empty()) return std::nullopt;
+    return WindowSize{*width, *height};
+}
+
+bool CWindowSizes::Write(const std::string& window, const WindowSize& size) {
+    const CProfile profile(m_strConfigFile);
+    const std::string value = std::to_string(size.width) + "," + std::to_string(size.height);
+    if (profile.WriteString(kWindows, KeyOf(window), value.c_str())) return true;
+    m_strLastWriteError = profile.GetLastError();
+    return false;
+}

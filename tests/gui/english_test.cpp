@@ -1,0 +1,205 @@
+// The windows in English, as a desktop whose language is English (LANG=en_US.UTF-8) shows
+// them: their texts, one mnemonic a control, the settings still storing the program's own
+// texts, the program's texts behind the windows unchanged, and screenshots of every window.
+// With MORLEC_TEST_FONT (points) the application font is that large.
+
+#include <memory>
+#include <string>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/morlecdlg.h"
+#include "app/translations.h"
+#include "config/settings.h"
+#include "dialogs/assigntargetsdlg.h"
+#include "dialogs/preselectdlg.h"
+#include "lib/utils/utils.h"
+#include "platform/info/aboutbox.h"
+#include "platform/info/diagnosticswindow.h"
+#include "tests/gui/guitestbase.h"
+#include "tests/gui/windowenvironment.h"
+#include "tests/support/plantcatalogue.h"
+
+class EnglishTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mainWindowSpeaksEnglish();
+    void mnemonicsAreUniqueInEveryWindow();
+    void settingsKeepTheProgramsTexts();
+    void dialogsSpeakEnglish();
+    void screenshots();
+
+private:
+    CMorlecDlg& OpenShown();
+    QString Suffix() const;
+
+    std::unique_ptr<CWindowEnvironment> m_env;
+    CWinCCClassArray m_classes = MakePlantClasses();
+    CWinCCAlarmArray m_alarms = MakePlantCatalogue(288);
+    CStringArray m_targets = MakePlantRecipients();
+};
+
+void EnglishTest::initTestCase() {
+    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
+    if (points > 0) {
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    InstallTranslations(*QCoreApplication::instance());
+}
+
+void EnglishTest::init() {
+    if (QLocale(QLocale::system().uiLanguages().value(0)).language() != QLocale::English)
+        QSKIP("Run with LANG=en_US.UTF-8.");
+    m_env = std::make_unique<CWindowEnvironment>();
+    QVERIFY(m_env->Valid());
+}
+
+void EnglishTest::cleanup() {
+    m_env.reset();
+}
+
+CMorlecDlg& EnglishTest::OpenShown() {
+    m_env->WriteSettings(std::string("Project=") + kWindowProject + "\r\n");
+    CMorlecDlg& window = m_env->Open();
+    window.show();
+    window.activateWindow();
+    return window;
+}
+
+QString EnglishTest::Suffix() const {
+    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
+    return QStringLiteral("-en") + (points > 0 ? QStringLiteral("-%1pt").arg(points) : QString());
+}
+
+void EnglishTest::mainWindowSpeaksEnglish() {
+    CMorlecDlg& window = OpenShown();
+    QCOMPARE(FindControl<QAbstractButton>(&window, kIdcSendAllMessages)->text(),
+             QStringLiteral("Forward &all messages"));
+    QCOMPARE(FindControl<QAbstractButton>(&window, kIdcAssign)->text(),
+             QStringLiteral("Assign &recipients..."));
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+             QStringLiteral("No connection to WinCC."));
+    auto* close = FindControl<QComboBox>(&window, kIdcOnCloseAction);
+    QCOMPARE(close->itemText(0), QStringLiteral("Hide window"));
+    QCOMPARE(FindControl<QComboBox>(&window, kIdcTextBlock)->currentText(),
+             QStringLiteral("<automatic>"));
+    QStringList commands;
+    for (QAction* action : window.TrayMenu()->actions()) commands << action->text();
+    QCOMPARE(commands,
+             QStringList({QStringLiteral("&Show Morlec"), QString(),
+                          QStringLiteral("&About Morlec..."), QStringLiteral("E&xit Morlec")}));
+    // The caption is the key by which another start finds this one: it stays as it is.
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("Morlec - ")));
+    // Behind the windows the program's texts, and so its diagnostics lines, stay German.
+    QCOMPARE(UtilsLoadText(102), std::string("Keine Verbindung zu WinnCC."));
+    m_env->RunProject();
+    m_env->Tick();
+    m_env->Tick();
+    QVERIFY(FindControl<QGroupBox>(&window, kIdcConnection)
+                ->title()
+                .endsWith(QStringLiteral(" : Single station")));
+    QVERIFY(FindControl(&window, kIdcLamp)
+                ->toolTip()
+                .endsWith(
+                    QStringLiteral("Connected to WinCC, station active: messages are forwarded")));
+}
+
+void EnglishTest::mnemonicsAreUniqueInEveryWindow() {
+    CMorlecDlg& window = OpenShown();
+    CMorlecSettings settings(m_env->ConfigFile());
+    CSettingsFilterStore filters(settings);
+    CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
+    CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
+    CAboutBox about(QStringLiteral("/opt/morlec/morlec.EXE"), QString());
+    CDiagnosticsWindow diagnostics;
+    const QList<QWidget*> windows = {
+        &window, window.CommandMenu(), window.TrayMenu(), &preselect, &assign,
+        &about,  &diagnostics};
+    for (QWidget* each : windows) {
+        const QStringList shared = SharedMnemonics(each);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral("; "))));
+    }
+}
+
+void EnglishTest::settingsKeepTheProgramsTexts() {
+    CMorlecDlg& window = OpenShown();
+    // The import stores the text block as the program names it, "<automatisch>".
+    CModalAnswer answer;
+    QTest::mouseClick(FindControl<QAbstractButton>(&window, kIdcImport), Qt::LeftButton);
+    QCOMPARE(m_env->SettingsKeys().at("TextBlock"), std::string("<automatisch>"));
+    QCOMPARE(window.Station().Settings().m_strTextBlock, std::string("<automatisch>"));
+    // The import's outcome in the status line, in English with its number.
+    const int read = window.Station().Link().Catalogue().GetAlarmCount();
+    QVERIFY(read > 0);
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+             QStringLiteral("%1 messages read from WinCC.").arg(read));
+}
+
+void EnglishTest::dialogsSpeakEnglish() {
+    CMorlecDlg& window = OpenShown();
+    CMorlecSettings settings(m_env->ConfigFile());
+    CSettingsFilterStore filters(settings);
+    CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
+    QVERIFY(ShowActive(&preselect));
+    QCOMPARE(preselect.windowTitle(), QStringLiteral("Message preselection"));
+    auto* list = FindControl<QTreeView>(&preselect, CPreselectDlg::kIdList);
+    QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Number"));
+    QCOMPARE(FindControl<QLabel>(&preselect, CPreselectDlg::kIdCount)->text(),
+             QStringLiteral(" 288 of 288 messages"));
+    CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
+    QCOMPARE(assign.windowTitle(), QStringLiteral("Assign recipients and texts"));
+    QVERIFY(assign.findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint))
+                ->text()
+                .startsWith(QStringLiteral("Edit text: F2")));
+}
+
+void EnglishTest::screenshots() {
+    CMorlecDlg& window = OpenShown();
+    m_env->RunProject();
+    m_env->Tick();
+    m_env->Tick();
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("window-main") + Suffix()).isEmpty());
+    window.TrayMenu()->popup(window.mapToGlobal(QPoint(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(window.TrayMenu()));
+    QVERIFY(
+        !SaveScreenshot(window.TrayMenu(), QStringLiteral("window-traymenu") + Suffix()).isEmpty());
+    window.TrayMenu()->close();
+    CMorlecSettings settings(m_env->ConfigFile());
+    CSettingsFilterStore filters(settings);
+    CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
+    QVERIFY(ShowActive(&preselect));
+    QVERIFY(!SaveScreenshot(&preselect, QStringLiteral("window-preselect") + Suffix()).isEmpty());
+    preselect.close();
+    CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
+    QVERIFY(ShowActive(&assign));
+    QVERIFY(!SaveScreenshot(&assign, QStringLiteral("window-assign") + Suffix()).isEmpty());
+    assign.close();
+    CAboutBox about(QStringLiteral("/opt/morlec/morlec.EXE"), QString());
+    QVERIFY(ShowActive(&about));
+    QVERIFY(!SaveScreenshot(&about, QStringLiteral("window-about") + Suffix()).isEmpty());
+    about.close();
+    CDiagnosticsWindow diagnostics;
+    QVERIFY(ShowActive(&diagnostics));
+    QVERIFY(
+        !SaveScreenshot(&diagnostics, QStringLiteral("window-diagnostics") + Suffix()).isEmpty());
+}
+
+MORLEC_GUI_TEST_MAIN(EnglishTest)
+#include "english_test.moc"
