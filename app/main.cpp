@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/morlecapp.h"
+#include "app/sessionend.h"
 #include "platform/info/infoclass.h"
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
@@ -13,6 +14,9 @@
 #include "platform/trace/viewersocket.h"
 
 int main(int argc, char** argv) {
+    // Before anything can write to a pipe or a socket: a trace line to a closed standard
+    // error must not end the program.
+    CSessionEnd::IgnoreStraySignals();
     // Qt sees only the program's name: the words of the command line are the program's own,
     // and no option of the window system may change what the program does.
     int qtArgc = 1;

@@ -32,14 +32,20 @@ void SetHandler(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, nullptr);
 }
 
+// The signals by which the process is asked to end.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 }  // namespace
+
+void CSessionEnd::IgnoreStraySignals() {
+    for (int signal : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) SetHandler(signal, SIG_IGN);
+}
 
 CSessionEnd::CSessionEnd(QObject* parent) : QObject(parent) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &CSessionEnd::OnSignalPipe);
-        SetHandler(SIGTERM, OnEndSignal);
-        SetHandler(SIGINT, OnEndSignal);
+        for (int signal : kEndSignals) SetHandler(signal, OnEndSignal);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &CSessionEnd::OnCommitData,
@@ -49,8 +55,7 @@ CSessionEnd::CSessionEnd(QObject* parent) : QObject(parent) {
 
 CSessionEnd::~CSessionEnd() {
     if (g_pipe[0] < 0) return;
-    SetHandler(SIGTERM, SIG_DFL);
-    SetHandler(SIGINT, SIG_DFL);
+    for (int signal : kEndSignals) SetHandler(signal, SIG_DFL);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
