@@ -1,5 +1,8 @@
 #include "wincc/winccif.h"
 
+#include <string>
+#include <vector>
+
 #include "lib/utils/utils.h"
 
 CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
@@ -49,7 +52,10 @@ bool CWinCCInterface::AcknowledgeInWinCC(int32_t number) {
 
 bool CWinCCInterface::SaveCatalogue(const std::string& project) {
     std::string reason;
-    if (m_Catalogue.SaveCatalogue(project, &reason)) return true;
+    std::vector<std::string> notes;
+    const bool saved = m_Catalogue.SaveCatalogue(project, &reason, &notes);
+    for (const std::string& note : notes) m_handler.WriteDiagnostics(note);
+    if (saved) return true;
     m_handler.WriteDiagnostics(UtilsFormatText(
         "Saving %s failed: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(), reason.c_str()));
     return false;
