@@ -1,7 +1,9 @@
 #include "wincc/winccalarmarray.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -80,6 +82,15 @@ bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
     return true;
 }
 
+// A number field that reads whole as a number with automatic base, as the writer and a
+// hand editor write them.
+bool IsWholeNumber(const std::string& field) {
+    char* end = nullptr;
+    errno = 0;
+    std::strtol(field.c_str(), &end, 0);
+    return end == field.c_str() + field.size() && errno == 0;
+}
+
 int32_t ReadNumber(const std::string& field) {
     return UtilsTextToLong(field, 0);
 }
@@ -122,6 +133,25 @@ void AppendNumber(std::string& out, long value) {
 }
 
 }  // namespace
+
+bool CWinCCAlarmArray::IsCatalogueText(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    size_t records = 0;
+    size_t others = 0;
+    CStringArray fields;
+    size_t begin = 0;
+    while (begin < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n\f", begin);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string line(bytes.substr(begin, end - begin));
+        begin = end + 1;
+        if (line.empty()) continue;
+        const bool record = SplitCatalogLine(line, fields) && !fields[kFieldNumber].empty() &&
+                            IsWholeNumber(fields[kFieldNumber]);
+        ++(record ? records : others);
+    }
+    return others < records || (records == 0 && others == 0);
+}
 
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
     return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project),

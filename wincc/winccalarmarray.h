@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
     void MergeFile(const std::string& project, bool keepTargets);
+    // Whether bytes read as a catalogue file: no zero byte, and most of the lines that are not
+    // empty records whose number reads whole as a number. Every file the program writes
+    // does; a file of some other kind or of random bytes does not.
+    static bool IsCatalogueText(std::string_view bytes);
     // Writes every record to the catalogue file, a tab, CR, LF or form feed of a text as a
     // blank; every other text reads back byte for byte, double quotes included, except a
     // text with an odd number of quotes that begins and ends with one: its last quote is
