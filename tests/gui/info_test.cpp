@@ -180,6 +180,7 @@ void InfoTest::diagnosticsWindowStaysBoundedUnderAFlood() {
     QVERIFY(static_cast<size_t>(text.size()) <=
             CDiagnosticsWindow::kMaxKeptChars + CDiagnosticsWindow::kMaxKeptLines);
     QVERIFY(static_cast<size_t>(text.size()) < size_t{kWriters} * kLinesEach * 60000);
+    QVERIFY(SaveScreenshot(window, QStringLiteral("diagnostics-flood")).size() > 0);
 }
 
 void InfoTest::diagnosticsWindowLeavesTheEndpointToARunningVesk() {
