@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/utils/utils.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
@@ -160,6 +161,18 @@ private:
 
     FsMemoryBackend& m_files;
 };
+
+TEST(UtilsCopyFileChecked, InMemoryDeviceIsNotCopied) {
+    FsMemoryBackend files;
+    FsBackendScope scope(files);
+    ASSERT_EQ(files.MakeFolder("/d"), 0);
+    ASSERT_EQ(files.MakeDevice("/d/zero"), 0);
+    ASSERT_EQ(files.WriteFile("/d/local", "1\tlokal\r\n"), 0);
+    EXPECT_EQ(UtilsCopyFileChecked("/d/zero", "/d/local", 1 << 20, StartsWithDigit),
+              UtilsCopyOutcome::NotRegular);
+    EXPECT_FALSE(UtilsCopyFile("/d/zero", "/d/local"));
+    EXPECT_EQ(files.ReadFile("/d/local"), "1\tlokal\r\n");
+}
 
 TEST(UtilsCopyFileChecked, SourceChangedWhileReadIsNotCommitted) {
     FsMemoryBackend files;
