@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     // Before anything can write to a pipe or a socket: a trace line to a closed standard
     // error must not end the program.
     CSessionEnd::IgnoreStraySignals();
+    // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
+    CSessionEnd::SetEndSignalHook(&OdkSocketAbandonCalls);
     // Qt sees only the program's name: the words of the command line are the program's own,
     // and no option of the window system may change what the program does.
     int qtArgc = 1;

@@ -16,8 +16,12 @@ namespace {
 // a socket notifier and does the real work there.
 int g_pipe[2] = {-1, -1};
 
+// Set once in main before any handler is installed; only read afterwards.
+void (*g_endHook)() = nullptr;
+
 void OnEndSignal(int /*signal*/) {
     const int saved = errno;
+    if (g_endHook != nullptr) g_endHook();
     const char byte = 1;
     // A full pipe already holds a wake-up, so a lost byte loses nothing.
     [[maybe_unused]] ssize_t written = ::write(g_pipe[1], &byte, 1);
@@ -39,6 +43,10 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void CSessionEnd::IgnoreStraySignals() {
     for (int signal : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) SetHandler(signal, SIG_IGN);
+}
+
+void CSessionEnd::SetEndSignalHook(void (*hook)()) {
+    g_endHook = hook;
 }
 
 CSessionEnd::CSessionEnd(QObject* parent) : QObject(parent) {

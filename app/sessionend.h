@@ -18,6 +18,10 @@ public:
     // pipe or socket, standard error included, fails with EPIPE instead), and SIGUSR1,
     // SIGUSR2 and SIGALRM, which the program does not use. Called first thing in main.
     static void IgnoreStraySignals();
+    // An async-signal-safe function that the handler of the ending signals calls first, so
+    // that the window's thread, should a call to a hung peer hold it, comes free for the
+    // end. Set in main, before any object exists.
+    static void SetEndSignalHook(void (*hook)());
 
     // Takes over SIGTERM, SIGINT and SIGHUP for the process; only one object may exist at a
     // time.

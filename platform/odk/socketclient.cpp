@@ -1,5 +1,6 @@
 #include "platform/odk/socketclient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,12 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 // arrives: a tick against a hung runtime takes one short wait, not one for each call.
 constexpr auto kShortAnswerTimeout = std::chrono::milliseconds(1500);
 constexpr auto kQuietPause = std::chrono::milliseconds(1000);
+
+// Set once the program ends: every call gives up. Lock-free, so a signal handler may set it.
+std::atomic<bool> g_abandoned{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// How often a waiting call looks whether it was abandoned.
+constexpr auto kAbandonCheck = std::chrono::milliseconds(100);
 
 bool IsShortCall(OdkWireKind kind) {
     switch (kind) {
@@ -267,7 +274,7 @@ struct OdkSocketClient::Impl {
     bool Call(OdkWireKind kind, const std::string& body, Answer* answer, CMN_ERROR* pError,
               const std::function<void(OdkWireKind, std::string_view)>& onChunk = {}) {
         const bool shortCall = IsShortCall(kind);
-        if (shortCall && Quiet()) {
+        if (g_abandoned.load() || (shortCall && Quiet())) {
             OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
             return false;
         }
@@ -322,9 +329,22 @@ struct OdkSocketClient::Impl {
             std::string frame;
             {
                 std::unique_lock lock(waiter.mutex);
-                if (!waiter.cv.wait_for(lock, shortCall ? kShortAnswerTimeout : kAnswerTimeout,
-                                        [&] { return !waiter.frames.empty() || waiter.lost; })) {
-                    if (shortCall) {
+                // Waits in short steps, so that a call abandoned meanwhile gives up soon.
+                const auto deadline =
+                    std::chrono::steady_clock::now() +
+                    (shortCall ? kShortAnswerTimeout : std::chrono::milliseconds(kAnswerTimeout));
+                bool arrived = false;
+                while (!g_abandoned.load() && !arrived) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now >= deadline) break;
+                    arrived =
+                        waiter.cv.wait_for(lock,
+                                           std::min<std::chrono::steady_clock::duration>(
+                                               deadline - now, kAbandonCheck),
+                                           [&] { return !waiter.frames.empty() || waiter.lost; });
+                }
+                if (!arrived) {
+                    if (shortCall || g_abandoned.load()) {
                         OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
                         BeginQuiet();
                         return false;
@@ -361,6 +381,14 @@ struct OdkSocketClient::Impl {
         }
     }
 };
+
+void OdkSocketAbandonCalls() {
+    g_abandoned.store(true);
+}
+
+void OdkSocketResumeCallsForTest() {
+    g_abandoned.store(false);
+}
 
 OdkSocketClient::OdkSocketClient(std::string endpoint) : m_impl(std::make_unique<Impl>()) {
     m_impl->endpoint = std::move(endpoint);

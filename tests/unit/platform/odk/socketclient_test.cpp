@@ -58,4 +58,39 @@ TEST(OdkSocketClientTest, HungRuntimeHoldsShortCallsForOneShortWaitOnly) {
     runtime.join();
 }
 
+// The program ends: a long call waiting for a hung runtime (an enumeration of the catalogue
+// waits 30 seconds for each of its frames) gives up at once, and so does every later call.
+TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
+    TempFolder folder("odk-abandon");
+    ASSERT_TRUE(folder.Valid());
+    const std::string endpoint = folder.File("wincc-sim");
+    IpcListener listener;
+    ASSERT_TRUE(listener.Listen(endpoint));
+    // Takes the request and, instead of answering, ends the program's calls.
+    std::thread runtime([&listener] {
+        IpcSocket peer = listener.Accept();
+        std::string frame;
+        bool first = true;
+        while (peer.IsValid() && peer.RecvFrame(frame)) {
+            if (first) OdkSocketAbandonCalls();
+            first = false;
+        }
+    });
+    {
+        OdkSocketClient client(endpoint);
+        CMN_ERROR error{};
+        DWORD project = 0;
+        auto started = Clock::now();
+        EXPECT_FALSE(client.OpenProject(&project, "C:\\x.MCP", &error));
+        EXPECT_EQ(error.dwError1, kOdkErrNoAnswer);
+        EXPECT_LT(Clock::now() - started, 5s);
+        started = Clock::now();
+        EXPECT_FALSE(client.StartMsgService(&project, nullptr, 0, 0, nullptr, nullptr, &error));
+        EXPECT_LT(Clock::now() - started, 1s);
+    }
+    OdkSocketResumeCallsForTest();
+    listener.Close();
+    runtime.join();
+}
+
 }  // namespace
