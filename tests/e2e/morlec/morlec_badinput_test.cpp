@@ -220,11 +220,12 @@ TEST_F(MorlecBadInputTest, BrokenPartnerFilesAreRefusedAndPagingGoesOn) {
     ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
     ASSERT_TRUE(
         morlec.WriteFile("morlec.cfg2", "[Redundancy]\r\nCfgPath2=" + partner.Path() + "\r\n"));
-    // The station's own files are an hour old, so everything of the partner is newer.
+    // The station's own files are years old, so everything of the partner is newer: also
+    // /dev/zero, whose time is that of the machine's start.
     for (const char* name : {"morlec.cfg", "Klaeranlage.MLX"}) {
         std::filesystem::last_write_time(
             morlec.File(name),
-            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
     }
     const std::string partnerConfig = partner.Path() + "/morlec.cfg";
     const std::string partnerCatalogue = partner.Path() + "/Klaeranlage.MLX";
