@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "app/morlecapp.h"
+#include "app/sessionend.h"
 #include "app/translations.h"
 #include "platform/info/infoclass.h"
 #include "platform/odk/odkselect.h"
@@ -18,6 +19,12 @@
 #include "station/startrequest.h"
 
 int main(int argc, char** argv) {
+    // Before anything can write to a pipe or a socket: a trace line to a closed standard
+    // error must not end the program.
+    CSessionEnd::IgnoreStraySignals();
+    // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
+    CSessionEnd::SetEndSignalHook(&OdkSocketAbandonCalls);
+
     const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version answer on standard output and end before anything starts.
     if (const StartRequest request = StartRequestOf(args); request != StartRequest::Run) {

@@ -16,8 +16,12 @@ namespace {
 // a socket notifier and does the real work there.
 int g_pipe[2] = {-1, -1};
 
+// Set once in main before any handler is installed; only read afterwards.
+void (*g_endHook)() = nullptr;
+
 void OnEndSignal(int /*signal*/) {
     const int saved = errno;
+    if (g_endHook != nullptr) g_endHook();
     const char byte = 1;
     // A full pipe already holds a wake-up, so a lost byte loses nothing.
     [[maybe_unused]] ssize_t written = ::write(g_pipe[1], &byte, 1);
@@ -32,14 +36,24 @@ void SetHandler(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, nullptr);
 }
 
+// The signals by which the process is asked to end.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 }  // namespace
+
+void CSessionEnd::IgnoreStraySignals() {
+    for (int signal : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) SetHandler(signal, SIG_IGN);
+}
+
+void CSessionEnd::SetEndSignalHook(void (*hook)()) {
+    g_endHook = hook;
+}
 
 CSessionEnd::CSessionEnd(QObject* parent) : QObject(parent) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &CSessionEnd::OnSignalPipe);
-        SetHandler(SIGTERM, OnEndSignal);
-        SetHandler(SIGINT, OnEndSignal);
+        for (int signal : kEndSignals) SetHandler(signal, OnEndSignal);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &CSessionEnd::OnCommitData,
@@ -49,8 +63,7 @@ CSessionEnd::CSessionEnd(QObject* parent) : QObject(parent) {
 
 CSessionEnd::~CSessionEnd() {
     if (g_pipe[0] < 0) return;
-    SetHandler(SIGTERM, SIG_DFL);
-    SetHandler(SIGINT, SIG_DFL);
+    for (int signal : kEndSignals) SetHandler(signal, SIG_DFL);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -1,9 +1,15 @@
 #include "config/mirror.h"
 
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "config/profilefile.h"
+#include "lib/utils/checkedcopy.h"
 #include "platform/fs/fs.h"
 
 namespace {
@@ -26,24 +32,75 @@ std::string PartnerFile(const std::string& partnerFolder, const std::string& loc
     return UtilsAppendPath(partnerFolder, UtilsGetFileName(localFile));
 }
 
+// Faults already reported, by file, each with the status the file had: a broken file is
+// reported once, not at every pass; again when it changed, or when it was fine in between.
+class CFaultMemo {
+public:
+    // True when this fault of this file was not reported yet.
+    bool FirstReport(const std::string& path, const std::string& fault) {
+        FsStatus status;
+        std::string key = fault;
+        if (FsStat(path, status) == 0) {
+            key += ":" + std::to_string(status.size) + ":" +
+                   std::to_string(status.modified.tv_sec) + "." +
+                   std::to_string(status.modified.tv_nsec) + ":" + std::to_string(status.inode);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string& said = m_said[path];
+        if (said == key) return false;
+        said = std::move(key);
+        return true;
+    }
+    void Forget(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_said.erase(path);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_said;
+};
+
+CFaultMemo& Faults() {
+    static CFaultMemo memo;
+    return memo;
+}
+
+// The lines of a file that is not taken: the fault, then the file's path.
+constexpr const char* kLocalConfigRefused =
+    "Morlec: Configuration file not read again (%s), the settings are kept\r\n\t%s\n";
+constexpr const char* kPartnerConfigRefused =
+    "Morlec: Second configuration file refused (%s), the local one is kept\r\n\t%s\n";
+constexpr const char* kPartnerCatalogueRefused =
+    "Morlec: Second project file refused (%s), the local one is kept\r\n\t%s\n";
+
+void ReportOnce(CMirrorOwner& owner, const char* format, const std::string& path,
+                const std::string& fault) {
+    if (!Faults().FirstReport(path, fault)) return;
+    owner.WriteDiagnostics(UtilsFormatText(format, fault.c_str(), path.c_str()));
+}
+
 // The owner of a pass that runs apart: it keeps the reloaded settings and the lines.
 class CPassCollector : public CMirrorOwner {
 public:
-    CPassCollector(CMorlecSettings settings,
-                   const std::function<std::string(const std::string&)>& catalogueFile)
-        : m_settings(std::move(settings)), m_catalogueFile(catalogueFile) {}
+    CPassCollector(CMorlecSettings settings, const MirrorCatalogueRules& catalogue)
+        : m_settings(std::move(settings)), m_catalogue(catalogue) {}
 
     void ReloadSettings() override {
         m_settings.LoadSettings(true);
         m_result.reloaded = m_settings;
     }
     std::string GetCatalogueFile() const override {
-        return m_catalogueFile(m_settings.m_strProject);
+        return m_catalogue.fileOf(m_settings.m_strProject);
     }
     void ReloadCatalogue() override { m_result.catalogueCopied = true; }
     void WriteDiagnostics(const std::string& text) override {
         m_result.diagnostics.push_back(text);
     }
+    bool IsCatalogueText(std::string_view bytes) const override {
+        return m_catalogue.isCatalogue(bytes);
+    }
+    uint64_t CatalogueMaxSize() const override { return m_catalogue.maxSize; }
 
     const CMorlecSettings& Settings() const { return m_settings; }
     MirrorPassResult Take() {
@@ -53,7 +110,7 @@ public:
 
 private:
     CMorlecSettings m_settings;
-    const std::function<std::string(const std::string&)>& m_catalogueFile;
+    const MirrorCatalogueRules& m_catalogue;
     MirrorPassResult m_result;
 };
 
@@ -65,9 +122,9 @@ bool MirrorDue(CTimeout& timeout) {
     return true;
 }
 
-MirrorPassResult MirrorPartnerPass(
-    CMorlecSettings settings, const std::function<std::string(const std::string&)>& catalogueFile) {
-    CPassCollector collector(std::move(settings), catalogueFile);
+MirrorPassResult MirrorPartnerPass(CMorlecSettings settings,
+                                   const MirrorCatalogueRules& catalogue) {
+    CPassCollector collector(std::move(settings), catalogue);
     MirrorPass(collector.Settings(), collector);
     return collector.Take();
 }
@@ -80,17 +137,36 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
     const std::optional<std::time_t> configTime = FileTime(configFile);
     if (!configTime) return;
     // A time later than the program's own last access: the file was changed from outside.
-    if (IsNewer(*configTime, settings.m_tmConfigFile)) reload = true;
+    // Settings are read again only from a file that reads as a configuration file; one that
+    // became a folder, empty, garbage or too large would give every setting its default.
+    if (IsNewer(*configTime, settings.m_tmConfigFile)) {
+        const std::string fault = CMorlecSettings::ConfigurationFault(configFile);
+        if (fault.empty()) {
+            reload = true;
+            Faults().Forget(configFile);
+        } else {
+            ReportOnce(owner, kLocalConfigRefused, configFile, fault);
+        }
+    }
 
     const std::string partnerFolder = settings.m_strCfgPath2;
     if (!partnerFolder.empty()) {
         const std::string partnerConfig = PartnerFile(partnerFolder, configFile);
         if (UtilsFileExists(partnerConfig)) {
             const std::optional<std::time_t> partnerTime = FileTime(partnerConfig);
-            // A failed copy is silent; the next pass tries again.
-            if (partnerTime && IsNewer(*partnerTime, *configTime) &&
-                UtilsCopyFile(partnerConfig, configFile)) {
-                reload = true;
+            if (partnerTime && IsNewer(*partnerTime, *configTime)) {
+                const UtilsCopyOutcome copy =
+                    UtilsCopyFileChecked(partnerConfig, configFile, kProfileMaxSize,
+                                         &CMorlecSettings::IsConfigurationText);
+                if (copy == UtilsCopyOutcome::Copied) {
+                    reload = true;
+                    Faults().Forget(partnerConfig);
+                    Faults().Forget(configFile);
+                } else if (copy != UtilsCopyOutcome::NotWritten) {
+                    // A file that cannot be written here is silent; the next pass tries again.
+                    ReportOnce(owner, kPartnerConfigRefused, partnerConfig,
+                               UtilsCopyOutcomeText(copy, kProfileMaxSize));
+                }
             }
         }
     }
@@ -111,12 +187,29 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
     if (!partnerTime) return;
     if (catalogueTime && !IsNewer(*partnerTime, *catalogueTime)) return;
 
-    owner.WriteDiagnostics(UtilsFormatText("Morlec: Copying project data from file\r\n\t%s\n",
-                                           partnerCatalogue.c_str()));
-    if (UtilsCopyFile(partnerCatalogue, catalogueFile)) {
-        owner.ReloadCatalogue();
-    } else {
-        owner.WriteDiagnostics(UtilsFormatText("Morlec: Copying project data FAILED\r\n\t%s\n",
-                                               partnerCatalogue.c_str()));
+    // Only a regular file of a catalogue's size that reads as a catalogue and did not change
+    // while it was read takes the local file's place.
+    const uint64_t maxSize = owner.CatalogueMaxSize();
+    const UtilsCopyOutcome copy = UtilsCopyFileChecked(
+        partnerCatalogue, catalogueFile, maxSize,
+        [&owner](std::string_view bytes) { return owner.IsCatalogueText(bytes); });
+    switch (copy) {
+        case UtilsCopyOutcome::Copied:
+            Faults().Forget(partnerCatalogue);
+            owner.WriteDiagnostics(UtilsFormatText(
+                "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
+            owner.ReloadCatalogue();
+            break;
+        case UtilsCopyOutcome::Unreadable:
+        case UtilsCopyOutcome::NotWritten:
+            owner.WriteDiagnostics(UtilsFormatText(
+                "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
+            owner.WriteDiagnostics(UtilsFormatText("Morlec: Copying project data FAILED\r\n\t%s\n",
+                                                   partnerCatalogue.c_str()));
+            break;
+        default:
+            ReportOnce(owner, kPartnerCatalogueRefused, partnerCatalogue,
+                       UtilsCopyOutcomeText(copy, maxSize));
+            break;
     }
 }

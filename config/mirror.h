@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -35,6 +36,18 @@ public:
     virtual void ReloadCatalogue() = 0;
     // One diagnostics line; dropped by the owner while diagnostics are off.
     virtual void WriteDiagnostics(const std::string& text) = 0;
+    // Whether the bytes of a partner's catalogue file read as a catalogue, and the largest
+    // catalogue file that is read at all; a partner file that fails either is not taken.
+    virtual bool IsCatalogueText(std::string_view bytes) const = 0;
+    virtual uint64_t CatalogueMaxSize() const = 0;
+};
+
+// What a pass run apart from the owner knows of catalogue files: the file of a project and
+// the two rules of CMirrorOwner.
+struct MirrorCatalogueRules {
+    std::function<std::string(const std::string&)> fileOf;
+    std::function<bool(std::string_view)> isCatalogue;
+    uint64_t maxSize = 0;
 };
 
 // Whether a pass is due: false until `timeout` expired, then arms it again with
@@ -45,7 +58,11 @@ bool MirrorDue(CTimeout& timeout);
 // read here.
 //
 // A local catalogue file that does not exist counts as older than the partner's, so a new
-// station takes the partner's catalogue.
+// station takes the partner's catalogue. A file is taken over, and the local configuration
+// read again, only when it reads as a valid file of its kind: a regular file within the size
+// limit of its reader, that did not change while it was read and whose content parses.
+// Otherwise the station keeps what it has and says so in one diagnostics line, once for each
+// fault of a file.
 void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner);
 
 // What one pass found and did, for a pass that runs apart from the settings' owner.
@@ -62,7 +79,6 @@ struct MirrorPassResult {
 };
 
 // MirrorPass over a copy of the settings, without an owner: settings are reloaded into the
-// result, `catalogueFile` names the local catalogue file of a project. Touches nothing but
-// the files and its own arguments, so any thread may run it.
-MirrorPassResult MirrorPartnerPass(
-    CMorlecSettings settings, const std::function<std::string(const std::string&)>& catalogueFile);
+// result, `catalogue` names the local catalogue file of a project and its rules. Touches nothing
+// but the files and its own arguments, so any thread may run it.
+MirrorPassResult MirrorPartnerPass(CMorlecSettings settings, const MirrorCatalogueRules& catalogue);

@@ -1,7 +1,10 @@
 #include "config/settings.h"
 
 #include "config/profile.h"
+#include "config/profilefile.h"
+#include "config/profiletext.h"
 #include "config/section.h"
+#include "lib/utils/checkedcopy.h"
 #include "lib/utils/utils.h"
 #include "platform/fs/fs.h"
 #include "platform/process/programpath.h"
@@ -48,6 +51,38 @@ void CMorlecSettings::LoadSettings(bool hasMsgPriority) {
     // Only the memory is changed, so the choice comes back with a link that has priorities.
     if (!hasMsgPriority) m_bUseMessagePriority = false;
     RecordConfigTime();
+}
+
+bool CMorlecSettings::IsConfigurationText(std::string_view content) {
+    size_t position = 0;
+    ProfileLine line;
+    while (ProfileNextLine(content, position, line)) {
+        if (line.kind == ProfileLineKind::Section &&
+            (ProfileNamesEqual(line.name, kSettings) || ProfileNamesEqual(line.name, kPreselect)))
+            return true;
+    }
+    return false;
+}
+
+std::string CMorlecSettings::ConfigurationFault(const std::string& configFile) {
+    std::string content;
+    switch (ProfileReadFile(configFile, content)) {
+        case ProfileFileState::Missing:
+            return {};
+        case ProfileFileState::Unreadable: {
+            FsStatus status;
+            const bool regular = FsStat(configFile, status) == 0 && status.kind == FsKind::Regular;
+            return UtilsCopyOutcomeText(
+                regular ? UtilsCopyOutcome::Unreadable : UtilsCopyOutcome::NotRegular,
+                kProfileMaxSize);
+        }
+        case ProfileFileState::TooLarge:
+            return UtilsCopyOutcomeText(UtilsCopyOutcome::TooLarge, kProfileMaxSize);
+        case ProfileFileState::Read:
+            break;
+    }
+    if (IsConfigurationText(content)) return {};
+    return UtilsCopyOutcomeText(UtilsCopyOutcome::Refused, kProfileMaxSize);
 }
 
 std::string CMorlecSettings::ReadProject(const std::string& configFile) {

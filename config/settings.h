@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "config/settingmodes.h"
 
@@ -26,6 +27,13 @@ public:
     // "ExitTavrixOnClose" keeps the value in memory. Without message priorities
     // "UseMessagePriority" is cleared in memory only. Ends with RecordConfigTime.
     void LoadSettings(bool hasMsgPriority);
+    // Whether content reads as a configuration file: it holds the section "Settings" or
+    // "Preselect", as every file the program writes does.
+    static bool IsConfigurationText(std::string_view content);
+    // Why the file cannot be taken as a configuration file ("no regular file", "larger than
+    // 4194304 bytes", "not a valid file of its kind"); empty when it can, or when it is
+    // missing (then every setting simply has its default).
+    static std::string ConfigurationFault(const std::string& configFile);
     // "Project" alone, for the start before any window exists.
     static std::string ReadProject(const std::string& configFile);
     // "FilterNumber", "FilterText" and "FilterClass", each "*" when missing.

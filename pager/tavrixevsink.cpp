@@ -127,8 +127,17 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
     if (!stateUnknown && !IsActiveStation(settings.m_nState)) return;
     std::string serverId = settings.m_strServerName + ":";
     if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
-    // The number is read as the catalogue's signed 32-bit message number.
-    auto number = static_cast<int32_t>(UtilsTextToULong(clientCallId.substr(serverId.size()), 0));
+    // Tavrix echoes the id it was given, so only the form send2 writes names a message; any
+    // other number text (hexadecimal, signs, blanks, trailing characters) acknowledges nothing.
+    int32_t number = 0;
+    if (!PagerCallIdNumber(clientCallId.substr(serverId.size()), &number)) {
+        if (links.diagnostics.IsDiagnosticsOn()) {
+            links.diagnostics.WriteDiagnostics(
+                "Morlec: Sign ID ignored, not a call id of this station\r\n\t" + clientCallId +
+                "\n");
+        }
+        return;
+    }
     if (links.diagnostics.IsDiagnosticsOn()) {
         links.diagnostics.WriteDiagnostics(
             UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));

@@ -8,9 +8,10 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway) {
     outcome.configTimeAtStart = settings.m_tmConfigFile;
     // A record that knows no time of its own file takes any file as changed from outside.
     if (reloadAnyway) settings.m_tmConfigFile = 0;
-    outcome.pass = MirrorPartnerPass(std::move(settings), [](const std::string& project) {
-        return CWinCCAlarmArray::GetFileName(project);
-    });
+    const MirrorCatalogueRules catalogue{
+        [](const std::string& project) { return CWinCCAlarmArray::GetFileName(project); },
+        &CWinCCAlarmArray::IsCatalogueText, kCatalogueMaxSize};
+    outcome.pass = MirrorPartnerPass(std::move(settings), catalogue);
     // Reading the file once after the pass gives what a reload of the settings and a reload
     // of a copied catalogue would have left: a failed copy leaves the old file whole.
     if (outcome.pass.reloaded || outcome.pass.catalogueCopied) {

@@ -5,6 +5,7 @@
 
 #include "pager/servername.h"
 #include "station/lampstate.h"
+#include "platform/odk/odkbackend.h"
 #include "station/morlecstation.h"
 #include "station/stationtexts.h"
 
@@ -33,6 +34,13 @@ void CMorlecStation::OnTimer() {
     CWinCCConnection& connection = m_Link.Connection();
     std::string runtimeProject;
     const bool runs = connection.GetRuntimeProject(runtimeProject);
+    // A runtime that did not answer in time (it hangs) is neither running nor stopped: the
+    // tick changes nothing and asks again a second later, so a hung runtime holds the window
+    // for one short wait a tick and never passes for one that has ended.
+    if (!runs && connection.GetLastError().dwError1 == kOdkErrNoAnswer) {
+        if (!m_bClosed) StartSupervision(kTickInterval);
+        return;
+    }
     // When the link disconnected itself (WinCC shut down or deactivated the project) and a
     // project runs again by this tick, it is connected again now: a project that stopped
     // and started between two ticks is never seen as not running.

@@ -1,11 +1,15 @@
 #include "wincc/winccalarmarray.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "lib/utils/atomicfile.h"
 #include "lib/utils/linereader.h"
@@ -28,23 +32,63 @@ enum : size_t {
 };
 constexpr int kMinFields = 6;
 
+constexpr int kWrittenFields = 7;
+
+// The fields of one line. The quote rule lets a quoted stretch hold tabs; the writer never
+// puts a tab into a field, and it balances the quotes of every field it writes. A line whose
+// quotes merge fields that the tabs alone keep apart was therefore written without that
+// balance (by an earlier version, or by hand with a lone quote in a text): it is read again
+// by the tabs alone, where the quote rule leaves it too few fields to be a record, or one
+// short of the seven fields every written line has. False when the line is no record.
+bool SplitCatalogLine(const std::string& line, CStringArray& fields) {
+    fields.clear();
+    const int quoted = UtilsSplit(line, fields, '\t', true);
+    if (quoted >= kWrittenFields) return true;
+    const int tabs = static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1;
+    if (quoted >= kMinFields && tabs != kWrittenFields) return true;
+    if (tabs < kMinFields) return false;
+    fields.clear();
+    return UtilsSplit(line, fields, '\t', false) >= kMinFields;
+}
+
+// Opens the catalogue file for reading: only a regular file of at most kCatalogueMaxSize
+// bytes, opened without waiting, so a FIFO or a device in its place never holds the reader
+// and an endless or huge file never fills the memory.
+std::unique_ptr<FsReader> OpenCatalog(const std::string& fileName) {
+    std::unique_ptr<FsReader> file;
+    if (FsOpenRead(fileName, file) != 0) return nullptr;
+    FsStatus status;
+    if (file->Status(status) != 0 || status.kind != FsKind::Regular ||
+        status.size > kCatalogueMaxSize)
+        return nullptr;
+    return file;
+}
+
 // Calls fn(fields) for every line of the file that has enough fields; a line is read whole
 // whatever its length, so a long text never cuts a record apart, and a file whose line ends
-// were changed by another system's editor or copy loses no record. False when the file
-// cannot be opened.
+// were changed by another system's editor or copy loses no record. Reading stops at
+// kCatalogueMaxSize bytes also for a file that grows meanwhile. False when the file cannot
+// be opened.
 template <typename Fn>
 bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
-    std::unique_ptr<FsReader> file;
-    if (FsOpenRead(fileName, file) != 0) return false;
+    std::unique_ptr<FsReader> file = OpenCatalog(fileName);
+    if (!file) return false;
     CUtilsLineReader reader(*file);
     std::string line;
     CStringArray fields;
-    while (reader.ReadTextLine(line)) {
-        fields.clear();
-        if (UtilsSplit(line, fields, '\t', true) < kMinFields) continue;
-        fn(fields);
+    while (reader.Consumed() <= kCatalogueMaxSize && reader.ReadTextLine(line)) {
+        if (SplitCatalogLine(line, fields)) fn(fields);
     }
     return true;
+}
+
+// A number field that reads whole as a number with automatic base, as the writer and a
+// hand editor write them.
+bool IsWholeNumber(const std::string& field) {
+    char* end = nullptr;
+    errno = 0;
+    std::strtol(field.c_str(), &end, 0);
+    return end == field.c_str() + field.size() && errno == 0;
 }
 
 int32_t ReadNumber(const std::string& field) {
@@ -53,13 +97,33 @@ int32_t ReadNumber(const std::string& field) {
 
 // One written text: as "%s" writes it, up to an embedded zero byte. A tab would split the
 // record's fields, and a CR, LF or form feed its line, so each is written as a blank.
-void AppendText(std::string& out, const std::string& text) {
+//
+// The reader takes one double quote off each end of a field, and a field with an odd number
+// of quotes swallows the tabs behind it. So a text with quotes is written with as many
+// quotes added at its ends as make their number even and are taken off again: both ends for
+// an even number, else the end that is no quote. A text with an odd number of quotes at both
+// ends cannot come back as it is; its last quote is left out (the smallest change that reads
+// back), and false says so.
+bool AppendText(std::string& out, const std::string& text) {
+    std::string_view written(text.c_str(), ::strnlen(text.c_str(), text.size()));
+    const size_t quotes = static_cast<size_t>(std::count(written.begin(), written.end(), '"'));
+    bool whole = true;
+    if (quotes % 2 == 1 && written.front() == '"' && written.back() == '"') {
+        written.remove_suffix(1);
+        whole = false;
+    }
+    const bool even = quotes % 2 == 0 || !whole;
+    const bool before = quotes > 0 && (even || written.back() != '"');
+    const bool after = quotes > 0 && (even || !before);
+    if (before) out += '"';
     const size_t start = out.size();
-    out.append(text.c_str(), ::strnlen(text.c_str(), text.size()));
+    out.append(written);
     for (size_t i = start; i < out.size(); ++i) {
         const char c = out[i];
         if (c == '\t' || c == '\r' || c == '\n' || c == '\f') out[i] = ' ';
     }
+    if (after) out += '"';
+    return whole;
 }
 
 void AppendNumber(std::string& out, long value) {
@@ -69,6 +133,25 @@ void AppendNumber(std::string& out, long value) {
 }
 
 }  // namespace
+
+bool CWinCCAlarmArray::IsCatalogueText(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    size_t records = 0;
+    size_t others = 0;
+    CStringArray fields;
+    size_t begin = 0;
+    while (begin < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n\f", begin);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string line(bytes.substr(begin, end - begin));
+        begin = end + 1;
+        if (line.empty()) continue;
+        const bool record = SplitCatalogLine(line, fields) && !fields[kFieldNumber].empty() &&
+                            IsWholeNumber(fields[kFieldNumber]);
+        ++(record ? records : others);
+    }
+    return others < records || (records == 0 && others == 0);
+}
 
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
     return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project),
@@ -101,7 +184,8 @@ void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
     });
 }
 
-bool CWinCCAlarmArray::SaveFile(const std::string& project, std::string* reason) const {
+bool CWinCCAlarmArray::SaveFile(const std::string& project, std::string* reason,
+                                std::vector<std::string>* notes) const {
     const std::string fileName = GetFileName(project);
     // Written as a whole file, so a write error, a full disk or a crash leaves the old
     // catalogue whole.
@@ -115,13 +199,20 @@ bool CWinCCAlarmArray::SaveFile(const std::string& project, std::string* reason)
         out += '\t';
         AppendNumber(out, alarm.m_bActive ? 1 : 0);
         out += '\t';
-        AppendText(out, alarm.m_strTarget);
+        const auto appendText = [&](const std::string& text, const char* what) {
+            if (AppendText(out, text) || notes == nullptr) return;
+            notes->push_back(UtilsFormatText(
+                "Morlec: Message %ld: the last double quote of its %s cannot be stored and is "
+                "left out\n",
+                static_cast<long>(alarm.GetNumber()), what));
+        };
+        appendText(alarm.m_strTarget, "recipients");
         out += '\t';
         AppendNumber(out, alarm.m_wClass);
         out += '\t';
-        AppendText(out, alarm.m_strText);
+        appendText(alarm.m_strText, "text");
         out += '\t';
-        AppendText(out, alarm.m_strSendText);
+        appendText(alarm.m_strSendText, "alternative text");
         out += '\t';
         AppendNumber(out, alarm.m_nPrio);
         out += "\r\n";

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "wincc/winccalarm.h"
+
+// The largest catalogue file that is read or taken over from a partner. A catalogue of
+// 100,000 messages with long texts stays far below it; a larger file is no catalogue of ours.
+inline constexpr uint64_t kCatalogueMaxSize = 64 * 1024 * 1024;
 
 // Takes no lock: its owner serialises every change; a const look-up changes nothing.
 class CWinCCAlarmArray {
@@ -40,17 +45,26 @@ public:
     // the extension "MLX".
     static std::string GetFileName(const std::string& project);
     // Replaces the records by one per line of the project's catalogue file (none when
-    // there is no file). Lines with fewer than six fields are skipped; a line of any
-    // length is read whole, and CR LF, LF and CR all end a line.
+    // there is no file, or it is no regular file or larger than kCatalogueMaxSize). Lines
+    // with fewer than six fields are skipped; a line of any length is read whole, and CR LF,
+    // LF and CR all end a line.
     void LoadFile(const std::string& project);
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
     void MergeFile(const std::string& project, bool keepTargets);
+    // Whether bytes read as a catalogue file: no zero byte, and most of the lines that are not
+    // empty records whose number reads whole as a number. Every file the program writes
+    // does; a file of some other kind or of random bytes does not.
+    static bool IsCatalogueText(std::string_view bytes);
     // Writes every record to the catalogue file, a tab, CR, LF or form feed of a text as a
-    // blank. False when the new file could not be written completely: the previous file then
-    // stays whole, the developer trace has the line "Saving <file> failed: <reason>", and
-    // reason (when given) receives the reason.
-    bool SaveFile(const std::string& project, std::string* reason = nullptr) const;
+    // blank; every other text reads back byte for byte, double quotes included, except a
+    // text with an odd number of quotes that begins and ends with one: its last quote is
+    // left out, with a diagnostics line for notes (when given). False when the new file
+    // could not be written completely: the previous file then stays whole, the developer
+    // trace has the line "Saving <file> failed: <reason>", and reason (when given) receives
+    // the reason.
+    bool SaveFile(const std::string& project, std::string* reason = nullptr,
+                  std::vector<std::string>* notes = nullptr) const;
 
 private:
     int AddMoved(CWinCCAlarm&& alarm);

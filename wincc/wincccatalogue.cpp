@@ -79,8 +79,9 @@ void CWinCCCatalogue::MergeCatalogue(const std::string& project, bool keepTarget
     ++m_nGeneration;
 }
 
-bool CWinCCCatalogue::SaveCatalogue(const std::string& project, std::string* reason) const {
-    return GetAlarmsCopy().SaveFile(project, reason);
+bool CWinCCCatalogue::SaveCatalogue(const std::string& project, std::string* reason,
+                                    std::vector<std::string>* notes) const {
+    return GetAlarmsCopy().SaveFile(project, reason, notes);
 }
 
 CWinCCAlarmArray CWinCCCatalogue::GetAlarmsCopy() const {

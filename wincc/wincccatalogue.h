@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "wincc/winccalarm.h"
 #include "wincc/winccalarmarray.h"
@@ -38,8 +39,9 @@ public:
     // Takes the operator's choices from the file; live states are kept.
     void MergeCatalogue(const std::string& project, bool keepTargets);
     // Writes the catalogue file. False with the reason when it could not be written, which
-    // leaves the old file whole.
-    bool SaveCatalogue(const std::string& project, std::string* reason) const;
+    // leaves the old file whole; notes receive a line for every text stored changed.
+    bool SaveCatalogue(const std::string& project, std::string* reason,
+                       std::vector<std::string>* notes = nullptr) const;
 
     CWinCCAlarmArray GetAlarmsCopy() const;
     // The selection dialogs' hand-back. Records still in the catalogue under the same

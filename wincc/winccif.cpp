@@ -1,5 +1,8 @@
 #include "wincc/winccif.h"
 
+#include <string>
+#include <vector>
+
 #include "lib/utils/utils.h"
 #include "platform/odk/odkbackend.h"
 #include "platform/odk/odkrecords.h"
@@ -71,7 +74,10 @@ WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reas
 
 bool CWinCCInterface::SaveCatalogue(const std::string& project) {
     std::string reason;
-    if (m_Catalogue.SaveCatalogue(project, &reason)) return true;
+    std::vector<std::string> notes;
+    const bool saved = m_Catalogue.SaveCatalogue(project, &reason, &notes);
+    for (const std::string& note : notes) m_handler.WriteDiagnostics(note);
+    if (saved) return true;
     m_handler.WriteDiagnostics(UtilsFormatText(
         "Saving %s failed: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(), reason.c_str()));
     return false;

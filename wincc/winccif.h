@@ -69,7 +69,8 @@ public:
     int GetTargetBlock() const { return m_nTargetBlock; }
 
     // Writes the catalogue file. False when it could not be written, which leaves the old
-    // file whole and writes the diagnostics line "Saving <file> failed: <reason>".
+    // file whole and writes the diagnostics line "Saving <file> failed: <reason>". A text
+    // that cannot be stored as it is gets a diagnostics line of its own.
     bool SaveCatalogue(const std::string& project);
 
 private:

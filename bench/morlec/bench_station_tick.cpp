@@ -7,6 +7,9 @@
 //   MirrorIdle   a mirroring pass whose partner files are all older
 //   MirrorCopy   a mirroring pass that takes over the partner's newer catalogue file of
 //                100,000 lines and loads it
+//   MirrorRefuse a mirroring pass whose partner catalogue is newer and 200 MB large: it is
+//                refused, and the counters give the window's longest tick while it is
+//                (start_max_ms, swap_max_ms) and the worker's pass (pass_max_ms)
 //
 // A mirroring pass copies and reads the files on a worker: the window thread spends one tick
 // starting it and, once the worker is done, one tick swapping its outcome in. The time of a
@@ -172,6 +175,15 @@ public:
                                          local + std::chrono::seconds(10));
     }
 
+    // Makes the partner's catalogue a newer file of that many bytes: its first line a
+    // record, the rest left to the file system as a hole.
+    void HugePartnerCatalogue(uintmax_t bytes) {
+        std::ofstream(PartnerFile("Gross.MLX"), std::ios::binary | std::ios::trunc)
+            << "1\t1\tMeier\t1\tText\t\t5\r\n";
+        std::filesystem::resize_file(PartnerFile("Gross.MLX"), bytes);
+        RenewPartnerCatalogue();
+    }
+
     uint32_t CatalogueSize() const {
         return static_cast<uint32_t>(m_station->Link().Catalogue().GetAlarmsCopy().GetSize());
     }
@@ -266,6 +278,36 @@ void BM_Tick_MirrorCopy(benchmark::State& state) {
     if (bench.CatalogueSize() != kMessages) state.SkipWithError("catalogue not taken over");
 }
 BENCHMARK(BM_Tick_MirrorCopy)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Tick_MirrorRefuse(benchmark::State& state) {
+    TickBench bench;
+    std::string why;
+    if (!bench.Ready(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    TickTimes start, swap, pass;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.HugePartnerCatalogue(200ull * 1000 * 1000);
+        state.ResumeTiming();
+        auto begin = std::chrono::steady_clock::now();
+        bench.Tick(kMirrorDue);
+        start.Add(std::chrono::steady_clock::now() - begin);
+        state.PauseTiming();
+        begin = std::chrono::steady_clock::now();
+        bench.WaitMirroringPass();
+        pass.Add(std::chrono::steady_clock::now() - begin);
+        state.ResumeTiming();
+        begin = std::chrono::steady_clock::now();
+        bench.Tick(0);
+        swap.Add(std::chrono::steady_clock::now() - begin);
+    }
+    ReportPasses(state, start, swap);
+    state.counters["pass_max_ms"] = pass.longest;
+    if (bench.CatalogueSize() != kMessages) state.SkipWithError("catalogue replaced");
+}
+BENCHMARK(BM_Tick_MirrorRefuse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

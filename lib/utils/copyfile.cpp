@@ -18,6 +18,8 @@ bool UtilsCopyFile(const std::string& source, const std::string& destination) {
     if (FsOpenRead(source, in) != 0) return false;
     FsStatus status;
     if (in->Status(status) != 0) return false;
+    // A FIFO or a device has no end to copy up to; reading one could wait or go on forever.
+    if (status.kind != FsKind::Regular) return false;
 
     // The copy takes the source's mode before it holds any data, so no one can read it
     // meanwhile who could not read the source.

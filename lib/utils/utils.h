@@ -27,7 +27,8 @@ std::string UtilsMakePath(const std::string& folder, const std::string& title,
                           const std::string& extension);
 // name may hold the wildcards * and ?; true when the first entry found is no plain folder
 bool UtilsFileExists(const std::string& name);
-// copies data, times and mode; never leaves a partial file in the destination's place
+// copies data, times and mode of a regular file (anything else is not copied); never leaves
+// a partial file in the destination's place
 bool UtilsCopyFile(const std::string& source, const std::string& destination);
 // one line of a CR LF text file; false at the end of the file
 bool UtilsReadLine(std::FILE* file, std::string& line);

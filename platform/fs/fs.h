@@ -61,6 +61,9 @@ public:
     virtual ~FsLock() = default;
 };
 
+// Opens a file for reading without ever waiting: a FIFO opens at once whether a writer is
+// there or not, and a read of a FIFO or device that has no data fails with EAGAIN instead of
+// waiting. Whoever wants a regular file looks at the kind of Status.
 int FsOpenRead(const std::string& path, std::unique_ptr<FsReader>& file);
 // Creates a file that must not exist yet (EEXIST), with 0666 less the process's umask.
 int FsCreateNew(const std::string& path, std::unique_ptr<FsWriter>& file);

@@ -115,6 +115,12 @@ public:
         std::lock_guard<std::mutex> lock(m_files.m_mutex);
         got = 0;
         if (m_node->kind == FsKind::Folder) return EISDIR;
+        // A device gives zero bytes without end, as /dev/zero does.
+        if (m_node->kind == FsKind::Other) {
+            std::fill_n(buffer, size, '\0');
+            got = size;
+            return 0;
+        }
         const std::string& bytes = m_node->bytes;
         if (m_offset < bytes.size()) got = std::min(size, bytes.size() - m_offset);
         std::copy_n(bytes.data() + m_offset, got, buffer);
@@ -410,6 +416,17 @@ int FsMemoryBackend::WriteFile(const std::string& path, std::string_view bytes) 
     }
     node->bytes.assign(bytes);
     node->modified = Now();
+    return 0;
+}
+
+int FsMemoryBackend::MakeDevice(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string key = KeyOf(path);
+    int error = 0;
+    if (Find(key, error)) return EEXIST;
+    if (error != ENOENT) return error;
+    if (const int folderError = CheckFolderOf(key); folderError != 0) return folderError;
+    m_nodes[key] = NewNode(FsKind::Other);
     return 0;
 }
 

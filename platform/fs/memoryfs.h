@@ -8,7 +8,8 @@
 // Paths are taken apart at '/': empty and "." parts are dropped and ".." takes the part
 // before it away, without links. The root "/" and the working folder (a relative path's
 // folder) always exist. There are no symbolic links, nothing is ever full, and the file
-// search matches wildcards in the last part of a path only. Every call may come from any
+// search matches wildcards in the last part of a path only. Besides files and folders it
+// holds devices that read without end. Every call may come from any
 // thread; one lock serialises them, and a folder lock makes the next one wait.
 
 #include <condition_variable>
@@ -49,6 +50,9 @@ public:
     // For the test itself: makes or replaces the file with exactly these bytes, its times
     // set to now. An errno as the calls above give it when the folder is missing.
     int WriteFile(const std::string& path, std::string_view bytes);
+    // Makes a device at path, neither file nor folder, that reads as zero bytes without end
+    // (as /dev/zero), so code above the seam meets what it must not copy or read whole.
+    int MakeDevice(const std::string& path);
     // The bytes of the file; nothing for a missing path or a folder.
     std::optional<std::string> ReadFile(const std::string& path) const;
     // Sets the times of an existing file or folder.

@@ -141,7 +141,9 @@ class PosixBackend : public FsBackend {
 public:
     int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override {
         file.reset();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: opening a FIFO would otherwise wait for a writer, and reading one
+        // or a device for data. A regular file reads the same either way.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return errno;
         file = std::make_unique<PosixReader>(fd);
         return 0;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "platform/ipc/runtimedir.h"
@@ -18,8 +19,8 @@ namespace {
 
 // The trace viewer's endpoint, as the trace link looks it up.
 constexpr const char* kViewerName = "Vesk";
-// Lines kept in the window; older ones go, so a long run does not fill the memory.
-constexpr int kMaxLines = 20000;
+// How long queued lines wait, at most, before the window shows them together.
+constexpr int kShowMs = 50;
 
 }  // namespace
 
@@ -34,7 +35,6 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     m_lines->setObjectName(QLatin1String(kNameLines));
     m_lines->setReadOnly(true);
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_lines->setMaximumBlockCount(kMaxLines);
     m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Until the first line comes the window says why it may stay empty.
     m_lines->setPlaceholderText(UiText(
@@ -43,7 +43,11 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
 
     auto* clear = new QPushButton(UiText("&Leeren"), this);
     clear->setObjectName(QLatin1String(kNameClear));
-    connect(clear, &QPushButton::clicked, m_lines, &QPlainTextEdit::clear);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_lines->clear();
+        m_keptLengths.clear();
+        m_keptChars = 0;
+    });
     auto* close = new QPushButton(UiText("&Schließen"), this);
     close->setObjectName(QLatin1String(kNameClose));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -58,6 +62,9 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addLayout(buttons);
     resize(720, 420);
 
+    m_show.setSingleShot(true);
+    m_show.setInterval(kShowMs);
+    connect(&m_show, &QTimer::timeout, this, &CDiagnosticsWindow::ShowQueued);
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &CDiagnosticsWindow::TryServe);
     TryServe();
@@ -76,16 +83,17 @@ void CDiagnosticsWindow::TryServe() {
         if (listener->Listen(path, &error)) {
             m_listener = std::move(listener);
             // Lines arrive on the server's threads, stamped with their time of arrival, and
-            // are handed to the window's thread without waiting for it: a sender on the
-            // window's own thread gets its answer while the window is busy sending.
+            // are queued for the window's thread without waiting for it: a sender on the
+            // window's own thread gets its answer while the window is busy sending. The
+            // queue is bounded, and the window is woken once for all that is queued.
             m_server = std::make_unique<CViewerServer>(
                 *m_listener,
                 [this](const std::string& segment, bool newLine) {
-                    const QString stamp = newLine ? ToQString(TimeStamp()) : QString();
-                    const QString text = ToQString(segment);
-                    QMetaObject::invokeMethod(
-                        this, [this, stamp, text, newLine] { Append(stamp, text, newLine); },
-                        Qt::QueuedConnection);
+                    ViewerSegment queued{newLine ? TimeStamp() : std::string(), segment, newLine};
+                    if (m_queue.Push(std::move(queued))) {
+                        QMetaObject::invokeMethod(
+                            this, [this] { m_show.start(); }, Qt::QueuedConnection);
+                    }
                 },
                 true);
             m_server->Start();
@@ -114,10 +122,38 @@ void CDiagnosticsWindow::StopServing() {
     m_listener.reset();
 }
 
+void CDiagnosticsWindow::ShowQueued() {
+    for (const ViewerSegment& segment : m_queue.Take())
+        Append(ToQString(segment.stamp), ToQString(segment.text), segment.newLine);
+    TrimKept();
+}
+
 void CDiagnosticsWindow::Append(const QString& stamp, const QString& segment, bool newLine) {
     QString text = segment;
     while (text.endsWith(u'\n') || text.endsWith(u'\r')) text.chop(1);
     // A continued line (it starts with a tab) goes on below its beginning, without a time
     // stamp of its own, as vesk prints it.
-    m_lines->appendPlainText(newLine ? stamp + text : text);
+    const QString line = newLine ? stamp + text : text;
+    m_lines->appendPlainText(line);
+    // appendPlainText makes a block of each line the text holds.
+    const qsizetype blocks = line.count(u'\n') + 1;
+    for (qsizetype i = 1; i < blocks; ++i) m_keptLengths.push_back(0);
+    m_keptLengths.push_back(static_cast<size_t>(line.size()));
+    m_keptChars += static_cast<size_t>(line.size());
+}
+
+void CDiagnosticsWindow::TrimKept() {
+    int remove = 0;
+    while (!m_keptLengths.empty() &&
+           (m_keptLengths.size() > kMaxKeptLines || m_keptChars > kMaxKeptChars)) {
+        m_keptChars -= m_keptLengths.front();
+        m_keptLengths.pop_front();
+        ++remove;
+    }
+    if (remove == 0) return;
+    QTextCursor cursor(m_lines->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, remove);
+    if (m_keptLengths.empty()) cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }

@@ -24,6 +24,7 @@ constexpr DWORD kOdkErrBadArgument = 0x00001008;   // null pointer, bad key type
 constexpr DWORD kOdkErrBufferSmall = 0x00001009;   // path does not fit the buffer
 constexpr DWORD kOdkErrProtocol = 0x0000100A;      // malformed or missing answer
 constexpr DWORD kOdkErrNotRunning = 0x0000100B;    // the runtime runs no project
+constexpr DWORD kOdkErrNoAnswer = 0x0000100C;      // the runtime did not answer in time
 
 // Sets the first error code and the text (cut to 511 bytes) of an error record.
 void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text);

@@ -22,6 +22,35 @@ namespace {
 
 // How long a call waits for the next frame of its answer before it gives up.
 constexpr auto kAnswerTimeout = std::chrono::seconds(30);
+// The calls of the window's supervision tick and of the program's end wait less: a runtime
+// that hangs (stopped, or stuck) must not hold the window or the end. Such a call that goes
+// unanswered leaves the connection as it is, as a late answer still comes for it, and the
+// short calls after it give up at once for kQuietPause, until any frame of the runtime
+// arrives: a tick against a hung runtime takes one short wait, not one for each call.
+constexpr auto kShortAnswerTimeout = std::chrono::milliseconds(1500);
+constexpr auto kQuietPause = std::chrono::milliseconds(1000);
+
+// Set once the program ends: every call gives up. Lock-free, so a signal handler may set it.
+std::atomic<bool> g_abandoned{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// How often a waiting call looks whether it was abandoned.
+constexpr auto kAbandonCheck = std::chrono::milliseconds(100);
+
+bool IsShortCall(OdkWireKind kind) {
+    switch (kind) {
+        case OdkWireKind::DmIsConnected:
+        case OdkWireKind::DmConnect:
+        case OdkWireKind::DmDisconnect:
+        case OdkWireKind::DmRuntimeProject:
+        case OdkWireKind::DmReadTags:
+        case OdkWireKind::DmRuntimeInfo:
+        case OdkWireKind::CloseProject:
+        case OdkWireKind::StopMsgService:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // One request waiting for its answer: the reader thread hands it every frame with its
 // sequence number (chunks, then the reply).
@@ -102,6 +131,25 @@ struct OdkSocketClient::Impl {
           hardLimit(limit != 0 ? std::max(limit, capacity)
                                : std::max(capacity * 16, kOdkCallbackHardLimit)) {}
 
+    // Frames received on any connection, and what a short call that went unanswered left.
+    std::atomic<uint64_t> framesSeen{0};
+    std::mutex quietMutex;
+    std::chrono::steady_clock::time_point quietUntil{};  // guarded by quietMutex
+    uint64_t framesAtTimeout = 0;                        // guarded by quietMutex
+
+    // True while short calls give up at once: one went unanswered a moment ago and the
+    // runtime has sent nothing since.
+    bool Quiet() {
+        std::lock_guard lock(quietMutex);
+        return std::chrono::steady_clock::now() < quietUntil &&
+               framesSeen.load() == framesAtTimeout;
+    }
+    void BeginQuiet() {
+        std::lock_guard lock(quietMutex);
+        quietUntil = std::chrono::steady_clock::now() + kQuietPause;
+        framesAtTimeout = framesSeen.load();
+    }
+
     ~Impl() {
         std::shared_ptr<Connection> last;
         {
@@ -149,6 +197,7 @@ struct OdkSocketClient::Impl {
         // notifications costs one read for many frames.
         std::string frame;
         while (conn.socket.RecvFrame(frame)) {
+            framesSeen.fetch_add(1);
             OdkWireKind kind{};
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;
@@ -265,6 +314,11 @@ struct OdkSocketClient::Impl {
     // simulator cannot be reached or does not answer.
     bool Call(OdkWireKind kind, const std::string& body, Answer* answer, CMN_ERROR* pError,
               const std::function<void(OdkWireKind, std::string_view)>& onChunk = {}) {
+        const bool shortCall = IsShortCall(kind);
+        if (g_abandoned.load() || (shortCall && Quiet())) {
+            OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
+            return false;
+        }
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string error;
             std::shared_ptr<Connection> conn = Connect(&error);
@@ -306,7 +360,7 @@ struct OdkSocketClient::Impl {
                 conn->socket.Shutdown();
                 continue;
             }
-            const bool ok = Await(*conn, seq, *waiter, answer, pError, onChunk);
+            const bool ok = Await(*conn, shortCall, *waiter, answer, pError, onChunk);
             Forget(*conn, seq);
             return ok;
         }
@@ -319,15 +373,32 @@ struct OdkSocketClient::Impl {
         conn.pending.erase(seq);
     }
 
-    static bool Await(Connection& conn, uint32_t, Pending& waiter, Answer* answer,
-                      CMN_ERROR* pError,
-                      const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
+    bool Await(Connection& conn, bool shortCall, Pending& waiter, Answer* answer, CMN_ERROR* pError,
+               const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
         for (;;) {
             std::string frame;
             {
                 std::unique_lock lock(waiter.mutex);
-                if (!waiter.cv.wait_for(lock, kAnswerTimeout,
-                                        [&] { return !waiter.frames.empty() || waiter.lost; })) {
+                // Waits in short steps, so that a call abandoned meanwhile gives up soon.
+                const auto deadline =
+                    std::chrono::steady_clock::now() +
+                    (shortCall ? kShortAnswerTimeout : std::chrono::milliseconds(kAnswerTimeout));
+                bool arrived = false;
+                while (!g_abandoned.load() && !arrived) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now >= deadline) break;
+                    arrived =
+                        waiter.cv.wait_for(lock,
+                                           std::min<std::chrono::steady_clock::duration>(
+                                               deadline - now, kAbandonCheck),
+                                           [&] { return !waiter.frames.empty() || waiter.lost; });
+                }
+                if (!arrived) {
+                    if (shortCall || g_abandoned.load()) {
+                        OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
+                        BeginQuiet();
+                        return false;
+                    }
                     OdkSetError(pError, kOdkErrProtocol, "wincc-sim did not answer in time");
                     conn.socket.Shutdown();
                     return false;
@@ -360,6 +431,14 @@ struct OdkSocketClient::Impl {
         }
     }
 };
+
+void OdkSocketAbandonCalls() {
+    g_abandoned.store(true);
+}
+
+void OdkSocketResumeCallsForTest() {
+    g_abandoned.store(false);
+}
 
 OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackCapacity,
                                  size_t callbackLimit)

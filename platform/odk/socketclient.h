@@ -56,6 +56,13 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Makes every call of every socket client give up at once, those waiting for an answer and
+// all later ones (error kOdkErrNoAnswer): the program ends, and no runtime that hangs may
+// hold its end. Async-signal-safe, so the handler of a signal that ends the program calls it.
+void OdkSocketAbandonCalls();
+// Lets calls be made again, for a test that abandoned them.
+void OdkSocketResumeCallsForTest();
+
 // The client of wincc-sim over the runtime folder's endpoint, made on first use. The program
 // installs it as the default backend at its start (OdkSetDefaultBackend).
 OdkBackend& OdkDefaultBackend();

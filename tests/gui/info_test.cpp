@@ -3,6 +3,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,6 +72,7 @@ private slots:
     void shownProgramFile_data();
     void shownProgramFile();
     void diagnosticsWindowShowsLinesLive();
+    void diagnosticsWindowStaysBoundedUnderAFlood();
     void diagnosticsWindowLeavesTheEndpointToARunningVesk();
     void closingTheWindowGivesTheEndpointUp();
 };
@@ -147,6 +149,38 @@ void InfoTest::diagnosticsWindowShowsLinesLive() {
         QString::fromUtf8("ö") + QStringLiteral("rung 1$"))));
     QVERIFY(lines.contains(QStringLiteral("\tfortgesetzt")));
     QVERIFY(SaveScreenshot(window, QStringLiteral("diagnostics")).size() > 0);
+}
+
+// Writers on four threads send lines of nearly the largest frame, far more than the window
+// keeps: the window holds no more
+// than its bound, counts what it dropped, and answers while the lines pour in.
+void InfoTest::diagnosticsWindowStaysBoundedUnderAFlood() {
+    RuntimeFolder runtime("morlec-info-flood");
+    ComPtr<IMorlecInfo> info = CreateInfo();
+    QCOMPARE(info->ShowDiagnostics(""), S_OK);
+    info.Reset();
+    QWidget* window = DiagnosticsWindow();
+    QVERIFY(window);
+
+    constexpr int kWriters = 4;
+    constexpr int kLinesEach = 120;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w] {
+            const std::string line =
+                "Flut " + std::to_string(w) + " " + std::string(60000, 'f') + "\n";
+            for (int i = 0; i < kLinesEach; ++i) WriteLine(line);
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    WriteLine("Morlec: nach der Flut\n");
+    QTRY_VERIFY_WITH_TIMEOUT(Lines(window).contains(QStringLiteral("nach der Flut")), 20000);
+    const QString text = Lines(window);
+    QVERIFY(text.contains(QStringLiteral(" lines dropped")));
+    QVERIFY(static_cast<size_t>(text.size()) <=
+            CDiagnosticsWindow::kMaxKeptChars + CDiagnosticsWindow::kMaxKeptLines);
+    QVERIFY(static_cast<size_t>(text.size()) < size_t{kWriters} * kLinesEach * 60000);
+    QVERIFY(SaveScreenshot(window, QStringLiteral("diagnostics-flood")).size() > 0);
 }
 
 void InfoTest::diagnosticsWindowLeavesTheEndpointToARunningVesk() {

@@ -4,6 +4,7 @@
 // supervision (it connects to the running project), nothing crashes, and every file it was
 // given is still there as it was.
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +205,102 @@ TEST_F(MorlecBadInputTest, PartnerFolderThatVanishesIsReportedAndNothingIsLost) 
     EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
     EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), PlantCatalogue());
     EXPECT_FALSE(std::filesystem::exists(partner.Path()));
+}
+
+// Partner files that are no valid files of their kind: a configuration larger than the
+// program reads, a FIFO, a link to an endless device and garbage in the catalogue's and the
+// configuration's place. Each is refused with one line, the station's own files stay as
+// they were, paging goes on, and the program ends on SIGTERM in order. Every wait has its
+// deadline, so a pass that hangs on a FIFO fails the test instead of holding it.
+TEST_F(MorlecBadInputTest, BrokenPartnerFilesAreRefusedAndPagingGoesOn) {
+    TempFolder partner("morlec-e2e-partner");
+    MorlecProgram morlec;
+    ASSERT_TRUE(partner.Valid() && morlec.Valid());
+    ASSERT_TRUE(morlec.WriteConfig(ShiftSettings(kPlantProject)));
+    ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
+    ASSERT_TRUE(
+        morlec.WriteFile("morlec.cfg2", "[Redundancy]\r\nCfgPath2=" + partner.Path() + "\r\n"));
+    // The station's own files are years old, so everything of the partner is newer: also
+    // /dev/zero, whose time is that of the machine's start.
+    for (const char* name : {"morlec.cfg", "Klaeranlage.MLX"}) {
+        std::filesystem::last_write_time(
+            morlec.File(name),
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+    }
+    const std::string partnerConfig = partner.Path() + "/morlec.cfg";
+    const std::string partnerCatalogue = partner.Path() + "/Klaeranlage.MLX";
+    partner.Write("morlec.cfg", "[Settings]\r\nDefaultTarget=Huber\r\n" +
+                                    std::string(4 * 1024 * 1024, ';') + "\r\n");
+    ASSERT_EQ(::mkfifo(partnerCatalogue.c_str(), 0600), 0);
+    const std::string config = morlec.ReadFile("morlec.cfg");
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+    ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
+
+    // The first pass comes about 30 seconds after the window opened.
+    EXPECT_TRUE(
+        m_plant.WaitVesk("Morlec: Second configuration file refused (larger than "
+                         "4194304 bytes), the local one is kept",
+                         45s))
+        << m_plant.Report();
+    EXPECT_TRUE(m_plant.WaitVesk("Morlec: Second project file refused (no regular file)", 10s))
+        << m_plant.Report();
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1001"}));
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1001"))) << m_plant.Report();
+
+    // Other faults in their place are said again, each once.
+    std::filesystem::remove(partnerCatalogue);
+    std::filesystem::create_symlink("/dev/zero", partnerCatalogue);
+    partner.Write("morlec.cfg", Noise(100000));
+    EXPECT_TRUE(
+        m_plant.WaitVesk("Morlec: Second configuration file refused (not a valid file of "
+                         "its kind)",
+                         45s))
+        << m_plant.Report();
+    EXPECT_TRUE(
+        m_plant.WaitVeskCount("Morlec: Second project file refused (no regular file)", 2, 10s))
+        << m_plant.Report();
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1003"}));
+    // The recipient is still the station's own default, not the partner's.
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1003"))) << m_plant.Report();
+    EXPECT_NE(LineWith(m_plant.TavrixJournal(), CallEnd(":1003")).find("\"Schulz\""),
+              std::string::npos)
+        << m_plant.Report();
+    EXPECT_EQ(CountOf(m_plant.VeskOutput(), "Second project file refused"), 2u);
+
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(morlec.Process().Stop(SIGTERM, 5s), 0) << morlec.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
+    EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), PlantCatalogue());
+}
+
+// Without a partner, the station's own configuration turned into garbage is not read again:
+// the settings in memory stay, with one line, and paging goes on with them.
+TEST_F(MorlecBadInputTest, LocalConfigurationTurnedToGarbageKeepsTheSettings) {
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid());
+    ASSERT_TRUE(morlec.WriteConfig(ShiftSettings(kPlantProject)));
+    ASSERT_TRUE(morlec.WriteCatalogue("Klaeranlage"));
+    // An hour old, so the garbage written later is newer by far.
+    std::filesystem::last_write_time(
+        morlec.ConfigFile(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_TRUE(morlec.Start({"-DEBUG"}));
+    ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
+
+    const std::string garbage = Noise(8192);
+    ASSERT_TRUE(morlec.WriteFile("morlec.cfg", garbage));
+    EXPECT_TRUE(
+        m_plant.WaitVesk("Morlec: Configuration file not read again (not a valid file "
+                         "of its kind), the settings are kept",
+                         45s))
+        << m_plant.Report();
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1003"}));
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1003"))) << m_plant.Report();
+    EXPECT_NE(LineWith(m_plant.TavrixJournal(), CallEnd(":1003")).find("\"Schulz\""),
+              std::string::npos)
+        << m_plant.Report();
+    ExpectRunsAndEndsCleanly(morlec);
+    EXPECT_EQ(morlec.ReadFile("morlec.cfg"), garbage);
 }
 
 }  // namespace

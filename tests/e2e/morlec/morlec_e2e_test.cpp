@@ -1,7 +1,11 @@
 // morlec as a process between wincc-sim, tavrix-sim and vesk: an alarm's road as each side
 // sees it, one instance per project, the hidden start, and the ways the program ends.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -13,6 +17,7 @@
 
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -207,9 +212,49 @@ TEST_P(MorlecSessionEndTest, SendsExitAndLeavesTheFilesWhole) {
     EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg", "Klaeranlage.MLX"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, MorlecSessionEndTest, testing::Values(SIGTERM, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, MorlecSessionEndTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
-                             return info.param == SIGTERM ? "SIGTERM" : "SIGINT";
+                             return std::string("SIG") + sigabbrev_np(info.param);
                          });
+
+// Signals the program has no use for change nothing: it goes on forwarding and ends in
+// order afterwards.
+TEST_F(MorlecE2eTest, StraySignalsChangeNothing) {
+    MorlecProgram morlec;
+    ASSERT_TRUE(Start(morlec, ShiftSettings(kPlantProject), "Klaeranlage", {"-DEBUG"}));
+    ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
+
+    for (int signal : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        ASSERT_EQ(::kill(morlec.Process().Pid(), signal), 0);
+    }
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1001"}));
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1001"))) << m_plant.Report() << morlec.Errors();
+    EXPECT_TRUE(StillRuns(morlec.Process()));
+    EXPECT_EQ(morlec.Process().Terminate(), 0) << morlec.Errors();
+}
+
+// Standard error is a pipe whose reader went away before the program wrote its first trace
+// line: every line after that fails, and the program runs on.
+TEST_F(MorlecE2eTest, StandardErrorClosedByItsReaderDoesNotEndTheProgram) {
+    TempFolder logs("morlec-e2e-stderr");
+    ASSERT_TRUE(logs.Valid());
+    const std::string fifo = logs.Path() + "/stderr.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader must exist while the program's standard error is opened, so that opening
+    // it does not wait; it goes once the program has started.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    MorlecProgram morlec;
+    const bool started = morlec.Valid() && morlec.WriteConfig(ShiftSettings(kPlantProject)) &&
+                         morlec.WriteCatalogue("Klaeranlage") && morlec.Start({"-DEBUG"}, fifo);
+    ::close(reader);
+    ASSERT_TRUE(started);
+
+    ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report();
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1002"}));
+    EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1002"))) << m_plant.Report();
+    EXPECT_EQ(morlec.Process().Terminate(), 0);
+}
 
 }  // namespace

@@ -93,10 +93,14 @@ std::set<std::string> MorlecProgram::Entries() const {
 }
 
 bool MorlecProgram::Start(const std::vector<std::string>& args) {
+    return Start(args, m_logs.Path() + "/morlec.err");
+}
+
+bool MorlecProgram::Start(const std::vector<std::string>& args, const std::string& stderrPath) {
     // A window needs a window platform; without one the program is drawn off screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ChildOptions options;
-    options.stderrPath = m_logs.Path() + "/morlec.err";
+    options.stderrPath = stderrPath;
     return m_valid && m_process.Start(m_program, args, options);
 }
 

@@ -54,6 +54,8 @@ public:
 
     // Starts the program with the arguments; its standard error goes to a file of its own.
     bool Start(const std::vector<std::string>& args);
+    // The same with standard error going to that path (a FIFO, say) instead.
+    bool Start(const std::vector<std::string>& args, const std::string& stderrPath);
     ChildProcess& Process() { return m_process; }
     // Another start of the same program file, waited for: its exit code, -1 when it did not
     // end by the deadline (it is killed then).

@@ -1,15 +1,24 @@
 #include "config/mirror.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "config/profilefile.h"
 #include "platform/clock/tickcount.h"
 #include "tests/support/tempfolder.h"
+#include "wincc/winccalarmarray.h"
 
 namespace {
 
@@ -36,8 +45,13 @@ public:
     }
     void ReloadCatalogue() override { ++catalogueReloads; }
     void WriteDiagnostics(const std::string& text) override { lines.push_back(text); }
+    bool IsCatalogueText(std::string_view bytes) const override {
+        return CWinCCAlarmArray::IsCatalogueText(bytes);
+    }
+    uint64_t CatalogueMaxSize() const override { return catalogueMaxSize; }
 
     std::string catalogueFile;
+    uint64_t catalogueMaxSize = kCatalogueMaxSize;
     int settingsReloads = 0;
     int catalogueReloads = 0;
     Lines lines;
@@ -298,5 +312,172 @@ TEST_F(MirrorTest, ReloadedConfigurationNamesTheCatalogueThatIsCompared) {
     EXPECT_EQ(ReadWholeFile(m_folder.File("Linie2.MLX")), "2\t1\t\t1\tPumpe\t\r\n");
     EXPECT_EQ(ReadWholeFile(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
 }
+
+}  // namespace
+
+namespace {
+
+// A partner or local file that is no valid file of its kind, as the test makes it in place
+// of the file at path: given bytes, a folder, a FIFO, or a link to an endless device.
+enum class Broken { Bytes, Folder, Fifo, EndlessDevice };
+
+struct BrokenCase {
+    const char* name;
+    Broken kind;
+    std::string bytes;
+    const char* fault;
+};
+
+void MakeBroken(const BrokenCase& c, const std::string& path, std::time_t time) {
+    std::filesystem::remove(path);
+    switch (c.kind) {
+        case Broken::Bytes:
+            WriteWholeFile(path, c.bytes);
+            break;
+        case Broken::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Broken::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Broken::EndlessDevice:
+            // /dev/zero's own time is long after kBase, so the link always looks newer.
+            std::filesystem::create_symlink("/dev/zero", path);
+            return;
+    }
+    struct utimbuf times {
+        time, time
+    };
+    ASSERT_EQ(::utime(path.c_str(), &times), 0);
+}
+
+std::string Noise(size_t size) {
+    std::string bytes;
+    uint32_t state = 2463534242u;
+    for (size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes.push_back(static_cast<char>(state & 0xFF));
+    }
+    return bytes;
+}
+
+// The pass on a thread of its own, so a pass that waits on a file fails the test at the
+// deadline instead of holding it; a writer that comes and goes then ends a FIFO at path.
+void PassWithin(const std::function<void()>& pass, const std::string& path) {
+    auto done = std::async(std::launch::async, pass);
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the pass waited on " << path;
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    done.get();
+}
+
+const std::string kCatalogueNoise = Noise(20000);
+
+class BrokenPartnerCatalogue : public MirrorTest, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenPartnerCatalogue, IsRefusedOnceAndTheLocalOneKept) {
+    m_owner.catalogueMaxSize = 4096;
+    MakeBroken(GetParam(), m_partnerCatalogue, kBase + 10);
+    const std::string refused = std::string("Morlec: Second project file refused (") +
+                                GetParam().fault + "), the local one is kept\r\n\t" +
+                                m_partnerCatalogue + "\n";
+    PassWithin([this] { Pass(); }, m_partnerCatalogue);
+    EXPECT_EQ(m_owner.lines, Lines{refused});
+    // Said once: the next pass finds the same file and says nothing.
+    PassWithin([this] { Pass(); }, m_partnerCatalogue);
+    EXPECT_EQ(m_owner.lines, Lines{refused});
+    EXPECT_EQ(ReadWholeFile(m_localCatalogue), "1\t1\tMeier\t1\tKessel\t\r\n");
+    EXPECT_EQ(m_owner.catalogueReloads, 0);
+
+    // A good file in its place is taken over at the next pass.
+    std::filesystem::remove_all(m_partnerCatalogue);
+    WriteFile(m_partnerCatalogue, "1\t0\tHuber\t1\tKessel\t\r\n", kBase + 20);
+    m_owner.lines.clear();
+    Pass();
+    EXPECT_EQ(m_owner.lines, Lines{Copying(m_partnerCatalogue)});
+    EXPECT_EQ(m_owner.catalogueReloads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, BrokenPartnerCatalogue,
+    testing::Values(BrokenCase{"Fifo", Broken::Fifo, "", "no regular file"},
+                    BrokenCase{"LinkToDevZero", Broken::EndlessDevice, "", "no regular file"},
+                    BrokenCase{"BinaryGarbage", Broken::Bytes, kCatalogueNoise.substr(0, 4000),
+                               "not a valid file of its kind"},
+                    BrokenCase{"TextOfAnotherKind", Broken::Bytes,
+                               "[Settings]\r\nProject=C:\\x.MCP\r\nDefaultTarget=Meier\r\n",
+                               "not a valid file of its kind"},
+                    BrokenCase{"LargerThanTheReaderTakes", Broken::Bytes,
+                               std::string(5000, '1') + "\t1\t\t1\tx\t\r\n",
+                               "larger than 4096 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class BrokenPartnerConfiguration : public MirrorTest,
+                                   public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenPartnerConfiguration, IsRefusedOnceAndTheSettingsKept) {
+    MakeBroken(GetParam(), m_partner, kBase + 10);
+    WriteFile(m_partnerCatalogue, "1\t1\tMeier\t1\tKessel\t\r\n", kBase);
+    const std::string refused = std::string("Morlec: Second configuration file refused (") +
+                                GetParam().fault + "), the local one is kept\r\n\t" + m_partner +
+                                "\n";
+    PassWithin([this] { Pass(); }, m_partner);
+    PassWithin([this] { Pass(); }, m_partner);
+    EXPECT_EQ(m_owner.lines, Lines{refused});
+    EXPECT_EQ(ReadWholeFile(m_local), "[Settings]\r\nTxtComming=lokal\r\n");
+    EXPECT_EQ(m_owner.settingsReloads, 0);
+    EXPECT_EQ(m_settings.m_strTxtComming, "lokal");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, BrokenPartnerConfiguration,
+    testing::Values(BrokenCase{"Fifo", Broken::Fifo, "", "no regular file"},
+                    BrokenCase{"LinkToDevZero", Broken::EndlessDevice, "", "no regular file"},
+                    BrokenCase{"Empty", Broken::Bytes, "", "not a valid file of its kind"},
+                    BrokenCase{"BinaryGarbage", Broken::Bytes, kCatalogueNoise,
+                               "not a valid file of its kind"},
+                    BrokenCase{"LargerThanTheReaderTakes", Broken::Bytes,
+                               "[Settings]\r\n" + std::string(kProfileMaxSize, ';'),
+                               "larger than 4194304 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class BrokenLocalConfiguration : public MirrorTest,
+                                 public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenLocalConfiguration, IsNotReadAgainAndSaysSoOnce) {
+    m_settings.m_strCfgPath2.clear();
+    MakeBroken(GetParam(), m_local, kBase + 10);
+    const std::string refused = std::string("Morlec: Configuration file not read again (") +
+                                GetParam().fault + "), the settings are kept\r\n\t" + m_local +
+                                "\n";
+    PassWithin([this] { Pass(); }, m_local);
+    PassWithin([this] { Pass(); }, m_local);
+    EXPECT_EQ(m_owner.lines, Lines{refused});
+    EXPECT_EQ(m_owner.settingsReloads, 0);
+    EXPECT_EQ(m_settings.m_strTxtComming, "lokal");
+
+    // Mended, it is read again.
+    std::filesystem::remove_all(m_local);
+    WriteFile(m_local, "[Settings]\r\nTxtComming=wieder gut\r\n", kBase + 20);
+    Pass();
+    EXPECT_EQ(m_owner.settingsReloads, 1);
+    EXPECT_EQ(m_settings.m_strTxtComming, "wieder gut");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, BrokenLocalConfiguration,
+    testing::Values(BrokenCase{"Folder", Broken::Folder, "", "no regular file"},
+                    BrokenCase{"Fifo", Broken::Fifo, "", "no regular file"},
+                    BrokenCase{"Empty", Broken::Bytes, "", "not a valid file of its kind"},
+                    BrokenCase{"BinaryGarbage", Broken::Bytes, kCatalogueNoise,
+                               "not a valid file of its kind"},
+                    BrokenCase{"LargerThanTheReaderTakes", Broken::Bytes,
+                               "[Settings]\r\n" + std::string(kProfileMaxSize, ';'),
+                               "larger than 4194304 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +277,26 @@ TEST(ServerNameTest, OnlyNetworkPathsNameTheServer) {
     }
     EXPECT_EQ(PagerClientCallId("Anlage_SRV1", 1042), "Anlage_SRV1:1042");
     EXPECT_EQ(PagerClientCallId("", -5), ":-5");
+}
+
+TEST(ServerNameTest, CallIdNumberTakesExactlyWhatTheWriterWrites) {
+    // Every number the writer can produce reads back.
+    for (int32_t number : {0, 1, 42, 1001, -1, -5, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(number);
+        const std::string id = PagerClientCallId("", number);
+        int32_t read = 7;
+        ASSERT_TRUE(PagerCallIdNumber(id.substr(1), &read));
+        EXPECT_EQ(read, number);
+    }
+    // Anything else names no message.
+    for (const char* text :
+         {"", "0x3E9", "1001junk", " +1002", "+1002", " 1002", "1002 ", "007", "00", "-0", "-",
+          "2147483648", "-2147483649", "4294967295", "1e3", "1,5", "\t42"}) {
+        SCOPED_TRACE(text);
+        int32_t read = 7;
+        EXPECT_FALSE(PagerCallIdNumber(text, &read));
+        EXPECT_EQ(read, 7);
+    }
 }
 
 TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {

@@ -1,7 +1,6 @@
 #include "tests/unit/station/stationfixture.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -28,38 +27,48 @@ constexpr uint32_t kOpenedAt = 100000;
 
 }  // namespace
 
-HeldBackFile::HeldBackFile(const std::string& path, std::time_t time) {
-    m_path = path;
-    if (::mkfifo(path.c_str(), 0600) != 0) return;
+namespace {
+
+bool WriteDated(const std::string& path, const std::string& bytes, std::time_t time) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) return false;
+    }
     struct utimbuf times {
         time, time
     };
-    if (::utime(path.c_str(), &times) != 0) return;
-    // Open for reading and writing, a pipe opens at once; it keeps a writer, so a reader
-    // waits for bytes or the end.
-    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    return ::utime(path.c_str(), &times) == 0;
+}
+
+}  // namespace
+
+HeldBackFile::HeldBackFile(const std::string& path, std::time_t time) : m_path(path), m_time(time) {
+    m_valid = WriteDated(path, "", time);
+    m_scope.emplace(*this);
+}
+
+HeldBackFile::~HeldBackFile() {
+    Release("");
+    m_scope.reset();
 }
 
 void HeldBackFile::Release(const std::string& bytes) {
-    if (m_fd < 0) return;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    // Once the reader has taken the bytes it holds the pipe open, so closing the last writer
-    // ends its file; closed earlier, a reader that opens later would wait for a writer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int waiting = done > 0 ? 1 : 0;
-    while (waiting > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (::ioctl(m_fd, FIONREAD, &waiting) != 0) break;
-        if (waiting > 0) std::this_thread::yield();
-    }
-    ::close(m_fd);
-    m_fd = -1;
-    // Gone, so no later reader waits for a writer that never comes.
-    ::unlink(m_path.c_str());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bReleased) return;
+    WriteDated(m_path, bytes, m_time);
+    m_bReleased = true;
+    m_released.notify_all();
+}
+
+void HeldBackFile::WaitReleased() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_released.wait(lock, [this] { return m_bReleased; });
+}
+
+int HeldBackFile::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
+    if (path == m_path) WaitReleased();
+    return FsSystemBackend().OpenRead(path, file);
 }
 
 void StationTest::SetUp() {

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/fs/fsbackend.h"
 #include "sim/wincc/inprocess.h"
 #include "station/morlecstation.h"
 #include "tests/support/tempfolder.h"
@@ -27,23 +31,61 @@
 extern const char* const kLocalProject;   // C:\Projekte\Linie1\Linie1.MCP
 extern const char* const kRemoteProject;  // \\SRV1\Projekte\Plant.MCP
 
-// A file whose bytes the test holds back: a named pipe with the given modification time that
-// the test keeps open for writing, so whoever reads it waits until Release hands over the
-// bytes, sees them taken, ends the file and removes the pipe.
-class HeldBackFile {
+// A file whose bytes the test holds back: a regular file with the given modification time
+// whose readers, through the file layer, wait until Release has written the bytes. While it
+// lives it is the file layer's backend; every other path goes to the system's files.
+class HeldBackFile : public FsBackend {
 public:
     HeldBackFile(const std::string& path, std::time_t time);
-    ~HeldBackFile() { Release(""); }
+    ~HeldBackFile() override;
     HeldBackFile(const HeldBackFile&) = delete;
     HeldBackFile& operator=(const HeldBackFile&) = delete;
 
-    bool Valid() const { return m_fd >= 0; }
-    // Writes the bytes, waits until they were read, ends the file; a second call does nothing.
+    bool Valid() const { return m_valid; }
+    // Writes the bytes (the time stays) and lets the readers go on; a second call does
+    // nothing.
     void Release(const std::string& bytes);
 
+    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override;
+    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override {
+        return FsSystemBackend().CreateNew(path, file);
+    }
+    int Stat(const std::string& path, FsStatus& status) override {
+        return FsSystemBackend().Stat(path, status);
+    }
+    int StatLink(const std::string& path, FsStatus& status) override {
+        return FsSystemBackend().StatLink(path, status);
+    }
+    int ReadLink(const std::string& path, std::string& target) override {
+        return FsSystemBackend().ReadLink(path, target);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return FsSystemBackend().Rename(from, to);
+    }
+    int Remove(const std::string& path) override { return FsSystemBackend().Remove(path); }
+    int MakeFolder(const std::string& path) override { return FsSystemBackend().MakeFolder(path); }
+    int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+        return FsSystemBackend().ListFolder(path, names);
+    }
+    int SyncFolder(const std::string& path) override { return FsSystemBackend().SyncFolder(path); }
+    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override {
+        return FsSystemBackend().LockFolder(path, lock);
+    }
+    std::optional<std::string> FindFirst(const std::string& pattern) override {
+        return FsSystemBackend().FindFirst(pattern);
+    }
+
 private:
+    // Blocks until the bytes are released.
+    void WaitReleased();
+
     std::string m_path;
-    int m_fd = -1;
+    std::time_t m_time = 0;
+    bool m_valid = false;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_bReleased = false;  // guarded by m_mutex
+    std::optional<FsBackendScope> m_scope;
 };
 
 class StationTest : public testing::Test {

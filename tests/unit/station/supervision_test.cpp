@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/odk/odkbackend.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -168,6 +169,36 @@ TEST_P(ProjectStops, DisconnectsShowsString102AndCallsOnShutdown) {
 INSTANTIATE_TEST_SUITE_P(Station, ProjectStops, testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "Terminate" : "KeepRunning");
 });
+
+// A runtime that does not answer its project query in time is neither running nor stopped:
+// the tick changes nothing, however often it happens and whatever TerminateOnShutdown says;
+// a query that fails otherwise still counts as no project running.
+TEST_F(StationTest, RuntimeThatDoesNotAnswerChangesNothing) {
+    WriteConfig("[Settings]\r\nTerminateOnShutdown=1\r\n");
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    Engine().SetRedundancy(1);
+    Tick();
+    ASSERT_EQ(station.GetState(), 1);
+    const std::string connectionLine = m_view.Text(kIdcConnection);
+
+    Engine().InjectFailure(wsim::SimCall::DMGetRuntimeProject, wsim::SimFailure{kOdkErrNoAnswer});
+    m_view.TakeLog();
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(m_view.Log(), (Log{"StartTimer 1000", "StartTimer 1000", "StartTimer 1000"}));
+    EXPECT_TRUE(station.IsSupervisionConnected());
+    EXPECT_TRUE(station.Link().Connection().IsConnected());
+    EXPECT_EQ(station.GetState(), 1);
+    EXPECT_EQ(m_view.Text(kIdcConnection), connectionLine);
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+    EXPECT_TRUE(m_view.WindowActions().empty());
+
+    Engine().InjectFailure(wsim::SimCall::DMGetRuntimeProject, wsim::SimFailure{kOdkErrNoRuntime});
+    Tick();
+    EXPECT_FALSE(station.IsSupervisionConnected());
+    EXPECT_EQ(m_view.WindowActions(), Log{"end"});
+}
 
 TEST_F(StationTest, LinkThatDisconnectedItselfIsConnectedAgainAtTheNextTick) {
     RunProject();

@@ -96,10 +96,14 @@ TEST_F(CatalogFile, LineRules) {
     };
     const std::vector<Case> cases = {
         {"quoted word reads as the word", "1\t0\t\t0\t\"Wort\"\t\t5\r\n", {1}, {"Wort"}},
-        {"odd quote swallows the tabs after it",
+        {"odd quote that swallows tabs is read by the tabs alone",
          "2\t0\t\t0\t\"Text\tx\tx\r\n3\t0\t\t0\tok\t\r\n",
+         {2, 3},
+         {"\"Text", "ok"}},
+        {"quoted tab of a full line stays in its field",
+         "3\t0\t\t0\t\"a\tb\"\t\t5\r\n",
          {3},
-         {"ok"}},
+         {"a\tb"}},
         {"short lines and empty lines are skipped",
          "4\t0\t\t0\tnur fuenf\r\n\r\n5\t0\t\t0\tsechs\t\r\n",
          {5},
@@ -215,6 +219,158 @@ TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
     EXPECT_EQ(back[0].GetNumber(), static_cast<int32_t>(2147483648u));
     EXPECT_EQ(back[0].m_strText, a.m_strText);
     EXPECT_EQ(back[0].m_nPrio, -1);
+}
+
+// Texts with double quotes in every position, written and read back in each of the three
+// text fields at once; tabs and line breaks become blanks as before.
+struct QuoteCase {
+    const char* edge;
+    std::string text;
+    // What comes back; it differs from the text only where noted is set (and a tab or line
+    // break became a blank).
+    std::string storedAs;
+    bool noted;
+    // What the line today's writer made of the text (it wrote every text as it is) reads as
+    // in the WinCC text field: an earlier file reads at least as well as it did.
+    std::string earlierFileReads;
+};
+
+std::vector<QuoteCase> QuoteCases() {
+    const std::string longText = "\"" + std::string(70000, 'q') + "\" 12\" \"\xE4\xF6\xFC";
+    const std::string longOdd = std::string(70000, 'q') + "\"";
+    return {
+        {"no quote", "Kessel leer", "Kessel leer", false, "Kessel leer"},
+        {"empty", "", "", false, ""},
+        {"one quote inside", "Leitung 12\" undicht", "Leitung 12\" undicht", false,
+         "Leitung 12\" undicht"},
+        {"one quote in a name", "Mei\"er", "Mei\"er", false, "Mei\"er"},
+        {"quote at the start", "\"Zitat", "\"Zitat", false, "\"Zitat"},
+        {"quote at the end", "Zoll\"", "Zoll\"", false, "Zoll\""},
+        {"quoted word", "\"Wort\"", "\"Wort\"", false, "Wort"},
+        {"two quotes inside", "a \"b\" c", "a \"b\" c", false, "a \"b\" c"},
+        {"quote at the start and inside", "\"a\" b", "\"a\" b", false, "a\" b"},
+        {"quote inside and at the end", "a \"b\"", "a \"b\"", false, "a \"b"},
+        {"two quotes alone", "\"\"", "\"\"", false, ""},
+        {"three quotes inside", "1\" 2\" 3\" x", "1\" 2\" 3\" x", false, "1\" 2\" 3\" x"},
+        {"quotes at both ends and inside", "\"a\" \"b\"", "\"a\" \"b\"", false, "a\" \"b"},
+        {"odd quotes at both ends", "\"12\" x\"", "\"12\" x", true, "\"12\" x\""},
+        {"one quote alone", "\"", "", true, "\""},
+        {"quotes with a tab and a line break", "\"a\tb\"\r\nc\"", "\"a b\"  c", true, ""},
+        {"Latin-1 letters",
+         "Fl\xFC\"ssig \xB0"
+         "C\xA0\xFF",
+         "Fl\xFC\"ssig \xB0"
+         "C\xA0\xFF",
+         false,
+         "Fl\xFC\"ssig \xB0"
+         "C\xA0\xFF"},
+        {"longest line", longText, longText, false, longText.substr(1)},
+        {"longest line with a lone quote at its end", longOdd, longOdd, false, longOdd},
+    };
+}
+
+TEST_F(CatalogFile, TextsWithQuotesComeBackByteForByte) {
+    const std::vector<QuoteCase> cases = QuoteCases();
+    CWinCCAlarmArray array;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CWinCCAlarm alarm = Alarm(static_cast<int32_t>(i), cases[i].text);
+        alarm.m_bActive = true;
+        alarm.m_strTarget = cases[i].text;
+        alarm.m_strSendText = cases[i].text;
+        alarm.m_nPrio = 3;
+        array.Add(alarm);
+    }
+    std::vector<std::string> notes;
+    ASSERT_TRUE(array.SaveFile(kProject, nullptr, &notes));
+    // Only texts that cannot come back as they are get a line, one for each field.
+    std::vector<std::string> expectedNotes;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].noted) continue;
+        for (const char* what : {"recipients", "text", "alternative text"})
+            expectedNotes.push_back("Morlec: Message " + std::to_string(i) +
+                                    ": the last double quote of its " + what +
+                                    " cannot be stored and is left out\n");
+    }
+    EXPECT_EQ(notes, expectedNotes);
+
+    CWinCCAlarmArray back;
+    back.LoadFile(kProject);
+    ASSERT_EQ(back.GetSize(), static_cast<int>(cases.size()));
+    CWinCCAlarmArray merged;
+    for (size_t i = 0; i < cases.size(); ++i) merged.Add(Alarm(static_cast<int32_t>(i), "neu"));
+    merged.MergeFile(kProject, true);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].edge);
+        const CWinCCAlarm& alarm = back[static_cast<int>(i)];
+        EXPECT_EQ(alarm.GetNumber(), static_cast<int32_t>(i));
+        EXPECT_TRUE(alarm.m_bActive);
+        EXPECT_EQ(alarm.m_strTarget, cases[i].storedAs);
+        EXPECT_EQ(alarm.m_wClass, 0);
+        EXPECT_EQ(alarm.m_strText, cases[i].storedAs);
+        EXPECT_EQ(alarm.m_strSendText, cases[i].storedAs);
+        EXPECT_EQ(alarm.m_nPrio, 3);
+        EXPECT_EQ(merged[static_cast<int>(i)].m_strTarget, cases[i].storedAs);
+        EXPECT_EQ(merged[static_cast<int>(i)].m_strSendText, cases[i].storedAs);
+    }
+
+    // Saved again, what was stored comes back unchanged, without a line.
+    notes.clear();
+    ASSERT_TRUE(back.SaveFile(kProject, nullptr, &notes));
+    EXPECT_EQ(notes, std::vector<std::string>{});
+    CWinCCAlarmArray again;
+    again.LoadFile(kProject);
+    ASSERT_EQ(again.GetSize(), back.GetSize());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].edge);
+        EXPECT_EQ(again[static_cast<int>(i)].m_strText, cases[i].storedAs);
+        EXPECT_EQ(again[static_cast<int>(i)].m_strTarget, cases[i].storedAs);
+    }
+}
+
+TEST_F(CatalogFile, FilesOfTheEarlierWriterReadAtLeastAsWell) {
+    // The earlier writer put every text into its field as it was, so a lone quote swallowed
+    // the tabs behind it and the line was skipped.
+    for (const QuoteCase& c : QuoteCases()) {
+        if (c.text.find_first_of("\t\r\n") != std::string::npos) continue;  // no line of its own
+        SCOPED_TRACE(c.edge);
+        CWinCCAlarmArray array =
+            Loaded("5\t1\tMeier\t2\t" + c.text + "\tanders\t4\r\n6\t0\t\t0\tdanach\t\t5\r\n");
+        ASSERT_EQ(array.GetSize(), 2);
+        EXPECT_EQ(array[0].GetNumber(), 5);
+        EXPECT_EQ(array[0].m_strTarget, "Meier");
+        EXPECT_EQ(array[0].m_wClass, 2);
+        EXPECT_EQ(array[0].m_strText, c.earlierFileReads);
+        EXPECT_EQ(array[0].m_strSendText, "anders");
+        EXPECT_EQ(array[0].m_nPrio, 4);
+        EXPECT_EQ(array[1].m_strText, "danach");
+    }
+    // Quotes in two fields that merge them, in a line of seven fields and in one of six.
+    struct Merging {
+        const char* edge;
+        std::string line;
+        std::string target;
+        std::string text;
+        std::string sendText;
+        int32_t prio;
+    };
+    const Merging merging[] = {
+        {"seven fields", "5\t1\tMei\"er\t2\t12\" Leitung\tanders\t4\r\n", "Mei\"er", "12\" Leitung",
+         "anders", 4},
+        {"six fields", "5\t1\tMei\"er\t2\t12\" Leitung\tanders\r\n", "Mei\"er", "12\" Leitung",
+         "anders", 0},
+        {"two neighbours", "5\t1\tMeier\t2\tZoll\"\t\"anders\t4\r\n", "Meier", "Zoll\"", "\"anders",
+         4},
+    };
+    for (const Merging& m : merging) {
+        SCOPED_TRACE(m.edge);
+        CWinCCAlarmArray array = Loaded(m.line);
+        ASSERT_EQ(array.GetSize(), 1);
+        EXPECT_EQ(array[0].m_strTarget, m.target);
+        EXPECT_EQ(array[0].m_wClass, 2);
+        EXPECT_EQ(array[0].m_strText, m.text);
+        EXPECT_EQ(array[0].m_strSendText, m.sendText);
+        EXPECT_EQ(array[0].m_nPrio, m.prio);
+    }
 }
 
 TEST_F(CatalogFile, LongLinesComeBackWhole) {

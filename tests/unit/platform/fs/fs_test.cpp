@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fs/fsbackend.h"
@@ -225,5 +232,43 @@ TEST_P(FsTest, FolderLockIsHeldUntilItGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, FsTest, ::testing::Values(Backend::kSystem, Backend::kMemory),
                          BackendName);
+
+// A FIFO where a file is expected never holds the reader: opening it does not wait for a
+// writer, and reading it does not wait for data. The open runs on a thread of its own with a
+// deadline, and a writer that comes at the deadline frees a reader that waits after all.
+TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
+    TempFolder folder("fs-fifo");
+    ASSERT_TRUE(folder.Valid());
+    const std::string fifo = folder.Path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::promise<int> opened;
+    std::unique_ptr<FsReader> reader;
+    std::thread opener([&] { opened.set_value(FsOpenRead(fifo, reader)); });
+    std::future<int> result = opened.get_future();
+    const bool inTime = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!inTime) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    opener.join();
+    ASSERT_TRUE(inTime) << "opening a FIFO waited for a writer";
+    ASSERT_EQ(result.get(), 0);
+    FsStatus status;
+    ASSERT_EQ(reader->Status(status), 0);
+    EXPECT_EQ(status.kind, FsKind::Other);
+
+    // A writer that sends nothing: the read answers at once.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    char byte = 0;
+    size_t got = 0;
+    EXPECT_EQ(reader->Read(&byte, 1, got), EAGAIN);
+    EXPECT_EQ(got, 0u);
+    ::close(writer);
+
+    ASSERT_EQ(FsOpenRead("/dev/zero", reader), 0);
+    ASSERT_EQ(reader->Status(status), 0);
+    EXPECT_EQ(status.kind, FsKind::Other);
+}
 
 }  // namespace
