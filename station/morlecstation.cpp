@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/settingmodes.h"
+#include "pager/tavrixsend.h"
 #include "station/infocomponent.h"
 #include "station/stationtexts.h"
 
@@ -19,7 +20,8 @@ CMorlecStation::CMorlecStation(CStationView& view, bool debug)
     : m_view(view),
       m_windowThread(std::this_thread::get_id()),
       m_Diagnostics(debug),
-      m_Forwarder(m_Snapshot, m_Diagnostics, [this] { OnShutdown(); }),
+      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
+      m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_Link},
       m_TavrixRenewal(m_PagerLinks) {
@@ -52,9 +54,12 @@ void CMorlecStation::Open() {
         m_view.SetText(kIdcTextBlock, m_Settings.m_strTextBlock);
     }
     m_view.SetSelection(kIdcTargetBlock, m_Settings.m_nTargetBlock);
-    m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+    ShowStatus(UtilsLoadText(kTextNoWinCC));
 
     SetProject(m_Settings.m_strProject);
+    // The commands a former run left go out first, before anything WinCC reports now.
+    m_Outbox.OpenJournal(OutboxFileName(m_Settings.m_strProject));
+    m_Outbox.Start();
 
     m_bConnected = false;
     m_MirrorTimeout.Set(kMirrorInterval);
@@ -62,7 +67,7 @@ void CMorlecStation::Open() {
     if (GetTavrix()) {
         if (SubscribeSink()) StartSupervision(kFirstTickDelay);
     } else {
-        m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoTavrix));
+        ShowStatus(UtilsLoadText(kTextNoTavrix));
     }
 
     // The project was opened above, so the link knows by now whether it has priorities.
@@ -112,6 +117,8 @@ void CMorlecStation::Close() {
     m_nTimer = 0;
     m_Link.Connection().Disconnect();
     m_Link.Connection().CloseProject();
+    // No notification comes any more; what still waits stays in the journal for the next run.
+    m_Outbox.Stop();
     ReleaseTavrix();
 }
 

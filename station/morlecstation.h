@@ -25,6 +25,7 @@
 #include "config/settings.h"
 #include "lib/utils/utils.h"
 #include "pager/alarmforwarder.h"
+#include "pager/outbox.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
@@ -93,6 +94,7 @@ public:
 
     CWinCCInterface& Link() { return m_Link; }
     CAlarmForwarder& Forwarder() { return m_Forwarder; }
+    CPagerOutbox& Outbox() { return m_Outbox; }
     CDiagnosticsLines& Diagnostics() { return m_Diagnostics; }
     const CPagerSnapshotBoard& Snapshot() const { return m_Snapshot; }
     ComPtr<IUnknown> GetTavrix() const { return m_Tavrix.Get(); }
@@ -173,6 +175,22 @@ private:
     // Unsubscribes the sink and drops the kept object, in the order the server needs.
     void ReleaseTavrix();
 
+    // ---- Tavrix state on the window ------------------------------------------------------
+
+    // The status text and lamp the supervision decides: kept, and shown while the outbox
+    // has nothing to report; the tray follows the lamp.
+    void ShowStatus(const std::string& text);
+    void ShowStationLamp(int bitmap);
+    // Once a tick: while Tavrix cannot be reached or commands wait, lamp 137 and a status
+    // line saying so; back to the kept text and lamp when the outbox has drained.
+    void SupervisePager();
+    void ShowDisplay();
+    // Writes the waiting commands to the diagnostics, for the diagnostics window.
+    void ListWaitingCommands();
+    // The outbox's journal of a project: in the program's folder, the project's file title,
+    // the extension "outbox".
+    static std::string OutboxFileName(const std::string& project);
+
     // ---- Partner mirroring --------------------------------------------------------------
 
     // Swaps in the outcome of a pass that has ended, then starts the next pass when one is due.
@@ -199,6 +217,7 @@ private:
     CDiagnosticsLines m_Diagnostics;
     CPagerSnapshotBoard m_Snapshot;
     CKeptTavrix m_Tavrix;
+    CPagerOutbox m_Outbox;
     CAlarmForwarder m_Forwarder;
     CWinCCInterface m_Link;
     const PagerLinks m_PagerLinks;
@@ -214,6 +233,11 @@ private:
     // "UseMessagePriority" the file holds, which memory keeps only while they are offered.
     bool m_bPriorityOffered = false;
     bool m_bPriorityChoice = true;
+
+    // What ShowStatus and ShowStationLamp were given; the pager's text while it covers them.
+    std::string m_strStatus;
+    int m_nLamp = kBmpLampDisconnected;
+    std::string m_strPagerAway;
 
     bool m_bConnected = false;
     // Id of the running supervision timer; 0 while none runs.

@@ -12,6 +12,8 @@
 
 void CMorlecStation::PublishSettings() {
     m_Snapshot.Publish(PagerMakeSnapshot(m_Settings, m_strServerName, m_nState));
+    // Events that came before the redundancy state was read are decided by it now.
+    m_Forwarder.OnStateKnown();
 }
 
 void CMorlecStation::OnHandlingChanged() {
@@ -100,6 +102,7 @@ void CMorlecStation::OnChooseProject() {
 
 void CMorlecStation::OnDiagnosticsWindow() {
     InfoShowDiagnostics();
+    ListWaitingCommands();
 }
 
 void CMorlecStation::TakeBoundValues() {

@@ -54,6 +54,7 @@ inline constexpr int kIdcDiagnosticsWindow = 1041;    // button
 inline constexpr int kBmpLampActive = 134;        // green triangle: connected, station active
 inline constexpr int kBmpLampDisconnected = 135;  // red square: not connected (template's)
 inline constexpr int kBmpLampInactive = 136;      // dark blue double bar: connected, inactive
+inline constexpr int kBmpLampPagerAway = 137;     // amber: Tavrix unreachable or pages waiting
 
 // ---- System commands -------------------------------------------------------------------
 
@@ -79,6 +80,9 @@ public:
     // Shows bitmap 134, 135 or 136 in the status lamp 1022.
     virtual void ShowLamp(int bitmap) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
+    // The tray icon shows the lamp's bitmap (134, 135, 136 or 137) and tip as its tooltip.
+    // A window without a tray ignores it.
+    virtual void ShowTrayState(int /*bitmap*/, const std::string& /*tip*/) {}
 
     // A modal message box with an OK button only.
     virtual void ShowMessageBox(const std::string& text) = 0;

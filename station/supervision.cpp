@@ -21,7 +21,13 @@ void CMorlecStation::OnTimer() {
 
     // After a restart of the Tavrix server the old subscription is dead: without a new one
     // no acknowledgement would come back.
-    if (m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) RefillTargets();
+    if (m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) {
+        RefillTargets();
+        m_Outbox.ServerBack();
+    } else if (GetTavrix() && !m_TavrixRenewal.NeedsRenewal(m_pEvSink)) {
+        // The server answers: a command waiting for its retry need not wait out the back-off.
+        m_Outbox.ServerBack();
+    }
 
     CWinCCConnection& connection = m_Link.Connection();
     std::string runtimeProject;
@@ -40,23 +46,24 @@ void CMorlecStation::OnTimer() {
         PublishSettings();
         if (connection.Connect(m_strServerName)) {
             m_bConnected = true;
-            m_view.SetText(kIdcStatus, runtimeProject);
-            m_view.ShowLamp(kBmpLampActive);
+            ShowStatus(runtimeProject);
+            ShowStationLamp(kBmpLampActive);
             // The running project's messages are the ones forwarded: its priorities decide,
             // also when WinCC started after the window opened.
             ApplyMsgPriority();
         } else {
-            m_view.SetText(kIdcStatus, UtilsLoadText(kTextConnectFailed));
+            ShowStatus(UtilsLoadText(kTextConnectFailed));
         }
     } else if (m_bConnected) {
         connection.Disconnect();
         m_bConnected = false;
-        m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+        ShowStatus(UtilsLoadText(kTextNoWinCC));
         m_view.SetText(kIdcConnection, connection.GetVersionText());
-        m_view.ShowLamp(kBmpLampDisconnected);
+        ShowStationLamp(kBmpLampDisconnected);
         OnShutdown();
     }
 
+    SupervisePager();
     if (!m_bClosed) StartSupervision(kTickInterval);
 }
 
@@ -70,5 +77,5 @@ void CMorlecStation::ShowConnectionState(int state) {
     const int field = state < std::numeric_limits<int>::max() ? state + 1 : 0;
     const std::string name = UtilsGetField(UtilsLoadText(kTextStates), field, ';', true);
     m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText() + " : " + name);
-    m_view.ShowLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
+    ShowStationLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
 }

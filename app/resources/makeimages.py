@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the status lamps (bitmaps 134, 135, 136) and the program icon (128) as PNG files.
+"""Draws the status lamps (bitmaps 134, 135, 136, 137) and the program icon (128) as PNG files.
 
 Each picture is a list of filled shapes, rendered with 4x4 supersampling so the edges are
 smooth. Run it from this folder; it writes the PNG files beside itself.
@@ -103,6 +103,12 @@ render("lamp135.png", (23, 23),
 render("lamp136.png", (23, 23),
        [(rect(5, 4, 10, 19, 1), (10, 20, 80, 255)), (rect(13, 4, 18, 19, 1), (10, 20, 80, 255)),
         (rect(6, 5, 9, 18, 0.6), (30, 50, 140, 255)), (rect(14, 5, 17, 18, 0.6), (30, 50, 140, 255))])
+# 137: Tavrix not reached or pages waiting, an amber warning triangle with a dark mark.
+render("lamp137.png", (23, 23),
+       outlined_polygon([(11.5, 4.0), (19.5, 18.5), (3.5, 18.5)], 1.16,
+                        (245, 170, 20, 255), (140, 80, 0, 255))
+       + [(rect(10.6, 8.5, 12.4, 13.8, 0.6), (60, 35, 0, 255)),
+          (rect(10.6, 15.0, 12.4, 16.8, 0.6), (60, 35, 0, 255))])
 
 
 def icon(size):

@@ -24,8 +24,10 @@ protected:
         Tick();
         return station;
     }
-    // The commands the alarm handlers sent, without the kept object's recipient request.
+    // The commands the alarm handlers sent, without the kept object's recipient request, once
+    // the outbox delivered what it holds.
     Log AlarmCommands() const {
+        EXPECT_TRUE(m_station->Outbox().WaitDrained(10000));
         Log commands;
         for (const std::string& command : m_tavrix->Commands()) {
             if (command != "[GetValue(Setup.Targets)]") commands.push_back(command);
