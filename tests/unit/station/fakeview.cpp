@@ -93,6 +93,22 @@ void FakeView::ShowLamp(int bitmap) {
     Record("ShowLamp " + std::to_string(bitmap));
 }
 
+void FakeView::ShowTrayState(int bitmap, const std::string& tip) {
+    std::lock_guard lock(m_mutex);
+    m_trayBitmap = bitmap;
+    m_trayTip = tip;
+}
+
+int FakeView::TrayBitmap() const {
+    std::lock_guard lock(m_mutex);
+    return m_trayBitmap;
+}
+
+std::string FakeView::TrayTip() const {
+    std::lock_guard lock(m_mutex);
+    return m_trayTip;
+}
+
 void FakeView::SetCaption(const std::string& caption) {
     std::lock_guard lock(m_mutex);
     m_caption = caption;

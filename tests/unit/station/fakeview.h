@@ -31,6 +31,8 @@ public:
     void SetItems(int id, const std::vector<std::string>& items) override;
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
+    // Kept, not logged: the tray follows every lamp and status change.
+    void ShowTrayState(int bitmap, const std::string& tip) override;
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
@@ -52,6 +54,8 @@ public:
     bool Enabled(int id) const;
     std::vector<std::string> Items(int id) const;
     int Lamp() const;
+    int TrayBitmap() const;
+    std::string TrayTip() const;
     std::string Caption() const;
     std::vector<std::string> MessageBoxes() const;
     std::vector<uint32_t> Timers() const;
@@ -89,6 +93,8 @@ private:
     std::map<int, bool> m_enabled;
     std::map<int, std::vector<std::string>> m_items;
     int m_lamp = kBmpLampDisconnected;
+    int m_trayBitmap = 0;
+    std::string m_trayTip;
     std::string m_caption = "Morlec";
     std::vector<std::string> m_messageBoxes;
     std::vector<uint32_t> m_timers;
