@@ -9,6 +9,7 @@
 #include "pager/tavrixsend.h"
 #include "platform/clock/tickcount.h"
 #include "platform/com/com.h"
+#include "platform/fs/fs.h"
 
 namespace {
 
@@ -98,6 +99,22 @@ void CPagerOutbox::Stop() {
     }
     m_wake.notify_all();
     m_sender.join();
+    // The finished commands are recorded; an empty journal goes, so a clean end leaves
+    // nothing behind. What still waits stays for the next start.
+    std::vector<std::string> lines;
+    std::vector<uint64_t> finished;
+    bool empty = false;
+    {
+        std::lock_guard lock(m_mutex);
+        finished.swap(m_done);
+        empty = m_count == 0;
+    }
+    if (!finished.empty()) Journal({}, finished, lines);
+    if (empty && m_journal.IsOpen()) {
+        m_journal.Close();
+        FsRemove(m_journalPath);
+    }
+    Write(lines);
 }
 
 bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {

@@ -63,7 +63,7 @@ public:
     // others. While the sender is stopped only; a second call changes nothing.
     void OpenJournal(const std::string& path);
     // Starts and stops the sender thread. Stop waits for a command in delivery; the
-    // commands still waiting stay in the journal.
+    // commands still waiting stay in the journal, and a journal with none is removed.
     void Start();
     void Stop();
 
