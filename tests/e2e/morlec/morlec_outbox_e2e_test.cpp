@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_plant.Start()) << m_plant.Report();
         ASSERT_TRUE(m_morlec.Valid() && m_morlec.WriteConfig(ShiftSettings(kPlantProject)) &&
-                    m_morlec.WriteCatalogue("Klaeranlage") && m_morlec.Start({"-DEBUG"}));
+                    m_morlec.WriteCatalogue("Klaeranlage") && m_morlec.Start(m_args));
         ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << m_morlec.Errors();
     }
 
@@ -60,8 +60,16 @@ protected:
         EXPECT_EQ(CountOf(journal, "REJECT"), 0u) << journal;
     }
 
+    std::vector<std::string> m_args{"-DEBUG"};
     Plant m_plant;
     MorlecProgram m_morlec;
+};
+
+// Diagnostics off, as on a station without anyone at it: each diagnostics line is a call to
+// the trace viewer, which would set the pace of the handlers instead of the outbox.
+class MorlecOutboxQuietE2eTest : public MorlecOutboxE2eTest {
+protected:
+    MorlecOutboxQuietE2eTest() { m_args.clear(); }
 };
 
 TEST_F(MorlecOutboxE2eTest, AlarmsWhileTavrixIsDownArePagedOnceInOrderWhenItIsBack) {
@@ -81,6 +89,28 @@ TEST_F(MorlecOutboxE2eTest, KilledWhileCommandsWaitPagesThemAtTheNextStart) {
     ExpectPagedOnceInOrder();
     EXPECT_TRUE(m_plant.WaitVesk("Morlec: Outbox: 4 commands of the last run waiting"))
         << m_plant.VeskOutput();
+}
+
+// 20,000 changes of one message wait for a server that answers each command 5 ms late (a
+// backlog of well over a minute): a new alarm of another message goes ahead of it.
+TEST_F(MorlecOutboxQuietE2eTest, NewAlarmBehindALongBacklogForASlowServerIsPagedWithinSeconds) {
+    ASSERT_TRUE(m_plant.Tavrix({"slow", "5"}));
+    ASSERT_TRUE(m_plant.WinCC({"storm", "20000", "--number", "1001"}));
+    ASSERT_TRUE(PollUntil([&] { return CountOf(m_plant.TavrixJournal(), CallEnd(":1001")) >= 20; }))
+        << m_plant.Report();
+    const auto raised = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1003"}));
+    ASSERT_TRUE(m_plant.WaitTavrix(CallEnd(":1003"), 5s))
+        << "sent of the storm " << CountOf(m_plant.TavrixJournal(), CallEnd(":1001")) << "\n"
+        << m_morlec.Errors();
+    const auto took = std::chrono::steady_clock::now() - raised;
+    EXPECT_LT(took, 5s);
+    RecordProperty(
+        "paged_after_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    // The backlog was still there: most of the storm's pages had not gone out yet.
+    EXPECT_LT(CountOf(m_plant.TavrixJournal(), CallEnd(":1001")), 5000u);
+    ASSERT_TRUE(m_plant.Tavrix({"slow", "0"}));
 }
 
 }  // namespace
