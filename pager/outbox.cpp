@@ -17,6 +17,11 @@ namespace {
 constexpr uint64_t kJournalRestartSize = uint64_t{1} << 20;
 // A journal that could not be written is tried again this often while commands wait.
 constexpr uint32_t kJournalRetryInterval = 30000;
+// Commands appended while the sender delivers go to the journal together: after this many
+// deliveries or this many milliseconds, whichever comes first, so one data sync serves many
+// of them during a storm and none waits long outside the journal.
+constexpr size_t kDeliveriesPerRound = 256;
+constexpr uint32_t kRoundMs = 10;
 
 bool Reached(uint32_t now, uint32_t due) {
     return static_cast<int32_t>(now - due) >= 0;
@@ -191,6 +196,8 @@ bool CPagerOutbox::Pump() {
             Index(seq);
         }
     }
+    const uint32_t roundStart = PlatformTickCount();
+    size_t delivered = 0;
     for (;;) {
         uint64_t seq = 0;
         std::string text;
@@ -229,7 +236,9 @@ bool CPagerOutbox::Pump() {
                             ", ID=" + entry.command.cliId + "\n");
         }
         Finished(seq, now, lines);
-        if (!m_incoming.empty()) {
+        ++delivered;
+        if (!m_incoming.empty() &&
+            (delivered >= kDeliveriesPerRound || now - roundStart >= kRoundMs)) {
             more = true;
             break;
         }

@@ -73,8 +73,9 @@ public:
     // The server answers again: a command waiting for its retry goes at once.
     void ServerBack();
     // One round of the sender: the commands appended go to the journal with one sync, then
-    // the waiting ones are delivered until one fails or more were appended. True when there
-    // is more to do at once.
+    // the waiting ones are delivered until one fails, none is left, or more were appended
+    // and the round has lasted long enough to give them a sync of their own. True when
+    // there is more to do at once.
     bool Pump();
 
     PagerOutboxState GetState() const;
