@@ -257,6 +257,27 @@ TEST_F(TavrixRestart, WhileTavrixIsAwayTheWindowSaysSoAndTheAlarmsWait) {
     EXPECT_EQ(m_view.TrayTip(), project);
 }
 
+// What the station decided as Master still goes out after it turned Standby; as Standby it
+// decides nothing new.
+TEST_F(TavrixRestart, PagesDecidedAsMasterAreDeliveredAfterTheSwitchToStandby) {
+    CMorlecStation& station = ConnectWithDiagnostics();
+    m_tavrix->createError = CO_E_SERVER_EXEC_FAILURE;
+    m_tavrix->Restart();
+    Engine().Raise(1);
+    WaitIdle();
+    ASSERT_TRUE(PollUntil([&] { return station.Outbox().GetState().unreachable; }));
+    Engine().SetRedundancy(2);
+    Tick();
+    ASSERT_EQ(station.GetState(), 2);
+    Engine().Raise(2);
+    WaitIdle();
+    m_tavrix->createError = S_OK;
+    Tick();
+    const Log commands = AlarmCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(ParseTavrixCommand(commands[0]).fields.at(5), ":1");
+}
+
 // An alarm right after the connection, before the redundancy state was read, is decided by
 // the state once it is known: paged on the master, dropped on the standby.
 class EarlyAlarm : public Alarms, public testing::WithParamInterface<std::pair<int32_t, size_t>> {};
