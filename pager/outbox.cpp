@@ -96,14 +96,97 @@ void CPagerOutbox::Start() {
     m_sender = std::thread([this] { Run(); });
 }
 
-void CPagerOutbox::Stop() {
+bool CPagerOutbox::StopSender() {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_sender.joinable()) return;
+        if (!m_sender.joinable()) return false;
         m_bStop = true;
     }
     m_wake.notify_all();
     m_sender.join();
+    return true;
+}
+
+void CPagerOutbox::MoveJournal(const std::string& path) {
+    if (m_journalPath.empty() || path == m_journalPath) return;
+    const bool running = StopSender();
+    std::vector<std::string> lines;
+    std::vector<uint64_t> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        finished.swap(m_done);
+    }
+    // Recorded in the old file first, so that a move that breaks off sends nothing twice.
+    if (!finished.empty()) Journal({}, finished, lines);
+
+    COutboxJournal next;
+    std::vector<COutboxJournal::Entry> left;
+    uint64_t torn = 0;
+    int error = next.Open(path, left, torn);
+    if (torn > 0) {
+        lines.push_back(
+            UtilsFormatText("Morlec: Outbox: journal %s: damaged end of %llu bytes cut\n",
+                            path.c_str(), static_cast<unsigned long long>(torn)));
+    }
+    std::vector<COutboxJournal::Entry> all;
+    size_t waiting = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        // Numbered again: the new file's commands first, then those of this run in their order.
+        std::vector<Entry> entries;
+        const uint32_t now = PlatformTickCount();
+        for (COutboxJournal::Entry& one : left) {
+            Entry entry;
+            entry.command = std::move(one.command);
+            entry.since = now;
+            entry.fromJournal = true;
+            m_bytes += entry.command.text.size();
+            ++m_count;
+            entries.push_back(std::move(entry));
+        }
+        for (auto& [seq, entry] : m_waiting) entries.push_back(std::move(entry));
+        for (auto& [seq, entry] : m_incoming) entries.push_back(std::move(entry));
+        m_waiting.clear();
+        m_incoming.clear();
+        m_byCall.clear();
+        m_comesFirst.clear();
+        // The head that failed may no longer be the head; the back-off it reached stays.
+        m_bRetrying = false;
+        uint64_t seq = 1;
+        for (Entry& entry : entries) {
+            all.push_back({seq, entry.command});
+            m_waiting.emplace(seq, std::move(entry));
+            Index(seq);
+            ++seq;
+        }
+        m_nextSeq = seq;
+        waiting = m_count;
+    }
+    if (error == 0) error = next.Restart(all);
+    const std::string old = m_journalPath;
+    m_journalPath = path;
+    if (error == 0) {
+        m_journal.Close();
+        FsRemove(old);
+        m_journal = std::move(next);
+        m_bJournalFailed = false;
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: journal moved to %s, %zu commands waiting\n", path.c_str(), waiting));
+    } else {
+        // The old file keeps what it held; the rest waits in memory until a journal is written.
+        m_journal.Close();
+        m_bJournalFailed = true;
+        m_journalRetryAt = PlatformTickCount() + kJournalRetryInterval;
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
+            path.c_str(), std::strerror(error)));
+    }
+    Write(lines);
+    if (running) Start();
+}
+
+void CPagerOutbox::Stop() {
+    if (!StopSender()) return;
     // The finished commands are recorded; an empty journal goes, so a clean end leaves
     // nothing behind. What still waits stays for the next start.
     std::vector<std::string> lines;

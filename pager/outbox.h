@@ -62,6 +62,10 @@ public:
     // Opens the journal at path and takes in the commands a former run left, ahead of all
     // others. While the sender is stopped only; a second call changes nothing.
     void OpenJournal(const std::string& path);
+    // The project changed: the journal moves to path. Commands a former run left there go
+    // first, then those waiting here; the old file goes once the new one holds them all.
+    // The window thread; the sender pauses meanwhile.
+    void MoveJournal(const std::string& path);
     // Starts and stops the sender thread. Stop waits for a command in delivery; the
     // commands still waiting stay in the journal, and a journal with none is removed.
     void Start();
@@ -98,6 +102,8 @@ private:
     };
 
     void Run();
+    // Ends the sender thread; true when it ran.
+    bool StopSender();
     // The caller holds m_mutex for these.
     void Index(uint64_t seq);
     void Remove(uint64_t seq);

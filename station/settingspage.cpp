@@ -165,6 +165,9 @@ void CMorlecStation::ApplyProjectPath(const std::string& path) {
     m_view.SetText(kIdcProject, project);
     m_view.SetCaption(MakeCaption(path));
     if (!project.empty()) m_Link.Connection().OpenProject(project);
+    // The pages still to go belong to the station, whatever the project; their journal is
+    // the project's (nothing happens before the outbox opened its first one).
+    m_Outbox.MoveJournal(OutboxFileName(project));
     ApplyEnabling();
 }
 

@@ -180,6 +180,37 @@ TEST_F(OutboxTest, WaitingCommandsOfAFormerRunGoFirstAndOnlyOnce) {
     EXPECT_EQ(m_server.taken.size(), 3u);
 }
 
+// A project change moves the journal: the new project's file gets what waits, after the
+// commands a former run of that project left, and the old file goes.
+TEST_F(OutboxTest, JournalMovesWithTheProject) {
+    const char* const other = "/prog/Linie2.outbox";
+    m_server.failure = RPC_E_SERVER_UNAVAILABLE;
+    {
+        auto former = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer());
+        former->OpenJournal(other);
+        former->Append(GoneCid(5));
+        former->Pump();
+    }
+    auto outbox = NewOutbox();
+    outbox->Append(Send2(1));
+    outbox->Append(SignCid(1));
+    outbox->Pump();
+    outbox->MoveJournal(other);
+    EXPECT_FALSE(m_files.ReadFile(kJournal).has_value());
+    EXPECT_EQ(outbox->GetState().waiting, 3u);
+    EXPECT_EQ(m_owner.Lines().back(),
+              "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
+    {
+        FakeOwner owner;
+        CPagerOutbox reopened(owner, m_server.Deliverer());
+        reopened.OpenJournal(other);
+        EXPECT_EQ(reopened.GetState().waiting, 3u);
+    }
+    m_server.failure = S_OK;
+    outbox->Pump();
+    EXPECT_EQ(m_server.taken, (Lines{GoneCid(5).text, Send2(1).text, SignCid(1).text}));
+}
+
 TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
     {
         auto outbox = NewOutbox();
