@@ -68,7 +68,7 @@ protected:
     // Waits until every come and every go reached the server, those that waited while it
     // was away too, then checks that none reached it twice but one the diagnostics named as
     // possibly sent twice (the connection broke after the server took it).
-    void ExpectEveryCommandDelivered(const std::string& diagnostics) {
+    void ExpectEveryCommandDelivered(bool diagnosticsRun) {
         const size_t comes = m_expected.Comes();
         const bool settled = PollUntil(
             [&] {
@@ -77,10 +77,21 @@ protected:
             },
             30s);
         const std::string journal = Journal();
-        const size_t announced = CountOf(diagnostics, "Tavrix may have it twice");
         EXPECT_TRUE(settled) << "send2 " << CountOf(journal, "send2(") << ", GoneCid "
                              << CountOf(journal, "GoneCid(") << " of " << comes << " each\n"
                              << m_station.Report();
+        // The line naming a command sent again follows its delivery a little later.
+        size_t announced = 0;
+        const auto within = [&] {
+            announced = diagnosticsRun ? CountOf(Diagnostics(), "Tavrix may have it twice") : 0;
+            for (const auto& [number, count] : m_expected.comes) {
+                if (CountOf(journal, CallEnd(Cliid(number))) > count + announced ||
+                    CountOf(journal, GoneLine(Cliid(number))) > count + announced)
+                    return false;
+            }
+            return true;
+        };
+        PollUntil(within, 5s);
         for (const auto& [number, count] : m_expected.comes) {
             EXPECT_LE(CountOf(journal, CallEnd(Cliid(number))), count + announced) << number;
             EXPECT_LE(CountOf(journal, GoneLine(Cliid(number))), count + announced) << number;
@@ -125,7 +136,7 @@ TEST_F(PeersDrillTest, TavrixKilledMidStormAndStartedAgain) {
     m_station.Use();
     ASSERT_TRUE(m_station.GetPlant().StartTavrix()) << m_station.Report();
     ExpectForwardingAgain();
-    ExpectEveryCommandDelivered(Diagnostics());
+    ExpectEveryCommandDelivered(true);
 
     // The kept object and the sink are made again at a supervision tick: a recipient's
     // acknowledgement reaches WinCC again, and the recipient list could be read.
@@ -146,7 +157,7 @@ TEST_P(PeersDrillWinCCTest, WinCCKilledAndStartedAgain) {
     const bool waitUntilNoticed = GetParam();
     Flow();
     if (HasFatalFailure()) return;
-    ExpectEveryCommandDelivered(Diagnostics());
+    ExpectEveryCommandDelivered(true);
     const size_t services = CountOf(Diagnostics(), " OK(");
 
     m_station.GetPlant().WinCCProcess().Kill();
@@ -167,7 +178,7 @@ TEST_P(PeersDrillWinCCTest, WinCCKilledAndStartedAgain) {
 
     // The new station's messages start unraised, like the old one's after each batch.
     ExpectForwardingAgain();
-    ExpectEveryCommandDelivered(Diagnostics());
+    ExpectEveryCommandDelivered(true);
     EXPECT_TRUE(StillRuns(m_station.Morlec().Process())) << m_station.Report();
 }
 
@@ -196,7 +207,7 @@ TEST_F(PeersDrillTest, VeskKilledWhileDiagnosticsAreOn) {
     if (HasFatalFailure()) return;
 
     // No diagnostics line told of a failure, and no command was lost.
-    ExpectEveryCommandDelivered("");
+    ExpectEveryCommandDelivered(false);
     const std::string journal = Journal();
     EXPECT_EQ(CountOf(journal, "send2("), m_expected.Comes()) << m_station.Report();
     EXPECT_EQ(CountOf(journal, "GoneCid("), m_expected.Comes()) << m_station.Report();
