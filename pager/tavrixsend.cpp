@@ -3,6 +3,12 @@
 #include "platform/tavrix/tavrix.h"
 
 std::string PagerSendAlarmCommand(const std::string& command) {
+    bool handedOver = false;
+    return PagerDeliverAlarmCommand(command, handedOver);
+}
+
+std::string PagerDeliverAlarmCommand(const std::string& command, bool& handedOver) {
+    handedOver = false;
     // The result is ignored: the thread may already have joined the apartment.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
@@ -11,6 +17,7 @@ std::string PagerSendAlarmCommand(const std::string& command) {
         CoCreateInstance(CLSID_Tavrix, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.ReceiveVoid()));
     if (!unknown) throw ComError(E_POINTER);
     ComCheck(OleRun(unknown.Get()));
+    handedOver = true;
     return PagerCommandResult(unknown.Get(), command);
 }
 

@@ -11,6 +11,9 @@
 // the calling thread, creates a new object from CLSID_Tavrix, puts it into the running
 // state, sends the command, releases the object and returns the server's result text.
 std::string PagerSendAlarmCommand(const std::string& command);
+// The same; handedOver is set once the new object exists and is handed the text, so that a
+// failure after it may have left the command with the server.
+std::string PagerDeliverAlarmCommand(const std::string& command, bool& handedOver);
 
 // Whether a result text is the server's refusal of a command ("ERROR: <reason>").
 bool PagerIsRefusal(const std::string& result);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/settingmodes.h"
+#include "pager/tavrixsend.h"
 #include "station/infocomponent.h"
 #include "station/stationtexts.h"
 
@@ -19,7 +20,8 @@ CMorlecStation::CMorlecStation(CStationView& view, bool debug)
     : m_view(view),
       m_windowThread(std::this_thread::get_id()),
       m_Diagnostics(debug),
-      m_Forwarder(m_Snapshot, m_Diagnostics, [this] { OnShutdown(); }),
+      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
+      m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder),
       m_AckKeeper(m_Link, m_Forwarder),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
@@ -56,14 +58,17 @@ void CMorlecStation::Open() {
         m_view.SetText(kIdcTextBlock, m_Settings.m_strTextBlock);
     }
     m_view.SetSelection(kIdcTargetBlock, m_Settings.m_nTargetBlock);
-    m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+    ShowStatus(UtilsLoadText(kTextNoWinCC));
 
     SetProject(m_Settings.m_strProject);
+    // The commands a former run left go out first, before anything WinCC reports now.
+    m_Outbox.OpenJournal(OutboxFileName(m_Settings.m_strProject));
+    m_Outbox.Start();
 
     m_bConnected = false;
     m_MirrorTimeout.Set(kMirrorInterval);
 
-    if (!GetTavrix()) m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoTavrix));
+    if (!GetTavrix()) ShowStatus(UtilsLoadText(kTextNoTavrix));
     // Without a subscribed sink no acknowledgement would come back, so the station does not
     // connect to WinCC yet; the timer runs all the same and tries the server again at every
     // tick, so a station started before its Tavrix server connects as soon as it answers.
@@ -118,6 +123,8 @@ void CMorlecStation::Close() {
     m_nTimer = 0;
     m_Link.Connection().Disconnect();
     m_Link.Connection().CloseProject();
+    // No notification comes any more; what still waits stays in the journal for the next run.
+    m_Outbox.Stop();
     ReleaseTavrix();
 }
 

@@ -27,6 +27,7 @@
 #include "config/windowsizes.h"
 #include "lib/utils/utils.h"
 #include "pager/alarmforwarder.h"
+#include "pager/outbox.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
@@ -99,6 +100,7 @@ public:
     CWinCCInterface& Link() { return m_Link; }
     CWinCCAckKeeper& AckKeeper() { return m_AckKeeper; }
     CAlarmForwarder& Forwarder() { return m_Forwarder; }
+    CPagerOutbox& Outbox() { return m_Outbox; }
     CDiagnosticsLines& Diagnostics() { return m_Diagnostics; }
     const CPagerSnapshotBoard& Snapshot() const { return m_Snapshot; }
     ComPtr<IUnknown> GetTavrix() const { return m_Tavrix.Get(); }
@@ -185,8 +187,6 @@ private:
     // Group box 1025 gets the runtime's version text, or its own title while there is none.
     void ShowConnectionCaption();
 
-    // The lamp shows bitmap; the tray icon the same with the caption and the state in words.
-    void ShowLamp(int bitmap);
     void HandleShutdown();
     bool OnWindowThread() const;
 
@@ -225,6 +225,22 @@ private:
     // The status line and lamp as the supervision shows them, once the project is ours again.
     void ShowOwnStatus();
 
+    // ---- Tavrix state on the window ------------------------------------------------------
+
+    // The status text and lamp the supervision decides: kept, and shown while the outbox
+    // has nothing to report; the tray follows the lamp.
+    void ShowStatus(const std::string& text);
+    void ShowStationLamp(int bitmap);
+    // Once a tick: while Tavrix cannot be reached or commands wait, lamp 137 and a status
+    // line saying so; back to the kept text and lamp when the outbox has drained.
+    void SupervisePager();
+    void ShowDisplay();
+    // Writes the waiting commands to the diagnostics, for the diagnostics window.
+    void ListWaitingCommands();
+    // The outbox's journal of a project: in the program's folder, the project's file title,
+    // the extension "outbox".
+    static std::string OutboxFileName(const std::string& project);
+
     // ---- Partner mirroring --------------------------------------------------------------
 
     // Swaps in the outcome of a pass that has ended, then starts the next pass when one is due.
@@ -255,6 +271,7 @@ private:
     CDiagnosticsLines m_Diagnostics;
     CPagerSnapshotBoard m_Snapshot;
     CKeptTavrix m_Tavrix;
+    CPagerOutbox m_Outbox;
     CAlarmForwarder m_Forwarder;
     CWinCCInterface m_Link;
     // The sink's acknowledgements go through it to the link: kept while the link is down.
@@ -273,18 +290,20 @@ private:
     bool m_bPriorityOffered = false;
     bool m_bPriorityChoice = true;
 
+    // What ShowStatus and ShowStationLamp were given; the pager's text while it covers them.
+    std::string m_strStatus;
+    int m_nLamp = kBmpLampDisconnected;
+    std::string m_strPagerAway;
+
     bool m_bConnected = false;
     CNotificationBacklog m_Backlog;
     // The station opened without a kept object or a subscribed sink: the ticks try to make
     // them and connect to WinCC only once they exist.
     bool m_bWaitingForTavrix = false;
 
-    // The note in the status line, the status it covers, and the ticks it has left.
+    // The note in the status line and the ticks it has left.
     std::string m_strNote;
-    std::string m_strCoveredStatus;
     int m_nNoteTicks = 0;
-    // The bitmap the lamp shows; the tray's tooltip repeats it with m_strCaption.
-    int m_nLamp = kBmpLampDisconnected;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
     CTimeout m_MirrorTimeout;

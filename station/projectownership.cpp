@@ -34,20 +34,20 @@ void CMorlecStation::SuperviseProjectClaim() {
 }
 
 void CMorlecStation::ShowProjectServedElsewhere() {
-    m_view.SetText(kIdcStatus, kTextProjectServedElsewhere);
-    if (m_bConnected) ShowLamp(kBmpLampInactive);
+    ShowStatus(kTextProjectServedElsewhere);
+    if (m_bConnected) ShowStationLamp(kBmpLampInactive);
 }
 
 void CMorlecStation::ShowOwnStatus() {
     std::string runtimeProject;
     if (m_bConnected && m_Link.Connection().GetRuntimeProject(runtimeProject)) {
-        m_view.SetText(kIdcStatus, runtimeProject);
+        ShowStatus(runtimeProject);
         if (m_nState == kRedundancyNotRead) {
-            ShowLamp(kBmpLampActive);
+            ShowStationLamp(kBmpLampActive);
         } else {
             ShowConnectionState(m_nState);
         }
     } else {
-        m_view.SetText(kIdcStatus, UtilsLoadText(GetTavrix() ? kTextNoWinCC : kTextNoTavrix));
+        ShowStatus(UtilsLoadText(GetTavrix() ? kTextNoWinCC : kTextNoTavrix));
     }
 }

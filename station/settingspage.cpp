@@ -15,6 +15,8 @@ void CMorlecStation::PublishSettings() {
     PagerSnapshot snapshot = PagerMakeSnapshot(m_Settings, m_strServerName, m_nState);
     snapshot.m_bProjectOwned = m_bProjectOwned;
     m_Snapshot.Publish(std::move(snapshot));
+    // Events that came before the redundancy state was read are decided by it now.
+    m_Forwarder.OnStateKnown();
 }
 
 void CMorlecStation::OnHandlingChanged() {
@@ -89,7 +91,6 @@ void CMorlecStation::ReportSettingsWrite(bool written) {
 }
 
 void CMorlecStation::ShowNote(const std::string& note) {
-    if (m_nNoteTicks == 0) m_strCoveredStatus = m_view.GetText(kIdcStatus);
     m_strNote = note;
     m_nNoteTicks = kNoteTicks;
     m_view.SetText(kIdcStatus, note);
@@ -97,7 +98,8 @@ void CMorlecStation::ShowNote(const std::string& note) {
 
 void CMorlecStation::AgeNote() {
     if (m_nNoteTicks == 0 || --m_nNoteTicks > 0) return;
-    if (m_view.GetText(kIdcStatus) == m_strNote) m_view.SetText(kIdcStatus, m_strCoveredStatus);
+    // A status shown meanwhile has replaced the note already.
+    if (m_view.GetText(kIdcStatus) == m_strNote) ShowDisplay();
 }
 
 void CMorlecStation::OnDiagnoseClicked() {
@@ -116,6 +118,7 @@ void CMorlecStation::OnChooseProject() {
 
 void CMorlecStation::OnDiagnosticsWindow() {
     InfoShowDiagnostics();
+    ListWaitingCommands();
 }
 
 void CMorlecStation::TakeBoundValues() {
@@ -180,8 +183,12 @@ void CMorlecStation::ApplyProjectPath(const std::string& path) {
     m_view.SetCaption(m_strCaption);
     // The caption names the instance: the endpoint moves with it.
     ClaimProject();
-    m_view.ShowTrayState(m_nLamp, LampTip(m_strCaption, m_nLamp));
+    // The tray's tooltip names the caption.
+    ShowDisplay();
     if (!project.empty()) m_Link.Connection().OpenProject(project);
+    // The pages still to go belong to the station, whatever the project; their journal is
+    // the project's (nothing happens before the outbox opened its first one).
+    m_Outbox.MoveJournal(OutboxFileName(project));
     ApplyEnabling();
 }
 

@@ -29,7 +29,13 @@ void CMorlecStation::OnTimer() {
 
     // After a restart of the Tavrix server the old subscription is dead: without a new one
     // no acknowledgement would come back.
-    if (m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) RefillTargets();
+    if (m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) {
+        RefillTargets();
+        m_Outbox.ServerBack();
+    } else if (GetTavrix() && !m_TavrixRenewal.NeedsRenewal(m_pEvSink)) {
+        // The server answers: a command waiting for its retry need not wait out the back-off.
+        m_Outbox.ServerBack();
+    }
 
     CWinCCConnection& connection = m_Link.Connection();
     std::string runtimeProject;
@@ -55,8 +61,8 @@ void CMorlecStation::OnTimer() {
         PublishSettings();
         if (connection.Connect(m_strServerName)) {
             m_bConnected = true;
-            m_view.SetText(kIdcStatus, runtimeProject);
-            ShowLamp(kBmpLampActive);
+            ShowStatus(runtimeProject);
+            ShowStationLamp(kBmpLampActive);
             // The running project's messages are the ones forwarded: its priorities decide,
             // also when WinCC started after the window opened.
             ApplyMsgPriority();
@@ -66,14 +72,14 @@ void CMorlecStation::OnTimer() {
             // every connect without an answer.
             ShowConnectionState(connection.GetRedundancyState());
         } else {
-            m_view.SetText(kIdcStatus, UtilsLoadText(kTextConnectFailed));
+            ShowStatus(UtilsLoadText(kTextConnectFailed));
         }
     } else if (m_bConnected) {
         connection.Disconnect();
         m_bConnected = false;
-        m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+        ShowStatus(UtilsLoadText(kTextNoWinCC));
         ShowConnectionCaption();
-        ShowLamp(kBmpLampDisconnected);
+        ShowStationLamp(kBmpLampDisconnected);
         OnShutdown();
     }
 
@@ -82,6 +88,7 @@ void CMorlecStation::OnTimer() {
     m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected(),
                           IsActiveStation(m_nState));
     WatchNotificationBacklog(runs && m_bConnected ? runtimeProject : std::string());
+    SupervisePager();
 
     if (!m_bClosed) StartSupervision(kTickInterval);
 }
@@ -96,13 +103,7 @@ void CMorlecStation::ShowConnectionState(int state) {
     const int field = state < std::numeric_limits<int>::max() ? state + 1 : 0;
     const std::string name = UtilsGetField(UtilsLoadText(kTextStates), field, ';', true);
     m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText() + " : " + name);
-    ShowLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
-}
-
-void CMorlecStation::ShowLamp(int bitmap) {
-    m_nLamp = bitmap;
-    m_view.ShowLamp(bitmap);
-    m_view.ShowTrayState(bitmap, LampTip(m_strCaption, bitmap));
+    ShowStationLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
 }
 
 void CMorlecStation::ShowConnectionCaption() {
@@ -118,9 +119,8 @@ void CMorlecStation::WatchNotificationBacklog(const std::string& runtimeProject)
     const bool was = m_Backlog.IsCongested();
     for (const std::string& line : m_Backlog.Watch(backlog)) m_Diagnostics.WriteDiagnostics(line);
     if (m_Backlog.IsCongested()) {
-        m_view.SetText(kIdcStatus, m_Backlog.StatusText());
+        ShowStatus(m_Backlog.StatusText());
     } else if (was) {
-        m_view.SetText(kIdcStatus,
-                       runtimeProject.empty() ? UtilsLoadText(kTextNoWinCC) : runtimeProject);
+        ShowStatus(runtimeProject.empty() ? UtilsLoadText(kTextNoWinCC) : runtimeProject);
     }
 }

@@ -25,7 +25,7 @@ bool CMorlecStation::WaitForTavrix() {
     m_bWaitingForTavrix = false;
     RefillTargets();
     // The status the opening would have shown with a server; this tick goes on to connect.
-    m_view.SetText(kIdcStatus, UtilsLoadText(kTextNoWinCC));
+    ShowStatus(UtilsLoadText(kTextNoWinCC));
     return true;
 }
 

@@ -375,5 +375,29 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).</source>
         <translation>The setting could not be stored (see the diagnostics).</translation>
     </message>
+    <message>
+        <source>Tavrix nicht erreichbar - %1 Meldungen warten</source>
+        <translation>Tavrix not reachable - %1 messages waiting</translation>
+    </message>
+    <message>
+        <source>Tavrix nicht erreichbar - %1 Meldung wartet</source>
+        <translation>Tavrix not reachable - %1 message waiting</translation>
+    </message>
+    <message>
+        <source>%1 Meldungen warten auf Tavrix</source>
+        <translation>%1 messages waiting for Tavrix</translation>
+    </message>
+    <message>
+        <source>%1 Meldung wartet auf Tavrix</source>
+        <translation>%1 message waiting for Tavrix</translation>
+    </message>
+    <message>
+        <source>Projekt läuft schon in einem anderen Morlec - keine Weiterleitung</source>
+        <translation>Project already runs in another Morlec - nothing is forwarded</translation>
+    </message>
+    <message>
+        <source>Meldungsempfang gestaut - %1 Benachrichtigungen warten</source>
+        <translation>Notifications backed up - %1 waiting</translation>
+    </message>
 </context>
 </TS>

@@ -15,7 +15,13 @@
 //   AckRoundTrip           1,000 recipients' acknowledgements one after the other: from
 //                          asking tavrix-sim for the acknowledgement to the line in
 //                          wincc-sim's acknowledgement journal, p50 and p99
+//   OutageDrain            10,000 state changes while tavrix-sim is away, waiting in
+//                          morlec's outbox; tavrix-sim started again: the time from its
+//                          READY to the first waiting page in its journal, and the rate at
+//                          which the outbox drains
 //
+// MORLEC_BIN_DIR names the build whose programs run: the road of another build of morlec
+// (the one before its outbox) is measured on the same machine that way.
 // MORLEC_ROAD_SCALE divides the sizes (e.g. 10 for a quick look).
 
 #include <sys/inotify.h>
@@ -118,7 +124,8 @@ private:
             partial += chunk;
             size_t lines = 0;
             for (size_t at = partial.find('\n'); at != std::string::npos; at = partial.find('\n')) {
-                ++lines;
+                // The recipient table read by a renewed object is no page.
+                if (partial.compare(0, at, "ACCEPT [GetValue(Setup.Targets)]") != 0) ++lines;
                 partial.erase(0, at + 1);
             }
             std::lock_guard lock(m_mutex);
@@ -332,6 +339,58 @@ void BM_AckRoundTrip(benchmark::State& state) {
     state.counters["max_ms"] = Percentile(latencies, 1.0);
 }
 BENCHMARK(BM_AckRoundTrip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OutageDrain(benchmark::State& state) {
+    FindBuild();
+    const uint32_t messages = Scaled(2000);
+    const uint32_t changes = Scaled(10000);
+    double rate = 0;
+    double firstMs = 0;
+    for (auto _ : state) {
+        Road road;
+        if (!road.Start(messages)) {
+            state.SkipWithError("road did not start");
+            return;
+        }
+        road.plant.TavrixProcess().Kill();
+        if (!WinCCRequest({"storm", std::to_string(changes)})) {
+            state.SkipWithError("wincc-sim refused the storm");
+            return;
+        }
+        // Every change is in the outbox once its journal has stopped growing for a second.
+        const std::string outbox = road.morlec.File("Klaeranlage.outbox");
+        uintmax_t size = 0;
+        auto still = Clock::now();
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() - still < std::chrono::seconds(1) && Clock::now() < deadline) {
+            std::error_code error;
+            const uintmax_t now = std::filesystem::file_size(outbox, error);
+            if (error || now != size) {
+                size = error ? 0 : now;
+                still = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        JournalWatch watch(road.plant.TavrixJournalPath());
+        if (!road.plant.StartTavrix()) {
+            state.SkipWithError("tavrix-sim did not start again");
+            return;
+        }
+        const auto ready = Clock::now();
+        if (!WaitForCount([&] { return watch.Count(); }, changes)) {
+            state.SkipWithError("the waiting pages did not arrive");
+            return;
+        }
+        const auto lines = watch.Lines();
+        firstMs = Milliseconds(lines.front() - ready);
+        const auto drained = lines[changes - 1] - lines.front();
+        state.SetIterationTime(std::chrono::duration<double>(lines[changes - 1] - ready).count());
+        rate = changes / std::max(1e-9, std::chrono::duration<double>(drained).count());
+    }
+    state.counters["first_page_ms"] = firstMs;
+    state.counters["drain_commands_per_s"] = rate;
+}
+BENCHMARK(BM_OutageDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

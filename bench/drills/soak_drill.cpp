@@ -1,7 +1,8 @@
 // The soak of a redundant pair at full length: ten minutes at 50 state changes a second, a
 // switchover every minute, a restart of the Master's tavrix-sim every three minutes. Prints
-// the figures and ends with status 1 when a page was doubled, a loss went unreported or
-// morlec's resident memory grew by more than 2 MiB after the first minute.
+// the figures and ends with status 1 when a page was lost or doubled (beyond the ones the
+// diagnostics announced) or morlec's resident memory grew by more than 2 MiB after the
+// first minute.
 
 #include <cstdio>
 #include <string>
@@ -13,9 +14,8 @@ int main() {
     std::printf("%s", SoakSummary(result).c_str());
     bool ok = result.failure.empty();
     for (const SoakStationResult& s : result.stations) {
-        ok = ok && s.excess == 0 && s.sends <= s.comes && s.gones <= s.comes &&
-             s.sends + s.failedSends >= s.comes && s.gones + s.failedGones >= s.comes &&
-             s.rejected == 0 && s.lastKiB <= s.firstKiB + 2048;
+        ok = ok && s.lost == 0 && s.doubled <= s.possibleDoubles && s.rejected == 0 &&
+             s.lastKiB <= s.firstKiB + 2048;
     }
     // The journals of ten minutes are long; their ends show what went wrong.
     constexpr size_t kReportTail = 20000;

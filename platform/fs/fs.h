@@ -52,6 +52,9 @@ public:
     virtual int SetTimes(const std::timespec& accessed, const std::timespec& modified) = 0;
     // Puts the content on the disk.
     virtual int Sync() = 0;
+    // Puts the content and what is needed to read it back on the disk, leaving the file's
+    // times to later: cheaper than Sync for a file that only grows (a journal).
+    virtual int SyncData() = 0;
     virtual int Close() = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -142,9 +143,12 @@ public:
     int Write(std::string_view data) override {
         std::lock_guard<std::mutex> lock(m_files.m_mutex);
         if (m_closed) return EBADF;
-        m_node->bytes.append(data);
+        // A full disk takes what still fits, as the system's write does, then refuses.
+        const size_t room = m_files.RoomLeft();
+        const bool fits = data.size() <= room;
+        m_node->bytes.append(data.substr(0, fits ? data.size() : room));
         m_node->modified = m_files.Now();
-        return 0;
+        return fits ? 0 : ENOSPC;
     }
 
     int SetMode(uint32_t mode) override {
@@ -164,8 +168,12 @@ public:
 
     int Sync() override {
         std::lock_guard<std::mutex> lock(m_files.m_mutex);
-        return m_closed ? EBADF : 0;
+        if (m_closed) return EBADF;
+        ++m_files.m_syncs;
+        return 0;
     }
+
+    int SyncData() override { return Sync(); }
 
     int Close() override {
         std::lock_guard<std::mutex> lock(m_files.m_mutex);
@@ -400,6 +408,23 @@ std::optional<std::string> FsMemoryBackend::FindFirst(const std::string& pattern
         if (Matches(name, entry)) return folder + entry;
     }
     return std::nullopt;
+}
+
+void FsMemoryBackend::SetSpace(std::optional<uint64_t> bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_space = bytes;
+}
+
+int FsMemoryBackend::SyncCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_syncs;
+}
+
+size_t FsMemoryBackend::RoomLeft() const {
+    if (!m_space) return SIZE_MAX;
+    uint64_t used = 0;
+    for (const auto& [key, node] : m_nodes) used += node->bytes.size();
+    return used >= *m_space ? 0 : static_cast<size_t>(*m_space - used);
 }
 
 int FsMemoryBackend::WriteFile(const std::string& path, std::string_view bytes) {

@@ -7,9 +7,9 @@
 //
 // Paths are taken apart at '/': empty and "." parts are dropped and ".." takes the part
 // before it away, without links. The root "/" and the working folder (a relative path's
-// folder) always exist. There are no symbolic links, nothing is ever full, and the file
-// search matches wildcards in the last part of a path only. Besides files and folders it
-// holds devices that read without end. Every call may come from any
+// folder) always exist. There are no symbolic links, the disk is full only when a test says
+// so (SetSpace), and the file search matches wildcards in the last part of a path only.
+// Besides files and folders it holds devices that read without end. Every call may come from any
 // thread; one lock serialises them, and a folder lock makes the next one wait.
 
 #include <condition_variable>
@@ -60,6 +60,11 @@ public:
                  const std::timespec& modified);
     // The time new files and writes get from now on; the system's clock until it is set.
     void SetNow(const std::timespec& now);
+    // How many bytes all files together may hold from now on (nothing: no limit). A write
+    // beyond it takes what fits and fails with ENOSPC.
+    void SetSpace(std::optional<uint64_t> bytes);
+    // How many times Sync or SyncData put a file on the "disk" so far.
+    int SyncCount() const;
 
 private:
     struct Node;
@@ -76,6 +81,8 @@ private:
     // 0 when key may be made: its folder exists (ENOENT, ENOTDIR otherwise).
     int CheckFolderOf(const std::string& key) const;
     std::vector<std::string> NamesIn(const std::string& key) const;
+    // Bytes a write may still add before the disk is full.
+    size_t RoomLeft() const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_unlocked;
@@ -83,4 +90,6 @@ private:
     std::set<std::string> m_lockedFolders;
     std::optional<std::timespec> m_now;
     uint64_t m_nextInode = 1;
+    std::optional<uint64_t> m_space;
+    int m_syncs = 0;
 };

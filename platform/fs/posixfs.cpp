@@ -99,6 +99,8 @@ public:
 
     int Sync() override { return Result(::fsync(m_fd)); }
 
+    int SyncData() override { return Result(::fdatasync(m_fd)); }
+
     int Close() override {
         const int fd = m_fd;
         m_fd = -1;

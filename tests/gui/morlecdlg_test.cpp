@@ -28,6 +28,7 @@
 
 #include "app/morlecdlg.h"
 #include "dialogs/dialogunits.h"
+#include "pager/outbox.h"
 #include "platform/info/aboutbox.h"
 #include "platform/info/diagnosticswindow.h"
 #include "station/autostart.h"
@@ -98,6 +99,7 @@ private slots:
     void connectedAsMaster();
     void connectedAsStandby();
     void projectRunByAnotherInstance();
+    void tavrixAwayWhilePagesWait();
 
 private:
     // Opens the window with the project configured and shows it.
@@ -827,6 +829,49 @@ void MorlecDlgTest::projectRunByAnotherInstance() {
     m_env->Tick();
     QCOMPARE(status->text(), QString::fromLatin1(kWindowProject));
     QCOMPARE(Lamp(), kBmpLampActive);
+}
+
+void MorlecDlgTest::tavrixAwayWhilePagesWait() {
+    m_env->RunProject();
+    m_env->Engine().SetRedundancy(1);
+    CMorlecDlg& window = OpenShown();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+                 QString::fromLatin1(kWindowProject));
+    m_env->Tick();
+    QCOMPARE(Lamp(), kBmpLampActive);
+
+    // Tavrix goes away while twelve pages are on their way.
+    m_env->Tavrix().createError = CO_E_SERVER_EXEC_FAILURE;
+    m_env->Tavrix().Restart();
+    CPagerOutbox& outbox = window.Station().Outbox();
+    for (int i = 1; i <= 12; ++i) {
+        const std::string id = ":" + std::to_string(i);
+        outbox.Append({PagerCommandKind::kSend2, id,
+                       "[send2(\"Bereitschaft\",\"Alarm\",\"\",0,\"Morlec\",\"" + id + "\",)]"});
+    }
+    QTRY_VERIFY(outbox.GetState().unreachable);
+    m_env->Tick();
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+             QStringLiteral("Tavrix nicht erreichbar - 12 Meldungen warten"));
+    QCOMPARE(Lamp(), kBmpLampPagerAway);
+    QVERIFY(LampShows(kBmpLampPagerAway));
+    // The tray says so too, for a hidden window.
+    QCOMPARE(window.TrayBitmap(), kBmpLampPagerAway);
+    QCOMPARE(
+        window.TrayToolTip(),
+        window.windowTitle() + QStringLiteral("\nTavrix nicht erreichbar - 12 Meldungen warten"));
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-tavrix-away")).isEmpty());
+
+    // Back: the pages go out and the window shows the connection again.
+    m_env->Tavrix().createError = S_OK;
+    m_env->Tick();
+    QVERIFY(outbox.WaitDrained(10000));
+    m_env->Tick();
+    QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
+             QString::fromLatin1(kWindowProject));
+    QCOMPARE(Lamp(), kBmpLampActive);
+    QVERIFY(LampShows(kBmpLampActive));
 }
 
 MORLEC_GUI_TEST_MAIN(MorlecDlgTest)

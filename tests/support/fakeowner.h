@@ -2,7 +2,8 @@
 
 // The parts the pager is wired to, as a test holds them: settings that tests change at any
 // time (published whole, as the station does), recorded diagnostics lines and
-// acknowledgements, a catalogue of message numbers and the kept server object.
+// acknowledgements, a catalogue of message numbers, the kept server object and an outbox
+// that delivers to the registered server when the test pumps it (no sender thread).
 
 #include <mutex>
 #include <set>
@@ -10,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "pager/outbox.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
+#include "pager/tavrixsend.h"
 
 class FakeOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
 public:
@@ -21,6 +24,7 @@ public:
     const PagerLinks& Links() const { return m_links; }
     const CPagerSnapshotBoard& Settings() const { return m_board; }
     CPagerDiagnostics& Diagnostics() { return *this; }
+    CPagerOutbox& Outbox() { return m_outbox; }
 
     PagerSnapshot GetPagerSnapshot() const { return *m_board.Get(); }
     bool IsDiagnosticsOn() override {
@@ -83,4 +87,6 @@ private:
     std::vector<int32_t> m_onceActive;
     std::set<int32_t> m_catalogue;
     const PagerLinks m_links{m_board, *this, m_tavrix, *this};
+    // Last, so it goes first: it writes lines into the members above.
+    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand};
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ protected:
     void SetUp() override {
         PagerPlantTest::SetUp();
         m_owner.Change([](PagerSnapshot& s) { s.m_strTxtComming = "KOMMT"; });
+        m_owner.Outbox().Start();
     }
     void TearDown() override {
+        m_owner.Outbox().Stop();
         m_sink->Exit();
         PagerPlantTest::TearDown();
     }
@@ -36,7 +39,7 @@ protected:
         m_owner.SetTavrix(tavrix);
     }
 
-    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
 };
 
@@ -79,17 +82,39 @@ TEST_F(PagerE2eTest, HostileTextsAndIdsCrossTheServerIntact) {
     EXPECT_EQ(m_owner.Resets(), std::vector<int32_t>{1042});
 }
 
-TEST_F(PagerE2eTest, StoppedServerGivesComErrorAndRestartedOneIsCalledAgain) {
+TEST_F(PagerE2eTest, AlarmsWhileTheServerIsDownArePagedOnceInOrderWhenItIsBack) {
     m_sim.Terminate();
-    m_forwarder.OnAlarmNew(m_alarm);
-    ASSERT_FALSE(m_owner.Lines().empty());
-    EXPECT_EQ(m_owner.Lines().back(), "Morlec: SendAlarmMessage: COM error 80080005\n");
+    const int numbers[] = {1042, 1043, 1044};
+    for (const int number : numbers) {
+        m_alarm.SetNumber(number);
+        m_forwarder.OnAlarmNew(m_alarm);
+    }
+    const auto hasLine = [&](const std::string& line) {
+        const Lines lines = m_owner.Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    ASSERT_TRUE(PollUntil([&] { return m_owner.Outbox().GetState().unreachable; }));
+    EXPECT_TRUE(hasLine("Morlec: SendAlarmMessage: COM error 80080005\n"));
 
     ASSERT_TRUE(StartSim());
-    m_forwarder.OnAlarmNew(m_alarm);
-    EXPECT_TRUE(JournalHas(
-        R"(ACCEPT [send2("Meier","KOMMT Kessel 1 Druck","",0,"Morlec","Anlage_SRV1:1042",)])"));
-    EXPECT_EQ(m_owner.Lines().back().rfind("Morlec: MsgNew(1042)", 0), 0u);
+    m_owner.Outbox().ServerBack();
+    ASSERT_TRUE(m_owner.Outbox().WaitDrained(10000));
+    const std::string journal = ReadWholeFile(m_journal);
+    size_t at = 0;
+    for (const int number : numbers) {
+        const std::string line =
+            "ACCEPT [send2(\"Meier\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\","
+            "\"Anlage_SRV1:" +
+            std::to_string(number) + "\",)]\n";
+        const size_t found = journal.find(line, at);
+        ASSERT_NE(found, std::string::npos) << number << "\n" << journal;
+        EXPECT_EQ(journal.find(line, found + 1), std::string::npos) << number;
+        at = found;
+    }
+    EXPECT_TRUE(PollUntil([&] {
+        return hasLine("Morlec: Outbox: Tavrix not reached, 3 commands waiting\n") &&
+               m_owner.Lines().back().rfind("Morlec: Outbox: drained, 3 commands sent", 0) == 0;
+    }));
 }
 
 TEST_F(PagerE2eTest, RecipientListFromTheExampleTable) {

@@ -26,7 +26,12 @@ class PagerRestartE2eTest : public PagerPlantTest {
 protected:
     PagerRestartE2eTest() : PagerPlantTest("morlec-pager-restart") {}
 
+    void SetUp() override {
+        PagerPlantTest::SetUp();
+        m_owner.Outbox().Start();
+    }
     void TearDown() override {
+        m_owner.Outbox().Stop();
         TavrixSetTimeout(kDefaultTimeoutMs);
         if (m_sink) m_sink->Exit();
         m_owner.SetTavrix({});
@@ -49,7 +54,7 @@ protected:
     }
 
     CStringArray m_list;
-    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
     ComPtr<CTavrixEvSink> m_sink;
     CTavrixRenewal m_renewal{m_owner.Links()};
 };
@@ -140,9 +145,10 @@ TEST_F(PagerRestartE2eTest, TextsTheServerWouldRefuseStillPage) {
     ASSERT_TRUE(
         JournalHas("REJECT control character: [send2(\"Mei\\x02er\",\"Kessel\",\"\",0,"
                    "\"Morlec\",\"Anlage_SRV1:1042\",)]"));
-    ASSERT_FALSE(m_owner.Lines().empty());
-    EXPECT_EQ(m_owner.Lines().back(),
-              "Morlec: SendAlarmMessage: ERROR: control character, ID=Anlage_SRV1:1042\n");
+    EXPECT_TRUE(PollUntil([&] {
+        return m_owner.Lines().back() ==
+               "Morlec: SendAlarmMessage: ERROR: control character, ID=Anlage_SRV1:1042\n";
+    }));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Morlec's peers failing while alarms flow: tavrix-sim killed in the middle of a storm,
 // wincc-sim killed, the trace viewer killed while diagnostics are on. Morlec keeps running,
-// accounts for every command it could not deliver with a diagnostics line, and forwards
+// keeps every command it could not deliver in its outbox and delivers it, and forwards
 // again as soon as the peer is back.
 
 #include <chrono>
@@ -65,26 +65,36 @@ protected:
     std::string Journal() { return m_station.GetPlant().TavrixJournal(); }
     std::string Diagnostics() { return m_station.GetPlant().VeskOutput(); }
 
-    // Waits until every come and every go either reached the server or was reported as
-    // failed, then checks that none reached it twice.
-    void ExpectEveryCommandDeliveredOrReported(const std::string& diagnostics) {
+    // Waits until every come and every go reached the server, those that waited while it
+    // was away too, then checks that none reached it twice but one the diagnostics named as
+    // possibly sent twice (the connection broke after the server took it).
+    void ExpectEveryCommandDelivered(bool diagnosticsRun) {
         const size_t comes = m_expected.Comes();
         const bool settled = PollUntil(
             [&] {
                 const std::string journal = Journal();
-                return CountOf(journal, "send2(") + CountOf(diagnostics, kSendFailed) >= comes &&
-                       CountOf(journal, "GoneCid(") + CountOf(diagnostics, kGoneFailed) >= comes;
+                return CountOf(journal, "send2(") >= comes && CountOf(journal, "GoneCid(") >= comes;
             },
             30s);
         const std::string journal = Journal();
         EXPECT_TRUE(settled) << "send2 " << CountOf(journal, "send2(") << ", GoneCid "
-                             << CountOf(journal, "GoneCid(") << ", failed "
-                             << CountOf(diagnostics, kSendFailed) << "/"
-                             << CountOf(diagnostics, kGoneFailed) << " of " << comes << " each\n"
+                             << CountOf(journal, "GoneCid(") << " of " << comes << " each\n"
                              << m_station.Report();
+        // The line naming a command sent again follows its delivery a little later.
+        size_t announced = 0;
+        const auto within = [&] {
+            announced = diagnosticsRun ? CountOf(Diagnostics(), "Tavrix may have it twice") : 0;
+            for (const auto& [number, count] : m_expected.comes) {
+                if (CountOf(journal, CallEnd(Cliid(number))) > count + announced ||
+                    CountOf(journal, GoneLine(Cliid(number))) > count + announced)
+                    return false;
+            }
+            return true;
+        };
+        PollUntil(within, 5s);
         for (const auto& [number, count] : m_expected.comes) {
-            EXPECT_LE(CountOf(journal, CallEnd(Cliid(number))), count) << number;
-            EXPECT_LE(CountOf(journal, GoneLine(Cliid(number))), count) << number;
+            EXPECT_LE(CountOf(journal, CallEnd(Cliid(number))), count + announced) << number;
+            EXPECT_LE(CountOf(journal, GoneLine(Cliid(number))), count + announced) << number;
         }
         EXPECT_EQ(CountOf(journal, "REJECT"), 0u) << journal;
     }
@@ -119,13 +129,14 @@ TEST_F(PeersDrillTest, TavrixKilledMidStormAndStartedAgain) {
     m_station.GetPlant().TavrixProcess().Kill();
     Flow();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(m_station.GetPlant().WaitVesk(kSendFailed)) << m_station.Report();
+    ASSERT_TRUE(m_station.GetPlant().WaitVesk("Morlec: Outbox: Tavrix not reached"))
+        << m_station.Report();
     EXPECT_TRUE(StillRuns(m_station.Morlec().Process())) << m_station.Report();
 
     m_station.Use();
     ASSERT_TRUE(m_station.GetPlant().StartTavrix()) << m_station.Report();
     ExpectForwardingAgain();
-    ExpectEveryCommandDeliveredOrReported(Diagnostics());
+    ExpectEveryCommandDelivered(true);
 
     // The kept object and the sink are made again at a supervision tick: a recipient's
     // acknowledgement reaches WinCC again, and the recipient list could be read.
@@ -146,7 +157,7 @@ TEST_P(PeersDrillWinCCTest, WinCCKilledAndStartedAgain) {
     const bool waitUntilNoticed = GetParam();
     Flow();
     if (HasFatalFailure()) return;
-    ExpectEveryCommandDeliveredOrReported(Diagnostics());
+    ExpectEveryCommandDelivered(true);
     const size_t services = CountOf(Diagnostics(), " OK(");
 
     m_station.GetPlant().WinCCProcess().Kill();
@@ -167,7 +178,7 @@ TEST_P(PeersDrillWinCCTest, WinCCKilledAndStartedAgain) {
 
     // The new station's messages start unraised, like the old one's after each batch.
     ExpectForwardingAgain();
-    ExpectEveryCommandDeliveredOrReported(Diagnostics());
+    ExpectEveryCommandDelivered(true);
     EXPECT_TRUE(StillRuns(m_station.Morlec().Process())) << m_station.Report();
 }
 
@@ -196,7 +207,7 @@ TEST_F(PeersDrillTest, VeskKilledWhileDiagnosticsAreOn) {
     if (HasFatalFailure()) return;
 
     // No diagnostics line told of a failure, and no command was lost.
-    ExpectEveryCommandDeliveredOrReported("");
+    ExpectEveryCommandDelivered(false);
     const std::string journal = Journal();
     EXPECT_EQ(CountOf(journal, "send2("), m_expected.Comes()) << m_station.Report();
     EXPECT_EQ(CountOf(journal, "GoneCid("), m_expected.Comes()) << m_station.Report();

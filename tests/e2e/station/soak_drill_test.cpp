@@ -1,7 +1,7 @@
 // The soak of a redundant pair at a minute's scale (bench/drills runs the ten minutes): a
-// steady stream of state changes, switchovers, restarts of the Master's tavrix-sim. No page
-// is doubled, every command that did not reach the server is accounted for by a diagnostics
-// line, and morlec's resident memory stays put.
+// steady stream of state changes, switchovers, restarts of the Master's tavrix-sim. Every
+// page reaches the server once: none lost while a server was away, none doubled; and
+// morlec's resident memory stays put.
 
 #include <cstdio>
 
@@ -34,11 +34,10 @@ TEST(SoakDrillTest, PairUnderSteadyAlarmsSwitchoversAndServerRestarts) {
     EXPECT_GE(result.switchovers, 2u) << summary;
     EXPECT_GE(result.restarts, 1u) << summary;
     for (const SoakStationResult& station : result.stations) {
-        EXPECT_EQ(station.excess, 0u) << "a page was doubled\n" << summary;
-        EXPECT_LE(station.sends, station.comes) << summary;
-        EXPECT_LE(station.gones, station.comes) << summary;
-        EXPECT_GE(station.sends + station.failedSends, station.comes) << summary;
-        EXPECT_GE(station.gones + station.failedGones, station.comes) << summary;
+        EXPECT_EQ(station.lost, 0u) << "a page was lost\n" << summary;
+        // At least once: only a command the diagnostics announced may have arrived twice.
+        EXPECT_LE(station.doubled, station.possibleDoubles) << "a page was doubled\n" << summary;
+        EXPECT_EQ(station.sends, station.comes + station.doubled) << summary;
         EXPECT_EQ(station.rejected, 0u) << summary;
         // ASan's allocator keeps freed memory in quarantine, so only a plain build's
         // figure says anything about the program.

@@ -151,17 +151,15 @@ private:
         return all;
     }
 
-    // Waits until every command the station was asked for reached its server or was
-    // reported as failed.
+    // Waits until every command the station was asked for reached its server: those that
+    // waited in the outbox while the server was away too.
     bool Settle(PairStation& station) {
         const int index = &station == m_stations[0] ? 0 : 1;
         const size_t comes = Expected(index);
         const bool settled = PollUntil(
             [&] {
                 const std::string journal = station.GetPlant().TavrixJournal();
-                const std::string lines = station.GetPlant().VeskOutput();
-                return CountOf(journal, "send2(") + CountOf(lines, kSendFailed) >= comes &&
-                       CountOf(journal, "GoneCid(") + CountOf(lines, kGoneFailed) >= comes;
+                return CountOf(journal, "send2(") >= comes && CountOf(journal, "GoneCid(") >= comes;
             },
             60s);
         return settled || Fail("station " + station.Name() + " did not account for every command");
@@ -178,11 +176,17 @@ private:
         out.failedSends = CountOf(lines, kSendFailed);
         out.failedGones = CountOf(lines, kGoneFailed);
         out.rejected = CountOf(journal, "REJECT");
+        out.possibleDoubles = CountOf(lines, "Tavrix may have it twice");
         for (uint32_t number = kFirst; number <= kLast; ++number) {
             const auto it = m_comes[index].find(number);
             const size_t comes = it == m_comes[index].end() ? 0 : it->second;
             const size_t sends = CountOf(journal, CallEnd(Cliid(number)));
+            const size_t gones = CountOf(journal, "GoneCid(" + Cliid(number) + ")");
             if (sends > comes) out.excess = std::max(out.excess, sends - comes);
+            for (const size_t sent : {sends, gones}) {
+                if (sent < comes) out.lost += comes - sent;
+                if (sent > comes) out.doubled += sent - comes;
+            }
         }
     }
 
@@ -224,9 +228,10 @@ std::string SoakSummary(const SoakResult& result) {
         const SoakStationResult& s = result.stations[i];
         out << "station " << names[i] << ": comes and goes as Master " << s.comes << " each, send2 "
             << s.sends << " (+" << s.failedSends << " reported failed), GoneCid " << s.gones
-            << " (+" << s.failedGones << " reported failed), rejected " << s.rejected
-            << ", resident " << s.firstKiB << " KiB after the first reading, " << s.lastKiB
-            << " KiB at the end\n";
+            << " (+" << s.failedGones << " reported failed), rejected " << s.rejected << ", lost "
+            << s.lost << ", doubled " << s.doubled << " (" << s.possibleDoubles
+            << " announced), resident " << s.firstKiB << " KiB after the first reading, "
+            << s.lastKiB << " KiB at the end\n";
     }
     if (!result.failure.empty()) out << "stopped: " << result.failure << "\n";
     return out.str();

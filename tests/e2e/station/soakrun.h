@@ -2,9 +2,10 @@
 
 // The soak of a redundant pair: both plants see the same steady stream of state changes,
 // the Master pages them, the roles switch over at intervals (the stream paused around each
-// switch), and the Master's tavrix-sim is killed and started again at intervals. The run
-// counts what each station was asked to forward against what reached its server and what
-// its diagnostics reported as failed, and samples morlec's resident memory.
+// switch), and the Master's tavrix-sim is killed and started again at intervals. Every page
+// decided while a server was away waits in the station's outbox and reaches the server once
+// it is back: the run counts what each station was asked to forward against what reached
+// its server, message by message (lost, doubled), and samples morlec's resident memory.
 
 #include <chrono>
 #include <cstdint>
@@ -25,14 +26,20 @@ SoakPlan LongSoak();
 SoakPlan ShortSoak();
 
 struct SoakStationResult {
-    size_t comes = 0;  // comes (and as many goes) while the station was Master
-    size_t sends = 0;  // send2 in its server's journal
-    size_t gones = 0;  // GoneCid in its server's journal
-    size_t failedSends = 0;
+    size_t comes = 0;        // comes (and as many goes) while the station was Master
+    size_t sends = 0;        // send2 in its server's journal
+    size_t gones = 0;        // GoneCid in its server's journal
+    size_t failedSends = 0;  // first failures the diagnostics reported (then retried)
     size_t failedGones = 0;
     size_t rejected = 0;
     // The most send2 of one message beyond the comes it had while the station was Master.
     size_t excess = 0;
+    // Over all messages: comes and goes with no command in the journal, and commands beyond
+    // the comes and goes.
+    size_t lost = 0;
+    size_t doubled = 0;
+    // Commands the outbox sent again after a connection broke before the answer.
+    size_t possibleDoubles = 0;
     uint64_t firstKiB = 0;
     uint64_t lastKiB = 0;
 };

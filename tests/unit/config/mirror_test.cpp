@@ -251,6 +251,19 @@ TEST_F(MirrorTest, MissingLocalCatalogueTakesThePartners) {
     EXPECT_EQ(m_owner.catalogueReloads, 1);
 }
 
+// The outbox's journal holds what this station still has to page: a partner's journal,
+// newer or not, is never taken over, and the station's own is left alone.
+TEST_F(MirrorTest, OutboxJournalsAreNeverCopied) {
+    WriteFile(m_folder.File("partner/Linie1.outbox"), "partner", kBase + 100);
+    WriteFile(m_folder.File("Linie1.outbox"), "own", kBase);
+    WriteFile(m_partner, "[Settings]\r\nTxtComming=partner\r\n", kBase + 100);
+    WriteFile(m_partnerCatalogue, "1\t0\tHuber\t1\tKessel\t\r\n", kBase + 100);
+    Pass();
+    Pass();
+    EXPECT_EQ(ReadWholeFile(m_folder.File("Linie1.outbox")), "own");
+    EXPECT_EQ(ReadWholeFile(m_folder.File("partner/Linie1.outbox")), "partner");
+}
+
 TEST_F(MirrorTest, FailedCatalogueCopyIsReportedAndRetried) {
     // The program folder's catalogue cannot be written while its folder is missing.
     m_owner.catalogueFile = m_folder.File("weg/Linie1.MLX");

@@ -45,7 +45,7 @@ protected:
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
     FakeOwner m_owner;
-    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
     CWinCCAlarm m_alarm;
 };
 
@@ -114,10 +114,11 @@ TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
+        owner.Outbox().Pump();
         EXPECT_EQ(server->Commands(), c.commands);
         EXPECT_EQ(owner.Lines(), c.lines);
         // Each command had its own object, released before the handler returned.
@@ -134,8 +135,11 @@ TEST_F(ForwarderTest, CidCommandsIgnoreSelectionAndRecipient) {
         s.m_nHandleGoing = kGoingAsGoneEvent;
     });
     m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Outbox().Pump();
     m_forwarder.OnAlarmSigned(m_alarm);
+    m_owner.Outbox().Pump();
     m_forwarder.OnAlarmGone(m_alarm);
+    m_owner.Outbox().Pump();
     EXPECT_EQ(m_server->Commands(),
               (Lines{"[SignCid(Plant_SRV1:1042)]", "[GoneCid(Plant_SRV1:1042)]"}));
 }
@@ -164,6 +168,7 @@ TEST_F(ForwarderTest, TextFallsBackFromAlternativeToWinCCTextToNumber) {
         m_alarm.m_strSendText = c.sendText;
         m_alarm.m_strText = c.text;
         m_forwarder.OnAlarmNew(m_alarm);
+        m_owner.Outbox().Pump();
         ASSERT_EQ(server->Commands().size(), 1u);
         ParsedCommand parsed = ParseTavrixCommand(server->Commands()[0]);
         ASSERT_TRUE(parsed.ok);
@@ -201,7 +206,8 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
         CWinCCAlarm alarm = m_alarm;
         alarm.m_bActive = c.active;
         alarm.m_strTarget = c.target;
-        CAlarmForwarder(owner.Settings(), owner).OnAlarmNew(alarm);
+        CAlarmForwarder(owner.Settings(), owner, owner.Outbox()).OnAlarmNew(alarm);
+        owner.Outbox().Pump();
         if (c.expectedTarget.empty()) {
             EXPECT_TRUE(server->Commands().empty());
         } else {
@@ -216,8 +222,10 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
 
 TEST_F(ForwarderTest, PriorityIsSentOnlyWhenSwitchedOn) {
     m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Outbox().Pump();
     m_owner.Change([](PagerSnapshot& s) { s.m_bUseMessagePriority = true; });
     m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Outbox().Pump();
     ASSERT_EQ(m_server->Commands().size(), 2u);
     EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(3), "0");
     EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[1]).fields.at(3), "9");
@@ -235,10 +243,13 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         forwarder.OnAlarmNew(m_alarm);
+        owner.Outbox().Pump();
         forwarder.OnAlarmSigned(m_alarm);
+        owner.Outbox().Pump();
         forwarder.OnAlarmGone(m_alarm);
+        owner.Outbox().Pump();
         bool active = state == 1 || state == 4 || state == 5;
         EXPECT_EQ(IsActiveStation(state), active);
         EXPECT_EQ(server->Commands().size(), active ? 3u : 0u);
@@ -252,7 +263,9 @@ TEST_F(ForwarderTest, LocalProjectGivesCallIdOfNumberAlone) {
         s.m_nHandleSigning = kSigningAsAcknowledgement;
     });
     m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Outbox().Pump();
     m_forwarder.OnAlarmSigned(m_alarm);
+    m_owner.Outbox().Pump();
     ASSERT_EQ(m_server->Commands().size(), 2u);
     EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(5), ":1042");
     EXPECT_EQ(m_server->Commands()[1], "[SignCid(:1042)]");
@@ -321,8 +334,11 @@ TEST_F(ForwarderTest, HostileTextsGiveExactlyOneCommandWithFieldsIntact) {
         alarm.m_strSendText = text;
         alarm.m_strTarget = text;
         m_forwarder.OnAlarmNew(alarm);
+        m_owner.Outbox().Pump();
         m_forwarder.OnAlarmSigned(alarm);
+        m_owner.Outbox().Pump();
         m_forwarder.OnAlarmGone(alarm);
+        m_owner.Outbox().Pump();
         Lines commands = server->Commands();
         ASSERT_EQ(commands.size(), 3u);
 
@@ -374,12 +390,16 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
         server->commandError = c.commandError;
         server->noCommandInterface = c.noCommandInterface;
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
-        ASSERT_FALSE(owner.Lines().empty());
-        EXPECT_EQ(owner.Lines().back(), c.line);
+        owner.Outbox().Pump();
+        // The command's own line, then the outbox's: the command waits for the server.
+        const Lines lines = owner.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], c.line);
+        EXPECT_EQ(lines.back(), "Morlec: Outbox: Tavrix not reached, 1 commands waiting\n");
         EXPECT_EQ(server->ObjectsAlive(), 0);
     }
 }
@@ -388,15 +408,64 @@ TEST_F(ForwarderTest, AbortLineForAbortCommand) {
     m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAbort; });
     m_server->commandError = E_FAIL;
     m_forwarder.OnAlarmSigned(m_alarm);
-    EXPECT_EQ(m_owner.Lines(), Lines{"Morlec: OnAlarmAborted: COM error 80004005\n"});
+    m_owner.Outbox().Pump();
+    EXPECT_EQ(m_owner.Lines(), (Lines{"Morlec: OnAlarmAborted: COM error 80004005\n",
+                                      "Morlec: Outbox: Tavrix not reached, 1 commands waiting\n"}));
 }
 
-TEST_F(ForwarderTest, NextEventAfterFailureTriesAgain) {
+// A command that did not reach the server is not lost: it waits at the head, and the next
+// event's command goes behind it once the server is back.
+TEST_F(ForwarderTest, CommandThatFailedGoesBeforeTheNextEventsCommand) {
     m_server->createError = REGDB_E_CLASSNOTREG;
     m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Outbox().Pump();
     m_server->createError = S_OK;
-    m_forwarder.OnAlarmNew(m_alarm);
-    EXPECT_EQ(m_server->Commands().size(), 1u);
+    CWinCCAlarm next = m_alarm;
+    next.SetNumber(1043);
+    m_forwarder.OnAlarmNew(next);
+    m_owner.Outbox().Pump();
+    EXPECT_TRUE(m_server->Commands().empty());
+    m_owner.Outbox().ServerBack();
+    m_owner.Outbox().Pump();
+    ASSERT_EQ(m_server->Commands().size(), 2u);
+    EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[0]).fields.at(5), "Plant_SRV1:1042");
+    EXPECT_EQ(ParseTavrixCommand(m_server->Commands()[1]).fields.at(5), "Plant_SRV1:1043");
+}
+
+// Right after a connection the redundancy state is not read yet: the events wait, in order,
+// and the state decides them once it is known.
+TEST_F(ForwarderTest, EventsBeforeTheStateIsKnownWaitForIt) {
+    struct Case {
+        const char* name;
+        int state;
+        size_t commands;
+    };
+    const Case cases[] = {{"master", kRedundancyMaster, 2},
+                          {"single station", kRedundancySingleStation, 2},
+                          {"standby", kRedundancyStandby, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            s.m_nState = kRedundancyNotRead;
+            s.m_nHandleSigning = kSigningAsAcknowledgement;
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        forwarder.OnAlarmNew(m_alarm);
+        forwarder.OnAlarmSigned(m_alarm);
+        owner.Outbox().Pump();
+        EXPECT_TRUE(server->Commands().empty());
+        EXPECT_EQ(forwarder.HeldEvents(), 2u);
+        owner.Change([&](PagerSnapshot& s) { s.m_nState = c.state; });
+        forwarder.OnStateKnown();
+        owner.Outbox().Pump();
+        EXPECT_EQ(forwarder.HeldEvents(), 0u);
+        ASSERT_EQ(server->Commands().size(), c.commands);
+        if (c.commands == 2) EXPECT_EQ(server->Commands()[1], "[SignCid(Plant_SRV1:1042)]");
+    }
 }
 
 struct RefusalCase {
@@ -433,12 +502,13 @@ TEST_F(ForwarderTest, RefusedCommandsAreLoggedWithTheServersAnswer) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strTarget = c.target;
         if (c.event == Event::kNew) forwarder.OnAlarmNew(alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(alarm);
+        owner.Outbox().Pump();
         EXPECT_EQ(server->Commands().size(), 1u);
         ASSERT_FALSE(owner.Lines().empty());
         EXPECT_EQ(owner.Lines().back(), c.line);
@@ -448,7 +518,9 @@ TEST_F(ForwarderTest, RefusedCommandsAreLoggedWithTheServersAnswer) {
 TEST_F(ForwarderTest, AcceptedCommandsWriteNoLineOfTheirOwn) {
     m_owner.Change([](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAcknowledgement; });
     m_forwarder.OnAlarmNew(m_alarm);
+    m_owner.Outbox().Pump();
     m_forwarder.OnAlarmSigned(m_alarm);
+    m_owner.Outbox().Pump();
     EXPECT_EQ(m_server->Commands().size(), 2u);
     EXPECT_EQ(m_owner.Lines(), Lines{kMsgNewLine});
 }
@@ -482,10 +554,11 @@ TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
         RegisterFakeTavrix(server);
         FakeOwner owner;
         owner.Change([&](PagerSnapshot& s) { s = m_owner.GetPagerSnapshot(); });
-        CAlarmForwarder forwarder(owner.Settings(), owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strText = c.text;
         forwarder.OnAlarmNew(alarm);
+        owner.Outbox().Pump();
         ASSERT_EQ(server->Commands().size(), 1u);
         const std::string command = server->Commands()[0];
         EXPECT_LE(TavrixWireSize(command), kTavrixMaxCommand);

@@ -66,10 +66,11 @@ TEST(PagerMakeSnapshot, TheHandlersSendWhatTheSettingsSay) {
         alarm.SetNumber(1042);
         alarm.m_nPrio = 9;
         alarm.m_strText = "Kessel 1 Druck";
-        CAlarmForwarder forwarder(owner.Settings(), owner);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         forwarder.OnAlarmNew(alarm);
         forwarder.OnAlarmSigned(alarm);
         forwarder.OnAlarmGone(alarm);
+        owner.Outbox().Pump();
         EXPECT_EQ(server->Commands(), c.commands);
         ComUnregisterClass(CLSID_Tavrix);
     }

@@ -63,9 +63,11 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
             }
         });
     }
+    owner->Outbox().Start();
     std::thread alarms([&] {
-        // The link's thread sends alarm commands with the same settings meanwhile.
-        CAlarmForwarder forwarder((*owner).Settings(), (*owner));
+        // The link's thread sends alarm commands with the same settings meanwhile; the
+        // outbox's sender delivers them on a thread of its own.
+        CAlarmForwarder forwarder((*owner).Settings(), (*owner), owner->Outbox());
         CWinCCAlarm alarm;
         alarm.SetNumber(7);
         alarm.m_bActive = true;
@@ -86,6 +88,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
         owner->SetDiagnostics(i % 2 == 0);
     }
     alarms.join();
+    owner->Outbox().Stop();
     sink->Exit();
     owner->gone = true;
     // Events that arrive after Exit must not reach the owner.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/pollutil.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -24,8 +26,10 @@ protected:
         Tick();
         return station;
     }
-    // The commands the alarm handlers sent, without the kept object's recipient request.
+    // The commands the alarm handlers sent, without the kept object's recipient request, once
+    // the outbox delivered what it holds.
     Log AlarmCommands() const {
+        EXPECT_TRUE(m_station->Outbox().WaitDrained(10000));
         Log commands;
         for (const std::string& command : m_tavrix->Commands()) {
             if (command != "[GetValue(Setup.Targets)]") commands.push_back(command);
@@ -279,5 +283,90 @@ TEST_F(TavrixRestart, AnswerThatBreaksTheObjectLeavesAWorkingOneSubscribed) {
     TickFor(3000);
     EXPECT_EQ(m_tavrix->ObjectsCreated(), afterRenewal);
 }
+
+// While Tavrix cannot be reached the alarms wait in the outbox, and the lamp, the status
+// line and the tray say so; when it is back they are paged in order and the window shows
+// the supervision's state again.
+TEST_F(TavrixRestart, WhileTavrixIsAwayTheWindowSaysSoAndTheAlarmsWait) {
+    CMorlecStation& station = ConnectWithDiagnostics();
+    const std::string project = m_view.Text(kIdcStatus);
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampActive);
+    m_tavrix->createError = CO_E_SERVER_EXEC_FAILURE;
+    m_tavrix->Restart();
+    Engine().Raise(1);
+    Engine().Raise(2);
+    WaitIdle();
+    ASSERT_TRUE(PollUntil([&] { return station.Outbox().GetState().unreachable; }));
+    Tick();
+    EXPECT_EQ(m_view.Lamp(), kBmpLampPagerAway);
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Tavrix nicht erreichbar - 2 Meldungen warten");
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampPagerAway);
+    EXPECT_EQ(m_view.TrayTip(), "Tavrix nicht erreichbar - 2 Meldungen warten");
+
+    // The diagnostics window lists what waits.
+    m_viewer.TakeTexts();
+    station.OnClicked(kIdcDiagnosticsWindow);
+    const Log listed = m_viewer.TakeTexts();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "Morlec: Outbox: 2 commands waiting, Tavrix not reached\n");
+    EXPECT_NE(listed[1].find("\":1\",)]"), std::string::npos) << listed[1];
+    EXPECT_NE(listed[2].find("\":2\",)]"), std::string::npos) << listed[2];
+
+    m_tavrix->createError = S_OK;
+    Tick();
+    const Log commands = AlarmCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(ParseTavrixCommand(commands[0]).fields.at(5), ":1");
+    EXPECT_EQ(ParseTavrixCommand(commands[1]).fields.at(5), ":2");
+    Tick();
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+    EXPECT_EQ(m_view.Text(kIdcStatus), project);
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampActive);
+    EXPECT_EQ(m_view.TrayTip(), project);
+}
+
+// What the station decided as Master still goes out after it turned Standby; as Standby it
+// decides nothing new.
+TEST_F(TavrixRestart, PagesDecidedAsMasterAreDeliveredAfterTheSwitchToStandby) {
+    CMorlecStation& station = ConnectWithDiagnostics();
+    m_tavrix->createError = CO_E_SERVER_EXEC_FAILURE;
+    m_tavrix->Restart();
+    Engine().Raise(1);
+    WaitIdle();
+    ASSERT_TRUE(PollUntil([&] { return station.Outbox().GetState().unreachable; }));
+    Engine().SetRedundancy(2);
+    Tick();
+    ASSERT_EQ(station.GetState(), 2);
+    Engine().Raise(2);
+    WaitIdle();
+    m_tavrix->createError = S_OK;
+    Tick();
+    const Log commands = AlarmCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(ParseTavrixCommand(commands[0]).fields.at(5), ":1");
+}
+
+// An alarm right after the connection, before the redundancy state was read, is decided by
+// the state once it is known: paged on the master, dropped on the standby.
+class EarlyAlarm : public Alarms, public testing::WithParamInterface<std::pair<int32_t, size_t>> {};
+
+TEST_P(EarlyAlarm, IsDecidedByTheStateReadAfterIt) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nDefaultTarget=Bereitschaft\r\n");
+    RunProject(kLocalProject, true);
+    CMorlecStation& station = Open();
+    station.OnClicked(kIdcImport);
+    Engine().SetRedundancy(GetParam().first);
+    Tick();
+    Engine().Raise(1);
+    WaitIdle();
+    Tick();
+    EXPECT_EQ(station.Forwarder().HeldEvents(), 0u);
+    EXPECT_EQ(AlarmCommands().size(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, EarlyAlarm,
+                         testing::Values(std::make_pair(1, size_t{1}),
+                                         std::make_pair(2, size_t{0})));
 
 }  // namespace

@@ -31,6 +31,7 @@ public:
     void SetItems(int id, const std::vector<std::string>& items) override;
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
+    // Kept, not logged: the tray follows every lamp and status change.
     void ShowTrayState(int bitmap, const std::string& tip) override;
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,

@@ -52,6 +52,7 @@ protected:
 
     // The texts of every send2 the server took, each checked to be a whole command.
     std::vector<ParsedCommand> Sends() {
+        EXPECT_TRUE(m_station->Outbox().WaitDrained(20000));
         std::vector<ParsedCommand> sends;
         for (const std::string& command : m_tavrix->Commands()) {
             ParsedCommand parsed = ParseTavrixCommand(command);

@@ -1,0 +1,56 @@
+// What the outbox costs each alarm command, against a server that answers at once, so that
+// only the outbox is measured:
+//
+//   Outbox/journal:0/batch:N   no journal: appending and the sender's bookkeeping
+//   Outbox/journal:1/batch:N   with the journal on the disk of the temporary folder: N
+//                              commands appended together share one data sync for their
+//                              records and one for their finishing
+//
+// batch 1 is a quiet station (every alarm alone: two syncs per command), batch 100 a storm.
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "pager/outbox.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+class Quiet : public CPagerDiagnostics {
+public:
+    bool IsDiagnosticsOn() override { return false; }
+    void WriteDiagnostics(const std::string&) override {}
+};
+
+void BM_Outbox(benchmark::State& state) {
+    const bool journal = state.range(0) == 1;
+    const int batch = static_cast<int>(state.range(1));
+    TempFolder folder("morlec-bench-outbox");
+    Quiet quiet;
+    CPagerOutbox outbox(quiet, [](const std::string&, bool&) { return std::string("OK"); });
+    if (journal) outbox.OpenJournal(folder.File("Plant.outbox"));
+    const std::string text =
+        "[send2(\"Schulz\",\"Anlage 17: St\xF6rung der Pumpe\",\"\",0,\"Morlec\",\":17\",)]";
+    int64_t commands = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) outbox.Append({PagerCommandKind::kSend2, ":17", text});
+        while (outbox.Pump()) {
+        }
+        commands += batch;
+    }
+    // Time per iteration divided by the batch is the cost of one command.
+    state.SetItemsProcessed(commands);
+}
+BENCHMARK(BM_Outbox)
+    ->ArgNames({"journal", "batch"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
