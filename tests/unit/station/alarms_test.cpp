@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "station/lampstate.h"
 #include "tests/support/pollutil.h"
 #include "tests/unit/station/stationfixture.h"
 
@@ -301,7 +302,8 @@ TEST_F(TavrixRestart, WhileTavrixIsAwayTheWindowSaysSoAndTheAlarmsWait) {
     EXPECT_EQ(m_view.Lamp(), kBmpLampPagerAway);
     EXPECT_EQ(m_view.Text(kIdcStatus), "Tavrix nicht erreichbar - 2 Meldungen warten");
     EXPECT_EQ(m_view.TrayBitmap(), kBmpLampPagerAway);
-    EXPECT_EQ(m_view.TrayTip(), "Tavrix nicht erreichbar - 2 Meldungen warten");
+    EXPECT_EQ(m_view.TrayTip(),
+              m_view.Caption() + "\nTavrix nicht erreichbar - 2 Meldungen warten");
 
     // The diagnostics window lists what waits.
     m_viewer.TakeTexts();
@@ -322,7 +324,7 @@ TEST_F(TavrixRestart, WhileTavrixIsAwayTheWindowSaysSoAndTheAlarmsWait) {
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
     EXPECT_EQ(m_view.Text(kIdcStatus), project);
     EXPECT_EQ(m_view.TrayBitmap(), kBmpLampActive);
-    EXPECT_EQ(m_view.TrayTip(), project);
+    EXPECT_EQ(m_view.TrayTip(), LampTip(m_view.Caption(), kBmpLampActive));
 }
 
 // What the station decided as Master still goes out after it turned Standby; as Standby it

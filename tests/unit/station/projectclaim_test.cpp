@@ -30,7 +30,9 @@ protected:
         Tick();
         return station;
     }
+    // What the outbox holds is delivered first.
     Log AlarmCommands() const {
+        EXPECT_TRUE(m_station->Outbox().WaitDrained(10000));
         Log commands;
         for (const std::string& command : m_tavrix->Commands()) {
             if (command != "[GetValue(Setup.Targets)]") commands.push_back(command);
