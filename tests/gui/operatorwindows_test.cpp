@@ -35,6 +35,7 @@
 #include "platform/info/diagnosticswindow.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
+#include "tests/gui/windowscreenshots.h"
 #include "tests/support/plantcatalogue.h"
 
 class OperatorWindowsTest : public QObject {
@@ -321,34 +322,7 @@ void OperatorWindowsTest::windowsFitTheScreen() {
 
 void OperatorWindowsTest::screenshots() {
     CMorlecDlg& window = OpenShown();
-    m_env->RunProject();
-    m_env->Tick();
-    m_env->Tick();
-    QVERIFY(!SaveScreenshot(&window, QStringLiteral("window-main") + Suffix()).isEmpty());
-    window.TrayMenu()->popup(window.mapToGlobal(QPoint(40, 40)));
-    QVERIFY(QTest::qWaitForWindowExposed(window.TrayMenu()));
-    QVERIFY(
-        !SaveScreenshot(window.TrayMenu(), QStringLiteral("window-traymenu") + Suffix()).isEmpty());
-    window.TrayMenu()->close();
-
-    CMorlecSettings settings(m_env->ConfigFile());
-    CSettingsFilterStore filters(settings);
-    CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
-    QVERIFY(ShowActive(&preselect));
-    QVERIFY(!SaveScreenshot(&preselect, QStringLiteral("window-preselect") + Suffix()).isEmpty());
-    preselect.close();
-    CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
-    QVERIFY(ShowActive(&assign));
-    QVERIFY(!SaveScreenshot(&assign, QStringLiteral("window-assign") + Suffix()).isEmpty());
-    assign.close();
-    CAboutBox about(QStringLiteral("/opt/morlec/morlec.EXE"), QString());
-    QVERIFY(ShowActive(&about));
-    QVERIFY(!SaveScreenshot(&about, QStringLiteral("window-about") + Suffix()).isEmpty());
-    about.close();
-    CDiagnosticsWindow diagnostics;
-    QVERIFY(ShowActive(&diagnostics));
-    QVERIFY(
-        !SaveScreenshot(&diagnostics, QStringLiteral("window-diagnostics") + Suffix()).isEmpty());
+    SaveEveryWindow(window, *m_env, m_classes, m_alarms, m_targets, Suffix());
 }
 
 MORLEC_GUI_TEST_MAIN(OperatorWindowsTest)

@@ -27,16 +27,6 @@ protected:
         Tick();
         return station;
     }
-    // The commands the alarm handlers sent, without the kept object's recipient request, once
-    // the outbox delivered what it holds.
-    Log AlarmCommands() const {
-        EXPECT_TRUE(m_station->Outbox().WaitDrained(10000));
-        Log commands;
-        for (const std::string& command : m_tavrix->Commands()) {
-            if (command != "[GetValue(Setup.Targets)]") commands.push_back(command);
-        }
-        return commands;
-    }
 };
 
 TEST_F(Alarms, MasterForwardsAComingMessageWithTheSettingsOfThePage) {

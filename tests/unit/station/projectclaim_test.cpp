@@ -30,15 +30,6 @@ protected:
         Tick();
         return station;
     }
-    // What the outbox holds is delivered first.
-    Log AlarmCommands() const {
-        EXPECT_TRUE(m_station->Outbox().WaitDrained(10000));
-        Log commands;
-        for (const std::string& command : m_tavrix->Commands()) {
-            if (command != "[GetValue(Setup.Targets)]") commands.push_back(command);
-        }
-        return commands;
-    }
     size_t LinesWith(const Log& lines, const std::string& text) const {
         return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
             return l.find(text) != std::string::npos;

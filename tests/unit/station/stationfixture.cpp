@@ -146,3 +146,12 @@ std::string StationTest::ReadFile(const std::string& path) const {
 std::map<std::string, std::string> StationTest::SettingsKeys() const {
     return ReadSettingsKeys(ConfigFile());
 }
+
+std::vector<std::string> StationTest::AlarmCommands() const {
+    EXPECT_TRUE(m_station->Outbox().WaitDrained(10000));
+    std::vector<std::string> commands;
+    for (const std::string& command : m_tavrix->Commands()) {
+        if (command != "[GetValue(Setup.Targets)]") commands.push_back(command);
+    }
+    return commands;
+}

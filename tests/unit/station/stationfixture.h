@@ -115,6 +115,9 @@ protected:
     std::string ReadFile(const std::string& path) const;
     // The keys of section "Settings" as the file holds them; empty without a file.
     std::map<std::string, std::string> SettingsKeys() const;
+    // The commands the alarm handlers sent, without the kept object's recipient request, once
+    // the outbox delivered what it holds.
+    std::vector<std::string> AlarmCommands() const;
 
     TempFolder m_folder{"morlec-station"};
     OdkInProcess m_backend;

@@ -1,0 +1,18 @@
+#pragma once
+
+// Screenshots of every window of the program, as the operator meets them: the main window
+// with a project running, its tray menu, both selection dialogs, the About box and the
+// diagnostics window. The files are named "window-<name><suffix>.png".
+
+#include <QString>
+
+#include "app/morlecdlg.h"
+#include "lib/utils/utils.h"
+#include "tests/gui/windowenvironment.h"
+#include "wincc/winccalarmarray.h"
+#include "wincc/winccclass.h"
+
+// Saves them all; the dialogs may change alarms as they would. A failure is reported through QTest
+// and ends the saving.
+void SaveEveryWindow(CMorlecDlg& window, CWindowEnvironment& env, const CWinCCClassArray& classes,
+                     CWinCCAlarmArray& alarms, const CStringArray& targets, const QString& suffix);
