@@ -30,8 +30,13 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 constexpr auto kShortAnswerTimeout = std::chrono::milliseconds(1500);
 constexpr auto kQuietPause = std::chrono::milliseconds(1000);
 
-// Set once the program ends: every call gives up. Lock-free, so a signal handler may set it.
-std::atomic<bool> g_abandoned{false};
+// Counted up when the program ends: every call waiting then gives up. Set once the program
+// ends: every later call waits as a short one, so the end's own calls still reach a runtime
+// that answers, and one that hangs holds the end for one short wait. Lock-free, so a signal
+// handler may change them.
+std::atomic<unsigned> g_abandonedGeneration{0};
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 // How often a waiting call looks whether it was abandoned.
 constexpr auto kAbandonCheck = std::chrono::milliseconds(100);
@@ -314,8 +319,9 @@ struct OdkSocketClient::Impl {
     // simulator cannot be reached or does not answer.
     bool Call(OdkWireKind kind, const std::string& body, Answer* answer, CMN_ERROR* pError,
               const std::function<void(OdkWireKind, std::string_view)>& onChunk = {}) {
-        const bool shortCall = IsShortCall(kind);
-        if (g_abandoned.load() || (shortCall && Quiet())) {
+        const unsigned generation = g_abandonedGeneration.load();
+        const bool shortCall = IsShortCall(kind) || g_ending.load();
+        if (shortCall && Quiet()) {
             OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
             return false;
         }
@@ -360,7 +366,7 @@ struct OdkSocketClient::Impl {
                 conn->socket.Shutdown();
                 continue;
             }
-            const bool ok = Await(*conn, shortCall, *waiter, answer, pError, onChunk);
+            const bool ok = Await(*conn, shortCall, generation, *waiter, answer, pError, onChunk);
             Forget(*conn, seq);
             return ok;
         }
@@ -373,8 +379,10 @@ struct OdkSocketClient::Impl {
         conn.pending.erase(seq);
     }
 
-    bool Await(Connection& conn, bool shortCall, Pending& waiter, Answer* answer, CMN_ERROR* pError,
+    bool Await(Connection& conn, bool shortCall, unsigned generation, Pending& waiter,
+               Answer* answer, CMN_ERROR* pError,
                const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
+        auto abandoned = [generation] { return g_abandonedGeneration.load() != generation; };
         for (;;) {
             std::string frame;
             {
@@ -384,7 +392,7 @@ struct OdkSocketClient::Impl {
                     std::chrono::steady_clock::now() +
                     (shortCall ? kShortAnswerTimeout : std::chrono::milliseconds(kAnswerTimeout));
                 bool arrived = false;
-                while (!g_abandoned.load() && !arrived) {
+                while (!abandoned() && !arrived) {
                     const auto now = std::chrono::steady_clock::now();
                     if (now >= deadline) break;
                     arrived =
@@ -394,7 +402,7 @@ struct OdkSocketClient::Impl {
                                            [&] { return !waiter.frames.empty() || waiter.lost; });
                 }
                 if (!arrived) {
-                    if (shortCall || g_abandoned.load()) {
+                    if (shortCall || abandoned()) {
                         OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
                         BeginQuiet();
                         return false;
@@ -433,11 +441,12 @@ struct OdkSocketClient::Impl {
 };
 
 void OdkSocketAbandonCalls() {
-    g_abandoned.store(true);
+    g_ending.store(true);
+    g_abandonedGeneration.fetch_add(1);
 }
 
 void OdkSocketResumeCallsForTest() {
-    g_abandoned.store(false);
+    g_ending.store(false);
 }
 
 OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackCapacity,

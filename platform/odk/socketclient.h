@@ -56,9 +56,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Makes every call of every socket client give up at once, those waiting for an answer and
-// all later ones (error kOdkErrNoAnswer): the program ends, and no runtime that hangs may
-// hold its end. Async-signal-safe, so the handler of a signal that ends the program calls it.
+// The program ends, and no runtime that hangs may hold its end: every call of every socket
+// client that waits for an answer gives up at once (error kOdkErrNoAnswer), and every later
+// call waits only as long as a short one, so the end's own calls still reach a runtime that
+// answers. Async-signal-safe, so the handler of a signal that ends the program calls it.
 void OdkSocketAbandonCalls();
 // Lets calls be made again, for a test that abandoned them.
 void OdkSocketResumeCallsForTest();

@@ -59,7 +59,8 @@ TEST(OdkSocketClientTest, HungRuntimeHoldsShortCallsForOneShortWaitOnly) {
 }
 
 // The program ends: a long call waiting for a hung runtime (an enumeration of the catalogue
-// waits 30 seconds for each of its frames) gives up at once, and so does every later call.
+// waits 30 seconds for each of its frames) gives up at once, and every later call waits no
+// longer than a short one, once: the runtime that hangs is then quiet.
 TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
     TempFolder folder("odk-abandon");
     ASSERT_TRUE(folder.Valid());
@@ -84,6 +85,10 @@ TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
         EXPECT_FALSE(client.OpenProject(&project, "C:\\x.MCP", &error));
         EXPECT_EQ(error.dwError1, kOdkErrNoAnswer);
         EXPECT_LT(Clock::now() - started, 5s);
+        started = Clock::now();
+        EXPECT_FALSE(client.StartMsgService(&project, nullptr, 0, 0, nullptr, nullptr, &error));
+        EXPECT_EQ(error.dwError1, kOdkErrNoAnswer);
+        EXPECT_LT(Clock::now() - started, 2s);
         started = Clock::now();
         EXPECT_FALSE(client.StartMsgService(&project, nullptr, 0, 0, nullptr, nullptr, &error));
         EXPECT_LT(Clock::now() - started, 1s);
