@@ -345,15 +345,6 @@ struct OdkSocketClient::Impl {
                 if (conn->dead) continue;
                 conn->pending[seq] = waiter;
             }
-            // From here the reader must let the answer through (see Admit).
-            struct Awaiting {
-                Impl& impl;
-                explicit Awaiting(Impl& owner) : impl(owner) {
-                    ++impl.awaiting;
-                    impl.queue.Wake();
-                }
-                ~Awaiting() { --impl.awaiting; }
-            } awaitingAnswer(*this);
             std::string frame = OdkWireWriter(kind, seq).Bytes(body).Take();
             bool sent;
             {
@@ -366,6 +357,18 @@ struct OdkSocketClient::Impl {
                 conn->socket.Shutdown();
                 continue;
             }
+            // From here the reader must let the answer through (see Admit). Only from here:
+            // reading on for a request not yet sent could give the connection up under it,
+            // and the request would go to a new connection that knows none of this one's
+            // message services.
+            struct Awaiting {
+                Impl& impl;
+                explicit Awaiting(Impl& owner) : impl(owner) {
+                    ++impl.awaiting;
+                    impl.queue.Wake();
+                }
+                ~Awaiting() { --impl.awaiting; }
+            } awaitingAnswer(*this);
             const bool ok = Await(*conn, shortCall, generation, *waiter, answer, pError, onChunk);
             Forget(*conn, seq);
             return ok;
