@@ -219,10 +219,21 @@ TEST_F(KillDrillTest, CatalogueIsWholeAfterKillsDuringMirroringCopies) {
         ASSERT_TRUE(m_morlec.WriteCatalogue("Klaeranlage"));
         ASSERT_FALSE(StartAndCheck().empty());
         const pid_t pid = m_morlec.Process().Pid();
-        ASSERT_TRUE(PollUntil([&] { return HasTemporaryOf(m_morlec.Folder(), kCatalogue, pid); },
-                              kMirrorDeadline))
-            << "no mirroring copy began\n"
-            << m_plant.Report();
+        // The copy is read and checked in memory first, so its temporary lives only while it
+        // is written: looked for closely, and a copy that ended between two looks counts too.
+        // A whole copy carries the partner's time over.
+        const std::string local = m_morlec.Folder() + "/" + kCatalogue;
+        const auto copied = [&] {
+            struct stat st {};
+            return ::stat(local.c_str(), &st) == 0 && st.st_mtime == later[1].tv_sec;
+        };
+        const auto end = std::chrono::steady_clock::now() + kMirrorDeadline;
+        bool began = false;
+        while (!began && std::chrono::steady_clock::now() < end) {
+            began = HasTemporaryOf(m_morlec.Folder(), kCatalogue, pid) || copied();
+            if (!began) std::this_thread::sleep_for(200us);
+        }
+        ASSERT_TRUE(began) << "no mirroring copy began\n" << m_plant.Report();
         std::this_thread::sleep_for(std::chrono::microseconds(randomDelay(m_random)));
         m_morlec.Process().Kill();
         if (HasTemporaryOf(m_morlec.Folder(), kCatalogue, pid)) ++midCopy;
