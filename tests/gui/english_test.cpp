@@ -56,12 +56,7 @@ private:
 };
 
 void EnglishTest::initTestCase() {
-    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
-    if (points > 0) {
-        QFont font = QApplication::font();
-        font.setPointSize(points);
-        QApplication::setFont(font);
-    }
+    ApplyTestFont();
     InstallTranslations(*QCoreApplication::instance());
 }
 
@@ -85,8 +80,7 @@ CMorlecDlg& EnglishTest::OpenShown() {
 }
 
 QString EnglishTest::Suffix() const {
-    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
-    return QStringLiteral("-en") + (points > 0 ? QStringLiteral("-%1pt").arg(points) : QString());
+    return QStringLiteral("-en") + TestFontSuffix();
 }
 
 void EnglishTest::mainWindowSpeaksEnglish() {

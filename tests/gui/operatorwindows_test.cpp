@@ -72,12 +72,7 @@ private:
 };
 
 void OperatorWindowsTest::initTestCase() {
-    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
-    if (points > 0) {
-        QFont font = QApplication::font();
-        font.setPointSize(points);
-        QApplication::setFont(font);
-    }
+    ApplyTestFont();
     InstallTranslations(*QCoreApplication::instance());
 }
 
@@ -99,8 +94,7 @@ CMorlecDlg& OperatorWindowsTest::OpenShown(const std::string& extraSettings) {
 }
 
 QString OperatorWindowsTest::Suffix() const {
-    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
-    return points > 0 ? QStringLiteral("-%1pt").arg(points) : QString();
+    return TestFontSuffix();
 }
 
 void OperatorWindowsTest::mnemonicsAreUniqueInEveryWindow() {

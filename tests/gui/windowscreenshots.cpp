@@ -1,5 +1,7 @@
 #include "tests/gui/windowscreenshots.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QMenu>
 #include <QPoint>
 #include <QTest>
@@ -11,6 +13,19 @@
 #include "platform/info/diagnosticswindow.h"
 #include "station/preselectfilters.h"
 #include "tests/gui/guitestbase.h"
+
+void ApplyTestFont() {
+    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
+    if (points <= 0) return;
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+}
+
+QString TestFontSuffix() {
+    const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
+    return points > 0 ? QStringLiteral("-%1pt").arg(points) : QString();
+}
 
 void SaveEveryWindow(CMorlecDlg& window, CWindowEnvironment& env, const CWinCCClassArray& classes,
                      CWinCCAlarmArray& alarms, const CStringArray& targets, const QString& suffix) {

@@ -12,6 +12,12 @@
 #include "wincc/winccalarmarray.h"
 #include "wincc/winccclass.h"
 
+// The application font at MORLEC_TEST_FONT points, when the run names a size.
+void ApplyTestFont();
+// "-<points>pt" for a run with MORLEC_TEST_FONT, else empty: the screenshots' names tell the
+// font apart.
+QString TestFontSuffix();
+
 // Saves them all; the dialogs may change alarms as they would. A failure is reported through QTest
 // and ends the saving.
 void SaveEveryWindow(CMorlecDlg& window, CWindowEnvironment& env, const CWinCCClassArray& classes,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -19,22 +20,42 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-TEST(OdkSocketClientTest, HungRuntimeHoldsShortCallsForOneShortWaitOnly) {
-    TempFolder folder("odk-hung");
-    ASSERT_TRUE(folder.Valid());
-    const std::string endpoint = folder.File("wincc-sim");
-    IpcListener listener;
-    ASSERT_TRUE(listener.Listen(endpoint));
-    // Accepts and reads, never answers.
-    std::thread runtime([&listener] {
-        IpcSocket peer = listener.Accept();
-        std::string frame;
-        while (peer.IsValid() && peer.RecvFrame(frame)) {
-        }
-    });
+// A runtime at an endpoint of its own that takes every request and never answers; onFirst
+// runs when the first request has come.
+class SilentRuntime {
+public:
+    explicit SilentRuntime(const char* name, std::function<void()> onFirst = {}) : m_folder(name) {
+        if (!m_folder.Valid() || !m_listener.Listen(Endpoint())) return;
+        m_valid = true;
+        m_thread = std::thread([this, onFirst = std::move(onFirst)] {
+            IpcSocket peer = m_listener.Accept();
+            std::string frame;
+            bool first = true;
+            while (peer.IsValid() && peer.RecvFrame(frame)) {
+                if (first && onFirst) onFirst();
+                first = false;
+            }
+        });
+    }
+    ~SilentRuntime() {
+        m_listener.Close();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Valid() const { return m_valid; }
+    std::string Endpoint() const { return m_folder.File("wincc-sim"); }
 
+private:
+    TempFolder m_folder;
+    IpcListener m_listener;
+    std::thread m_thread;
+    bool m_valid = false;
+};
+
+TEST(OdkSocketClientTest, HungRuntimeHoldsShortCallsForOneShortWaitOnly) {
+    SilentRuntime runtime("odk-hung");
+    ASSERT_TRUE(runtime.Valid());
     {
-        OdkSocketClient client(endpoint);
+        OdkSocketClient client(runtime.Endpoint());
         CMN_ERROR error{};
         char path[260] = {};
         auto started = Clock::now();
@@ -54,31 +75,17 @@ TEST(OdkSocketClientTest, HungRuntimeHoldsShortCallsForOneShortWaitOnly) {
         EXPECT_FALSE(client.DmDisconnect(&error));
         EXPECT_LT(Clock::now() - started, 1s);
     }
-    listener.Close();
-    runtime.join();
 }
 
 // The program ends: a long call waiting for a hung runtime (an enumeration of the catalogue
 // waits 30 seconds for each of its frames) gives up at once, and every later call waits no
 // longer than a short one, once: the runtime that hangs is then quiet.
 TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
-    TempFolder folder("odk-abandon");
-    ASSERT_TRUE(folder.Valid());
-    const std::string endpoint = folder.File("wincc-sim");
-    IpcListener listener;
-    ASSERT_TRUE(listener.Listen(endpoint));
     // Takes the request and, instead of answering, ends the program's calls.
-    std::thread runtime([&listener] {
-        IpcSocket peer = listener.Accept();
-        std::string frame;
-        bool first = true;
-        while (peer.IsValid() && peer.RecvFrame(frame)) {
-            if (first) OdkSocketAbandonCalls();
-            first = false;
-        }
-    });
+    SilentRuntime runtime("odk-abandon", [] { OdkSocketAbandonCalls(); });
+    ASSERT_TRUE(runtime.Valid());
     {
-        OdkSocketClient client(endpoint);
+        OdkSocketClient client(runtime.Endpoint());
         CMN_ERROR error{};
         DWORD project = 0;
         auto started = Clock::now();
@@ -94,8 +101,6 @@ TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
         EXPECT_LT(Clock::now() - started, 1s);
     }
     OdkSocketResumeCallsForTest();
-    listener.Close();
-    runtime.join();
 }
 
 }  // namespace
