@@ -123,8 +123,9 @@ CSingleInstance::Outcome CSingleInstance::Serve(const std::string& caption, std:
     // between a start and a live instance that cannot answer. A socket file left by an
     // instance that ended without removing it is replaced by the lock's new holder.
     auto listener = std::make_unique<IpcListener>();
-    if (!listener->Listen(m_path, &why)) {
-        if (listener->LastListenFailure() == IpcListenFailure::Served) {
+    IpcListenFailure failure = IpcListenFailure::kNone;
+    if (!listener->Listen(m_path, &why, &failure)) {
+        if (failure == IpcListenFailure::kServed) {
             return Outcome::HeldElsewhere;
         }
         if (error) *error = why;

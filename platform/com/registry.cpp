@@ -13,7 +13,7 @@ struct Registration {
 
 // A handful of classes at most, so a vector searched in order is enough.
 struct Registry {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::vector<Registration> entries;
 };
 
@@ -26,7 +26,7 @@ Registry& TheRegistry() {
 
 void ComRegisterClass(const CLSID& clsid, ComClassFactory factory) {
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
+    std::lock_guard lock(registry.m_mutex);
     for (Registration& entry : registry.entries) {
         if (entry.clsid == clsid) {
             entry.factory = std::move(factory);
@@ -38,7 +38,7 @@ void ComRegisterClass(const CLSID& clsid, ComClassFactory factory) {
 
 void ComUnregisterClass(const CLSID& clsid) {
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
+    std::lock_guard lock(registry.m_mutex);
     std::erase_if(registry.entries,
                   [&](const Registration& entry) { return entry.clsid == clsid; });
 }
@@ -53,7 +53,7 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD /*context*/,
     ComClassFactory factory;
     {
         Registry& registry = TheRegistry();
-        std::lock_guard lock(registry.mutex);
+        std::lock_guard lock(registry.m_mutex);
         for (const Registration& entry : registry.entries) {
             if (entry.clsid == clsid) {
                 factory = entry.factory;

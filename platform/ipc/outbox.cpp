@@ -24,15 +24,15 @@ IpcOutbox::IpcOutbox(const Limits& limits, DropReport report)
 
 IpcOutbox::Push IpcOutbox::Post(Frame frame) {
     std::lock_guard lock(m_mutex);
-    if (m_closed) return Push::Closed;
+    if (m_closed) return Push::kClosed;
     const size_t waiting = m_bytes + m_sending;
     if (waiting > 0 && (waiting + frame->size() + kHeadBytes > m_limits.holdBytes ||
                         m_frames.size() + m_sendingFrames >= m_limits.holdFrames)) {
-        DropLocked(Cause::Posted);
-        return Push::Dropped;
+        DropLocked(Cause::kPosted);
+        return Push::kDropped;
     }
     TakeLocked(std::move(frame));
-    return Push::Queued;
+    return Push::kQueued;
 }
 
 bool IpcOutbox::Reply(std::string frame) {
@@ -42,7 +42,7 @@ bool IpcOutbox::Reply(std::string frame) {
     });
     if (m_closed) return false;
     if (!room) {
-        DropLocked(Cause::Answer);
+        DropLocked(Cause::kAnswer);
         return false;
     }
     TakeLocked(std::make_shared<const std::string>(std::move(frame)));

@@ -43,8 +43,8 @@ public:
 
     // Why a client was dropped.
     enum class Cause {
-        Posted,  // a posted frame found no room
-        Answer,  // an answer found no room within the wait
+        kPosted,  // a posted frame found no room
+        kAnswer,  // an answer found no room within the wait
     };
     // What a server is told of a client it drops, for its line on standard error.
     struct Drop {
@@ -55,7 +55,7 @@ public:
     };
     using DropReport = std::function<void(const Drop& drop)>;
 
-    enum class Push { Queued, Dropped, Closed };
+    enum class Push { kQueued, kDropped, kClosed };
 
     // The length head of a frame on the wire, counted with each frame's bytes.
     static constexpr size_t kHeadBytes = 4;

@@ -57,7 +57,6 @@ IpcSocket::~IpcSocket() {
 IpcSocket::IpcSocket(IpcSocket&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_frameDeadlineMs(other.m_frameDeadlineMs),
-      m_failure(other.m_failure),
       m_in(std::move(other.m_in)),
       m_inBegin(std::exchange(other.m_inBegin, 0)),
       m_inEnd(std::exchange(other.m_inEnd, 0)),
@@ -68,7 +67,6 @@ IpcSocket& IpcSocket::operator=(IpcSocket&& other) noexcept {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
         m_frameDeadlineMs = other.m_frameDeadlineMs;
-        m_failure = other.m_failure;
         m_in = std::move(other.m_in);
         m_inBegin = std::exchange(other.m_inBegin, 0);
         m_inEnd = std::exchange(other.m_inEnd, 0);
@@ -139,7 +137,7 @@ size_t IpcSocket::TakeBuffered(char* data, size_t size) {
     return n;
 }
 
-bool IpcSocket::Fill(int64_t deadlineMs) {
+bool IpcSocket::Fill(int64_t deadlineMs, IpcRecvFailure* failure) {
     if (!m_in) m_in = std::make_unique<char[]>(kReadBuffer);
     if (m_inBegin > 0) {
         std::memmove(m_in.get(), m_in.get() + m_inBegin, Buffered());
@@ -149,7 +147,7 @@ bool IpcSocket::Fill(int64_t deadlineMs) {
     for (;;) {
         const int flags = deadlineMs < 0 ? 0 : MSG_DONTWAIT;
         if (deadlineMs >= 0 && deadlineMs - NowMs() <= 0) {
-            m_failure = IpcRecvFailure::Deadline;
+            *failure = IpcRecvFailure::kDeadline;
             return false;
         }
         const ssize_t n = ::recv(m_fd, m_in.get() + m_inEnd, kReadBuffer - m_inEnd, flags);
@@ -168,7 +166,7 @@ bool IpcSocket::Fill(int64_t deadlineMs) {
     }
 }
 
-bool IpcSocket::RecvBefore(void* data, size_t size, int64_t deadlineMs) {
+bool IpcSocket::RecvBefore(void* data, size_t size, int64_t deadlineMs, IpcRecvFailure* failure) {
     if (deadlineMs < 0) return RecvAll(data, size);
     char* p = static_cast<char*>(data);
     const size_t taken = TakeBuffered(p, size);
@@ -177,7 +175,7 @@ bool IpcSocket::RecvBefore(void* data, size_t size, int64_t deadlineMs) {
     while (size > 0) {
         const int64_t left = deadlineMs - NowMs();
         if (left <= 0) {
-            m_failure = IpcRecvFailure::Deadline;
+            *failure = IpcRecvFailure::kDeadline;
             return false;
         }
         // What has come already is taken without waiting; only a short read waits.
@@ -200,23 +198,27 @@ void IpcSocket::ReportDrop(const std::string& why) const {
     if (m_slot) ServerLine("client dropped: " + why);
 }
 
-bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
-    m_failure = IpcRecvFailure::Closed;
+bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize, IpcRecvFailure* failure) {
+    IpcRecvFailure why = IpcRecvFailure::kClosed;
+    const auto fail = [&] {
+        if (failure) *failure = why;
+        return false;
+    };
     unsigned char header[4];
     // A client may stay idle between frames as long as it likes; once a frame has begun,
     // the rest must come within the deadline.
-    if (Buffered() == 0 && !Fill(-1)) return false;
+    if (Buffered() == 0 && !Fill(-1, &why)) return fail();
     const int64_t deadline = m_frameDeadlineMs > 0 ? NowMs() + m_frameDeadlineMs : -1;
     bool ok = true;
-    while (ok && Buffered() < sizeof header) ok = Fill(deadline);
+    while (ok && Buffered() < sizeof header) ok = Fill(deadline, &why);
     if (ok) TakeBuffered(reinterpret_cast<char*>(header), sizeof header);
     if (ok) {
         const uint32_t n = ReadLe<uint32_t>(header);
         if (n > maxSize) {
-            m_failure = IpcRecvFailure::TooLarge;
+            why = IpcRecvFailure::kTooLarge;
             ReportDrop("a frame of " + std::to_string(n) + " bytes exceeds the limit of " +
                        std::to_string(maxSize) + " bytes");
-            return false;
+            return fail();
         }
         // The payload grows with what arrives: an announcement alone costs nothing.
         payload.clear();
@@ -224,17 +226,17 @@ bool IpcSocket::RecvFrame(std::string& payload, size_t maxSize) {
             const size_t have = payload.size();
             const size_t chunk = std::min<size_t>(n - have, kFrameChunk);
             payload.resize(have + chunk);
-            ok = RecvBefore(payload.data() + have, chunk, deadline);
+            ok = RecvBefore(payload.data() + have, chunk, deadline, &why);
         }
     }
     if (!ok) {
-        if (m_failure == IpcRecvFailure::Deadline) {
+        if (why == IpcRecvFailure::kDeadline) {
             ReportDrop("a frame did not come whole within " + std::to_string(m_frameDeadlineMs) +
                        " ms");
         }
-        return false;
+        return fail();
     }
-    m_failure = IpcRecvFailure::None;
+    if (failure) *failure = IpcRecvFailure::kNone;
     return true;
 }
 
@@ -408,14 +410,14 @@ int LockEndpoint(const std::string& path, bool& served, std::string* error) {
 
 }  // namespace
 
-bool IpcListener::Listen(const std::string& path, std::string* error) {
-    m_listenFailure = IpcListenFailure::Error;
+bool IpcListener::Listen(const std::string& path, std::string* error, IpcListenFailure* failure) {
+    if (failure) *failure = IpcListenFailure::kError;
     sockaddr_un addr{};
     if (!MakeAddress(path, addr, error)) return false;
     bool served = false;
     int lock = LockEndpoint(path, served, error);
     if (lock < 0) {
-        if (served) m_listenFailure = IpcListenFailure::Served;
+        if (served && failure) *failure = IpcListenFailure::kServed;
         return false;
     }
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -437,7 +439,7 @@ bool IpcListener::Listen(const std::string& path, std::string* error) {
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) return fail(path + " exists and is no socket");
         if (IpcEndpointListened(path)) {
-            m_listenFailure = IpcListenFailure::Served;
+            if (failure) *failure = IpcListenFailure::kServed;
             return fail(path + " is already served by a running process");
         }
         ::unlink(path.c_str());
@@ -450,7 +452,7 @@ bool IpcListener::Listen(const std::string& path, std::string* error) {
     m_wake = wake;
     m_lock = lock;
     m_path = path;
-    m_listenFailure = IpcListenFailure::None;
+    if (failure) *failure = IpcListenFailure::kNone;
     return true;
 }
 

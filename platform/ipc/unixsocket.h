@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-// Why the last RecvFrame failed.
+// Why a RecvFrame failed.
 enum class IpcRecvFailure {
-    None,
-    Closed,    // end of stream, or an error of the connection
-    TooLarge,  // the frame announced more than the caller takes
-    Deadline,  // a started frame did not come whole within the frame deadline
+    kNone,
+    kClosed,    // end of stream, or an error of the connection
+    kTooLarge,  // the frame announced more than the caller takes
+    kDeadline,  // a started frame did not come whole within the frame deadline
 };
 
 // A connected local stream socket. Frames are a 32-bit little-endian length followed by
@@ -41,9 +41,9 @@ public:
     // closed). Bytes that follow the frame are kept for the next read. The payload grows as its
     // bytes arrive, so an announced size costs memory only once it is sent. A socket of a listener
     // writes a line on standard error when it fails a frame for its size or its deadline.
-    bool RecvFrame(std::string& payload, size_t maxSize = kDefaultMaxFrame);
-    // Why the last RecvFrame failed.
-    IpcRecvFailure LastRecvFailure() const { return m_failure; }
+    // *failure, when given, tells why it failed (kNone when it succeeded).
+    bool RecvFrame(std::string& payload, size_t maxSize = kDefaultMaxFrame,
+                   IpcRecvFailure* failure = nullptr);
     // Once the first byte of a frame has come, the rest must come within this many
     // milliseconds; 0 waits forever. Waiting for the first byte has no limit.
     void SetFrameDeadline(unsigned milliseconds) { m_frameDeadlineMs = milliseconds; }
@@ -57,11 +57,12 @@ public:
 private:
     friend class IpcListener;
 
-    // Reads exactly size bytes, giving up at the deadline when one is set.
-    bool RecvBefore(void* data, size_t size, int64_t deadlineMs);
+    // Reads exactly size bytes, giving up at the deadline when one is set; *failure becomes
+    // kDeadline when it gives up for the deadline, and is left alone otherwise.
+    bool RecvBefore(void* data, size_t size, int64_t deadlineMs, IpcRecvFailure* failure);
     // Reads what has come, at least one byte, into the read buffer; without a deadline it
-    // waits as long as the socket lets it.
-    bool Fill(int64_t deadlineMs);
+    // waits as long as the socket lets it. *failure as for RecvBefore.
+    bool Fill(int64_t deadlineMs, IpcRecvFailure* failure);
     // Moves up to size buffered bytes to data; how many it moved.
     size_t TakeBuffered(char* data, size_t size);
     size_t Buffered() const { return m_inEnd - m_inBegin; }
@@ -69,7 +70,6 @@ private:
 
     int m_fd = -1;
     unsigned m_frameDeadlineMs = 0;
-    IpcRecvFailure m_failure = IpcRecvFailure::None;
     // Bytes read ahead of the frame being taken: one read brings many small frames, so a
     // storm of them costs a system call for several instead of two for each.
     std::unique_ptr<char[]> m_in;
@@ -90,11 +90,11 @@ IpcSocket IpcConnect(const std::string& path, std::string* error = nullptr, unsi
 // Never waits.
 bool IpcEndpointListened(const std::string& path);
 
-// Why the last Listen of a listener failed.
+// Why a Listen failed.
 enum class IpcListenFailure {
-    None,
-    Served,  // another process holds the endpoint's lock, or listens on its socket
-    Error,   // the endpoint cannot be served (path, folder, a file in the way, resources)
+    kNone,
+    kServed,  // another process holds the endpoint's lock, or listens on its socket
+    kError,   // the endpoint cannot be served (path, folder, a file in the way, resources)
 };
 
 // A listening endpoint. Accept hands out only peers that run as the same user; others are
@@ -127,9 +127,9 @@ public:
 
     // Takes the endpoint's lock, binds path (a stale socket file left there is replaced) and
     // listens, mode 0600. False and *error when another process owns the endpoint or it
-    // cannot be served; LastListenFailure tells which.
-    bool Listen(const std::string& path, std::string* error = nullptr);
-    IpcListenFailure LastListenFailure() const { return m_listenFailure; }
+    // cannot be served; *failure, when given, tells which (kNone when it listens).
+    bool Listen(const std::string& path, std::string* error = nullptr,
+                IpcListenFailure* failure = nullptr);
     // Blocks until a peer of the same user connects; invalid only after Close.
     IpcSocket Accept();
     // Stops listening, wakes a blocked Accept, removes the socket file and the lock file and
@@ -153,7 +153,6 @@ private:
     int m_wake = -1;  // an eventfd: Close makes it readable
     int m_lock = -1;  // holds the lock of the endpoint
     std::string m_path;
-    IpcListenFailure m_listenFailure = IpcListenFailure::None;
     size_t m_maxConnections = kDefaultMaxConnections;
     unsigned m_frameDeadlineMs = kDefaultFrameDeadlineMs;
     std::shared_ptr<std::atomic<size_t>> m_open = std::make_shared<std::atomic<size_t>>(0);

@@ -269,7 +269,7 @@ bool TavrixParseCommand(std::string_view text, TavrixEncoding encoding, TavrixRe
         const bool textBreak = c == '\t' || c == '\r' || c == '\n';
         if ((b < 0x20 && !textBreak) || b == 0x7F) return Fail(error, "control character");
     }
-    if (encoding == TavrixEncoding::Utf8 && !TextIsUtf8(text)) {
+    if (encoding == TavrixEncoding::kUtf8 && !TextIsUtf8(text)) {
         return Fail(error, "command is not UTF-8");
     }
     TavrixCommandText command;
@@ -278,17 +278,17 @@ bool TavrixParseCommand(std::string_view text, TavrixEncoding encoding, TavrixRe
     const std::vector<TavrixField>& fields = command.fields;
 
     if (keyword == "send2") {
-        request->verb = TavrixVerb::Send2;
+        request->verb = TavrixVerb::kSend2;
         return CheckSend2(fields, request, error);
     }
     if (keyword == "SignCid" || keyword == "abortcid" || keyword == "GoneCid") {
-        request->verb = keyword == "SignCid"    ? TavrixVerb::SignCid
-                        : keyword == "abortcid" ? TavrixVerb::AbortCid
-                                                : TavrixVerb::GoneCid;
+        request->verb = keyword == "SignCid"    ? TavrixVerb::kSignCid
+                        : keyword == "abortcid" ? TavrixVerb::kAbortCid
+                                                : TavrixVerb::kGoneCid;
         return CheckCallId(fields, request, error);
     }
     if (keyword == "GetValue") {
-        request->verb = TavrixVerb::GetValue;
+        request->verb = TavrixVerb::kGetValue;
         if (fields.size() != 1 || fields[0].quoted) return Fail(error, "expects one value name");
         if (fields[0].value != "Setup.Targets") {
             return Fail(error, "unknown value " + fields[0].value);
@@ -297,7 +297,7 @@ bool TavrixParseCommand(std::string_view text, TavrixEncoding encoding, TavrixRe
         return true;
     }
     if (keyword == "exit") {
-        request->verb = TavrixVerb::Exit;
+        request->verb = TavrixVerb::kExit;
         if (!fields.empty()) return Fail(error, "exit takes no fields");
         return true;
     }

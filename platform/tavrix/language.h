@@ -74,10 +74,10 @@ struct TavrixCommandText {
 // exactly one command with nothing after it.
 bool TavrixSplitCommand(std::string_view text, TavrixCommandText* command, std::string* error);
 
-enum class TavrixVerb { Send2, SignCid, AbortCid, GoneCid, GetValue, Exit };
+enum class TavrixVerb { kSend2, kSignCid, kAbortCid, kGoneCid, kGetValue, kExit };
 
 struct TavrixRequest {
-    TavrixVerb verb = TavrixVerb::Exit;
+    TavrixVerb verb = TavrixVerb::kExit;
     // send2: the six filled fields (the seventh is always empty).
     std::string recipient;
     std::string text;
@@ -92,7 +92,7 @@ struct TavrixRequest {
 
 // How a command text is encoded: inside the program every byte is a Latin-1 character; on
 // the wire to the server the text is UTF-8 and must be well-formed.
-enum class TavrixEncoding { Latin1, Utf8 };
+enum class TavrixEncoding { kLatin1, kUtf8 };
 
 // Parses one command and checks it against what its keyword expects. Control characters
 // other than tab and line ends (which only a quoted field may hold) are refused. False and

@@ -8,7 +8,7 @@
 // One connection to tavrix-sim: opened with the greeting check, then frames with a deadline.
 class TavrixLink {
 public:
-    enum class Status { Ok, NotRunning, Refused, Timeout, Disconnected };
+    enum class Status { kOk, kNotRunning, kRefused, kTimeout, kDisconnected };
 
     // Connects to the server's endpoint and waits up to timeoutMs for its greeting.
     // acceptRefusal keeps a refusing server's connection (control requests still work).
@@ -20,13 +20,10 @@ public:
     void Shutdown() { m_socket.Shutdown(); }
     void Close() { m_socket.Close(); }
     bool IsOpen() const { return m_socket.IsValid(); }
-    // True when the server answered with the refusal instead of the greeting.
-    bool WasRefused() const { return m_refused; }
 
 private:
     void UseReceiveTimeout(unsigned timeoutMs);
 
     IpcSocket m_socket;
-    bool m_refused = false;
     unsigned m_receiveTimeout = 0;
 };

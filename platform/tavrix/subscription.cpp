@@ -10,14 +10,14 @@ namespace {
 
 HRESULT LinkError(TavrixLink::Status status) {
     switch (status) {
-        case TavrixLink::Status::Ok:
+        case TavrixLink::Status::kOk:
             return S_OK;
-        case TavrixLink::Status::Timeout:
+        case TavrixLink::Status::kTimeout:
             return RPC_E_TIMEOUT;
-        case TavrixLink::Status::Refused:
+        case TavrixLink::Status::kRefused:
             return RPC_E_SERVER_UNAVAILABLE;
-        case TavrixLink::Status::NotRunning:
-        case TavrixLink::Status::Disconnected:
+        case TavrixLink::Status::kNotRunning:
+        case TavrixLink::Status::kDisconnected:
             break;
     }
     return RPC_E_DISCONNECTED;
@@ -29,10 +29,10 @@ HRESULT TavrixSubscription::Start(IDispatchSink* sink, unsigned timeoutMs,
                                   std::shared_ptr<TavrixSubscription>* subscription) {
     std::shared_ptr<TavrixSubscription> created(new TavrixSubscription(sink));
     TavrixLink::Status status = created->m_link.Open(timeoutMs);
-    if (status == TavrixLink::Status::Ok) status = created->m_link.Send(kTavrixSubscribe);
+    if (status == TavrixLink::Status::kOk) status = created->m_link.Send(kTavrixSubscribe);
     std::string answer;
-    if (status == TavrixLink::Status::Ok) status = created->m_link.Receive(&answer, timeoutMs);
-    if (status != TavrixLink::Status::Ok) return LinkError(status);
+    if (status == TavrixLink::Status::kOk) status = created->m_link.Receive(&answer, timeoutMs);
+    if (status != TavrixLink::Status::kOk) return LinkError(status);
     if (answer != kTavrixSubscribed) return RPC_E_DISCONNECTED;
     // The thread keeps the subscription alive, so Stop called from the sink itself can let
     // it run out on its own.
@@ -60,7 +60,7 @@ void TavrixSubscription::Stop() {
 void TavrixSubscription::Deliver() {
     std::string frame;
     while (!m_stopping) {
-        if (m_link.Receive(&frame, 0) != TavrixLink::Status::Ok) {
+        if (m_link.Receive(&frame, 0) != TavrixLink::Status::kOk) {
             // Without Stop, the end of the connection is the server's doing.
             if (!m_stopping) m_ended = true;
             break;

@@ -37,9 +37,9 @@ HRESULT TavrixObject::Connect() {
     // Acceptance is the greeting the server writes on accept, so creating an object costs
     // no round trip of its own.
     switch (m_command.Open(TavrixTimeout())) {
-        case TavrixLink::Status::Ok:
+        case TavrixLink::Status::kOk:
             return S_OK;
-        case TavrixLink::Status::NotRunning:
+        case TavrixLink::Status::kNotRunning:
             return CO_E_SERVER_EXEC_FAILURE;
         default:
             return RPC_E_SERVER_UNAVAILABLE;
@@ -84,15 +84,15 @@ HRESULT TavrixObject::Command(const std::string& command, std::string* result) {
     if (!m_command.IsOpen()) return RPC_E_DISCONNECTED;
     TavrixLink::Status status = m_command.Send(frame);
     std::string answer;
-    if (status == TavrixLink::Status::Ok) status = m_command.Receive(&answer, TavrixTimeout());
-    if (status == TavrixLink::Status::Ok && !answer.starts_with(kTavrixResult)) {
-        status = TavrixLink::Status::Disconnected;
+    if (status == TavrixLink::Status::kOk) status = m_command.Receive(&answer, TavrixTimeout());
+    if (status == TavrixLink::Status::kOk && !answer.starts_with(kTavrixResult)) {
+        status = TavrixLink::Status::kDisconnected;
     }
-    if (status != TavrixLink::Status::Ok) {
+    if (status != TavrixLink::Status::kOk) {
         // A late answer would be taken for the next command's, so the connection is given
         // up; every later command fails as on a server that went away.
         m_command.Close();
-        return status == TavrixLink::Status::Timeout ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+        return status == TavrixLink::Status::kTimeout ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
     }
     *result = TextUtf8ToLatin1(std::string_view(answer).substr(kTavrixResult.size()));
     return S_OK;

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
-enum class SimNumber { Ok, Bad, OutOfRange };
-enum class SimBase { Decimal, DecimalOrHex };
+enum class SimNumber { kOk, kBad, kOutOfRange };
+enum class SimBase { kDecimal, kDecimalOrHex };
 
-// Reads the word as an unsigned number: decimal, or with DecimalOrHex also hexadecimal
-// after "0x" or "0X". Bad for an empty word or any other character; OutOfRange above max.
-// *value is set only when the result is Ok.
+// Reads the word as an unsigned number: decimal, or with kDecimalOrHex also hexadecimal
+// after "0x" or "0X". kBad for an empty word or any other character; kOutOfRange above max.
+// *value is set only when the result is kOk.
 SimNumber SimParseUnsigned(std::string_view word, uint64_t max, uint64_t* value,
-                           SimBase base = SimBase::DecimalOrHex);
+                           SimBase base = SimBase::kDecimalOrHex);
 // Reads the word as a decimal number with an optional leading '-', from min to max.
 SimNumber SimParseSigned(std::string_view word, int64_t min, int64_t max, int64_t* value);
 

@@ -6,13 +6,13 @@ namespace {
 
 const char* StateName(TavrixCall::State state) {
     switch (state) {
-        case TavrixCall::State::Raised:
+        case TavrixCall::State::kRaised:
             return "raised";
-        case TavrixCall::State::Acknowledged:
+        case TavrixCall::State::kAcknowledged:
             return "acknowledged";
-        case TavrixCall::State::Aborted:
+        case TavrixCall::State::kAborted:
             return "aborted";
-        case TavrixCall::State::Gone:
+        case TavrixCall::State::kGone:
             return "gone";
     }
     return "?";

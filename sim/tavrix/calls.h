@@ -6,9 +6,9 @@
 
 // The server's calls, kept by the client call id they were raised with.
 struct TavrixCall {
-    enum class State { Raised, Acknowledged, Aborted, Gone };
+    enum class State { kRaised, kAcknowledged, kAborted, kGone };
     unsigned number = 0;
-    State state = State::Raised;
+    State state = State::kRaised;
     std::string callId;
     std::string recipient;
     std::string text;

@@ -61,7 +61,7 @@ Result Refuse(TavrixControlContext& context, const SimControlArgs& args) {
 
 Result Slow(TavrixControlContext& context, const SimControlArgs& args) {
     uint64_t ms = 0;
-    if (SimParseUnsigned(args[0], UINT32_MAX, &ms, SimBase::Decimal) != SimNumber::Ok) {
+    if (SimParseUnsigned(args[0], UINT32_MAX, &ms, SimBase::kDecimal) != SimNumber::kOk) {
         return Result::Error("slow expects milliseconds");
     }
     context.server.SetSlow(static_cast<unsigned>(ms));

@@ -15,7 +15,7 @@ std::string Line(std::string text) {
 // Reads the answer to a control request: the pieces of a long output, then the final frame.
 bool ReceiveAnswer(TavrixLink& link, std::string* pieces, std::string* answer) {
     for (;;) {
-        if (link.Receive(answer, TavrixTimeout()) != TavrixLink::Status::Ok) return false;
+        if (link.Receive(answer, TavrixTimeout()) != TavrixLink::Status::kOk) return false;
         if (!answer->starts_with(kTavrixControlMore)) return true;
         pieces->append(*answer, kTavrixControlMore.size());
     }
@@ -32,7 +32,7 @@ int TavrixControl(const std::vector<std::string>& args, std::string* output) {
         return 2;
     }
     TavrixLink link;
-    if (link.Open(TavrixTimeout(), /*acceptRefusal=*/true) != TavrixLink::Status::Ok) {
+    if (link.Open(TavrixTimeout(), /*acceptRefusal=*/true) != TavrixLink::Status::kOk) {
         *output = "tavrix-sim is not running\n";
         return 2;
     }
@@ -43,7 +43,7 @@ int TavrixControl(const std::vector<std::string>& args, std::string* output) {
     }
     std::string answer;
     std::string pieces;
-    if (link.Send(frame) != TavrixLink::Status::Ok || !ReceiveAnswer(link, &pieces, &answer)) {
+    if (link.Send(frame) != TavrixLink::Status::kOk || !ReceiveAnswer(link, &pieces, &answer)) {
         *output = "tavrix-sim did not answer\n";
         return 2;
     }

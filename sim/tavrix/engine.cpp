@@ -95,32 +95,32 @@ TavrixEngine::Outcome TavrixEngine::Execute(std::string_view command) {
     TavrixRequest request;
     std::string reason;
     std::lock_guard lock(m_mutex);
-    if (!TavrixParseCommand(command, TavrixEncoding::Utf8, &request, &reason)) {
+    if (!TavrixParseCommand(command, TavrixEncoding::kUtf8, &request, &reason)) {
         Journal("REJECT " + reason + ": " + JournalCommand(command));
         return {"ERROR: " + reason};
     }
     Journal("ACCEPT " + JournalCommand(command));
     switch (request.verb) {
-        case TavrixVerb::Send2: {
+        case TavrixVerb::kSend2: {
             const TavrixCall& call = m_calls.Raise(request.callId, request.recipient, request.text,
                                                    request.source, request.priority);
             return {"OK " + std::to_string(call.number)};
         }
-        case TavrixVerb::SignCid:
-        case TavrixVerb::AbortCid:
-        case TavrixVerb::GoneCid: {
+        case TavrixVerb::kSignCid:
+        case TavrixVerb::kAbortCid:
+        case TavrixVerb::kGoneCid: {
             const TavrixCall::State state =
-                request.verb == TavrixVerb::SignCid    ? TavrixCall::State::Acknowledged
-                : request.verb == TavrixVerb::AbortCid ? TavrixCall::State::Aborted
-                                                       : TavrixCall::State::Gone;
-            const auto changed = m_calls.Close(request.callId, state,
-                                               request.verb == TavrixVerb::SignCid ? "client" : "");
+                request.verb == TavrixVerb::kSignCid    ? TavrixCall::State::kAcknowledged
+                : request.verb == TavrixVerb::kAbortCid ? TavrixCall::State::kAborted
+                                                        : TavrixCall::State::kGone;
+            const auto changed = m_calls.Close(
+                request.callId, state, request.verb == TavrixVerb::kSignCid ? "client" : "");
             if (changed.empty()) return {"UNKNOWN " + request.callId};
             return {"OK " + JoinNumbers(changed)};
         }
-        case TavrixVerb::GetValue:
+        case TavrixVerb::kGetValue:
             return {m_targets};
-        case TavrixVerb::Exit:
+        case TavrixVerb::kExit:
             return {"OK", true};
     }
     return {"ERROR: internal"};
@@ -130,7 +130,7 @@ std::optional<std::string> TavrixEngine::Acknowledge(const std::string& callId,
                                                      const std::string& recipient,
                                                      const std::string& field, std::string* error) {
     std::lock_guard lock(m_mutex);
-    const auto changed = m_calls.Close(callId, TavrixCall::State::Acknowledged, recipient);
+    const auto changed = m_calls.Close(callId, TavrixCall::State::kAcknowledged, recipient);
     if (changed.empty()) {
         *error = "no open call for " + callId;
         return std::nullopt;

@@ -71,7 +71,7 @@ public:
         if (frame == kTavrixSubscribe) {
             // The confirmation is queued before the connection counts as a subscriber, so
             // no event can overtake it.
-            if (outbox.Post(std::string(kTavrixSubscribed)) != IpcOutbox::Push::Queued)
+            if (outbox.Post(std::string(kTavrixSubscribed)) != IpcOutbox::Push::kQueued)
                 return false;
             m_subscriber = true;
             return true;
@@ -142,7 +142,7 @@ void TavrixServer::Run() {
 
 void TavrixServer::Stop() {
     {
-        std::lock_guard lock(m_stopMutex);
+        std::lock_guard lock(m_mutex);
         if (m_stopping) return;
         m_stopping = true;
     }
@@ -152,7 +152,7 @@ void TavrixServer::Stop() {
 
 TavrixEngine::Outcome TavrixServer::RunClientCommand(std::string_view command) {
     if (const unsigned slow = m_slowMs; slow > 0) {
-        std::unique_lock lock(m_stopMutex);
+        std::unique_lock lock(m_mutex);
         m_stopChanged.wait_for(lock, std::chrono::milliseconds(slow),
                                [this] { return m_stopping; });
     }
@@ -165,7 +165,7 @@ size_t TavrixServer::Fire(const std::string& text) {
     // Nothing here waits for a client, it only queues, so the list is held for a moment.
     m_server.ForEach([&](IpcConnection& connection) {
         if (!static_cast<Session&>(connection.Session()).Subscriber()) return;
-        if (connection.Outbox().Post(frame) == IpcOutbox::Push::Queued) ++reached;
+        if (connection.Outbox().Post(frame) == IpcOutbox::Push::kQueued) ++reached;
     });
     return reached;
 }

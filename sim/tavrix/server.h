@@ -47,9 +47,9 @@ private:
     IpcListener m_listener;
     std::atomic<bool> m_refusing{false};
     std::atomic<unsigned> m_slowMs{0};
-    std::mutex m_stopMutex;
+    std::mutex m_mutex;
     std::condition_variable m_stopChanged;
-    bool m_stopping = false;  // guarded by m_stopMutex
+    bool m_stopping = false;  // guarded by m_mutex
     // Last, so that its connections end before what their sessions use goes.
     IpcServer m_server;
 };

@@ -29,7 +29,7 @@ constexpr const char* kCallNames[] = {
     "MSRTResetMsg",    "DMGetRuntimeInfo",    "MSCSGetProjectFlags",
 };
 constexpr size_t kCallCount = sizeof(kCallNames) / sizeof(kCallNames[0]);
-static_assert(kCallCount == static_cast<size_t>(SimCall::MSCSGetProjectFlags) + 1);
+static_assert(kCallCount == static_cast<size_t>(SimCall::kMSCSGetProjectFlags) + 1);
 
 uint32_t ProjectFlags(const SimProject& project) {
     return project.msgPriority ? kOdkProjectMsgPriority : 0;
@@ -74,7 +74,7 @@ struct Engine::Impl {
         std::shared_ptr<const SimProject> project;
     };
 
-    mutable std::mutex mutex;
+    mutable std::mutex m_mutex;
     std::shared_ptr<const SimProject> project = std::make_shared<SimProject>();
     std::string projectPath;
     bool running = false;
@@ -142,7 +142,7 @@ Engine::Engine() : m_impl(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
 void Engine::Run(const SimProject& project, const std::string& path) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->StopLocked(false);
     m_impl->project = std::make_shared<const SimProject>(project);
     m_impl->projectPath = path;
@@ -157,34 +157,34 @@ bool Engine::RunFile(const std::string& file, const std::string& asPath, std::st
 }
 
 void Engine::SetProject(const SimProject& project, const std::string& path) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->StopLocked(false);
     m_impl->project = std::make_shared<const SimProject>(project);
     m_impl->projectPath = path;
 }
 
 void Engine::Stop() {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     if (m_impl->running) m_impl->StopLocked(true);
 }
 
 bool Engine::Running() const {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     return m_impl->running;
 }
 
 std::string Engine::ProjectPath() const {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     return m_impl->projectPath;
 }
 
 void Engine::SetState(uint32_t number, uint32_t state) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->DeliverState(number, state);
 }
 
 bool Engine::SetMessageState(uint32_t number, uint32_t state, std::string* error) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     if (!m_impl->running) {
         *error = "no project runs";
         return false;
@@ -199,7 +199,7 @@ bool Engine::SetMessageState(uint32_t number, uint32_t state, std::string* error
 }
 
 uint32_t Engine::State(uint32_t number) const {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     auto it = m_impl->states.find(number);
     return it == m_impl->states.end() ? 0 : it->second;
 }
@@ -214,19 +214,19 @@ void Engine::Notify(uint32_t code, const std::vector<std::pair<uint32_t, uint32_
 }
 
 void Engine::NotifyRaw(uint32_t code, const std::string& items, uint32_t count) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->Deliver(code, items, count);
 }
 
 void Engine::DmNotify(uint32_t code, uint32_t cls) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     for (auto& [id, client] : m_impl->clients) {
         if (client.dmConnected && client.dmNotify) client.dmNotify(cls, code, std::string(), 0);
     }
 }
 
 void Engine::Storm(uint32_t n, uint32_t number) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     const auto& messages = m_impl->project->messages;
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t target = number;
@@ -238,7 +238,7 @@ void Engine::Storm(uint32_t n, uint32_t number) {
 }
 
 void Engine::SetRedundancy(const SimTagValue& value) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->redundancy = value;
 }
 
@@ -252,38 +252,38 @@ bool Engine::SetVersionText(const std::string& text, std::string* error) {
         *error = "version text is longer than " + std::to_string(kVersionTextMax) + " characters";
         return false;
     }
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->versionText = text;
     return true;
 }
 
 std::string Engine::VersionText() const {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     return m_impl->versionText;
 }
 
 void Engine::InjectFailure(SimCall call, const SimFailure& failure) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->failures[call] = failure;
 }
 
 void Engine::ClearFailure(SimCall call) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->failures.erase(call);
 }
 
 void Engine::ClearFailures() {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->failures.clear();
 }
 
 std::vector<SimAck> Engine::Journal() const {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     return m_impl->journal;
 }
 
 void Engine::ClearJournal() {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->journal.clear();
 }
 
@@ -298,25 +298,25 @@ bool Engine::SetJournalFile(const std::string& path, std::string* error) {
         }
         std::fclose(file);
     }
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->journalFile = path;
     return true;
 }
 
 void Engine::SetChunkSize(size_t records) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->chunk = records ? records : 1;
 }
 
 uint32_t Engine::Attach() {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     const uint32_t id = m_impl->nextClient++;
     m_impl->clients[id];
     return id;
 }
 
 void Engine::Detach(uint32_t client) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     m_impl->clients.erase(client);
     std::erase_if(m_impl->services,
                   [client](const auto& entry) { return entry.second.client == client; });
@@ -325,17 +325,17 @@ void Engine::Detach(uint32_t client) {
 }
 
 SimResult Engine::DmIsConnected(uint32_t client) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::DMIsConnected))
-        return Impl::Injected(SimCall::DMIsConnected, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kDMIsConnected))
+        return Impl::Injected(SimCall::kDMIsConnected, *failure);
     if (!m_impl->ConnectedClient(client)) return Fail(0, "");
     return {};
 }
 
 SimResult Engine::DmConnect(uint32_t client, const std::string& clientName, SimDmNotify notify) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::DMConnect))
-        return Impl::Injected(SimCall::DMConnect, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kDMConnect))
+        return Impl::Injected(SimCall::kDMConnect, *failure);
     auto it = m_impl->clients.find(client);
     if (it == m_impl->clients.end()) return Fail(kOdkErrNotConnected, "unknown client");
     if (clientName.empty()) return Fail(kOdkErrBadArgument, "DMConnect: no client name");
@@ -345,9 +345,9 @@ SimResult Engine::DmConnect(uint32_t client, const std::string& clientName, SimD
 }
 
 SimResult Engine::DmDisconnect(uint32_t client) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::DMDisconnect))
-        return Impl::Injected(SimCall::DMDisconnect, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kDMDisconnect))
+        return Impl::Injected(SimCall::kDMDisconnect, *failure);
     Impl::Client* connected = m_impl->ConnectedClient(client);
     if (!connected) return Fail(kOdkErrNotConnected, "not connected to the data manager");
     connected->dmConnected = false;
@@ -356,9 +356,9 @@ SimResult Engine::DmDisconnect(uint32_t client) {
 }
 
 SimResult Engine::DmRuntimeProject(uint32_t client, std::string* path) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::DMGetRuntimeProject))
-        return Impl::Injected(SimCall::DMGetRuntimeProject, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kDMGetRuntimeProject))
+        return Impl::Injected(SimCall::kDMGetRuntimeProject, *failure);
     if (!m_impl->ConnectedClient(client))
         return Fail(kOdkErrNotConnected, "not connected to the data manager");
     if (!m_impl->running) {
@@ -371,9 +371,9 @@ SimResult Engine::DmRuntimeProject(uint32_t client, std::string* path) {
 
 SimResult Engine::DmReadTag(uint32_t client, uint32_t keyType, const std::string& name,
                             SimTagValue* value) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::DMReadTags))
-        return Impl::Injected(SimCall::DMReadTags, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kDMReadTags))
+        return Impl::Injected(SimCall::kDMReadTags, *failure);
     if (!m_impl->ConnectedClient(client))
         return Fail(kOdkErrNotConnected, "not connected to the data manager");
     if (keyType != kOdkVarKeyByName) return Fail(kOdkErrBadArgument, "unsupported key type");
@@ -385,9 +385,9 @@ SimResult Engine::DmReadTag(uint32_t client, uint32_t keyType, const std::string
 SimResult Engine::DmRuntimeInfo(uint32_t client, std::string* version, uint32_t* flags) {
     version->clear();
     *flags = 0;
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::DMGetRuntimeInfo))
-        return Impl::Injected(SimCall::DMGetRuntimeInfo, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kDMGetRuntimeInfo))
+        return Impl::Injected(SimCall::kDMGetRuntimeInfo, *failure);
     // Like the message service, the query needs only the client, not a data-manager
     // connection: a link that restarts its service has dropped that connection just before.
     if (m_impl->clients.find(client) == m_impl->clients.end())
@@ -401,9 +401,9 @@ SimResult Engine::OpenProject(uint32_t client, const std::string& file, uint32_t
     *handle = 0;
     std::shared_ptr<const SimProject> project;
     {
-        std::lock_guard lock(m_impl->mutex);
-        if (auto failure = m_impl->TakeFailure(SimCall::MSCSOpenProject))
-            return Impl::Injected(SimCall::MSCSOpenProject, *failure);
+        std::lock_guard lock(m_impl->m_mutex);
+        if (auto failure = m_impl->TakeFailure(SimCall::kMSCSOpenProject))
+            return Impl::Injected(SimCall::kMSCSOpenProject, *failure);
         if (m_impl->clients.find(client) == m_impl->clients.end())
             return Fail(kOdkErrNotConnected, "unknown client");
         if (file == m_impl->projectPath && !file.empty()) project = m_impl->project;
@@ -417,7 +417,7 @@ SimResult Engine::OpenProject(uint32_t client, const std::string& file, uint32_t
                         "cannot open project " + file + (error.empty() ? "" : ": " + error));
         project = std::move(loaded);
     }
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     const uint32_t id = m_impl->nextHandle++;
     m_impl->handles[id] = Impl::Handle{client, std::move(project)};
     *handle = id;
@@ -425,9 +425,9 @@ SimResult Engine::OpenProject(uint32_t client, const std::string& file, uint32_t
 }
 
 SimResult Engine::CloseProject(uint32_t client, uint32_t handle) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::MSCSCloseProject))
-        return Impl::Injected(SimCall::MSCSCloseProject, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kMSCSCloseProject))
+        return Impl::Injected(SimCall::kMSCSCloseProject, *failure);
     auto it = m_impl->handles.find(handle);
     if (it == m_impl->handles.end() || it->second.client != client)
         return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
@@ -437,9 +437,9 @@ SimResult Engine::CloseProject(uint32_t client, uint32_t handle) {
 
 SimResult Engine::GetProjectFlags(uint32_t client, uint32_t handle, uint32_t* flags) {
     *flags = 0;
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::MSCSGetProjectFlags))
-        return Impl::Injected(SimCall::MSCSGetProjectFlags, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kMSCSGetProjectFlags))
+        return Impl::Injected(SimCall::kMSCSGetProjectFlags, *failure);
     auto it = m_impl->handles.find(handle);
     if (it == m_impl->handles.end() || it->second.client != client)
         return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
@@ -452,9 +452,9 @@ SimResult Engine::EnumClasses(uint32_t client, uint32_t handle,
     std::shared_ptr<const SimProject> project;
     size_t size = 0;
     {
-        std::lock_guard lock(m_impl->mutex);
-        if (auto failure = m_impl->TakeFailure(SimCall::MSCSEnumClass))
-            return Impl::Injected(SimCall::MSCSEnumClass, *failure);
+        std::lock_guard lock(m_impl->m_mutex);
+        if (auto failure = m_impl->TakeFailure(SimCall::kMSCSEnumClass))
+            return Impl::Injected(SimCall::kMSCSEnumClass, *failure);
         auto it = m_impl->handles.find(handle);
         if (it == m_impl->handles.end() || it->second.client != client)
             return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
@@ -472,9 +472,9 @@ SimResult Engine::EnumMessages(uint32_t client, uint32_t handle,
     std::shared_ptr<const SimProject> project;
     size_t size = 0;
     {
-        std::lock_guard lock(m_impl->mutex);
-        if (auto failure = m_impl->TakeFailure(SimCall::MSCSEnumMessage))
-            return Impl::Injected(SimCall::MSCSEnumMessage, *failure);
+        std::lock_guard lock(m_impl->m_mutex);
+        if (auto failure = m_impl->TakeFailure(SimCall::kMSCSEnumMessage))
+            return Impl::Injected(SimCall::kMSCSEnumMessage, *failure);
         auto it = m_impl->handles.find(handle);
         if (it == m_impl->handles.end() || it->second.client != client)
             return Fail(kOdkErrBadHandle, "unknown project handle " + TextHex(handle));
@@ -490,9 +490,9 @@ SimResult Engine::EnumMessages(uint32_t client, uint32_t handle,
 SimResult Engine::StartMsgService(uint32_t client, const std::string& server,
                                   SimServiceNotify notify, uint32_t* serviceId) {
     *serviceId = 0;
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     const SimCall call =
-        server.empty() ? SimCall::MSRTStartMsgService : SimCall::MSRTStartMsgServiceMC;
+        server.empty() ? SimCall::kMSRTStartMsgService : SimCall::kMSRTStartMsgServiceMC;
     auto failure = m_impl->TakeFailure(call);
     if (failure && !failure->withId) return Impl::Injected(call, *failure);
     if (m_impl->clients.find(client) == m_impl->clients.end())
@@ -506,9 +506,9 @@ SimResult Engine::StartMsgService(uint32_t client, const std::string& server,
 }
 
 SimResult Engine::StopMsgService(uint32_t client, uint32_t serviceId) {
-    std::lock_guard lock(m_impl->mutex);
-    if (auto failure = m_impl->TakeFailure(SimCall::MSRTStopMsgService))
-        return Impl::Injected(SimCall::MSRTStopMsgService, *failure);
+    std::lock_guard lock(m_impl->m_mutex);
+    if (auto failure = m_impl->TakeFailure(SimCall::kMSRTStopMsgService))
+        return Impl::Injected(SimCall::kMSRTStopMsgService, *failure);
     auto it = m_impl->services.find(serviceId);
     if (it == m_impl->services.end() || it->second.client != client)
         return Fail(kOdkErrBadService, "unknown message service " + TextHex(serviceId));
@@ -517,10 +517,10 @@ SimResult Engine::StopMsgService(uint32_t client, uint32_t serviceId) {
 }
 
 SimResult Engine::ResetMsg(uint32_t client, uint32_t serviceId, uint32_t number) {
-    std::lock_guard lock(m_impl->mutex);
+    std::lock_guard lock(m_impl->m_mutex);
     SimResult result;
-    if (auto failure = m_impl->TakeFailure(SimCall::MSRTResetMsg)) {
-        result = Impl::Injected(SimCall::MSRTResetMsg, *failure);
+    if (auto failure = m_impl->TakeFailure(SimCall::kMSRTResetMsg)) {
+        result = Impl::Injected(SimCall::kMSRTResetMsg, *failure);
     } else {
         auto it = m_impl->services.find(serviceId);
         if (it == m_impl->services.end() || it->second.client != client)

@@ -55,21 +55,21 @@ struct SimResult {
 
 // The calls whose failure can be injected, by their contract names.
 enum class SimCall {
-    DMIsConnected,
-    DMConnect,
-    DMDisconnect,
-    DMGetRuntimeProject,
-    DMReadTags,
-    MSCSOpenProject,
-    MSCSCloseProject,
-    MSCSEnumClass,
-    MSCSEnumMessage,
-    MSRTStartMsgService,
-    MSRTStartMsgServiceMC,
-    MSRTStopMsgService,
-    MSRTResetMsg,
-    DMGetRuntimeInfo,
-    MSCSGetProjectFlags,
+    kDMIsConnected,
+    kDMConnect,
+    kDMDisconnect,
+    kDMGetRuntimeProject,
+    kDMReadTags,
+    kMSCSOpenProject,
+    kMSCSCloseProject,
+    kMSCSEnumClass,
+    kMSCSEnumMessage,
+    kMSRTStartMsgService,
+    kMSRTStartMsgServiceMC,
+    kMSRTStopMsgService,
+    kMSRTResetMsg,
+    kDMGetRuntimeInfo,
+    kMSCSGetProjectFlags,
 };
 std::optional<SimCall> SimCallFromName(std::string_view name);
 const char* SimCallName(SimCall call);

@@ -101,7 +101,7 @@ int Generate(const std::vector<std::string>& args) {
     uint64_t count = 0;
     // A million messages make a file of about 140 MB, well within what the station reads.
     if (args.size() != 2 ||
-        SimParseUnsigned(args[0], 1000000, &count, SimBase::Decimal) != SimNumber::Ok) {
+        SimParseUnsigned(args[0], 1000000, &count, SimBase::kDecimal) != SimNumber::kOk) {
         std::cerr << "usage: wincc-sim generate N FILE (N up to 1000000)\n";
         return 2;
     }

@@ -24,8 +24,8 @@ namespace {
 bool ReadField(std::string_view word, uint64_t min, uint64_t max, const std::string& what,
                uint64_t* value, std::string* why) {
     const SimNumber result = SimParseUnsigned(word, max, value);
-    if (result == SimNumber::Ok && *value >= min) return true;
-    if (result == SimNumber::Bad) {
+    if (result == SimNumber::kOk && *value >= min) return true;
+    if (result == SimNumber::kBad) {
         *why = "bad or missing " + what;
     } else {
         *why = what + " " + std::string(word) + " is out of range (" + std::to_string(min) +

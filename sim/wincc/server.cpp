@@ -29,8 +29,8 @@ constexpr IpcOutbox::Limits kOutboxLimits{8u << 20, std::numeric_limits<size_t>:
 void ReportDrop(const IpcOutbox::Drop& drop) {
     const std::string client = drop.peer > 0 ? "the client of process " + std::to_string(drop.peer)
                                              : std::string("a client");
-    const char* why = drop.cause == IpcOutbox::Cause::Posted ? "does not read its notifications"
-                                                             : "does not read its answers";
+    const char* why = drop.cause == IpcOutbox::Cause::kPosted ? "does not read its notifications"
+                                                              : "does not read its answers";
     std::fprintf(stderr, "wincc-sim: dropped %s: it %s (%zu bytes waiting for it)\n",
                  client.c_str(), why, drop.bytes);
 }

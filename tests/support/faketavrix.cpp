@@ -47,14 +47,14 @@ public:
         // Read as the server reads it: a command it would refuse gets its error result.
         TavrixRequest request;
         std::string error;
-        if (!TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error)) {
+        if (!TavrixParseCommand(command, TavrixEncoding::kLatin1, &request, &error)) {
             *result = "ERROR: " + error;
         } else {
-            if (request.verb == TavrixVerb::GetValue && m_server->targetsBreakObject) {
+            if (request.verb == TavrixVerb::kGetValue && m_server->targetsBreakObject) {
                 m_broken = true;
                 return RPC_E_DISCONNECTED;
             }
-            *result = request.verb == TavrixVerb::GetValue ? m_server->targetTable : "OK";
+            *result = request.verb == TavrixVerb::kGetValue ? m_server->targetTable : "OK";
         }
         return S_OK;
     }

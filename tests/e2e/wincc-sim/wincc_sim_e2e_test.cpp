@@ -36,7 +36,7 @@ std::string ExampleProject() {
 
 // What the callbacks saw, with a wait on a condition and a deadline.
 struct Seen {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable cv;
     std::vector<std::pair<DWORD, std::vector<std::pair<DWORD, DWORD>>>> service;
     std::vector<DWORD> dm;
@@ -46,7 +46,7 @@ struct Seen {
     std::atomic<bool> resetOnCome{false};
 
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(m_mutex);
         return cv.wait_for(lock, timeout, done);
     }
 
@@ -64,7 +64,7 @@ struct Seen {
                 MSRTResetMsg(self->serviceId, number, &error);
             }
         }
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         self->service.emplace_back(code, std::move(list));
         self->threads.push_back(std::this_thread::get_id());
         self->cv.notify_all();
@@ -72,7 +72,7 @@ struct Seen {
     }
     static BOOL OnDm(DWORD, DWORD code, const void*, DWORD, void* user) {
         auto* self = static_cast<Seen*>(user);
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         self->dm.push_back(code);
         self->threads.push_back(std::this_thread::get_id());
         self->cv.notify_all();
@@ -192,7 +192,7 @@ TEST_F(WinccSimE2e, NotificationsFromControlCommandsReachTheCallbackThread) {
     ASSERT_EQ(RunWinccSim({"raise", "1003"}), 0);
     ASSERT_EQ(RunWinccSim({"ctl", "notify", "ARCHIVADD", "1:1004", "2:1005"}), 0);
     ASSERT_TRUE(seen.WaitFor([&] { return seen.service.size() == 2; }));
-    std::lock_guard lock(seen.mutex);
+    std::lock_guard lock(seen.m_mutex);
     EXPECT_EQ(seen.service[0].first, kOdkNotifyMsgAdd);
     EXPECT_EQ(seen.service[0].second, (std::vector<std::pair<DWORD, DWORD>>{{1, 1003}}));
     EXPECT_EQ(seen.service[1].first, kOdkNotifyArchivAdd);
@@ -209,7 +209,7 @@ TEST_F(WinccSimE2e, AcknowledgementFromANotificationLandsInTheJournal) {
     // The acknowledgement asked for inside the handler comes back as state 3.
     ASSERT_TRUE(seen.WaitFor([&] { return seen.service.size() == 2; }));
     {
-        std::lock_guard lock(seen.mutex);
+        std::lock_guard lock(seen.m_mutex);
         EXPECT_EQ(seen.service[1].second, (std::vector<std::pair<DWORD, DWORD>>{{3, 1019}}));
     }
     std::string journal;
@@ -228,7 +228,7 @@ TEST_F(WinccSimE2e, ShutdownAndDeactivationReachTheCallbacks) {
     ASSERT_EQ(RunWinccSim({"notify", "4"}), 0);
     ASSERT_EQ(RunWinccSim({"dm-notify", "0x17"}), 0);
     ASSERT_TRUE(seen.WaitFor([&] { return seen.service.size() == 1 && seen.dm.size() == 1; }));
-    std::lock_guard lock(seen.mutex);
+    std::lock_guard lock(seen.m_mutex);
     EXPECT_EQ(seen.service[0].first, kOdkNotifyShutdown);
     EXPECT_TRUE(seen.service[0].second.empty());
     EXPECT_EQ(seen.dm[0], kOdkDmNotifyDeactivate);

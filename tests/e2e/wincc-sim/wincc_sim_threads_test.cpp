@@ -21,7 +21,7 @@
 namespace {
 
 struct Handler {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable cv;
     size_t items = 0;
     DWORD serviceId = 0;
@@ -41,7 +41,7 @@ struct Handler {
                 MSRTResetMsg(self->serviceId, number, &error);
             }
         }
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         self->items += count;
         self->cv.notify_all();
         return TRUE;
@@ -83,7 +83,7 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
         ASSERT_EQ(RunWinccSim({"storm", "400", "--number", "1001"}), 0);
     }  // the threads are joined here
     // 400 storm items, 300 acknowledgements of the threads, 200 from the handler.
-    std::unique_lock lock(handler.mutex);
+    std::unique_lock lock(handler.m_mutex);
     EXPECT_TRUE(handler.cv.wait_for(lock, std::chrono::seconds(30), [&] {
         return handler.items == 900;
     })) << handler.items;

@@ -12,10 +12,10 @@ namespace {
 // give back what went in.
 void ExpectParsed(const std::string& command, TavrixRequest* request) {
     std::string error;
-    if (!TavrixParseCommand(command, TavrixEncoding::Latin1, request, &error)) {
+    if (!TavrixParseCommand(command, TavrixEncoding::kLatin1, request, &error)) {
         // Only the length limit may refuse a command the builders wrote.
         if (command.size() <= kTavrixMaxCommand) __builtin_trap();
-        request->verb = TavrixVerb::Exit;
+        request->verb = TavrixVerb::kExit;
     }
 }
 
@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TavrixRequest request;
     std::string error;
-    if (!TavrixParseCommand(text, TavrixEncoding::Utf8, &request, &error)) {
+    if (!TavrixParseCommand(text, TavrixEncoding::kUtf8, &request, &error)) {
         if (error.empty()) __builtin_trap();
         return 0;
     }
-    if (request.verb == TavrixVerb::Send2) {
+    if (request.verb == TavrixVerb::kSend2) {
         const std::string again =
             "[send2(\"" + TavrixEscapeQuoted(request.recipient) + "\",\"" +
             TavrixEscapeQuoted(request.text) + "\",\"" + TavrixEscapeQuoted(request.extra) + "\"," +
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "\",\"" + TavrixEscapeQuoted(request.callId) + "\",)]";
         TavrixRequest reparsed;
         ExpectParsed(again, &reparsed);
-        if (reparsed.verb == TavrixVerb::Send2 &&
+        if (reparsed.verb == TavrixVerb::kSend2 &&
             (reparsed.recipient != request.recipient || reparsed.text != request.text ||
              reparsed.extra != request.extra || reparsed.priority != request.priority ||
              reparsed.source != request.source || reparsed.callId != request.callId)) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!request.callId.empty() && bareId) {
         TavrixRequest signCid;
         ExpectParsed(TavrixSignCidCommand(request.callId), &signCid);
-        if (signCid.verb == TavrixVerb::SignCid && signCid.callId != request.callId) {
+        if (signCid.verb == TavrixVerb::kSignCid && signCid.callId != request.callId) {
             __builtin_trap();
         }
     }

@@ -564,7 +564,8 @@ TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
         EXPECT_LE(TavrixWireSize(command), kTavrixMaxCommand);
         TavrixRequest request;
         std::string error;
-        ASSERT_TRUE(TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error)) << error;
+        ASSERT_TRUE(TavrixParseCommand(command, TavrixEncoding::kLatin1, &request, &error))
+            << error;
         EXPECT_TRUE(request.text == prefix + c.sent) << request.text.size() << " characters";
         // Only the MsgNew line: the server took the command.
         EXPECT_EQ(owner.Lines().size(), 1u);

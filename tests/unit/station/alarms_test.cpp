@@ -147,7 +147,7 @@ TEST_F(Alarms, AcknowledgementWhileTheLinkIsDownReachesWinCCOnceConnectedAgain) 
 TEST_F(Alarms, AcknowledgementBeforeTheStateIsReadReachesWinCCOnceActive) {
     WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
     RunProject(kLocalProject);
-    Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+    Engine().InjectFailure(wsim::SimCall::kMSRTStartMsgService,
                            wsim::SimFailure{0x2001, false, false});
     CMorlecStation& station = Open();
     station.OnClicked(kIdcImport);

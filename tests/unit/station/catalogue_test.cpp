@@ -112,7 +112,7 @@ TEST_F(Catalogue, FailedImportShowsString104AndLeavesTheFile) {
     const std::string file = "1\t1\tHuber\t1\tKessel\tAlt 1\t0\r\n";
     WriteCatalogue(file);
     CMorlecStation& station = OpenWithProject();
-    Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage, wsim::SimFailure{0x3001, true, false});
+    Engine().InjectFailure(wsim::SimCall::kMSCSEnumMessage, wsim::SimFailure{0x3001, true, false});
     station.OnClicked(kIdcImport);
     EXPECT_EQ(m_view.MessageBoxes(),
               Log{"Die Liste der Alarme konnte nicht von WinCC ausgelesen werden."});
@@ -171,7 +171,7 @@ TEST_F(Catalogue, CancelledPreselectionWritesNothing) {
 
 TEST_F(Catalogue, PreselectionOpensEvenWhenTheFirstImportFailed) {
     CMorlecStation& station = OpenWithProject("SendAllMessages=0\r\n");
-    Engine().InjectFailure(wsim::SimCall::MSCSEnumClass, wsim::SimFailure{0x3001, true, false});
+    Engine().InjectFailure(wsim::SimCall::kMSCSEnumClass, wsim::SimFailure{0x3001, true, false});
     m_view.TakeLog();
     station.OnClicked(kIdcPreselect);
     const Log log = m_view.Log();
@@ -183,7 +183,7 @@ TEST_F(Catalogue, PreselectionOpensEvenWhenTheFirstImportFailed) {
 TEST_F(Catalogue, PreselectionStopsWhenTheClassesCannotBeRead) {
     CMorlecStation& station = OpenWithProject("SendAllMessages=0\r\n");
     station.OnClicked(kIdcImport);
-    Engine().InjectFailure(wsim::SimCall::MSCSEnumClass, wsim::SimFailure{0x3001, true, false});
+    Engine().InjectFailure(wsim::SimCall::kMSCSEnumClass, wsim::SimFailure{0x3001, true, false});
     m_view.TakeLog();
     station.OnClicked(kIdcPreselect);
     const Log log = m_view.Log();

@@ -339,7 +339,7 @@ TEST_F(StationTest, PriorityOptionFollowsEachAppliedProject) {
 
 TEST_F(StationTest, PriorityOptionIsTakenFromTheRunningProjectOnceConnected) {
     WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
-    Engine().InjectFailure(wsim::SimCall::DMConnect, wsim::SimFailure{0x1001, false, false});
+    Engine().InjectFailure(wsim::SimCall::kDMConnect, wsim::SimFailure{0x1001, false, false});
     CMorlecStation& station = Open();
     // WinCC does not run yet: the project cannot be opened, its priorities are not known.
     EXPECT_FALSE(m_view.Enabled(kIdcUseMessagePriority));
@@ -418,7 +418,7 @@ TEST_F(StationTest, SendAllTogglesPreselectionOnlyWhileTheConfigurationIsOpen) {
 TEST_F(StationTest, ButtonsStayDisabledWhenWinCCStartsLaterUntilTheProjectIsApplied) {
     WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
                 "\r\nSendAllMessages=0\r\n");
-    Engine().InjectFailure(wsim::SimCall::DMConnect, wsim::SimFailure{0x1001, false, false});
+    Engine().InjectFailure(wsim::SimCall::kDMConnect, wsim::SimFailure{0x1001, false, false});
     CMorlecStation& station = Open();
     EXPECT_FALSE(m_view.Enabled(kIdcPreselect));
     EXPECT_FALSE(m_view.Enabled(kIdcImport));

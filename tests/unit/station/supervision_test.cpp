@@ -111,7 +111,7 @@ TEST_F(StationTest, TrayFollowsTheLampWithCaptionAndStateInWords) {
 
 TEST_F(StationTest, FailedConnectionShowsString108AndIsRetried) {
     RunProject();
-    Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+    Engine().InjectFailure(wsim::SimCall::kMSRTStartMsgService,
                            wsim::SimFailure{0x2001, false, false});
     CMorlecStation& station = Open();
     Tick();
@@ -183,7 +183,7 @@ TEST_F(StationTest, RuntimeThatDoesNotAnswerChangesNothing) {
     ASSERT_EQ(station.GetState(), 1);
     const std::string connectionLine = m_view.Text(kIdcConnection);
 
-    Engine().InjectFailure(wsim::SimCall::DMGetRuntimeProject, wsim::SimFailure{kOdkErrNoAnswer});
+    Engine().InjectFailure(wsim::SimCall::kDMGetRuntimeProject, wsim::SimFailure{kOdkErrNoAnswer});
     m_view.TakeLog();
     for (int tick = 0; tick < 3; ++tick) Tick();
     EXPECT_EQ(m_view.Log(), (Log{"StartTimer 1000", "StartTimer 1000", "StartTimer 1000"}));
@@ -194,7 +194,7 @@ TEST_F(StationTest, RuntimeThatDoesNotAnswerChangesNothing) {
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
     EXPECT_TRUE(m_view.WindowActions().empty());
 
-    Engine().InjectFailure(wsim::SimCall::DMGetRuntimeProject, wsim::SimFailure{kOdkErrNoRuntime});
+    Engine().InjectFailure(wsim::SimCall::kDMGetRuntimeProject, wsim::SimFailure{kOdkErrNoRuntime});
     Tick();
     EXPECT_FALSE(station.IsSupervisionConnected());
     EXPECT_EQ(m_view.WindowActions(), Log{"end"});
@@ -254,7 +254,7 @@ class ConnectReport : public StationTest, public testing::WithParamInterface<Con
 TEST_P(ConnectReport, IsOneDiagnosticsLine) {
     RunProject();
     if (GetParam().fails) {
-        Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService,
+        Engine().InjectFailure(wsim::SimCall::kMSRTStartMsgService,
                                wsim::SimFailure{0x2001, false, false});
     }
     Open(true);

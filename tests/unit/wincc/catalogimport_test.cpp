@@ -95,7 +95,7 @@ TEST_F(Catalogue, FailedEnumerationLeavesAnEmptyCatalogue) {
     ASSERT_TRUE(Import(m_link));
     ASSERT_FALSE(m_link.Catalogue().IsCatalogueEmpty());
     TraceCapture trace;
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumMessage,
+    m_backend.Engine().InjectFailure(wsim::SimCall::kMSCSEnumMessage,
                                      wsim::SimFailure{0x2006, true, false});
     EXPECT_FALSE(m_link.GetAlarmList(0, 0));
     EXPECT_TRUE(m_link.Catalogue().IsCatalogueEmpty());
@@ -106,7 +106,7 @@ TEST_F(Catalogue, FailedEnumerationLeavesAnEmptyCatalogue) {
                   "CWinCCInterface::GetAlarmList(): Fehler beim Auflisten der Meldungen\n",
               }));
 
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSCSEnumClass,
+    m_backend.Engine().InjectFailure(wsim::SimCall::kMSCSEnumClass,
                                      wsim::SimFailure{0x2007, true, false});
     EXPECT_FALSE(m_link.GetClassList());
     EXPECT_EQ(m_link.Catalogue().GetClassesCopy().GetSize(), 0);

@@ -33,11 +33,11 @@ struct ServiceCase {
 };
 
 const ServiceCase kServiceCases[] = {
-    {"EmptyNameTakesThePlainStart", "", SimCall::MSRTStartMsgServiceMC, true},
-    {"AbsentNameTakesThePlainStart", nullptr, SimCall::MSRTStartMsgServiceMC, true},
-    {"EmptyNameFailsWithThePlainStart", "", SimCall::MSRTStartMsgService, false},
-    {"NameTakesTheServerStart", "SRV1", SimCall::MSRTStartMsgService, true},
-    {"NameFailsWithTheServerStart", "SRV1", SimCall::MSRTStartMsgServiceMC, false},
+    {"EmptyNameTakesThePlainStart", "", SimCall::kMSRTStartMsgServiceMC, true},
+    {"AbsentNameTakesThePlainStart", nullptr, SimCall::kMSRTStartMsgServiceMC, true},
+    {"EmptyNameFailsWithThePlainStart", "", SimCall::kMSRTStartMsgService, false},
+    {"NameTakesTheServerStart", "SRV1", SimCall::kMSRTStartMsgService, true},
+    {"NameFailsWithTheServerStart", "SRV1", SimCall::kMSRTStartMsgServiceMC, false},
 };
 
 class ServiceStart : public Connection, public testing::WithParamInterface<ServiceCase> {};
@@ -65,7 +65,7 @@ TEST_F(Connection, ReportsTheStartAsOneLine) {
                                 }));
     EXPECT_EQ(std::stoul(id, nullptr, 16), m_link.Connection().GetServiceId());
 
-    Station().InjectFailure(SimCall::MSRTStartMsgServiceMC, SimFailure{0x2001, true, false});
+    Station().InjectFailure(SimCall::kMSRTStartMsgServiceMC, SimFailure{0x2001, true, false});
     EXPECT_FALSE(m_link.Connection().Connect("SRV1"));
     const std::vector<std::string> log = m_link.TakeLog();
     ASSERT_GE(log.size(), 3u);
@@ -79,7 +79,7 @@ TEST_F(Connection, ReportsTheStartAsOneLine) {
 
 TEST_F(Connection, StartWithIdAndErrorFailsAndIsStoppedByTheNextConnect) {
     Station().Run(MakeTestProject(), kTestProjectPath);
-    Station().InjectFailure(SimCall::MSRTStartMsgService, SimFailure{0x2002, true, true});
+    Station().InjectFailure(SimCall::kMSRTStartMsgService, SimFailure{0x2002, true, true});
     EXPECT_FALSE(m_link.Connection().Connect(""));
     EXPECT_TRUE(m_link.Connection().IsConnected());  // the id stays
 
@@ -150,7 +150,7 @@ TEST_F(Connection, RuntimeProjectIsJudgedByTheErrorRecord) {
 }
 
 TEST_F(Connection, FailedDataManagerConnectIsReported) {
-    Station().InjectFailure(SimCall::DMConnect, SimFailure{0x1001, true, false});
+    Station().InjectFailure(SimCall::kDMConnect, SimFailure{0x1001, true, false});
     std::string path;
     EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
     EXPECT_EQ(
@@ -172,7 +172,7 @@ TEST_F(Connection, ProjectOpenAndClose) {
                                        kTestProjectPath + "): MSCSOpenProject:00000000 \n"});
     EXPECT_TRUE(m_link.Connection().IsProjectOpen());
 
-    Station().InjectFailure(SimCall::MSCSCloseProject, SimFailure{0x2003, true, false});
+    Station().InjectFailure(SimCall::kMSCSCloseProject, SimFailure{0x2003, true, false});
     m_link.Connection().CloseProject();
     EXPECT_TRUE(m_link.Connection().IsProjectOpen());  // a failed close keeps the handle
     EXPECT_EQ(m_link.TakeLog(),
@@ -226,7 +226,7 @@ TEST_P(Redundancy, StateFromTheTag) {
     m_link.TakeLog();
     Station().SetRedundancy(GetParam().value);
     if (GetParam().readFails)
-        Station().InjectFailure(SimCall::DMReadTags, SimFailure{0x2004, true, false});
+        Station().InjectFailure(SimCall::kDMReadTags, SimFailure{0x2004, true, false});
     EXPECT_EQ(m_link.Connection().GetRedundancyState(), GetParam().expected);
     EXPECT_EQ(m_link.Log().size(), GetParam().reported ? 1u : 0u);
 }
@@ -246,7 +246,7 @@ std::string WriteProject(const TempFolder& folder, bool priorities) {
 TEST_F(Connection, VersionAndPrioritiesAreUnknownUntilTheRuntimeAnswers) {
     EXPECT_EQ(m_link.Connection().GetVersionText(), "");
     EXPECT_FALSE(m_link.Connection().HasMsgPriority());
-    Station().InjectFailure(SimCall::DMConnect, SimFailure{0x1001, false, false});
+    Station().InjectFailure(SimCall::kDMConnect, SimFailure{0x1001, false, false});
     std::string path;
     EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
     EXPECT_FALSE(m_link.Connection().OpenProject(kTestProjectPath));
@@ -333,7 +333,7 @@ TEST_F(Connection, AQueryThatFailsKeepsTheVersionAndOffersNoPriorities) {
     m_link.TakeLog();
     TraceCapture trace;
 
-    Station().InjectFailure(SimCall::DMGetRuntimeInfo, SimFailure{0x2005, true, false});
+    Station().InjectFailure(SimCall::kDMGetRuntimeInfo, SimFailure{0x2005, true, false});
     ASSERT_TRUE(m_link.Connection().Connect(""));
     EXPECT_FALSE(m_link.Connection().HasMsgPriority());
     EXPECT_EQ(m_link.Connection().GetVersionText(), wsim::DefaultVersionText());
@@ -341,7 +341,7 @@ TEST_F(Connection, AQueryThatFailsKeepsTheVersionAndOffersNoPriorities) {
     EXPECT_EQ(m_link.Log().back().rfind(" OK(", 0), 0u) << m_link.Log().back();
     EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0u);
 
-    Station().InjectFailure(SimCall::MSCSGetProjectFlags, SimFailure{0x2006, true, false});
+    Station().InjectFailure(SimCall::kMSCSGetProjectFlags, SimFailure{0x2006, true, false});
     ASSERT_TRUE(m_link.Connection().Connect(""));
     ASSERT_TRUE(m_link.Connection().HasMsgPriority());
     ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath));

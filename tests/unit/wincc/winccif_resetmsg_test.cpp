@@ -72,7 +72,7 @@ TEST_F(Acknowledge, WithoutServiceNothingChanges) {
 }
 
 TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
-    m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
+    m_backend.Engine().InjectFailure(wsim::SimCall::kMSRTResetMsg,
                                      wsim::SimFailure{0x2005, true, false});
     EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr));
     EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
@@ -94,7 +94,7 @@ class AckOutcome : public Acknowledge, public testing::WithParamInterface<Outcom
 TEST_P(AckOutcome, TellsALinkThatIsDownFromARefusal) {
     if (GetParam().disconnected) m_link.Connection().Disconnect();
     if (GetParam().failure != 0) {
-        m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
+        m_backend.Engine().InjectFailure(wsim::SimCall::kMSRTResetMsg,
                                          wsim::SimFailure{GetParam().failure, true, false});
     }
     std::string reason;

@@ -20,17 +20,17 @@ constexpr size_t kHead = IpcOutbox::kHeadBytes;
 
 // What the outbox reported when it dropped its client.
 struct Reports {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::vector<IpcOutbox::Drop> drops;
 
     IpcOutbox::DropReport Sink() {
         return [this](const IpcOutbox::Drop& drop) {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(m_mutex);
             drops.push_back(drop);
         };
     }
     size_t Count() {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         return drops.size();
     }
 };
@@ -55,7 +55,7 @@ TEST_P(OutboxBoundTest, TakesWhatFitsAndDropsTheClientAtTheFirstFrameBeyond) {
     for (size_t size : c.sizes) results.push_back(outbox.Post(std::string(size, 'x')));
     EXPECT_EQ(results, c.results);
     const bool dropped =
-        std::find(c.results.begin(), c.results.end(), Push::Dropped) != c.results.end();
+        std::find(c.results.begin(), c.results.end(), Push::kDropped) != c.results.end();
     EXPECT_EQ(outbox.Dropped(), dropped);
     EXPECT_EQ(reports.Count(), dropped ? 1u : 0u);
 }
@@ -63,30 +63,30 @@ TEST_P(OutboxBoundTest, TakesWhatFitsAndDropsTheClientAtTheFirstFrameBeyond) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutboxBoundTest,
     ::testing::Values(
-        BoundCase{"FrameCount", 2, 1000, {1, 1, 1}, {Push::Queued, Push::Queued, Push::Dropped}},
+        BoundCase{"FrameCount", 2, 1000, {1, 1, 1}, {Push::kQueued, Push::kQueued, Push::kDropped}},
         // Each frame counts with its length head.
         BoundCase{"BytesWithHeads",
                   10,
                   100,
                   {60 - kHead, 40 - kHead, 1},
-                  {Push::Queued, Push::Queued, Push::Dropped}},
+                  {Push::kQueued, Push::kQueued, Push::kDropped}},
         // A frame beyond the byte cap still goes to an empty outbox, and fills it.
-        BoundCase{"LargeFrameAlone", 10, 100, {500, 1}, {Push::Queued, Push::Dropped}},
+        BoundCase{"LargeFrameAlone", 10, 100, {500, 1}, {Push::kQueued, Push::kDropped}},
         // Once dropped, the outbox takes nothing more.
         BoundCase{
-            "ClosedAfterDrop", 1, 1000, {1, 1, 1}, {Push::Queued, Push::Dropped, Push::Closed}}),
+            "ClosedAfterDrop", 1, 1000, {1, 1, 1}, {Push::kQueued, Push::kDropped, Push::kClosed}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OutboxReportTest, TellsWhatWaitedWhenTheClientWasDropped) {
     Reports reports;
     IpcOutbox outbox({100, 10, 100, 0ms}, reports.Sink());
-    ASSERT_EQ(outbox.Post(std::string(30, 'a')), Push::Queued);
-    ASSERT_EQ(outbox.Post(std::string(30, 'b')), Push::Queued);
+    ASSERT_EQ(outbox.Post(std::string(30, 'a')), Push::kQueued);
+    ASSERT_EQ(outbox.Post(std::string(30, 'b')), Push::kQueued);
     EXPECT_EQ(outbox.Frames(), 2u);
     EXPECT_EQ(outbox.Waiting(), 2 * (30 + kHead));
-    ASSERT_EQ(outbox.Post(std::string(40, 'c')), Push::Dropped);
+    ASSERT_EQ(outbox.Post(std::string(40, 'c')), Push::kDropped);
     ASSERT_EQ(reports.Count(), 1u);
-    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::Posted);
+    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::kPosted);
     EXPECT_EQ(reports.drops[0].frames, 2u);
     EXPECT_EQ(reports.drops[0].bytes, 2 * (30 + kHead));
     // A dropped client holds nothing.
@@ -161,7 +161,7 @@ TEST_F(OutboxTest, PostedFramesToAPeerThatDoesNotReadNeverWaitAndDropIt) {
     EXPECT_LT(posted, 4000u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     ASSERT_EQ(reports.Count(), 1u);
-    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::Posted);
+    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::kPosted);
     // The writer ends (a send in progress at the drop fails), holding nothing, and the peer
     // sees the end of the stream after what was sent (if the writer started before the drop
     // at all).
@@ -182,7 +182,7 @@ TEST_F(OutboxTest, AnAnswerForAPeerThatMakesNoRoomDropsItAfterTheWait) {
     EXPECT_FALSE(queued);
     EXPECT_TRUE(outbox.Dropped());
     ASSERT_EQ(reports.Count(), 1u);
-    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::Answer);
+    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::kAnswer);
     writer.join();
     std::string frame;
     while (peer.RecvFrame(frame)) {
@@ -199,7 +199,7 @@ TEST_F(OutboxTest, CloseSendsWhatIsQueuedFirst) {
         EXPECT_EQ(frame, Frame(i, 10));
     }
     EXPECT_FALSE(outbox.Dropped());
-    EXPECT_EQ(outbox.Post(Frame(3, 10)), Push::Closed);
+    EXPECT_EQ(outbox.Post(Frame(3, 10)), Push::kClosed);
 }
 
 TEST_F(OutboxTest, OneFramePostedToManyOutboxesReachesEachReadingPeer) {
@@ -211,8 +211,8 @@ TEST_F(OutboxTest, OneFramePostedToManyOutboxesReachesEachReadingPeer) {
     otherPeer.SetReceiveTimeout(10000);
     std::thread otherWriter([&] { other.Run(otherServer); });
     const auto event = std::make_shared<const std::string>("event");
-    ASSERT_EQ(outbox.Post(event), Push::Queued);
-    ASSERT_EQ(other.Post(event), Push::Queued);
+    ASSERT_EQ(outbox.Post(event), Push::kQueued);
+    ASSERT_EQ(other.Post(event), Push::kQueued);
     std::string frame;
     ASSERT_TRUE(peer.RecvFrame(frame));
     EXPECT_EQ(frame, "event");

@@ -64,8 +64,9 @@ TEST_P(FrameDeadline, StartedFrameMustComeWholeInTime) {
     if (c.closeAfter) pair.client.Close();
     const auto start = std::chrono::steady_clock::now();
     std::string payload;
-    EXPECT_FALSE(pair.server.RecvFrame(payload, 1000));
-    EXPECT_EQ(pair.server.LastRecvFailure(), c.failure);
+    IpcRecvFailure failure = IpcRecvFailure::kNone;
+    EXPECT_FALSE(pair.server.RecvFrame(payload, 1000, &failure));
+    EXPECT_EQ(failure, c.failure);
     const auto took = std::chrono::steady_clock::now() - start;
     if (c.slowerThanDeadline) {
         EXPECT_GE(took, std::chrono::milliseconds(kDeadlineMs - 20));
@@ -74,12 +75,12 @@ TEST_P(FrameDeadline, StartedFrameMustComeWholeInTime) {
 }
 
 const FrameCase kFrameCases[] = {
-    {"HalfAHead", Head(10).substr(0, 2), false, IpcRecvFailure::Deadline, true},
-    {"HeadWithoutPayload", Head(10), false, IpcRecvFailure::Deadline, true},
-    {"HalfAPayload", Head(10) + "abcde", false, IpcRecvFailure::Deadline, true},
-    {"AnnouncedBeyondTheCap", Head(1001), false, IpcRecvFailure::TooLarge, false},
-    {"PeerEndsInTheFrame", Head(10) + "abc", true, IpcRecvFailure::Closed, false},
-    {"PeerEndsBetweenFrames", "", true, IpcRecvFailure::Closed, false},
+    {"HalfAHead", Head(10).substr(0, 2), false, IpcRecvFailure::kDeadline, true},
+    {"HeadWithoutPayload", Head(10), false, IpcRecvFailure::kDeadline, true},
+    {"HalfAPayload", Head(10) + "abcde", false, IpcRecvFailure::kDeadline, true},
+    {"AnnouncedBeyondTheCap", Head(1001), false, IpcRecvFailure::kTooLarge, false},
+    {"PeerEndsInTheFrame", Head(10) + "abc", true, IpcRecvFailure::kClosed, false},
+    {"PeerEndsBetweenFrames", "", true, IpcRecvFailure::kClosed, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameDeadline, ::testing::ValuesIn(kFrameCases),
@@ -94,9 +95,10 @@ TEST(FrameDeadlineIdle, AClientMayWaitLongBetweenFrames) {
         pair.client.SendFrame("late");
     });
     std::string payload;
-    EXPECT_TRUE(pair.server.RecvFrame(payload, 1000));
+    IpcRecvFailure failure = IpcRecvFailure::kClosed;
+    EXPECT_TRUE(pair.server.RecvFrame(payload, 1000, &failure));
     EXPECT_EQ(payload, "late");
-    EXPECT_EQ(pair.server.LastRecvFailure(), IpcRecvFailure::None);
+    EXPECT_EQ(failure, IpcRecvFailure::kNone);
     sender.join();
 }
 
@@ -211,8 +213,9 @@ TEST_F(Listener, AcceptedSocketsCarryTheFrameDeadline) {
     }
     testing::internal::CaptureStderr();
     std::string payload;
-    EXPECT_FALSE(server.RecvFrame(payload, 100));
-    EXPECT_EQ(server.LastRecvFailure(), IpcRecvFailure::Deadline);
+    IpcRecvFailure failure = IpcRecvFailure::kNone;
+    EXPECT_FALSE(server.RecvFrame(payload, 100, &failure));
+    EXPECT_EQ(failure, IpcRecvFailure::kDeadline);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("client dropped: a frame did not come whole within 200 ms"),
               std::string::npos)
@@ -310,8 +313,9 @@ TEST_P(LeftLock, IsTakenOverWithALineAndGoesWithTheListener) {
     EXPECT_EQ(ReadWholeFile(lockPath), std::to_string(::getpid()) + "\n");
     EXPECT_TRUE(IpcConnect(path).IsValid());
     IpcListener second;
-    EXPECT_FALSE(second.Listen(path, &error));
-    EXPECT_EQ(second.LastListenFailure(), IpcListenFailure::Served);
+    IpcListenFailure failure = IpcListenFailure::kNone;
+    EXPECT_FALSE(second.Listen(path, &error, &failure));
+    EXPECT_EQ(failure, IpcListenFailure::kServed);
     // A clean end leaves nothing that a later start could take for a left lock.
     listener.Close();
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
@@ -352,12 +356,14 @@ TEST_F(Listener, AHolderThatCannotAnswerStillHoldsTheEndpoint) {
     // Another server is refused by the lock, and also when the lock file was removed under
     // the holder: its look at the socket does not wait and finds it listened.
     IpcListener second;
-    EXPECT_FALSE(second.Listen(m_path, &error));
-    EXPECT_EQ(second.LastListenFailure(), IpcListenFailure::Served);
+    IpcListenFailure failure = IpcListenFailure::kNone;
+    EXPECT_FALSE(second.Listen(m_path, &error, &failure));
+    EXPECT_EQ(failure, IpcListenFailure::kServed);
     ASSERT_EQ(::unlink((m_path + ".lock").c_str()), 0);
     IpcListener third;
-    EXPECT_FALSE(third.Listen(m_path, &error));
-    EXPECT_EQ(third.LastListenFailure(), IpcListenFailure::Served);
+    failure = IpcListenFailure::kNone;
+    EXPECT_FALSE(third.Listen(m_path, &error, &failure));
+    EXPECT_EQ(failure, IpcListenFailure::kServed);
     EXPECT_EQ(error, m_path + " is already served by a running process");
     for (int fd : waiting) ::close(fd);
 }
@@ -365,8 +371,9 @@ TEST_F(Listener, AHolderThatCannotAnswerStillHoldsTheEndpoint) {
 TEST_F(Listener, AFileInTheWayIsAnErrorNotAnotherOwner) {
     WriteWholeFile(m_path, "not a socket");
     std::string error;
-    EXPECT_FALSE(m_listener.Listen(m_path, &error));
-    EXPECT_EQ(m_listener.LastListenFailure(), IpcListenFailure::Error);
+    IpcListenFailure failure = IpcListenFailure::kNone;
+    EXPECT_FALSE(m_listener.Listen(m_path, &error, &failure));
+    EXPECT_EQ(failure, IpcListenFailure::kError);
     // Its lock went with the failure, so the next try is not told of a left lock.
     EXPECT_NE(::access((m_path + ".lock").c_str(), F_OK), 0);
 }

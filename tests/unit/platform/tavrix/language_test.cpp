@@ -10,7 +10,7 @@ namespace {
 
 // Parses a command as tavrix-sim does: converted to the wire's UTF-8 first.
 bool ServerTakes(const std::string& command, TavrixRequest* request, std::string* error) {
-    return TavrixParseCommand(TextLatin1ToUtf8(command), TavrixEncoding::Utf8, request, error);
+    return TavrixParseCommand(TextLatin1ToUtf8(command), TavrixEncoding::kUtf8, request, error);
 }
 
 struct CallIdCase {

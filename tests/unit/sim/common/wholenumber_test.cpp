@@ -18,28 +18,28 @@ struct UnsignedCase {
 
 TEST(SimWholeNumber, UnsignedWordsAreNumbersOnlyAsAWhole) {
     constexpr uint64_t k32 = std::numeric_limits<uint32_t>::max();
-    constexpr auto kHex = SimBase::DecimalOrHex;
+    constexpr auto kHex = SimBase::kDecimalOrHex;
     const UnsignedCase cases[] = {
-        {"0", k32, kHex, SimNumber::Ok, 0},
-        {"4294967295", k32, kHex, SimNumber::Ok, k32},
-        {"4294967296", k32, kHex, SimNumber::OutOfRange, 0},
-        {"99999999999999999999999", k32, kHex, SimNumber::OutOfRange, 0},
-        {"0x10", k32, kHex, SimNumber::Ok, 16},
-        {"0X1f", k32, kHex, SimNumber::Ok, 31},
-        {"0x10", k32, SimBase::Decimal, SimNumber::Bad, 0},
-        {"0x", k32, kHex, SimNumber::Bad, 0},
-        {"", k32, kHex, SimNumber::Bad, 0},
-        {"12x", k32, kHex, SimNumber::Bad, 0},
-        {" 1", k32, kHex, SimNumber::Bad, 0},
-        {"-1", k32, kHex, SimNumber::Bad, 0},
-        {"+1", k32, kHex, SimNumber::Bad, 0},
-        {"11", 10, kHex, SimNumber::OutOfRange, 0},
+        {"0", k32, kHex, SimNumber::kOk, 0},
+        {"4294967295", k32, kHex, SimNumber::kOk, k32},
+        {"4294967296", k32, kHex, SimNumber::kOutOfRange, 0},
+        {"99999999999999999999999", k32, kHex, SimNumber::kOutOfRange, 0},
+        {"0x10", k32, kHex, SimNumber::kOk, 16},
+        {"0X1f", k32, kHex, SimNumber::kOk, 31},
+        {"0x10", k32, SimBase::kDecimal, SimNumber::kBad, 0},
+        {"0x", k32, kHex, SimNumber::kBad, 0},
+        {"", k32, kHex, SimNumber::kBad, 0},
+        {"12x", k32, kHex, SimNumber::kBad, 0},
+        {" 1", k32, kHex, SimNumber::kBad, 0},
+        {"-1", k32, kHex, SimNumber::kBad, 0},
+        {"+1", k32, kHex, SimNumber::kBad, 0},
+        {"11", 10, kHex, SimNumber::kOutOfRange, 0},
     };
     for (const UnsignedCase& c : cases) {
         SCOPED_TRACE(c.word);
         uint64_t value = 77;
         EXPECT_EQ(SimParseUnsigned(c.word, c.max, &value, c.base), c.result);
-        EXPECT_EQ(value, c.result == SimNumber::Ok ? c.value : 77);
+        EXPECT_EQ(value, c.result == SimNumber::kOk ? c.value : 77);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(SimWholeNumber, SignedWordsAreDecimalWithAnOptionalMinus) {
         EXPECT_FALSE(SimToInt32(word, &value));
     }
     int64_t wide = 0;
-    EXPECT_EQ(SimParseSigned("-6", -5, 5, &wide), SimNumber::OutOfRange);
+    EXPECT_EQ(SimParseSigned("-6", -5, 5, &wide), SimNumber::kOutOfRange);
     uint32_t code = 0;
     EXPECT_TRUE(SimToUint32("0x80040001", &code));
     EXPECT_EQ(code, 0x80040001u);

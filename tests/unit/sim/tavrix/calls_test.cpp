@@ -25,13 +25,13 @@ TEST(TavrixCallTableTest, ClosesExactlyTheOpenCallsOfAnIdInTheOrderRaised) {
     table.Raise("a", "r", "t", "Morlec", 1);  // 3, while 1 is open
     table.Raise("c", "r", "t", "Morlec", 1);  // 4
     table.Raise("a", "r", "t", "Morlec", 1);  // 5, while 1 and 3 are open
-    EXPECT_EQ(table.Close("a", State::Aborted, ""), (std::vector<unsigned>{1, 3, 5}));
-    EXPECT_TRUE(table.Close("a", State::Gone, "").empty());
+    EXPECT_EQ(table.Close("a", State::kAborted, ""), (std::vector<unsigned>{1, 3, 5}));
+    EXPECT_TRUE(table.Close("a", State::kGone, "").empty());
     // Raised again once nothing of the id is open: no note, and only the new call closes.
     EXPECT_EQ(table.Raise("a", "r", "t", "Morlec", 1).stillOpen, 0u);  // 6
-    EXPECT_EQ(table.Close("a", State::Acknowledged, "client"), (std::vector<unsigned>{6}));
-    EXPECT_EQ(table.Close("b", State::Acknowledged, "Meier"), (std::vector<unsigned>{2}));
-    EXPECT_TRUE(table.Close("unknown", State::Gone, "").empty());
+    EXPECT_EQ(table.Close("a", State::kAcknowledged, "client"), (std::vector<unsigned>{6}));
+    EXPECT_EQ(table.Close("b", State::kAcknowledged, "Meier"), (std::vector<unsigned>{2}));
+    EXPECT_TRUE(table.Close("unknown", State::kGone, "").empty());
 
     const auto lines = Lines(table.List());
     ASSERT_EQ(lines.size(), 6u);
@@ -51,12 +51,12 @@ TEST(TavrixCallTableTest, ManyClosedCallsLeaveTheNewestOpenOneToBeNoted) {
     for (unsigned i = 0; i < 2000; ++i) {
         const std::string id = "SRV:" + std::to_string(i);
         table.Raise(id, "r", "t", "Morlec", 0);
-        ASSERT_EQ(table.Close(id, State::Gone, "").size(), 1u);
+        ASSERT_EQ(table.Close(id, State::kGone, "").size(), 1u);
     }
     table.Raise(std::string("x\0y", 3), "r", "t", "Morlec", 0);
     EXPECT_EQ(table.Raise(std::string("x\0z", 3), "r", "t", "Morlec", 0).stillOpen, 0u);
     EXPECT_EQ(table.Raise(std::string("x\0y", 3), "r", "t", "Morlec", 0).stillOpen, 2001u);
-    EXPECT_EQ(table.Close(std::string("x\0y", 3), State::Gone, ""),
+    EXPECT_EQ(table.Close(std::string("x\0y", 3), State::kGone, ""),
               (std::vector<unsigned>{2001, 2003}));
 }
 

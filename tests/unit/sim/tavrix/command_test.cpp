@@ -27,7 +27,7 @@ TEST_P(ValidCommandTest, Parses) {
     const ValidCase& c = GetParam();
     TavrixRequest request;
     std::string error;
-    ASSERT_TRUE(TavrixParseCommand(c.command, TavrixEncoding::Utf8, &request, &error)) << error;
+    ASSERT_TRUE(TavrixParseCommand(c.command, TavrixEncoding::kUtf8, &request, &error)) << error;
     EXPECT_EQ(request.verb, c.verb);
     EXPECT_EQ(request.recipient, c.recipient);
     EXPECT_EQ(request.text, c.text);
@@ -39,25 +39,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ValidCommandTest,
     ::testing::Values(
         ValidCase{"Send2", R"([send2("Meier","Pumpe 3 Störung","",0,"Morlec","Plant_SRV1:1042",)])",
-                  TavrixVerb::Send2, "Meier", "Pumpe 3 Störung", 0, "Plant_SRV1:1042"},
+                  TavrixVerb::kSend2, "Meier", "Pumpe 3 Störung", 0, "Plant_SRV1:1042"},
         ValidCase{"Send2NegativePriority", R"([send2("a","t","",-5,"Morlec",":1",)])",
-                  TavrixVerb::Send2, "a", "t", -5, ":1"},
+                  TavrixVerb::kSend2, "a", "t", -5, ":1"},
         ValidCase{"EscapedQuoteAndBackslash",
                   R"([send2("a","sagt \"Hallo\" C:\\temp","",2,"Morlec",":7",)])",
-                  TavrixVerb::Send2, "a", "sagt \"Hallo\" C:\\temp", 2, ":7"},
+                  TavrixVerb::kSend2, "a", "sagt \"Hallo\" C:\\temp", 2, ":7"},
         ValidCase{"ExitInsideQuotedTextStaysText", R"([send2("a","[exit()]","",1,"Morlec",":2",)])",
-                  TavrixVerb::Send2, "a", "[exit()]", 1, ":2"},
+                  TavrixVerb::kSend2, "a", "[exit()]", 1, ":2"},
         ValidCase{"CommaAndParenInQuotedText", R"([send2("a","x,\"y\",)]","",1,"Morlec",":3",)])",
-                  TavrixVerb::Send2, "a", "x,\"y\",)]", 1, ":3"},
+                  TavrixVerb::kSend2, "a", "x,\"y\",)]", 1, ":3"},
         ValidCase{"TabAndLineEndInText", "[send2(\"a\",\"x\ty\r\nz\",\"\",1,\"Morlec\",\":3\",)]",
-                  TavrixVerb::Send2, "a", "x\ty\r\nz", 1, ":3"},
-        ValidCase{"SignCid", "[SignCid(Plant_SRV1:1042)]", TavrixVerb::SignCid, "", "", 0,
+                  TavrixVerb::kSend2, "a", "x\ty\r\nz", 1, ":3"},
+        ValidCase{"SignCid", "[SignCid(Plant_SRV1:1042)]", TavrixVerb::kSignCid, "", "", 0,
                   "Plant_SRV1:1042"},
         ValidCase{"AbortCidEscapedSpecials", R"([abortcid(a\,b\)c\(d\[e\]f\"g\\h)])",
-                  TavrixVerb::AbortCid, "", "", 0, R"(a,b)c(d[e]f"g\h)"},
-        ValidCase{"GoneCidQuoted", R"([GoneCid(":9")])", TavrixVerb::GoneCid, "", "", 0, ":9"},
-        ValidCase{"GetValue", "[GetValue(Setup.Targets)]", TavrixVerb::GetValue, "", "", 0, ""},
-        ValidCase{"Exit", "[exit()]", TavrixVerb::Exit, "", "", 0, ""}),
+                  TavrixVerb::kAbortCid, "", "", 0, R"(a,b)c(d[e]f"g\h)"},
+        ValidCase{"GoneCidQuoted", R"([GoneCid(":9")])", TavrixVerb::kGoneCid, "", "", 0, ":9"},
+        ValidCase{"GetValue", "[GetValue(Setup.Targets)]", TavrixVerb::kGetValue, "", "", 0, ""},
+        ValidCase{"Exit", "[exit()]", TavrixVerb::kExit, "", "", 0, ""}),
     [](const auto& info) { return info.param.name; });
 
 struct InvalidCase {
@@ -72,7 +72,7 @@ TEST_P(InvalidCommandTest, IsRejectedWithReason) {
     const InvalidCase& c = GetParam();
     TavrixRequest request;
     std::string error;
-    EXPECT_FALSE(TavrixParseCommand(c.command, TavrixEncoding::Utf8, &request, &error));
+    EXPECT_FALSE(TavrixParseCommand(c.command, TavrixEncoding::kUtf8, &request, &error));
     EXPECT_EQ(error, c.reason);
 }
 
@@ -132,7 +132,7 @@ TEST(TavrixEscapeTest, QuotedFieldRoundTrips) {
     TavrixRequest request;
     std::string error;
     ASSERT_TRUE(TavrixParseCommand("[send2(\"a\",\"" + TavrixEscapeQuoted(text) + "\"" + kSend2Tail,
-                                   TavrixEncoding::Utf8, &request, &error))
+                                   TavrixEncoding::kUtf8, &request, &error))
         << error;
     EXPECT_EQ(request.text, text);
 }
@@ -158,9 +158,9 @@ TEST(TavrixLanguageTest, CommandsTheProgramWritesAreReadBackWhole) {
         TavrixRequest request;
         std::string error;
         ASSERT_TRUE(TavrixParseCommand(TavrixSend2Command(text.empty() ? "a" : text, text, -3, id),
-                                       TavrixEncoding::Latin1, &request, &error))
+                                       TavrixEncoding::kLatin1, &request, &error))
             << error;
-        EXPECT_EQ(request.verb, TavrixVerb::Send2);
+        EXPECT_EQ(request.verb, TavrixVerb::kSend2);
         EXPECT_EQ(request.recipient, text.empty() ? "a" : text);
         EXPECT_EQ(request.text, text);
         EXPECT_EQ(request.priority, -3);
@@ -168,12 +168,12 @@ TEST(TavrixLanguageTest, CommandsTheProgramWritesAreReadBackWhole) {
         EXPECT_EQ(request.callId, id);
 
         const std::pair<std::string, TavrixVerb> cids[] = {
-            {TavrixSignCidCommand(id), TavrixVerb::SignCid},
-            {TavrixAbortCidCommand(id), TavrixVerb::AbortCid},
-            {TavrixGoneCidCommand(id), TavrixVerb::GoneCid},
+            {TavrixSignCidCommand(id), TavrixVerb::kSignCid},
+            {TavrixAbortCidCommand(id), TavrixVerb::kAbortCid},
+            {TavrixGoneCidCommand(id), TavrixVerb::kGoneCid},
         };
         for (const auto& [command, verb] : cids) {
-            ASSERT_TRUE(TavrixParseCommand(command, TavrixEncoding::Latin1, &request, &error))
+            ASSERT_TRUE(TavrixParseCommand(command, TavrixEncoding::kLatin1, &request, &error))
                 << command << ": " << error;
             EXPECT_EQ(request.verb, verb);
             EXPECT_EQ(request.callId, id);
@@ -202,8 +202,8 @@ TEST(TavrixLanguageTest, ProgramTextsAreLatin1AndWireTextsUtf8) {
     TavrixRequest request;
     std::string error;
     const std::string latin1 = TavrixSend2Command("M\xFCller", "St\xF6rung", 1, ":1");
-    EXPECT_TRUE(TavrixParseCommand(latin1, TavrixEncoding::Latin1, &request, &error)) << error;
-    EXPECT_FALSE(TavrixParseCommand(latin1, TavrixEncoding::Utf8, &request, &error));
+    EXPECT_TRUE(TavrixParseCommand(latin1, TavrixEncoding::kLatin1, &request, &error)) << error;
+    EXPECT_FALSE(TavrixParseCommand(latin1, TavrixEncoding::kUtf8, &request, &error));
     EXPECT_EQ(error, "command is not UTF-8");
 }
 

@@ -408,39 +408,39 @@ TEST_F(OdkInProcessTest, InjectedFailuresOnceOrUntilCleared) {
     };
     DWORD project = 0;
     const Case cases[] = {
-        {wsim::SimCall::DMConnect,
+        {wsim::SimCall::kDMConnect,
          [](CMN_ERROR* e) { return DMConnect("Morlec", nullptr, nullptr, e); }},
-        {wsim::SimCall::MSCSOpenProject,
+        {wsim::SimCall::kMSCSOpenProject,
          [&](CMN_ERROR* e) { return MSCSOpenProject(&project, kPath, e); }},
-        {wsim::SimCall::MSCSEnumClass,
+        {wsim::SimCall::kMSCSEnumClass,
          [&](CMN_ERROR* e) {
              return MSCSEnumClass(
                  project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
          }},
-        {wsim::SimCall::MSCSEnumMessage,
+        {wsim::SimCall::kMSCSEnumMessage,
          [&](CMN_ERROR* e) {
              return MSCSEnumMessage(
                  project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
          }},
-        {wsim::SimCall::MSCSGetProjectFlags,
+        {wsim::SimCall::kMSCSGetProjectFlags,
          [&](CMN_ERROR* e) {
              DWORD flags = 0;
              return MSCSGetProjectFlags(project, &flags, e);
          }},
-        {wsim::SimCall::DMGetRuntimeInfo,
+        {wsim::SimCall::kDMGetRuntimeInfo,
          [](CMN_ERROR* e) {
              char version[128];
              DWORD flags = 0;
              return reinterpret_cast<DM_RUNTIME_INFO_PROC>(DmClientProc(kDmOrdRuntimeInfo))(
                  version, sizeof(version), &flags, e);
          }},
-        {wsim::SimCall::MSRTStartMsgService,
+        {wsim::SimCall::kMSRTStartMsgService,
          [](CMN_ERROR* e) {
              DWORD id = 0;
              MSRTStartMsgService(&id, nullptr, 0, 0xFFFF0000, nullptr, e);
              return e->dwError1 == 0;
          }},
-        {wsim::SimCall::MSRTStartMsgServiceMC,
+        {wsim::SimCall::kMSRTStartMsgServiceMC,
          [](CMN_ERROR* e) {
              DWORD id = 0;
              MSRTStartMsgServiceMC(&id, nullptr, 0, 0xFFFF0000, nullptr, "SRV1", e);
@@ -472,7 +472,7 @@ TEST_F(OdkInProcessTest, InjectedFailuresOnceOrUntilCleared) {
 }
 
 TEST_F(OdkInProcessTest, StartFailureMayStillHandOutAnId) {
-    odk.Engine().InjectFailure(wsim::SimCall::MSRTStartMsgService, {7, true, true});
+    odk.Engine().InjectFailure(wsim::SimCall::kMSRTStartMsgService, {7, true, true});
     CMN_ERROR error{};
     DWORD id = 0;
     MSRTStartMsgService(&id, nullptr, 0, 0xFFFF0000, nullptr, &error);
