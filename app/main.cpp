@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version answer on standard output and end before anything starts.
-    if (const StartRequest request = StartRequestOf(args); request != StartRequest::Run) {
-        const std::string text = request == StartRequest::Help
+    if (const StartRequest request = StartRequestOf(args); request != StartRequest::kRun) {
+        const std::string text = request == StartRequest::kHelp
                                      ? StartHelpText(PlatformProgramPath())
                                      : StartVersionText();
         std::fputs(text.c_str(), stdout);

@@ -96,9 +96,14 @@ bool MorlecProgram::Start(const std::vector<std::string>& args) {
     return Start(args, m_logs.Path() + "/morlec.err");
 }
 
+void UseTestSpeedMirroring() {
+    setenv("MORLEC_MIRROR_INTERVAL_MS", kTestMirrorInterval, 0);
+}
+
 bool MorlecProgram::Start(const std::vector<std::string>& args, const std::string& stderrPath) {
     // A window needs a window platform; without one the program is drawn off screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    UseTestSpeedMirroring();
     ChildOptions options;
     options.stderrPath = stderrPath;
     return m_valid && m_process.Start(m_program, args, options);
@@ -107,6 +112,7 @@ bool MorlecProgram::Start(const std::vector<std::string>& args, const std::strin
 int MorlecProgram::RunAnother(const std::vector<std::string>& args,
                               std::chrono::milliseconds deadline) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    UseTestSpeedMirroring();
     ChildProcess another;
     ChildOptions options;
     options.stderrPath = m_logs.Path() + "/another.err";
