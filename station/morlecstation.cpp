@@ -132,6 +132,7 @@ void CMorlecStation::EndProgram() {
 }
 
 void CMorlecStation::Close() {
+    if (m_bClosed) return;
     m_bClosed = true;
     // A tick that is still on its way must not connect again.
     m_Supervision.Stop();

@@ -75,7 +75,7 @@ public:
     // Ends the window's loop.
     void EndProgram();
     // The orderly end: the supervision stops for good, then the parts stop in the order of
-    // StopParts. Window events that come later are dropped.
+    // StopParts. Window events that come later are dropped, and a second Close does nothing.
     void Close();
     // The desktop session ends: "[exit()]" whatever the settings say, then EndProgram.
     void OnSessionEnd();
