@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
+#include "station/stationcontext.h"
 #include "tests/e2e/morlec/plant.h"
 
 void UseTheBuildOfThisProgram() {
@@ -19,6 +21,9 @@ void UseTheBuildOfThisProgram() {
             setenv("MORLEC_SOURCE_DIR", line.substr(key.size()).c_str(), 0);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A benchmark measures the program as a station runs it: the mirroring at its own
+    // interval, not at test speed.
+    setenv("MORLEC_MIRROR_INTERVAL_MS", std::to_string(StationTimings{}.mirrorInterval).c_str(), 0);
 }
 
 namespace {

@@ -26,8 +26,9 @@ std::vector<std::string> ShiftSettings(const std::string& project);
 std::string PlantCatalogue();
 
 // For a program run outside ctest (a benchmark): points MORLEC_BIN_DIR and MORLEC_SOURCE_DIR
-// at the build tree the running program belongs to and its sources, and the window platform
-// at offscreen, each unless the environment names it already.
+// at the build tree the running program belongs to and its sources, the window platform at
+// offscreen and the mirroring at the program's own interval, each unless the environment
+// names it already.
 void UseTheBuildOfThisProgram();
 
 // The partner mirroring's interval of a program a test starts, in milliseconds: a pass every
