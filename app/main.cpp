@@ -1,6 +1,8 @@
 // morlec: couples the alarms of a running WinCC project to the Tavrix paging server.
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,44 @@
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersocket.h"
+#include "station/stationcontext.h"
 #include "station/startrequest.h"
+
+namespace {
+
+// The longest interval the environment may set: a day.
+constexpr uint32_t kMaxIntervalMs = 24u * 60u * 60u * 1000u;
+
+// An interval in milliseconds from the environment, platform configuration as
+// MORLEC_RUNTIME_DIR is: tests and the demo run the partner mirroring at their own speed. A
+// value that is no whole number from 1 to a day is said on standard error and the default
+// kept.
+void TakeIntervalFromEnvironment(const char* name, uint32_t& interval) {
+    const char* value = std::getenv(name);
+    if (!value) return;
+    const std::string text(value);
+    uint64_t number = 0;
+    bool valid = !text.empty() && text.size() <= 9;
+    for (char c : text) {
+        if (c < '0' || c > '9') valid = false;
+        if (valid) number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!valid || number == 0 || number > kMaxIntervalMs) {
+        std::fprintf(stderr, "morlec: %s=\"%s\" is no interval of 1 to %u ms; %u ms are used\n",
+                     name, value, kMaxIntervalMs, interval);
+        return;
+    }
+    interval = static_cast<uint32_t>(number);
+}
+
+// What the station's parts are handed: the program's defaults, with what the environment sets.
+StationContext ContextFromEnvironment() {
+    StationContext context;
+    TakeIntervalFromEnvironment("MORLEC_MIRROR_INTERVAL_MS", context.timings.mirrorInterval);
+    return context;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Before anything can write to a pipe or a socket: a trace line to a closed standard
@@ -27,8 +66,8 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version answer on standard output and end before anything starts.
-    if (const StartRequest request = StartRequestOf(args); request != StartRequest::Run) {
-        const std::string text = request == StartRequest::Help
+    if (const StartRequest request = StartRequestOf(args); request != StartRequest::kRun) {
+        const std::string text = request == StartRequest::kHelp
                                      ? StartHelpText(PlatformProgramPath())
                                      : StartVersionText();
         std::fputs(text.c_str(), stdout);
@@ -57,6 +96,6 @@ int main(int argc, char** argv) {
     OdkSetDefaultBackend(&OdkDefaultBackend());
     ViewerSetDefaultBackend(&ViewerSocketBackend());
 
-    CMorlecApp app(args);
+    CMorlecApp app(args, ContextFromEnvironment());
     return app.Run();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "station/stationcontext.h"
+
 class CMorlecApp {
 public:
     // The options of the command line.
@@ -14,8 +16,9 @@ public:
         bool debug = false;  // "DEBUG": diagnostics on, the diagnostics window opens
     };
 
-    // args: the command line's words after the program's name.
-    explicit CMorlecApp(std::vector<std::string> args);
+    // args: the command line's words after the program's name; context: what the station's
+    // parts are handed.
+    explicit CMorlecApp(std::vector<std::string> args, const StationContext& context = {});
 
     // The whole run; the Qt application object must exist. Returns the exit code.
     int Run();
@@ -29,6 +32,7 @@ public:
 
 private:
     std::vector<std::string> m_args;
+    StationContext m_context;
     std::string m_strConfigFile;
     bool m_bDebug = false;
 };

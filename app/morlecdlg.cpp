@@ -35,7 +35,6 @@
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
 #include "platform/qttext/qttext.h"
-#include "station/autostart.h"
 #include "platform/qttext/uitext.h"
 
 // The resources of a static library are registered by name, outside every namespace.
@@ -182,7 +181,10 @@ QString LampResource(int bitmap) {
 
 }  // namespace
 
-CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
+CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : CMorlecDlg(debug, StationContext{}, parent) {}
+
+CMorlecDlg::CMorlecDlg(bool debug, const StationContext& context, QWidget* parent)
+    : QDialog(parent) {
     InitMorlecResources();
     // Title bar, window menu, minimise and close button; no maximise button, and with the
     // fixed size below no frame to drag.
@@ -211,7 +213,7 @@ CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
 
-    m_station = std::make_unique<CMorlecStation>(*this, debug);
+    m_station = std::make_unique<CMorlecStation>(*this, debug, context);
 }
 
 CMorlecDlg::~CMorlecDlg() {
@@ -379,23 +381,23 @@ void CMorlecDlg::CreateCommands() {
     QAction* about = m_commands.addAction(UiText(UtilsLoadText(kTextAbout)));
     about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
-    // The tick shows whether the autostart entry starts this program; it is read each time
-    // the menu opens, as the desktop's own settings may change the entry meanwhile.
+    // The tick shows whether the station's start at login is on; it is asked each time the
+    // menu opens, as the desktop's own settings may change the entry meanwhile.
     QAction* login = m_commands.addAction(UiText("Beim Anmelden starten"));
     login->setObjectName(QLatin1String(kNameCommandStartAtLogin));
     login->setCheckable(true);
     connect(&m_commands, &QMenu::aboutToShow, login,
-            [login] { login->setChecked(AutostartIsOn(AutostartThisProgram())); });
+            [this, login] { login->setChecked(m_station->IsStartAtLoginOn()); });
     connect(login, &QAction::triggered, this, [this, login](bool on) {
-        std::string error;
-        const AutostartProgram program = AutostartThisProgram();
-        if (!AutostartSet(program, on, &error)) {
+        const StartAtLoginResult result = m_station->SwitchStartAtLogin(on);
+        const std::string& error = result.error;
+        if (!result.switched) {
             QMessageBox::warning(this, windowTitle(),
                                  UiText("Der Start beim Anmelden lässt sich nicht "
                                         "einrichten:\n%1")
                                      .arg(QString::fromLocal8Bit(error.c_str())));
         }
-        login->setChecked(AutostartIsOn(program));
+        login->setChecked(result.on);
     });
     QAction* end = m_commands.addAction(UiText(UtilsLoadText(kTextEnd)));
     end->setObjectName(QLatin1String(kNameCommandEnd));
@@ -492,7 +494,7 @@ void CMorlecDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-// ---- CStationView ------------------------------------------------------------------------
+// ---- IStationView ------------------------------------------------------------------------
 
 void CMorlecDlg::SetText(int id, const std::string& text) {
     QWidget* control = Control(id);

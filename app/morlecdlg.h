@@ -19,16 +19,19 @@
 #include <QTimer>
 
 #include "station/morlecstation.h"
+#include "station/stationcontext.h"
 #include "station/stationview.h"
 
 class QEventLoop;
 
-class CMorlecDlg : public QDialog, public CStationView {
+class CMorlecDlg : public QDialog, public IStationView {
     Q_OBJECT
 
 public:
-    // debug is the option "DEBUG": the station starts with diagnostics on.
+    // debug is the option "DEBUG": the station starts with diagnostics on; context is what
+    // the station's parts are handed (the program's defaults without one).
     explicit CMorlecDlg(bool debug, QWidget* parent = nullptr);
+    CMorlecDlg(bool debug, const StationContext& context, QWidget* parent = nullptr);
     ~CMorlecDlg() override;
 
     // The object names of the window's commands and of the modal windows it opens itself, by
@@ -70,7 +73,7 @@ public:
     QMenu* TrayMenu() { return &m_trayMenu; }
     QWidget* Control(int id) const;
 
-    // ---- CStationView ----------------------------------------------------------------------
+    // ---- IStationView ----------------------------------------------------------------------
     void SetText(int id, const std::string& text) override;
     std::string GetText(int id) const override;
     void SetCheck(int id, bool checked) override;

@@ -18,7 +18,7 @@
 class IpcListener;
 class IpcServer;
 
-class CSingleInstance : public QObject, public CProjectClaim {
+class CSingleInstance : public QObject, public IProjectClaim {
     Q_OBJECT
 
 public:

@@ -1,10 +1,7 @@
-// The catalogue steps of the window: the import, the preselection and the assignment, each
-// with the link's catalogue and the catalogue file.
+#include "station/cataloguesteps.h"
 
 #include <string>
 
-#include "pager/targetlist.h"
-#include "station/morlecstation.h"
 #include "station/stationtexts.h"
 #include "wincc/textblockmask.h"
 
@@ -13,83 +10,81 @@ namespace {
 // Shows the wait cursor while it lives.
 class WaitCursor {
 public:
-    explicit WaitCursor(CStationView& view) : m_view(view) { m_view.SetWaitCursor(true); }
+    explicit WaitCursor(IStationView& view) : m_view(view) { m_view.SetWaitCursor(true); }
     ~WaitCursor() { m_view.SetWaitCursor(false); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    CStationView& m_view;
+    IStationView& m_view;
 };
 
 }  // namespace
 
-void CMorlecStation::OnImport() {
-    SettleMirroring();
-    WaitCursor wait(m_view);
-    const std::string textBlock = m_view.GetText(kIdcTextBlock);
-    const int targetBlock = m_view.GetSelection(kIdcTargetBlock);
-    ReportSettingsWrite(m_Settings.WriteImportBlocks(textBlock, targetBlock));
+void CCatalogueSteps::OnImport() {
+    IStationView& view = m_links.view;
+    WaitCursor wait(view);
+    const std::string textBlock = view.GetText(kIdcTextBlock);
+    const int targetBlock = view.GetSelection(kIdcTargetBlock);
+    m_links.settings.WriteImportBlocks(textBlock, targetBlock);
     RunImport();
 }
 
-bool CMorlecStation::RunImport() {
-    const std::string project = m_Settings.m_strProject;
-    const int targetBlock = m_Settings.m_nTargetBlock;
-    CWinCCCatalogue& catalogue = m_Link.Catalogue();
-    m_Link.Connection().OpenProject(project);
-    if (!m_Link.GetClassList() ||
-        !m_Link.GetAlarmList(MakeTextBlockMask(m_Settings.m_strTextBlock), targetBlock)) {
-        m_view.ShowMessageBox(UtilsLoadText(kTextImportFailed));
+bool CCatalogueSteps::RunImport() {
+    const CMorlecSettings& settings = m_links.settings.Settings();
+    const std::string project = settings.m_strProject;
+    const int targetBlock = settings.m_nTargetBlock;
+    CWinCCCatalogue& catalogue = m_links.catalogue;
+    m_links.connection.OpenProject(project);
+    if (!m_links.link.GetClassList() ||
+        !m_links.link.GetAlarmList(MakeTextBlockMask(settings.m_strTextBlock), targetBlock)) {
+        m_links.view.ShowMessageBox(UtilsLoadText(kTextImportFailed));
         return false;
     }
     if (catalogue.IsCatalogueEmpty()) {
-        m_view.ShowMessageBox(UtilsLoadText(kTextNothingImported));
+        m_links.view.ShowMessageBox(UtilsLoadText(kTextNothingImported));
         catalogue.LoadCatalogue(project);
         return true;
     }
     // Recipients taken from a text block are newer than those of the file.
     catalogue.MergeCatalogue(project, targetBlock == 0);
-    m_Link.SaveCatalogue(project);
-    ShowNote(std::to_string(catalogue.GetAlarmCount()) + kNoteImported);
+    m_links.link.SaveCatalogue(project);
+    m_links.status.ShowNote(std::to_string(catalogue.GetAlarmCount()) + kNoteImported);
     return true;
 }
 
-void CMorlecStation::OnPreselect() {
-    SettleMirroring();
-    WaitCursor wait(m_view);
-    const std::string project = m_Settings.m_strProject;
-    CWinCCCatalogue& catalogue = m_Link.Catalogue();
-    m_Link.Connection().OpenProject(project);
+void CCatalogueSteps::OnPreselect() {
+    WaitCursor wait(m_links.view);
+    const std::string project = m_links.settings.Settings().m_strProject;
+    CWinCCCatalogue& catalogue = m_links.catalogue;
+    m_links.connection.OpenProject(project);
     if (catalogue.IsCatalogueEmpty()) {
         // The import's outcome is not looked at: the dialog opens even on an empty list.
         OnImport();
-    } else if (!m_Link.GetClassList()) {
-        m_view.ShowMessageBox(UtilsLoadText(kTextImportFailed));
+    } else if (!m_links.link.GetClassList()) {
+        m_links.view.ShowMessageBox(UtilsLoadText(kTextImportFailed));
         return;
     }
     catalogue.MergeCatalogue(project, true);
     // The dialog works on copies; states that change while it is open are kept by SetAlarms.
     const CWinCCClassArray classes = catalogue.GetClassesCopy();
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
-    // The dialog hands its filters back through this station, which writes them.
-    const bool accepted = m_view.RunPreselection(classes, alarms, *this);
+    // The dialog hands its filters back through the settings page, which writes them.
+    const bool accepted = m_links.view.RunPreselection(classes, alarms, m_links.settings);
     // The mirroring must not take the dialog's own writes for a hand edit of the file.
-    m_Settings.RecordConfigTime();
+    m_links.settings.RecordConfigTime();
     if (!accepted) return;
     catalogue.SetAlarms(alarms);
-    m_Link.SaveCatalogue(project);
+    m_links.link.SaveCatalogue(project);
 }
 
-void CMorlecStation::OnAssign() {
-    SettleMirroring();
-    WaitCursor wait(m_view);
-    UpdateTargetList(m_PagerLinks, m_arrTargets);
-    RefillTargets();
-    CWinCCCatalogue& catalogue = m_Link.Catalogue();
+void CCatalogueSteps::OnAssign() {
+    WaitCursor wait(m_links.view);
+    m_links.keeping.ReadTargets();
+    CWinCCCatalogue& catalogue = m_links.catalogue;
     const CWinCCClassArray classes = catalogue.GetClassesCopy();
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
-    if (!m_view.RunAssignment(classes, alarms, m_arrTargets)) return;
+    if (!m_links.view.RunAssignment(classes, alarms, m_links.keeping.Targets())) return;
     catalogue.SetAlarms(alarms);
-    m_Link.SaveCatalogue(m_Settings.m_strProject);
+    m_links.link.SaveCatalogue(m_links.settings.Settings().m_strProject);
 }

@@ -26,6 +26,6 @@ public:
 private:
     std::atomic<bool> m_bDiagnose;
     // Starts of diagnostics lines not yet sent, by the thread that writes them.
-    std::mutex m_csPending;
+    std::mutex m_pendingMutex;
     std::map<std::thread::id, std::string> m_Pending;
 };

@@ -24,11 +24,26 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway) {
 }
 
 CMirroringJob::~CMirroringJob() {
+    Stop();
+    Join();
+}
+
+void CMirroringJob::Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStopped = true;
+    m_finished.notify_all();
+}
+
+void CMirroringJob::Join() {
     if (m_worker.joinable()) m_worker.join();
 }
 
 void CMirroringJob::Start(CMorlecSettings settings, bool reloadAnyway) {
     if (m_bStarted) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bStopped) return;
+    }
     m_bStarted = true;
     m_worker = std::thread([this, settings = std::move(settings), reloadAnyway,
                             discarded = std::move(m_Discarded)]() mutable {
@@ -55,7 +70,7 @@ std::optional<MirroringOutcome> CMirroringJob::TakeFinished() {
     std::optional<MirroringOutcome> outcome;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_outcome) return std::nullopt;
+        if (!m_outcome || m_bStopped) return std::nullopt;
         outcome = std::move(m_outcome);
         m_outcome.reset();
     }
@@ -68,5 +83,5 @@ std::optional<MirroringOutcome> CMirroringJob::TakeFinished() {
 void CMirroringJob::WaitFinished() {
     if (!m_bStarted) return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_finished.wait(lock, [this] { return m_outcome.has_value(); });
+    m_finished.wait(lock, [this] { return m_outcome.has_value() || m_bStopped; });
 }

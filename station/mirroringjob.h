@@ -4,6 +4,10 @@
 // and reading a partner's large catalogue never holds up the window. The pass works on a
 // copy of the settings and touches no state of the station; the window thread takes the
 // outcome when it is done and swaps it in.
+//
+// Threads: every operation is called on the owner's thread (the window thread); the worker
+// only runs the pass and hands its outcome over under m_mutex. It stops as every part with a
+// thread does: Stop takes no new pass and wakes a waiter, Join waits until the worker ended.
 
 #include <condition_variable>
 #include <ctime>
@@ -32,7 +36,7 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway);
 class CMirroringJob {
 public:
     CMirroringJob() = default;
-    // Waits for the pass in flight, so no worker outlives its owner.
+    // Stops and joins, so no worker outlives its owner.
     ~CMirroringJob();
 
     CMirroringJob(const CMirroringJob&) = delete;
@@ -40,12 +44,19 @@ public:
 
     // Whether a pass was started and its outcome not taken yet.
     bool Busy() const { return m_bStarted; }
-    // Starts a pass on a copy of the settings; only while not Busy.
+    // Starts a pass on a copy of the settings; only while not Busy, and not once stopped.
     void Start(CMorlecSettings settings, bool reloadAnyway);
     // The outcome of a pass that has ended; nothing while none has.
     std::optional<MirroringOutcome> TakeFinished();
-    // Blocks until the pass in flight has ended; returns at once while none runs.
+    // Blocks until the pass in flight has ended; returns at once while none runs, and once
+    // Stop has begun.
     void WaitFinished();
+
+    // Takes no new pass from now on and wakes WaitFinished. A pass in flight runs to its end
+    // (a copy is never cut off halfway); its outcome is never swapped in.
+    void Stop();
+    // Returns once the worker has ended; only after Stop.
+    void Join();
     // Keeps records the owner has done with until the next pass frees them on its worker:
     // freeing a large catalogue takes the window thread longer than taking a new one in.
     void Discard(CWinCCAlarmArray&& records);
@@ -56,6 +67,8 @@ private:
     std::condition_variable m_finished;
     // Set by the worker as its last step, under m_mutex.
     std::optional<MirroringOutcome> m_outcome;
+    // Under m_mutex.
+    bool m_bStopped = false;
     // Owner's thread only.
     bool m_bStarted = false;
     CWinCCAlarmArray m_Discarded;

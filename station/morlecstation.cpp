@@ -1,12 +1,12 @@
-// The station's opening, its orderly end and the dispatch of the window's control events.
-
 #include "station/morlecstation.h"
 
 #include <utility>
 
 #include "config/settingmodes.h"
+#include "pager/servername.h"
 #include "pager/tavrixsend.h"
 #include "station/infocomponent.h"
+#include "station/outboxfile.h"
 #include "station/stationtexts.h"
 
 namespace {
@@ -16,16 +16,32 @@ constexpr uint32_t kSysCmdMask = 0xFFF0;
 
 }  // namespace
 
-CMorlecStation::CMorlecStation(CStationView& view, bool debug)
+CMorlecStation::CMorlecStation(IStationView& view, bool debug, const StationContext& context)
     : m_view(view),
       m_windowThread(std::this_thread::get_id()),
+      m_context(context),
       m_Diagnostics(debug),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder),
+      m_Connection(m_Link.Connection()),
+      m_Catalogue(m_Link.Catalogue()),
       m_AckKeeper(m_Link, m_Forwarder),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
-      m_TavrixRenewal(m_PagerLinks) {
+      m_Status(m_view, m_Outbox, m_Diagnostics),
+      m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, m_Outbox,
+                      [this] { PublishSettings(); },
+                      [this](const std::string& caption) { m_Ownership.ClaimProject(caption); }}),
+      m_Supervision({m_view, m_Connection, m_Diagnostics, m_Status, m_SettingsPage,
+                     [this] { PublishSettings(); }, [this] { OnShutdown(); }},
+                    m_context.timings),
+      m_Ownership({m_Diagnostics, m_Status, m_Supervision, m_Connection, m_Tavrix,
+                   [this] { PublishSettings(); }}),
+      m_Keeping({m_view, m_PagerLinks, m_pEvSink, m_Outbox, m_Status, m_SettingsPage}),
+      m_Mirroring({m_MirroringWorker, m_Catalogue, m_SettingsPage, m_Diagnostics},
+                  m_context.timings.mirrorInterval),
+      m_CatalogueSteps(
+          {m_view, m_Link, m_Connection, m_Catalogue, m_SettingsPage, m_Status, m_Keeping}) {
     PublishSettings();
 }
 
@@ -33,55 +49,53 @@ CMorlecStation::~CMorlecStation() {
     if (m_bOpened && !m_bClosed) Close();
 }
 
+void CMorlecStation::PublishSettings() {
+    PagerSnapshot snapshot = PagerMakeSnapshot(m_SettingsPage.Settings(),
+                                               m_SettingsPage.ServerName(), m_Supervision.State());
+    snapshot.m_bProjectOwned = m_Ownership.OwnsProject();
+    m_Snapshot.Publish(std::move(snapshot));
+    // Events that came before the redundancy state was read are decided by it now.
+    m_Forwarder.OnStateKnown();
+}
+
 // ---- Opening and ending ------------------------------------------------------------------
 
 void CMorlecStation::Open() {
     m_bOpened = true;
-    m_Settings.LoadRedundancy();
-    m_Link.Catalogue().SetValueField(UtilsLoadText(kTextValueField));
-    LoadSettings();
+    m_SettingsPage.Load();
     if (m_Diagnostics.IsDiagnosticsOn()) InfoShowDiagnostics();
-    PutBoundValues();
+    m_SettingsPage.PutBoundValues();
 
     // Without a server the list stays empty, but the combo still shows the default recipient
     // the file holds.
-    KeepTavrix();
-    RefillTargets();
+    m_Keeping.KeepTavrix();
+    m_Keeping.RefillTargets();
 
-    ShowConnectionCaption();
-    m_view.SetCheck(kIdcSendAllMessages, m_Settings.m_bSendAllMessages);
-    m_view.SetCheck(kIdcTerminateOnShutdown, m_Settings.m_bTerminateOnShutdown);
-    m_view.SetCheck(kIdcExitTavrixOnClose, m_Settings.m_bExitTavrixOnClose);
-    if (m_Settings.m_strTextBlock.empty()) {
-        m_view.SetSelection(kIdcTextBlock, 0);
-    } else {
-        m_view.SetText(kIdcTextBlock, m_Settings.m_strTextBlock);
-    }
-    m_view.SetSelection(kIdcTargetBlock, m_Settings.m_nTargetBlock);
-    ShowStatus(UtilsLoadText(kTextNoWinCC));
+    m_Supervision.ShowConnectionCaption();
+    m_SettingsPage.ShowOptions();
+    m_Status.ShowStatus(UtilsLoadText(kTextNoWinCC));
 
-    SetProject(m_Settings.m_strProject);
+    const std::string project = m_SettingsPage.Settings().m_strProject;
+    m_SettingsPage.SetProject(project);
     // The commands a former run left go out first, before anything WinCC reports now.
-    m_Outbox.OpenJournal(OutboxFileName(m_Settings.m_strProject));
+    m_Outbox.OpenJournal(StationOutboxFile(m_SettingsPage.Settings().m_strProject));
     m_Outbox.Start();
 
-    m_bConnected = false;
-    m_MirrorTimeout.Set(kMirrorInterval);
+    m_Mirroring.Arm();
 
-    if (!GetTavrix()) ShowStatus(UtilsLoadText(kTextNoTavrix));
-    // Without a subscribed sink no acknowledgement would come back, so the station does not
-    // connect to WinCC yet; the timer runs all the same and tries the server again at every
-    // tick, so a station started before its Tavrix server connects as soon as it answers.
-    m_bWaitingForTavrix = !(GetTavrix() && SubscribeSink());
-    if (m_bWaitingForTavrix) m_TavrixRenewal.StartFailing();
-    StartSupervision(kFirstTickDelay);
+    if (!GetTavrix()) m_Status.ShowStatus(UtilsLoadText(kTextNoTavrix));
+    // The timer runs all the same: while the station waits for its Tavrix server it tries
+    // the server again at every tick, so a station started before its server connects as
+    // soon as it answers.
+    m_Keeping.SubscribeAtOpening();
+    m_Supervision.Start();
 
     // The project was opened above, so the link knows by now whether it has priorities.
-    ApplyMsgPriority();
+    m_SettingsPage.ApplyMsgPriority();
 }
 
 void CMorlecStation::OnClose() {
-    switch (m_Settings.m_nOnCloseAction) {
+    switch (m_SettingsPage.Settings().m_nOnCloseAction) {
         case kCloseHide:
             m_view.HideWindow();
             break;
@@ -118,19 +132,68 @@ void CMorlecStation::EndProgram() {
 }
 
 void CMorlecStation::Close() {
+    if (m_bClosed) return;
     m_bClosed = true;
     // A tick that is still on its way must not connect again.
-    m_nTimer = 0;
-    m_Link.Connection().Disconnect();
-    m_Link.Connection().CloseProject();
-    // No notification comes any more; what still waits stays in the journal for the next run.
-    m_Outbox.Stop();
-    ReleaseTavrix();
+    m_Supervision.Stop();
+    StopParts();
 }
 
 void CMorlecStation::OnSessionEnd() {
-    SendTavrixExit();
+    m_Keeping.SendTavrixExit();
     EndProgram();
+}
+
+// ---- The stop order -------------------------------------------------------------------------
+
+void CMorlecStation::StopParts() {
+    StopLink();
+    StopKeeper();
+    StopSink();
+    StopOutbox();
+    ReleaseTavrix();
+    StopMirroring();
+    StopDiagnostics();
+}
+
+void CMorlecStation::StopLink() {
+    // No notification comes any more, so no alarm handler appends to the outbox; the link's
+    // destruction later waits for a callback still in progress.
+    m_Connection.Disconnect();
+    m_Connection.CloseProject();
+}
+
+void CMorlecStation::StopKeeper() {
+    // The keeper has no thread: with the supervision stopped nobody asks it to retry, and
+    // what it keeps is dropped with it. An acknowledgement the sink still hands it goes to
+    // the link, which is disconnected and keeps it.
+}
+
+void CMorlecStation::StopSink() {
+    // Unsubscribes and waits for an event in progress; no acknowledgement comes after it.
+    if (m_pEvSink) m_pEvSink->Exit();
+}
+
+void CMorlecStation::StopOutbox() {
+    // Waits for a command in delivery; what still waits stays in the journal for the next
+    // run.
+    m_Outbox.Stop();
+}
+
+void CMorlecStation::ReleaseTavrix() {
+    // Only once the outbox stopped, as it delivers through the kept object.
+    m_Keeping.ReleaseTavrix();
+}
+
+void CMorlecStation::StopMirroring() {
+    // A pass in flight runs to its end; its outcome is never swapped in.
+    m_MirroringWorker.Stop();
+    m_MirroringWorker.Join();
+}
+
+void CMorlecStation::StopDiagnostics() {
+    // The diagnostics output has no thread: every part that writes to it has stopped, and
+    // it goes last.
 }
 
 // ---- Shutdown of WinCC ---------------------------------------------------------------------
@@ -144,44 +207,94 @@ void CMorlecStation::OnShutdown() {
 }
 
 void CMorlecStation::HandleShutdown() {
-    if (m_Settings.m_bTerminateOnShutdown) EndProgram();
+    if (m_SettingsPage.Settings().m_bTerminateOnShutdown) EndProgram();
 }
 
 bool CMorlecStation::OnWindowThread() const {
     return std::this_thread::get_id() == m_windowThread;
 }
 
+// ---- The supervision tick -------------------------------------------------------------------
+
+void CMorlecStation::OnTimer() {
+    // One tick at a time: the timer is started again only when this tick's work is done.
+    if (!m_Supervision.TakeTick()) return;
+
+    m_Status.AgeNote();
+    // Without a subscribed sink no acknowledgement would come back: no connection to WinCC
+    // before Tavrix keeping has one.
+    if (m_Keeping.IsWaiting() && !m_Keeping.WaitForTavrix()) {
+        m_Supervision.Rearm();
+        return;
+    }
+    m_Mirroring.Supervise();
+    m_Keeping.SuperviseRenewal();
+    const SupervisionStep step = m_Supervision.SuperviseConnection();
+    if (step.answered) {
+        m_Ownership.SuperviseClaim();
+        // Acknowledgements that came while the link was down go now that it is up again.
+        m_AckKeeper.Supervise(m_Supervision.LinkUp(step), IsActiveStation(m_Supervision.State()));
+        m_Supervision.WatchNotificationBacklog(step);
+        m_Status.SupervisePager();
+    }
+    m_Supervision.Rearm();
+}
+
 // ---- Control events ------------------------------------------------------------------------
 
+void CMorlecStation::SetProject(const std::string& path) {
+    if (m_bClosed) return;
+    m_SettingsPage.SetProject(path);
+}
+
+void CMorlecStation::OnChooseProject() {
+    const std::optional<std::string> path = m_SettingsPage.ChooseProject();
+    if (!path) return;
+    m_Mirroring.Settle();
+    m_SettingsPage.SetProject(*path);
+    m_SettingsPage.ApplyMsgPriority();
+}
+
+void CMorlecStation::OnDiagnosticsWindow() {
+    InfoShowDiagnostics();
+    m_Status.ListWaitingCommands();
+}
+
 void CMorlecStation::OnClicked(int id) {
+    if (m_bClosed) return;
     switch (id) {
         case kIdcDiagnose:
-            OnDiagnoseClicked();
+            m_SettingsPage.OnDiagnoseClicked();
             break;
         case kIdcSendAllMessages:
-            OnSendAllClicked();
+            m_SettingsPage.OnSendAllClicked();
             break;
         case kIdcTerminateOnShutdown:
-            OnTerminateClicked();
+            m_SettingsPage.OnTerminateClicked();
             break;
         case kIdcExitTavrixOnClose:
-            OnExitTavrixClicked();
+            m_SettingsPage.OnExitTavrixClicked();
             break;
         case kIdcSignTavrixToCC:
         case kIdcUseMessagePriority:
-            OnHandlingChanged();
+            m_SettingsPage.OnHandlingChanged();
             break;
+        // A catalogue step settles the partner mirroring first, so the pass never copies or
+        // swaps over what the step changes.
         case kIdcPreselect:
-            OnPreselect();
+            m_Mirroring.Settle();
+            m_CatalogueSteps.OnPreselect();
             break;
         case kIdcAssign:
-            OnAssign();
+            m_Mirroring.Settle();
+            m_CatalogueSteps.OnAssign();
+            break;
+        case kIdcImport:
+            m_Mirroring.Settle();
+            m_CatalogueSteps.OnImport();
             break;
         case kIdcChooseProject:
             OnChooseProject();
-            break;
-        case kIdcImport:
-            OnImport();
             break;
         case kIdcDiagnosticsWindow:
             OnDiagnosticsWindow();
@@ -192,14 +305,15 @@ void CMorlecStation::OnClicked(int id) {
 }
 
 void CMorlecStation::OnSelectionChanged(int id) {
+    if (m_bClosed) return;
     switch (id) {
         case kIdcHandleGoing:
         case kIdcHandleSigning:
         case kIdcOnCloseAction:
-            OnHandlingChanged();
+            m_SettingsPage.OnHandlingChanged();
             break;
         case kIdcDefaultTarget:
-            OnDefaultTargetSelected();
+            m_SettingsPage.OnDefaultTargetSelected(m_Keeping.TargetItems());
             break;
         default:
             break;
@@ -207,14 +321,15 @@ void CMorlecStation::OnSelectionChanged(int id) {
 }
 
 void CMorlecStation::OnTextChanged(int id) {
+    if (m_bClosed) return;
     switch (id) {
         case kIdcTxtComming:
         case kIdcTxtGoing:
         case kIdcTxtSigned:
-            OnPrefixChanged(id);
+            m_SettingsPage.OnPrefixChanged(id);
             break;
         case kIdcDefaultTarget:
-            OnDefaultTargetEdited();
+            m_SettingsPage.OnDefaultTargetEdited();
             break;
         default:
             break;

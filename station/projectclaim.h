@@ -6,9 +6,9 @@
 
 #include <string>
 
-class CProjectClaim {
+class IProjectClaim {
 public:
-    virtual ~CProjectClaim() = default;
+    virtual ~IProjectClaim() = default;
 
     // Makes this instance the one of the caption's project: takes the caption's endpoint and
     // gives up the one held for another caption. True when this instance may work for the

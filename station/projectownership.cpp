@@ -1,23 +1,25 @@
-// One instance per project: the station takes its project's endpoint whenever the caption
-// changes, forwards nothing while another instance runs the project, and tries again at every
-// supervision tick until that instance has ended.
+#include "station/projectownership.h"
 
-#include "station/morlecstation.h"
 #include "station/stationtexts.h"
 
-void CMorlecStation::ClaimProject() {
-    const bool owned = !m_pProjectClaim || m_pProjectClaim->TakeProject(m_strCaption);
-    if (owned == m_bProjectOwned) return;
-    m_bProjectOwned = owned;
+void CProjectOwnership::ClaimProject(const std::string& caption) {
+    m_strCaption = caption;
+    Claim();
+}
+
+void CProjectOwnership::Claim() {
+    const bool owned = !m_pClaim || m_pClaim->TakeProject(m_strCaption);
+    if (owned == m_bOwned) return;
+    m_bOwned = owned;
     // The alarm path sees the change with its next event.
-    PublishSettings();
+    m_links.publish();
     if (owned) {
-        m_Diagnostics.WriteDiagnostics("Morlec: \"" + m_strCaption +
-                                       "\" \xFC"
-                                       "bernommen, Meldungen werden wieder weitergeleitet\n");
+        m_links.diagnostics.WriteDiagnostics("Morlec: \"" + m_strCaption +
+                                             "\" \xFC"
+                                             "bernommen, Meldungen werden wieder weitergeleitet\n");
         ShowOwnStatus();
     } else {
-        m_Diagnostics.WriteDiagnostics(
+        m_links.diagnostics.WriteDiagnostics(
             "Morlec: \"" + m_strCaption +
             "\" l\xE4uft schon in einem anderen Morlec; hier wird nichts weitergeleitet, bis es "
             "endet\n");
@@ -25,29 +27,31 @@ void CMorlecStation::ClaimProject() {
     }
 }
 
-void CMorlecStation::SuperviseProjectClaim() {
-    if (m_bProjectOwned) return;
-    ClaimProject();
+void CProjectOwnership::SuperviseClaim() {
+    if (m_bOwned) return;
+    Claim();
     // The tick may have shown its own texts meanwhile; while the project is another
     // instance's, that is what the window says.
-    if (!m_bProjectOwned) ShowProjectServedElsewhere();
+    if (!m_bOwned) ShowProjectServedElsewhere();
 }
 
-void CMorlecStation::ShowProjectServedElsewhere() {
-    ShowStatus(kTextProjectServedElsewhere);
-    if (m_bConnected) ShowStationLamp(kBmpLampInactive);
+void CProjectOwnership::ShowProjectServedElsewhere() {
+    m_links.status.ShowStatus(kTextProjectServedElsewhere);
+    if (m_links.supervision.IsConnected()) m_links.status.ShowStationLamp(kBmpLampInactive);
 }
 
-void CMorlecStation::ShowOwnStatus() {
+void CProjectOwnership::ShowOwnStatus() {
     std::string runtimeProject;
-    if (m_bConnected && m_Link.Connection().GetRuntimeProject(runtimeProject)) {
-        ShowStatus(runtimeProject);
-        if (m_nState == kRedundancyNotRead) {
-            ShowStationLamp(kBmpLampActive);
+    CSupervision& supervision = m_links.supervision;
+    if (supervision.IsConnected() && m_links.connection.GetRuntimeProject(runtimeProject)) {
+        m_links.status.ShowStatus(runtimeProject);
+        if (supervision.State() == kRedundancyNotRead) {
+            m_links.status.ShowStationLamp(kBmpLampActive);
         } else {
-            ShowConnectionState(m_nState);
+            supervision.ShowConnectionState(supervision.State());
         }
     } else {
-        ShowStatus(UtilsLoadText(GetTavrix() ? kTextNoWinCC : kTextNoTavrix));
+        m_links.status.ShowStatus(
+            UtilsLoadText(m_links.tavrix.Get() ? kTextNoWinCC : kTextNoTavrix));
     }
 }

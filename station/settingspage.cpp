@@ -1,25 +1,37 @@
-// The settings page: the change handlers of the window's controls, the bound values, the
-// project path and the one door through which every change reaches the alarm path.
+#include "station/settingspage.h"
 
 #include <string>
 #include <utility>
 
 #include "pager/servername.h"
 #include "station/caption.h"
-#include "station/infocomponent.h"
-#include "station/lampstate.h"
-#include "station/morlecstation.h"
+#include "station/outboxfile.h"
 #include "station/stationtexts.h"
 
-void CMorlecStation::PublishSettings() {
-    PagerSnapshot snapshot = PagerMakeSnapshot(m_Settings, m_strServerName, m_nState);
-    snapshot.m_bProjectOwned = m_bProjectOwned;
-    m_Snapshot.Publish(std::move(snapshot));
-    // Events that came before the redundancy state was read are decided by it now.
-    m_Forwarder.OnStateKnown();
+void CSettingsPage::Load() {
+    m_Settings.LoadRedundancy();
+    m_links.catalogue.SetValueField(UtilsLoadText(kTextValueField));
+    // The file's "UseMessagePriority" is read as it is and kept apart; memory holds it only
+    // while the project last applied offers priorities. Before the first project is applied
+    // none are known, and ApplyMsgPriority decides once it is.
+    m_Settings.LoadSettings(true);
+    AdoptLoadedSettings();
 }
 
-void CMorlecStation::OnHandlingChanged() {
+void CSettingsPage::ShowOptions() {
+    IStationView& view = m_links.view;
+    view.SetCheck(kIdcSendAllMessages, m_Settings.m_bSendAllMessages);
+    view.SetCheck(kIdcTerminateOnShutdown, m_Settings.m_bTerminateOnShutdown);
+    view.SetCheck(kIdcExitTavrixOnClose, m_Settings.m_bExitTavrixOnClose);
+    if (m_Settings.m_strTextBlock.empty()) {
+        view.SetSelection(kIdcTextBlock, 0);
+    } else {
+        view.SetText(kIdcTextBlock, m_Settings.m_strTextBlock);
+    }
+    view.SetSelection(kIdcTargetBlock, m_Settings.m_nTargetBlock);
+}
+
+void CSettingsPage::OnHandlingChanged() {
     TakeBoundValues();
     // While the project offers no priorities the box shows them off, yet the file keeps the
     // operator's choice for a project that has them. The alarm path never sees the swap: it
@@ -28,11 +40,11 @@ void CMorlecStation::OnHandlingChanged() {
     m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
     const bool written = m_Settings.WriteHandling();
     m_Settings.m_bUseMessagePriority = inMemory;
-    PublishSettings();
+    m_links.publish();
     ReportSettingsWrite(written);
 }
 
-void CMorlecStation::OnPrefixChanged(int id) {
+void CSettingsPage::OnPrefixChanged(int id) {
     TakeBoundValues();
     bool written = true;
     switch (id) {
@@ -48,190 +60,184 @@ void CMorlecStation::OnPrefixChanged(int id) {
         default:
             break;
     }
-    PublishSettings();
+    m_links.publish();
     ReportSettingsWrite(written);
 }
 
-void CMorlecStation::OnDefaultTargetEdited() {
-    const bool written = m_Settings.WriteDefaultTarget(m_view.GetText(kIdcDefaultTarget));
-    PublishSettings();
+void CSettingsPage::OnDefaultTargetEdited() {
+    const bool written = m_Settings.WriteDefaultTarget(m_links.view.GetText(kIdcDefaultTarget));
+    m_links.publish();
     ReportSettingsWrite(written);
 }
 
-void CMorlecStation::OnDefaultTargetSelected() {
-    const int index = m_view.GetSelection(kIdcDefaultTarget);
-    if (index < 0 || index >= static_cast<int>(m_arrTargetItems.size())) return;
-    const bool written =
-        m_Settings.WriteDefaultTarget(m_arrTargetItems[static_cast<size_t>(index)]);
-    PublishSettings();
+void CSettingsPage::OnDefaultTargetSelected(const CStringArray& items) {
+    const int index = m_links.view.GetSelection(kIdcDefaultTarget);
+    if (index < 0 || index >= static_cast<int>(items.size())) return;
+    const bool written = m_Settings.WriteDefaultTarget(items[static_cast<size_t>(index)]);
+    m_links.publish();
     ReportSettingsWrite(written);
 }
 
-void CMorlecStation::OnSendAllClicked() {
-    const bool sendAll = m_view.GetCheck(kIdcSendAllMessages);
+void CSettingsPage::OnSendAllClicked() {
+    const bool sendAll = m_links.view.GetCheck(kIdcSendAllMessages);
     const bool written = m_Settings.WriteSendAllMessages(sendAll);
-    PublishSettings();
+    m_links.publish();
     ReportSettingsWrite(written);
-    m_view.EnableControl(kIdcPreselect, m_Link.Connection().IsProjectOpen() && !sendAll);
+    m_links.view.EnableControl(kIdcPreselect, m_links.connection.IsProjectOpen() && !sendAll);
 }
 
-void CMorlecStation::OnTerminateClicked() {
+void CSettingsPage::OnTerminateClicked() {
     ReportSettingsWrite(
-        m_Settings.WriteTerminateOnShutdown(m_view.GetCheck(kIdcTerminateOnShutdown)));
+        m_Settings.WriteTerminateOnShutdown(m_links.view.GetCheck(kIdcTerminateOnShutdown)));
 }
 
-void CMorlecStation::OnExitTavrixClicked() {
-    ReportSettingsWrite(m_Settings.WriteExitTavrixOnClose(m_view.GetCheck(kIdcExitTavrixOnClose)));
+void CSettingsPage::OnExitTavrixClicked() {
+    ReportSettingsWrite(
+        m_Settings.WriteExitTavrixOnClose(m_links.view.GetCheck(kIdcExitTavrixOnClose)));
 }
 
-void CMorlecStation::ReportSettingsWrite(bool written) {
+void CSettingsPage::ReportSettingsWrite(bool written) {
     if (written) return;
-    m_Diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
-    ShowNote(kNoteNotStored);
+    m_links.diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
+    m_links.status.ShowNote(kNoteNotStored);
 }
 
-void CMorlecStation::ShowNote(const std::string& note) {
-    m_strNote = note;
-    m_nNoteTicks = kNoteTicks;
-    m_view.SetText(kIdcStatus, note);
+void CSettingsPage::WriteImportBlocks(const std::string& textBlock, int targetBlock) {
+    ReportSettingsWrite(m_Settings.WriteImportBlocks(textBlock, targetBlock));
 }
 
-void CMorlecStation::AgeNote() {
-    if (m_nNoteTicks == 0 || --m_nNoteTicks > 0) return;
-    // A status shown meanwhile has replaced the note already.
-    if (m_view.GetText(kIdcStatus) == m_strNote) ShowDisplay();
+void CSettingsPage::RecordConfigTime() {
+    m_Settings.RecordConfigTime();
 }
 
-void CMorlecStation::OnDiagnoseClicked() {
+void CSettingsPage::OnDiagnoseClicked() {
     TakeBoundValues();
-    PublishSettings();
+    m_links.publish();
 }
 
-void CMorlecStation::OnChooseProject() {
-    std::optional<std::string> path =
-        m_view.ChooseProjectFile(UtilsLoadText(kTextProjectFilter), "MCP");
-    if (!path) return;
-    SettleMirroring();
-    SetProject(*path);
-    ApplyMsgPriority();
+std::optional<std::string> CSettingsPage::ChooseProject() {
+    return m_links.view.ChooseProjectFile(UtilsLoadText(kTextProjectFilter), "MCP");
 }
 
-void CMorlecStation::OnDiagnosticsWindow() {
-    InfoShowDiagnostics();
-    ListWaitingCommands();
-}
-
-void CMorlecStation::TakeBoundValues() {
-    m_Diagnostics.SetOn(m_view.GetCheck(kIdcDiagnose));
-    const bool usePriority = m_view.GetCheck(kIdcUseMessagePriority);
+void CSettingsPage::TakeBoundValues() {
+    const IStationView& view = m_links.view;
+    m_links.diagnostics.SetOn(view.GetCheck(kIdcDiagnose));
+    const bool usePriority = view.GetCheck(kIdcUseMessagePriority);
     // A disabled 1010 says nothing of the operator's choice.
     if (m_bPriorityOffered) m_bPriorityChoice = usePriority;
-    m_Settings.m_bSignTavrixToCC = m_view.GetCheck(kIdcSignTavrixToCC) ? 1 : 0;
+    m_Settings.m_bSignTavrixToCC = view.GetCheck(kIdcSignTavrixToCC) ? 1 : 0;
     m_Settings.m_bUseMessagePriority = m_bPriorityOffered && usePriority;
     // The stored prefixes are trimmed; memory holds them the same way, so a field that
     // still shows the blanks typed earlier does not bring them back.
-    m_Settings.m_strTxtComming = std::string(UtilsTrim(m_view.GetText(kIdcTxtComming)));
-    m_Settings.m_strTxtGoing = std::string(UtilsTrim(m_view.GetText(kIdcTxtGoing)));
-    m_Settings.m_strTxtSigned = std::string(UtilsTrim(m_view.GetText(kIdcTxtSigned)));
-    m_Settings.m_nHandleGoing = m_view.GetSelection(kIdcHandleGoing);
-    m_Settings.m_nHandleSigning = m_view.GetSelection(kIdcHandleSigning);
-    m_Settings.m_nOnCloseAction = m_view.GetSelection(kIdcOnCloseAction);
+    m_Settings.m_strTxtComming = std::string(UtilsTrim(view.GetText(kIdcTxtComming)));
+    m_Settings.m_strTxtGoing = std::string(UtilsTrim(view.GetText(kIdcTxtGoing)));
+    m_Settings.m_strTxtSigned = std::string(UtilsTrim(view.GetText(kIdcTxtSigned)));
+    m_Settings.m_nHandleGoing = view.GetSelection(kIdcHandleGoing);
+    m_Settings.m_nHandleSigning = view.GetSelection(kIdcHandleSigning);
+    m_Settings.m_nOnCloseAction = view.GetSelection(kIdcOnCloseAction);
 }
 
-void CMorlecStation::PutBoundValues() {
-    m_view.SetCheck(kIdcDiagnose, m_Diagnostics.IsDiagnosticsOn());
-    m_view.SetCheck(kIdcSignTavrixToCC, m_Settings.m_bSignTavrixToCC != 0);
-    m_view.SetCheck(kIdcUseMessagePriority, m_Settings.m_bUseMessagePriority != 0);
-    m_view.SetText(kIdcTxtComming, m_Settings.m_strTxtComming);
-    m_view.SetText(kIdcTxtGoing, m_Settings.m_strTxtGoing);
-    m_view.SetText(kIdcTxtSigned, m_Settings.m_strTxtSigned);
-    m_view.SetSelection(kIdcHandleGoing, m_Settings.m_nHandleGoing);
-    m_view.SetSelection(kIdcHandleSigning, m_Settings.m_nHandleSigning);
-    m_view.SetSelection(kIdcOnCloseAction, m_Settings.m_nOnCloseAction);
+void CSettingsPage::PutBoundValues() {
+    IStationView& view = m_links.view;
+    view.SetCheck(kIdcDiagnose, m_links.diagnostics.IsDiagnosticsOn());
+    view.SetCheck(kIdcSignTavrixToCC, m_Settings.m_bSignTavrixToCC != 0);
+    view.SetCheck(kIdcUseMessagePriority, m_Settings.m_bUseMessagePriority != 0);
+    view.SetText(kIdcTxtComming, m_Settings.m_strTxtComming);
+    view.SetText(kIdcTxtGoing, m_Settings.m_strTxtGoing);
+    view.SetText(kIdcTxtSigned, m_Settings.m_strTxtSigned);
+    view.SetSelection(kIdcHandleGoing, m_Settings.m_nHandleGoing);
+    view.SetSelection(kIdcHandleSigning, m_Settings.m_nHandleSigning);
+    view.SetSelection(kIdcOnCloseAction, m_Settings.m_nOnCloseAction);
 }
 
-void CMorlecStation::ApplyEnabling() {
-    const bool open = m_Link.Connection().IsProjectOpen();
-    m_view.EnableControl(kIdcPreselect, open && !m_Settings.m_bSendAllMessages);
-    m_view.EnableControl(kIdcImport, open);
+void CSettingsPage::ApplyEnabling() {
+    const bool open = m_links.connection.IsProjectOpen();
+    m_links.view.EnableControl(kIdcPreselect, open && !m_Settings.m_bSendAllMessages);
+    m_links.view.EnableControl(kIdcImport, open);
 }
 
-void CMorlecStation::ApplyMsgPriority() {
-    m_bPriorityOffered = m_Link.Connection().HasMsgPriority();
+void CSettingsPage::ApplyMsgPriority() {
+    m_bPriorityOffered = m_links.connection.HasMsgPriority();
     m_Settings.m_bUseMessagePriority = m_bPriorityOffered && m_bPriorityChoice;
-    PublishSettings();
-    m_view.SetCheck(kIdcUseMessagePriority, m_Settings.m_bUseMessagePriority);
-    m_view.EnableControl(kIdcUseMessagePriority, m_bPriorityOffered);
+    m_links.publish();
+    m_links.view.SetCheck(kIdcUseMessagePriority, m_Settings.m_bUseMessagePriority);
+    m_links.view.EnableControl(kIdcUseMessagePriority, m_bPriorityOffered);
 }
 
-void CMorlecStation::SetProject(const std::string& path) {
+void CSettingsPage::SetProject(const std::string& path) {
     ApplyProjectPath(path);
     const std::string project = m_Settings.m_strProject;
-    m_Link.Catalogue().LoadCatalogue(project);
-    m_Link.Catalogue().MergeCatalogue(project, true);
+    m_links.catalogue.LoadCatalogue(project);
+    m_links.catalogue.MergeCatalogue(project, true);
 }
 
-void CMorlecStation::ApplyProjectPath(const std::string& path) {
+void CSettingsPage::ApplyProjectPath(const std::string& path) {
     bool written = true;
     if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
     m_strServerName = PagerServerName(path);
-    PublishSettings();
+    m_links.publish();
     ReportSettingsWrite(written);
     const std::string project = m_Settings.m_strProject;
-    m_view.SetText(kIdcProject, project);
-    m_strCaption = MakeCaption(path);
-    m_view.SetCaption(m_strCaption);
+    m_links.view.SetText(kIdcProject, project);
+    m_links.status.ShowCaption(MakeCaption(path));
     // The caption names the instance: the endpoint moves with it.
-    ClaimProject();
+    m_links.captionChanged(m_links.status.Caption());
     // The tray's tooltip names the caption.
-    ShowDisplay();
-    if (!project.empty()) m_Link.Connection().OpenProject(project);
+    m_links.status.ShowDisplay();
+    if (!project.empty()) m_links.connection.OpenProject(project);
     // The pages still to go belong to the station, whatever the project; their journal is
     // the project's (nothing happens before the outbox opened its first one).
-    m_Outbox.MoveJournal(OutboxFileName(project));
+    m_links.outbox.MoveJournal(StationOutboxFile(project));
     ApplyEnabling();
 }
 
-void CMorlecStation::LoadSettings() {
-    // The file's "UseMessagePriority" is read as it is and kept apart; memory holds it only
-    // while the project last applied offers priorities. Before the first project is applied
-    // none are known, and ApplyMsgPriority decides once it is.
-    m_Settings.LoadSettings(true);
-    AdoptLoadedSettings();
-}
-
-void CMorlecStation::AdoptLoadedSettings() {
+void CSettingsPage::AdoptLoadedSettings() {
     m_bPriorityChoice = m_Settings.m_bUseMessagePriority;
     if (!m_bPriorityOffered) m_Settings.m_bUseMessagePriority = false;
-    PublishSettings();
-    m_Link.Catalogue().SetValueField(m_Settings.m_strValueField);
+    m_links.publish();
+    m_links.catalogue.SetValueField(m_Settings.m_strValueField);
+}
+
+void CSettingsPage::TakeReloadedSettings(CMorlecSettings loaded) {
+    m_Settings = std::move(loaded);
+    AdoptLoadedSettings();
+    PutBoundValues();
+    IStationView& view = m_links.view;
+    view.SetText(kIdcDefaultTarget, m_Settings.m_strDefaultTarget);
+    view.SetCheck(kIdcSendAllMessages, m_Settings.m_bSendAllMessages);
+    view.SetCheck(kIdcTerminateOnShutdown, m_Settings.m_bTerminateOnShutdown);
+    view.SetCheck(kIdcExitTavrixOnClose, m_Settings.m_bExitTavrixOnClose);
+    // The catalogue that goes with the project comes with the outcome, read on the worker.
+    ApplyProjectPath(m_Settings.m_strProject);
 }
 
 // ---- The preselection's filters --------------------------------------------------------
 
-PreselectFilters CMorlecStation::ReadFilters() {
+PreselectFilters CSettingsPage::ReadFilters() {
     return CSettingsFilterStore(m_Settings).ReadFilters();
 }
 
-void CMorlecStation::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
+void CSettingsPage::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
     ReportSettingsWrite(m_Settings.WriteFilters(filterNumber, filterText));
 }
 
-void CMorlecStation::WriteFilterClass(const std::string& filterClass) {
+void CSettingsPage::WriteFilterClass(const std::string& filterClass) {
     ReportSettingsWrite(m_Settings.WriteFilterClass(filterClass));
 }
 
 // ---- Window sizes ------------------------------------------------------------------------
 
-std::optional<WindowSize> CMorlecStation::GetWindowSize(const std::string& window) const {
+std::optional<WindowSize> CSettingsPage::GetWindowSize(const std::string& window) const {
     return CWindowSizes(m_Settings.GetConfigFile()).Read(window);
 }
 
-void CMorlecStation::KeepWindowSize(const std::string& window, const WindowSize& size) {
+void CSettingsPage::KeepWindowSize(const std::string& window, const WindowSize& size) {
     const std::optional<WindowSize> kept = GetWindowSize(window);
     if (kept && kept->width == size.width && kept->height == size.height) return;
     CWindowSizes sizes(m_Settings.GetConfigFile());
     const bool written = sizes.Write(window, size);
     m_Settings.RecordConfigTime();
-    if (!written) m_Diagnostics.WriteDiagnostics("Morlec: " + sizes.GetLastWriteError() + "\n");
+    if (!written) {
+        m_links.diagnostics.WriteDiagnostics("Morlec: " + sizes.GetLastWriteError() + "\n");
+    }
 }

@@ -4,10 +4,10 @@
 
 StartRequest StartRequestOf(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
-        if (arg == "--help") return StartRequest::Help;
-        if (arg == "--version") return StartRequest::Version;
+        if (arg == "--help") return StartRequest::kHelp;
+        if (arg == "--version") return StartRequest::kVersion;
     }
-    return StartRequest::Run;
+    return StartRequest::kRun;
 }
 
 std::string StartHelpText(const std::string& programPath) {

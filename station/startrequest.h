@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class StartRequest { Run, Help, Version };
+enum class StartRequest { kRun, kHelp, kVersion };
 
 // The first word that is exactly "--help" or "--version" decides.
 StartRequest StartRequestOf(const std::vector<std::string>& args);

@@ -1,8 +1,6 @@
 #pragma once
 
-// The string table entries and the timings the station's jobs share.
-
-#include <cstdint>
+// The string table entries and the texts the station's jobs share.
 
 // String table entries.
 inline constexpr unsigned kTextNoWinCC = 102;
@@ -28,8 +26,3 @@ inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";
 // A note in the status line (an import's outcome, a setting not stored) stays for this many
 // supervision ticks, then the status it covered comes back.
 inline constexpr int kNoteTicks = 5;
-
-// The supervision: the first tick soon after opening, then one a second after each tick.
-inline constexpr uint32_t kFirstTickDelay = 100;
-inline constexpr uint32_t kTickInterval = 1000;
-inline constexpr uint32_t kSupervisionTimerId = 1;

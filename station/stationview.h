@@ -62,9 +62,9 @@ inline constexpr uint32_t kSysCmdAbout = 0x10;    // "&Info über Morlec..."
 inline constexpr uint32_t kSysCmdEnd = 0x20;      // "&Morlec beenden"
 inline constexpr uint32_t kSysCmdClose = 0xF060;  // the title bar's close button, Alt+F4
 
-class CStationView {
+class IStationView {
 public:
-    virtual ~CStationView() = default;
+    virtual ~IStationView() = default;
 
     // Edits, combo boxes (their edit text) and group boxes (their caption).
     virtual void SetText(int id, const std::string& text) = 0;

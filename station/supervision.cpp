@@ -1,51 +1,48 @@
-// The one-second supervision of the SCADA connection and its status display.
+#include "station/supervision.h"
 
 #include <limits>
 #include <string>
 
 #include "pager/servername.h"
-#include "station/lampstate.h"
 #include "platform/odk/odkbackend.h"
-#include "station/morlecstation.h"
 #include "station/stationtexts.h"
 
-void CMorlecStation::StartSupervision(uint32_t firstDelay) {
-    m_view.StartTimer(firstDelay);
-    m_nTimer = kSupervisionTimerId;
+void CSupervision::Start() {
+    StartTimer(m_timings.firstTickDelay);
 }
 
-void CMorlecStation::OnTimer() {
-    // One tick at a time: the timer is started again only when this tick's work is done.
-    if (m_nTimer == 0) return;
-    m_nTimer = 0;
+bool CSupervision::TakeTick() {
+    if (!m_bTimerRunning) return false;
+    m_bTimerRunning = false;
+    return true;
+}
 
-    AgeNote();
-    if (m_bWaitingForTavrix && !WaitForTavrix()) {
-        if (!m_bClosed) StartSupervision(kTickInterval);
-        return;
-    }
+void CSupervision::Rearm() {
+    if (!m_bStopped) StartTimer(m_timings.tickInterval);
+}
 
-    SuperviseMirroring();
+void CSupervision::Stop() {
+    m_bStopped = true;
+    m_bTimerRunning = false;
+}
 
-    // After a restart of the Tavrix server the old subscription is dead: without a new one
-    // no acknowledgement would come back.
-    if (m_TavrixRenewal.Supervise(m_pEvSink, m_arrTargets)) {
-        RefillTargets();
-        m_Outbox.ServerBack();
-    } else if (GetTavrix() && !m_TavrixRenewal.NeedsRenewal(m_pEvSink)) {
-        // The server answers: a command waiting for its retry need not wait out the back-off.
-        m_Outbox.ServerBack();
-    }
+void CSupervision::StartTimer(uint32_t delay) {
+    m_links.view.StartTimer(delay);
+    m_bTimerRunning = true;
+}
 
-    CWinCCConnection& connection = m_Link.Connection();
+SupervisionStep CSupervision::SuperviseConnection() {
+    CWinCCConnection& connection = m_links.connection;
+    CPagerStatus& status = m_links.status;
+    SupervisionStep step;
     std::string runtimeProject;
     const bool runs = connection.GetRuntimeProject(runtimeProject);
     // A runtime that did not answer in time (it hangs) is neither running nor stopped: the
     // tick changes nothing and asks again a second later, so a hung runtime holds the window
     // for one short wait a tick and never passes for one that has ended.
     if (!runs && connection.GetLastError().dwError1 == kOdkErrNoAnswer) {
-        if (!m_bClosed) StartSupervision(kTickInterval);
-        return;
+        step.answered = false;
+        return step;
     }
     // When the link disconnected itself (WinCC shut down or deactivated the project) and a
     // project runs again by this tick, it is connected again now: a project that stopped
@@ -58,69 +55,74 @@ void CMorlecStation::OnTimer() {
         if (state != m_nState) ShowConnectionState(state);
     } else if (runs) {
         m_nState = kRedundancyNotRead;
-        PublishSettings();
-        if (connection.Connect(m_strServerName)) {
+        m_links.publish();
+        if (connection.Connect(m_links.settings.ServerName())) {
             m_bConnected = true;
-            ShowStatus(runtimeProject);
-            ShowStationLamp(kBmpLampActive);
+            status.ShowStatus(runtimeProject);
+            status.ShowStationLamp(kBmpLampActive);
             // The running project's messages are the ones forwarded: its priorities decide,
             // also when WinCC started after the window opened.
-            ApplyMsgPriority();
+            m_links.settings.ApplyMsgPriority();
             // The state is read in the same tick, right after the message service started:
             // until it is known the alarm handlers cannot tell whether this station pages,
             // and waiting for the next tick would leave the first second of alarms after
             // every connect without an answer.
             ShowConnectionState(connection.GetRedundancyState());
         } else {
-            ShowStatus(UtilsLoadText(kTextConnectFailed));
+            status.ShowStatus(UtilsLoadText(kTextConnectFailed));
         }
     } else if (m_bConnected) {
         connection.Disconnect();
         m_bConnected = false;
-        ShowStatus(UtilsLoadText(kTextNoWinCC));
+        status.ShowStatus(UtilsLoadText(kTextNoWinCC));
         ShowConnectionCaption();
-        ShowStationLamp(kBmpLampDisconnected);
-        OnShutdown();
+        status.ShowStationLamp(kBmpLampDisconnected);
+        m_links.shutdown();
     }
-
-    SuperviseProjectClaim();
-    // Acknowledgements that came while the link was down go now that it is up again.
-    m_AckKeeper.Supervise(runs && m_bConnected && connection.IsConnected(),
-                          IsActiveStation(m_nState));
-    WatchNotificationBacklog(runs && m_bConnected ? runtimeProject : std::string());
-    SupervisePager();
-
-    if (!m_bClosed) StartSupervision(kTickInterval);
+    step.runs = runs;
+    step.runtimeProject = runtimeProject;
+    return step;
 }
 
-void CMorlecStation::ShowConnectionState(int state) {
+void CSupervision::ShowConnectionState(int state) {
     if (state == kRedundancyUndefined) {
-        state = m_strServerName.empty() ? kRedundancySingleStation : kRedundancyClient;
+        state =
+            m_links.settings.ServerName().empty() ? kRedundancySingleStation : kRedundancyClient;
     }
     m_nState = state;
-    PublishSettings();
+    m_links.publish();
     // A value beyond the table has no name.
     const int field = state < std::numeric_limits<int>::max() ? state + 1 : 0;
     const std::string name = UtilsGetField(UtilsLoadText(kTextStates), field, ';', true);
-    m_view.SetText(kIdcConnection, m_Link.Connection().GetVersionText() + " : " + name);
-    ShowStationLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
+    m_links.view.SetText(kIdcConnection, m_links.connection.GetVersionText() + " : " + name);
+    m_links.status.ShowStationLamp(IsActiveStation(state) ? kBmpLampActive : kBmpLampInactive);
 }
 
-void CMorlecStation::ShowConnectionCaption() {
+void CSupervision::ShowConnectionCaption() {
     // Until a runtime has told its version the text is empty; the group box then keeps its
     // own title instead of losing it.
-    const std::string version = m_Link.Connection().GetVersionText();
-    m_view.SetText(kIdcConnection, version.empty() ? std::string(kCaptionConnection) : version);
+    const std::string version = m_links.connection.GetVersionText();
+    m_links.view.SetText(kIdcConnection,
+                         version.empty() ? std::string(kCaptionConnection) : version);
 }
 
-void CMorlecStation::WatchNotificationBacklog(const std::string& runtimeProject) {
+bool CSupervision::LinkUp(const SupervisionStep& step) const {
+    return step.runs && m_bConnected && m_links.connection.IsConnected();
+}
+
+void CSupervision::WatchNotificationBacklog(const SupervisionStep& step) {
+    const std::string runtimeProject =
+        step.runs && m_bConnected ? step.runtimeProject : std::string();
     OdkCallbackBacklog backlog;
-    if (!m_Link.Connection().GetNotificationBacklog(&backlog)) return;
+    if (!m_links.connection.GetNotificationBacklog(&backlog)) return;
     const bool was = m_Backlog.IsCongested();
-    for (const std::string& line : m_Backlog.Watch(backlog)) m_Diagnostics.WriteDiagnostics(line);
+    for (const std::string& line : m_Backlog.Watch(backlog)) {
+        m_links.diagnostics.WriteDiagnostics(line);
+    }
     if (m_Backlog.IsCongested()) {
-        ShowStatus(m_Backlog.StatusText());
+        m_links.status.ShowStatus(m_Backlog.StatusText());
     } else if (was) {
-        ShowStatus(runtimeProject.empty() ? UtilsLoadText(kTextNoWinCC) : runtimeProject);
+        m_links.status.ShowStatus(runtimeProject.empty() ? UtilsLoadText(kTextNoWinCC)
+                                                         : runtimeProject);
     }
 }

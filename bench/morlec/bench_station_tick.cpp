@@ -50,7 +50,7 @@ constexpr uint32_t kMirrorDue = 31000;
 
 // The window as far as the station needs one: it keeps what a tick reads back and draws
 // nothing. The timer is the benchmark's: it calls OnTimer itself.
-class BenchView : public CStationView {
+class BenchView : public IStationView {
 public:
     void SetText(int id, const std::string& text) override { m_texts[id] = text; }
     std::string GetText(int id) const override {
@@ -119,7 +119,7 @@ public:
         std::ofstream(ProgramFile("morlec.cfg2"), std::ios::binary)
             << "[Redundancy]\r\nCfgPath2=" << m_partner.Path() << "\r\n";
 
-        m_station = std::make_unique<CMorlecStation>(m_view, false);
+        m_station = std::make_unique<CMorlecStation>(m_view, false, StationContext{});
         m_station->Open();
         m_station->OnClicked(kIdcImport);
         // The first tick connects, the second reads the redundancy state.

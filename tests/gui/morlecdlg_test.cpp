@@ -798,7 +798,7 @@ void MorlecDlgTest::connectedAsStandby() {
 
 void MorlecDlgTest::projectRunByAnotherInstance() {
     // Another instance holds the project until the test lets it go.
-    struct HeldElsewhere : CProjectClaim {
+    struct HeldElsewhere : IProjectClaim {
         bool TakeProject(const std::string&) override { return free; }
         bool free = false;
     } claim;

@@ -197,7 +197,8 @@ TEST_F(MorlecBadInputTest, PartnerFolderThatVanishesIsReportedAndNothingIsLost) 
     ASSERT_TRUE(m_plant.WaitConnected()) << m_plant.Report() << morlec.Errors();
 
     std::filesystem::remove_all(partner.Path());
-    // The first mirroring pass comes about 30 seconds after the window opened.
+    // The first mirroring pass comes one interval after the window opened (half a second at
+    // test speed).
     EXPECT_TRUE(m_plant.WaitVesk("Morlec: Second project file not found", 45s)) << m_plant.Report();
     ASSERT_TRUE(m_plant.WinCC({"raise", "1001"}));
     EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1001"))) << m_plant.Report();
@@ -236,7 +237,7 @@ TEST_F(MorlecBadInputTest, BrokenPartnerFilesAreRefusedAndPagingGoesOn) {
     ASSERT_TRUE(morlec.Start({"-DEBUG"}));
     ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
 
-    // The first pass comes about 30 seconds after the window opened.
+    // The first pass comes one interval after the window opened.
     EXPECT_TRUE(
         m_plant.WaitVesk("Morlec: Second configuration file refused (larger than "
                          "4194304 bytes), the local one is kept",

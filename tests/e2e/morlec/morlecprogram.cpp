@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
+#include "station/stationcontext.h"
 #include "tests/e2e/morlec/plant.h"
 
 void UseTheBuildOfThisProgram() {
@@ -19,6 +21,9 @@ void UseTheBuildOfThisProgram() {
             setenv("MORLEC_SOURCE_DIR", line.substr(key.size()).c_str(), 0);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A benchmark measures the program as a station runs it: the mirroring at its own
+    // interval, not at test speed.
+    setenv("MORLEC_MIRROR_INTERVAL_MS", std::to_string(StationTimings{}.mirrorInterval).c_str(), 0);
 }
 
 namespace {
@@ -96,9 +101,14 @@ bool MorlecProgram::Start(const std::vector<std::string>& args) {
     return Start(args, m_logs.Path() + "/morlec.err");
 }
 
+void UseTestSpeedMirroring() {
+    setenv("MORLEC_MIRROR_INTERVAL_MS", kTestMirrorInterval, 0);
+}
+
 bool MorlecProgram::Start(const std::vector<std::string>& args, const std::string& stderrPath) {
     // A window needs a window platform; without one the program is drawn off screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    UseTestSpeedMirroring();
     ChildOptions options;
     options.stderrPath = stderrPath;
     return m_valid && m_process.Start(m_program, args, options);
@@ -107,6 +117,7 @@ bool MorlecProgram::Start(const std::vector<std::string>& args, const std::strin
 int MorlecProgram::RunAnother(const std::vector<std::string>& args,
                               std::chrono::milliseconds deadline) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    UseTestSpeedMirroring();
     ChildProcess another;
     ChildOptions options;
     options.stderrPath = m_logs.Path() + "/another.err";

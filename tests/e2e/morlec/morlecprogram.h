@@ -3,7 +3,8 @@
 // morlec in a program folder of its own: a copy of the build's program in a temporary
 // folder, so that its configuration file (the program's path with the extension "cfg"), its
 // redundancy file and its catalogue files are the test's, and the process running it. It
-// runs on the offscreen window platform unless the test's environment names another.
+// runs on the offscreen window platform unless the test's environment names another, and
+// mirrors at test speed (UseTestSpeedMirroring).
 // The process is killed and reaped when the object ends, before its folder goes.
 
 #include <chrono>
@@ -25,9 +26,19 @@ std::vector<std::string> ShiftSettings(const std::string& project);
 std::string PlantCatalogue();
 
 // For a program run outside ctest (a benchmark): points MORLEC_BIN_DIR and MORLEC_SOURCE_DIR
-// at the build tree the running program belongs to and its sources, and the window platform
-// at offscreen, each unless the environment names it already.
+// at the build tree the running program belongs to and its sources, the window platform at
+// offscreen and the mirroring at the program's own interval, each unless the environment
+// names it already.
 void UseTheBuildOfThisProgram();
+
+// The partner mirroring's interval of a program a test starts, in milliseconds: a pass every
+// half second instead of every 30 seconds, so a test waits for a pass no longer than for
+// any other step.
+inline constexpr const char* kTestMirrorInterval = "500";
+// Hands kTestMirrorInterval to the programs this process starts (MORLEC_MIRROR_INTERVAL_MS),
+// unless the environment names an interval already: a run that wants the program's own
+// timing sets it to 30000.
+void UseTestSpeedMirroring();
 
 class MorlecProgram {
 public:

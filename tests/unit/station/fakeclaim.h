@@ -9,7 +9,7 @@
 
 #include "station/projectclaim.h"
 
-class FakeProjectClaim : public CProjectClaim {
+class FakeProjectClaim : public IProjectClaim {
 public:
     bool TakeProject(const std::string& caption) override {
         asked.push_back(caption);

@@ -7,7 +7,7 @@ namespace {
 class FakeInfoObject : public IMorlecInfo, private ComRefCount {
 public:
     explicit FakeInfoObject(std::shared_ptr<FakeInfo> info) : m_info(std::move(info)) {
-        std::lock_guard lock(m_info->mutex);
+        std::lock_guard lock(m_info->m_mutex);
         ++m_info->alive;
     }
 
@@ -34,11 +34,11 @@ public:
 
 private:
     ~FakeInfoObject() override {
-        std::lock_guard lock(m_info->mutex);
+        std::lock_guard lock(m_info->m_mutex);
         --m_info->alive;
     }
     HRESULT Record(const std::string& call) {
-        std::lock_guard lock(m_info->mutex);
+        std::lock_guard lock(m_info->m_mutex);
         m_info->calls.push_back(call);
         return m_info->callError;
     }
@@ -49,19 +49,19 @@ private:
 }  // namespace
 
 std::vector<std::string> FakeInfo::Calls() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return calls;
 }
 
 int FakeInfo::ObjectsAlive() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return alive;
 }
 
 void RegisterFakeInfo(const std::shared_ptr<FakeInfo>& info) {
     ComRegisterClass(CLSID_MorlecInfo, [info](const IID& iid, void** object) -> HRESULT {
         {
-            std::lock_guard lock(info->mutex);
+            std::lock_guard lock(info->m_mutex);
             if (FAILED(info->createError)) return info->createError;
         }
         auto* created = new FakeInfoObject(info);

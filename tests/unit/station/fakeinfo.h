@@ -18,7 +18,7 @@ struct FakeInfo {
     std::vector<std::string> Calls() const;
     int ObjectsAlive() const;
 
-    mutable std::mutex mutex;
+    mutable std::mutex m_mutex;
     std::vector<std::string> calls;
     int alive = 0;
 };

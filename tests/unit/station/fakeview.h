@@ -16,11 +16,11 @@
 
 #include "station/stationview.h"
 
-class FakeView : public CStationView {
+class FakeView : public IStationView {
 public:
     FakeView();
 
-    // ---- CStationView ----------------------------------------------------------------------
+    // ---- IStationView ----------------------------------------------------------------------
     void SetText(int id, const std::string& text) override;
     std::string GetText(int id) const override;
     void SetCheck(int id, bool checked) override;

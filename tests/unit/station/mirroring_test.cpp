@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock/tickcount.h"
+#include "tests/support/pollutil.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -72,6 +74,51 @@ TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
     m_view.TakeLog();
     TickFor(62000);
     EXPECT_EQ(Count(m_view.Log(), "SetCaption"), 0u);
+}
+
+// The interval is the context's: a test runs the 30 s mirroring at its own speed.
+TEST_F(Mirroring, IntervalComesFromTheContext) {
+    m_context.timings.mirrorInterval = 5000;
+    Write(ConfigFile(), "[Settings]\r\nTxtComming=lokal\r\n", kBase);
+    Write(m_partner + "/morlec.cfg", "[Settings]\r\nTxtComming=Partner\r\n", kBase + 10);
+    Open();
+    TickFor(4000);
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "lokal");
+    TickFor(2000);
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "Partner");
+}
+
+// The end stops the mirroring after the outbox: a pass in flight runs to its end first, as a
+// copy is never cut off halfway, and its outcome is never swapped in.
+TEST_F(Mirroring, CloseWaitsForThePassInFlightAndTakesNothingOfIt) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    ASSERT_TRUE(partner.Valid());
+    CMorlecStation& station = Open(true);
+    m_viewer.Take();
+    m_now += 31000;
+    PlatformSetTickCountForTest(m_now);
+    station.OnTimer();
+
+    // The partner's file comes once the steps before the mirroring's are done: the kept
+    // Tavrix object is released right before it.
+    std::thread partnerDisk([&] {
+        EXPECT_TRUE(PollUntil([&] { return m_tavrix->ObjectsAlive() == 0; }));
+        partner.Release("1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
+    });
+    station.Close();
+    partnerDisk.join();
+
+    EXPECT_EQ(ReadFile(ProgramFile("Linie1.MLX")), "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
+    EXPECT_EQ(station.Link().Catalogue().GetAlarmsCopy()[0].m_strTarget, "");
+    // The pass's lines go with its outcome.
+    EXPECT_EQ(Count(m_viewer.TakeTexts(), "Morlec: Copying project data"), 0u);
+    // Nothing runs again after the end: neither a tick nor an event of the window.
+    m_view.TakeLog();
+    station.OnTimer();
+    station.OnClicked(kIdcImport);
+    EXPECT_TRUE(m_view.Log().empty());
 }
 
 struct ReloadedPriorityCase {

@@ -21,20 +21,20 @@ TEST_P(StartRequestWords, OnlyTheExactWordsCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartRequestWords,
-    ::testing::Values(RequestCase{"NoWords", {}, StartRequest::Run},
-                      RequestCase{"HideAndDebug", {"-HIDE", "/debug"}, StartRequest::Run},
-                      RequestCase{"Help", {"--help"}, StartRequest::Help},
-                      RequestCase{"Version", {"--version"}, StartRequest::Version},
-                      RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::Help},
+    ::testing::Values(RequestCase{"NoWords", {}, StartRequest::kRun},
+                      RequestCase{"HideAndDebug", {"-HIDE", "/debug"}, StartRequest::kRun},
+                      RequestCase{"Help", {"--help"}, StartRequest::kHelp},
+                      RequestCase{"Version", {"--version"}, StartRequest::kVersion},
+                      RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::kHelp},
                       RequestCase{
-                          "FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::Version},
+                          "FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::kVersion},
                       // Every other word stays ignored, however close to the two it comes.
-                      RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::Run},
-                      RequestCase{"SlashHelp", {"/help"}, StartRequest::Run},
-                      RequestCase{"ShortHelp", {"-h"}, StartRequest::Run},
-                      RequestCase{"HelpWithValue", {"--help=all"}, StartRequest::Run},
-                      RequestCase{"SingleDashVersion", {"-version"}, StartRequest::Run},
-                      RequestCase{"FileName", {"plant.MCP"}, StartRequest::Run}),
+                      RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::kRun},
+                      RequestCase{"SlashHelp", {"/help"}, StartRequest::kRun},
+                      RequestCase{"ShortHelp", {"-h"}, StartRequest::kRun},
+                      RequestCase{"HelpWithValue", {"--help=all"}, StartRequest::kRun},
+                      RequestCase{"SingleDashVersion", {"-version"}, StartRequest::kRun},
+                      RequestCase{"FileName", {"plant.MCP"}, StartRequest::kRun}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {

@@ -149,6 +149,32 @@ TEST_F(StationThreadsTest, PreselectionAndSettingsChangesRaceWithNoAlarm) {
     EXPECT_NE(ReadFile(ConfigFile()).find("FilterNumber=1*"), std::string::npos);
 }
 
+// The end comes while the callback thread forwards a storm: the link stops first, so no
+// handler appends to the outbox any more, then the sink, the outbox (which waits for a
+// command in delivery), the kept object and the mirroring. Nothing reaches Tavrix after the
+// end, and nothing races with it.
+TEST_F(StationThreadsTest, CloseDuringAStormStopsThePartsInOrder) {
+    CMorlecStation& station = OpenMaster("DefaultTarget=Bereitschaft\r\nSendAllMessages=1\r\n");
+    ASSERT_EQ(station.GetState(), 1);
+
+    size_t sentAtTheEnd = 0;
+    DuringAStorm([&] {
+        for (int tick = 0; tick < 3; ++tick) station.OnTimer();
+        station.Close();
+        sentAtTheEnd = m_tavrix->Commands().size();
+    });
+    WaitIdle();
+
+    EXPECT_EQ(m_tavrix->Commands().size(), sentAtTheEnd);
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
+    EXPECT_EQ(m_tavrix->SinkCount(), 0u);
+    EXPECT_EQ(m_tavrix->ObjectsAlive(), 0);
+    // A tick still on its way after the end does nothing.
+    m_view.TakeLog();
+    station.OnTimer();
+    EXPECT_TRUE(m_view.Log().empty());
+}
+
 // A mirroring pass copies and reads the partner's files on its worker while the window
 // thread changes settings, ticks and then destroys the station: the worker shares nothing
 // with the station but what it was handed, and the station's end waits for it.

@@ -96,7 +96,7 @@ void StationTest::TearDown() {
 }
 
 CMorlecStation& StationTest::Open(bool debug) {
-    m_station = std::make_unique<CMorlecStation>(m_view, debug);
+    m_station = std::make_unique<CMorlecStation>(m_view, debug, m_context);
     m_station->SetProjectClaim(m_claim);
     m_station->Open();
     return *m_station;

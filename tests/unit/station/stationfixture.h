@@ -126,8 +126,10 @@ protected:
     FakeView m_view;
     // Installed as the trace link's viewer while the test runs.
     RecordingViewer m_viewer;
+    // Handed to the station when it is made; a test may change it before Open.
+    StationContext m_context;
     std::unique_ptr<CMorlecStation> m_station;
     // Handed to the station before it opens, when a test sets it.
-    CProjectClaim* m_claim = nullptr;
+    IProjectClaim* m_claim = nullptr;
     uint32_t m_now = 0;
 };

@@ -31,9 +31,21 @@ TEST_F(StationTest, FirstTickAfter100MsThenOneSecondAfterEachTick) {
     EXPECT_EQ(m_view.Timers(), (std::vector<uint32_t>{100, 1000, 1000, 1000}));
 }
 
+// The intervals are the context's: a test or another program runs the supervision at its
+// own speed.
+TEST_F(StationTest, TimerIntervalsComeFromTheContext) {
+    m_context.timings.firstTickDelay = 20;
+    m_context.timings.tickInterval = 250;
+    RunProject();
+    CMorlecStation& station = Open();
+    TickFor(500);
+    EXPECT_EQ(m_view.Timers(), (std::vector<uint32_t>{20, 250, 250, 250}));
+    EXPECT_TRUE(station.IsSupervisionConnected());
+}
+
 TEST_F(StationTest, TickWithoutARunningTimerDoesNothing) {
     RunProject();
-    CMorlecStation station(m_view, false);
+    CMorlecStation station(m_view, false, m_context);
     station.OnTimer();
     EXPECT_FALSE(station.Link().Connection().IsConnected());
     EXPECT_TRUE(m_view.Log().empty());

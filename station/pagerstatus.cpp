@@ -1,12 +1,11 @@
-// What the window shows of the Tavrix side: the outbox's waiting commands and an
-// unreachable server cover the supervision's lamp and status text until the outbox drains.
+#include "station/pagerstatus.h"
 
-#include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/utils/utils.h"
-#include "platform/process/programpath.h"
 #include "station/lampstate.h"
-#include "station/morlecstation.h"
+#include "station/stationtexts.h"
 
 namespace {
 
@@ -23,18 +22,12 @@ std::string WaitingText(size_t waiting) {
 
 }  // namespace
 
-std::string CMorlecStation::OutboxFileName(const std::string& project) {
-    const std::string title = UtilsGetFileTitle(project);
-    return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), title.empty() ? "morlec" : title,
-                         "outbox");
-}
-
-void CMorlecStation::ShowStatus(const std::string& text) {
+void CPagerStatus::ShowStatus(const std::string& text) {
     m_strStatus = text;
     if (m_strPagerAway.empty()) m_view.SetText(kIdcStatus, text);
 }
 
-void CMorlecStation::ShowStationLamp(int bitmap) {
+void CPagerStatus::ShowStationLamp(int bitmap) {
     m_nLamp = bitmap;
     if (m_strPagerAway.empty()) {
         m_view.ShowLamp(bitmap);
@@ -42,8 +35,25 @@ void CMorlecStation::ShowStationLamp(int bitmap) {
     }
 }
 
-void CMorlecStation::SupervisePager() {
-    const PagerOutboxState state = m_Outbox.GetState();
+void CPagerStatus::ShowCaption(const std::string& caption) {
+    m_strCaption = caption;
+    m_view.SetCaption(caption);
+}
+
+void CPagerStatus::ShowNote(const std::string& note) {
+    m_strNote = note;
+    m_nNoteTicks = kNoteTicks;
+    m_view.SetText(kIdcStatus, note);
+}
+
+void CPagerStatus::AgeNote() {
+    if (m_nNoteTicks == 0 || --m_nNoteTicks > 0) return;
+    // A status shown meanwhile has replaced the note already.
+    if (m_view.GetText(kIdcStatus) == m_strNote) ShowDisplay();
+}
+
+void CPagerStatus::SupervisePager() {
+    const PagerOutboxState state = m_outbox.GetState();
     std::string away;
     if (state.unreachable) {
         away = "Tavrix nicht erreichbar - " + WaitingText(state.waiting);
@@ -55,7 +65,7 @@ void CMorlecStation::SupervisePager() {
     ShowDisplay();
 }
 
-void CMorlecStation::ShowDisplay() {
+void CPagerStatus::ShowDisplay() {
     if (m_strPagerAway.empty()) {
         m_view.SetText(kIdcStatus, m_strStatus);
         m_view.ShowLamp(m_nLamp);
@@ -67,17 +77,17 @@ void CMorlecStation::ShowDisplay() {
     }
 }
 
-void CMorlecStation::ListWaitingCommands() {
-    const PagerOutboxState state = m_Outbox.GetState();
-    const std::vector<PagerCommand> waiting = m_Outbox.Waiting(kListedCommands);
-    m_Diagnostics.WriteDiagnostics(
+void CPagerStatus::ListWaitingCommands() {
+    const PagerOutboxState state = m_outbox.GetState();
+    const std::vector<PagerCommand> waiting = m_outbox.Waiting(kListedCommands);
+    m_diagnostics.WriteDiagnostics(
         UtilsFormatText("Morlec: Outbox: %zu commands waiting%s\n", state.waiting,
                         state.unreachable ? ", Tavrix not reached" : ""));
     for (const PagerCommand& command : waiting) {
-        m_Diagnostics.WriteDiagnostics("Morlec: Outbox: waiting " + command.text + "\n");
+        m_diagnostics.WriteDiagnostics("Morlec: Outbox: waiting " + command.text + "\n");
     }
     if (state.waiting > waiting.size()) {
-        m_Diagnostics.WriteDiagnostics(
+        m_diagnostics.WriteDiagnostics(
             UtilsFormatText("Morlec: Outbox: and %zu more\n", state.waiting - waiting.size()));
     }
 }

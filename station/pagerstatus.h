@@ -1,0 +1,63 @@
+#pragma once
+
+// The pager status: what the window's status line, lamp 1022 and tray icon show. The
+// supervision decides a status text and a lamp and hands them here; a note (an import's
+// outcome, a setting not stored) covers the status line for a few ticks; the outbox's waiting
+// commands and an unreachable Tavrix server cover text and lamp until the outbox drains.
+// This class is the one door to those three controls, so what covers what is decided once.
+//
+// Thread: the window thread only; no lock. The outbox is asked for its state, which it
+// serialises itself.
+
+#include <cstdint>
+#include <string>
+
+#include "pager/outbox.h"
+#include "station/diagnosticslines.h"
+#include "station/stationview.h"
+
+class CPagerStatus {
+public:
+    // Every part must outlive the status.
+    CPagerStatus(IStationView& view, CPagerOutbox& outbox, CDiagnosticsLines& diagnostics)
+        : m_view(view), m_outbox(outbox), m_diagnostics(diagnostics) {}
+
+    CPagerStatus(const CPagerStatus&) = delete;
+    CPagerStatus& operator=(const CPagerStatus&) = delete;
+
+    // The status text and lamp the supervision decides: kept, and shown while the outbox
+    // has nothing to report; the tray follows the lamp.
+    void ShowStatus(const std::string& text);
+    void ShowStationLamp(int bitmap);
+    // The window's caption, kept for the tray's tooltip; shown at once in the title bar.
+    void ShowCaption(const std::string& caption);
+    const std::string& Caption() const { return m_strCaption; }
+    // Shows what is kept, or what covers it: status line, lamp and tray.
+    void ShowDisplay();
+
+    // Shows a note in the status line for kNoteTicks ticks; then the status it covered comes
+    // back, unless the status changed meanwhile.
+    void ShowNote(const std::string& note);
+    // One tick of the note's time.
+    void AgeNote();
+
+    // Once a tick: while Tavrix cannot be reached or commands wait, lamp 137 and a status
+    // line saying so; back to the kept text and lamp when the outbox has drained.
+    void SupervisePager();
+    // Writes the waiting commands to the diagnostics, for the diagnostics window.
+    void ListWaitingCommands();
+
+private:
+    IStationView& m_view;
+    CPagerOutbox& m_outbox;
+    CDiagnosticsLines& m_diagnostics;
+
+    // What ShowStatus and ShowStationLamp were given; the pager's text while it covers them.
+    std::string m_strStatus;
+    int m_nLamp = kBmpLampDisconnected;
+    std::string m_strPagerAway;
+    std::string m_strCaption;
+    // The note in the status line and the ticks it has left.
+    std::string m_strNote;
+    int m_nNoteTicks = 0;
+};

@@ -1,0 +1,123 @@
+#pragma once
+
+// The settings page: the settings record and what the window's settings controls do with
+// it. It reads and writes the configuration file, keeps the record and ServerName, puts the
+// bound values into the controls and takes them back, applies a project path, and hands
+// every change to the alarm path through the publish call (the station's one door, which
+// swaps in a new snapshot). It is also the preselection's filter store.
+//
+// Thread: the window thread only; no lock. The record and ServerName belong to this thread;
+// the alarm path reads only the published snapshot.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "config/settings.h"
+#include "config/windowsizes.h"
+#include "lib/utils/utils.h"
+#include "pager/outbox.h"
+#include "station/diagnosticslines.h"
+#include "station/pagerstatus.h"
+#include "station/preselectfilters.h"
+#include "station/stationview.h"
+#include "wincc/wincccatalogue.h"
+#include "wincc/winccconnection.h"
+
+class CSettingsPage : public IPreselectFilterStore {
+public:
+    struct Links {
+        IStationView& view;
+        CDiagnosticsLines& diagnostics;
+        CPagerStatus& status;
+        CWinCCConnection& connection;
+        CWinCCCatalogue& catalogue;
+        CPagerOutbox& outbox;
+        // Publishes the record, ServerName and the station's state as the alarm path's
+        // snapshot.
+        std::function<void()> publish;
+        // The project applied names the window: the caption, before the display is shown.
+        std::function<void(const std::string& caption)> captionChanged;
+    };
+    // Every part must outlive the page; nothing is read or called yet.
+    explicit CSettingsPage(Links links) : m_links(std::move(links)) {}
+
+    CSettingsPage(const CSettingsPage&) = delete;
+    CSettingsPage& operator=(const CSettingsPage&) = delete;
+
+    const CMorlecSettings& Settings() const { return m_Settings; }
+    const std::string& ServerName() const { return m_strServerName; }
+
+    // The opening: the redundancy file, the value field of the string table, then every
+    // setting, "ValueField" handed to the catalogue.
+    void Load();
+    // The check boxes 1001, 1005 and 1007 and the text block controls from the record.
+    void ShowOptions();
+
+    // ---- The controls' change handlers -----------------------------------------------------
+
+    void OnHandlingChanged();
+    void OnPrefixChanged(int id);
+    void OnDefaultTargetEdited();
+    // items: combo 1027's items in the order shown.
+    void OnDefaultTargetSelected(const CStringArray& items);
+    void OnSendAllClicked();
+    void OnTerminateClicked();
+    void OnExitTavrixClicked();
+    void OnDiagnoseClicked();
+    // The file dialog of button 1024; the chosen path, or nothing when cancelled.
+    std::optional<std::string> ChooseProject();
+
+    // Applies a project path: stores it, derives ServerName, caption, the project's
+    // message configuration, the enabling of 1019 and 1031 and the catalogue file.
+    void SetProject(const std::string& path);
+    // SetProject up to the catalogue, which the caller brings.
+    void ApplyProjectPath(const std::string& path);
+    // Takes over from the link whether the project offers message priorities: without them
+    // "UseMessagePriority" is cleared in memory and 1010 cleared and disabled; with them
+    // 1010 is enabled and shows the choice the file holds.
+    void ApplyMsgPriority();
+    // The bound controls from the record.
+    void PutBoundValues();
+    // What a reload of all settings does, the files already read: the record replaced, the
+    // controls and the project path applied again (the catalogue comes with the caller).
+    void TakeReloadedSettings(CMorlecSettings loaded);
+
+    // ---- Writes for the other jobs -----------------------------------------------------------
+
+    // A settings write that failed leaves the file as it was; the diagnostics say so, and the
+    // status line says that the setting was not stored.
+    void ReportSettingsWrite(bool written);
+    // Stores the import's text and recipient blocks.
+    void WriteImportBlocks(const std::string& textBlock, int targetBlock);
+    // The program wrote the configuration file itself (a dialog's filters, a window size):
+    // the mirroring must not take that for a hand edit.
+    void RecordConfigTime();
+
+    // The size the operator last left a resizable window at ("Preselect", "Assign").
+    std::optional<WindowSize> GetWindowSize(const std::string& window) const;
+    // Keeps it in the configuration file's own section; a failed write is said in the
+    // diagnostics, and the mirroring does not take the write for a hand edit.
+    void KeepWindowSize(const std::string& window, const WindowSize& size);
+
+    // The preselection's filters, written through the record.
+    PreselectFilters ReadFilters() override;
+    void WriteFilters(const std::string& filterNumber, const std::string& filterText) override;
+    void WriteFilterClass(const std::string& filterClass) override;
+
+private:
+    // The bound controls: all values taken from the controls at once.
+    void TakeBoundValues();
+    // Enables 1019 and 1031 by the open message configuration and "SendAllMessages".
+    void ApplyEnabling();
+    // LoadSettings after the record was read from the file.
+    void AdoptLoadedSettings();
+
+    Links m_links;
+    CMorlecSettings m_Settings;
+    std::string m_strServerName;
+    // Whether the project offered message priorities when ApplyMsgPriority last ran, and the
+    // "UseMessagePriority" the file holds, which memory keeps only while they are offered.
+    bool m_bPriorityOffered = false;
+    bool m_bPriorityChoice = true;
+};

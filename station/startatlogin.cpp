@@ -1,0 +1,14 @@
+#include "station/startatlogin.h"
+
+bool CStartAtLogin::IsOn() const {
+    return AutostartIsOn(m_program());
+}
+
+StartAtLoginResult CStartAtLogin::Switch(bool on) {
+    const AutostartProgram program = m_program();
+    StartAtLoginResult result;
+    result.switched = AutostartSet(program, on, &result.error);
+    if (result.switched) result.error.clear();
+    result.on = AutostartIsOn(program);
+    return result;
+}
