@@ -393,7 +393,7 @@ void CMorlecDlg::CreateCommands() {
             QMessageBox::warning(this, windowTitle(),
                                  UiText("Der Start beim Anmelden lässt sich nicht "
                                         "einrichten:\n%1")
-                                     .arg(QString::fromLocal8Bit(error.c_str())));
+                                     .arg(ToQString(error)));
         }
         login->setChecked(AutostartIsOn(program));
     });
