@@ -17,7 +17,7 @@
 
 // Where the child's standard error goes; by default it shares the test's.
 struct ChildOptions {
-    std::string stderrPath;    // a file, created or emptied, when not empty
+    std::string stderrPath{};  // a file, created or emptied, when not empty
     bool mergeStderr = false;  // into the collected output, as a terminal would show it
 };
 
