@@ -118,14 +118,15 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 graph=$(mktemp -d)
 trap 'rm -rf "$graph"' EXIT
-# The given tree's own options (MORLEC_*, the build type, the compilers, the generator) set
-# up a tree of its own in the temporary folder, whose dependency graph is read: one edge
-# "from -> to" per entry of a target's link line (public, private and interface alike).
-# Running cmake --graphviz on the given tree would configure it again.
+# The given tree's own options (MORLEC_*, the build type, the compilers, where packages are
+# looked for, the generator) set up a tree of its own in the temporary folder, whose
+# dependency graph is read: one edge "from -> to" per entry of a target's link line (public,
+# private and interface alike). Running cmake --graphviz on the given tree would configure
+# it again.
 options=()
 while IFS= read -r entry; do
     options+=("-D$entry")
-done < <(grep -E '^(MORLEC_[A-Z_]+|CMAKE_BUILD_TYPE|CMAKE_C_COMPILER|CMAKE_CXX_COMPILER|CMAKE_MAKE_PROGRAM):[A-Z]+=' \
+done < <(grep -E '^(MORLEC_[A-Z_]+|CMAKE_BUILD_TYPE|CMAKE_C_COMPILER|CMAKE_CXX_COMPILER|CMAKE_MAKE_PROGRAM|CMAKE_PREFIX_PATH|CMAKE_TOOLCHAIN_FILE):[A-Z]+=' \
              "$build/CMakeCache.txt")
 generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
 if ! cmake -S "$root" -B "$graph/tree" ${generator:+-G "$generator"} "${options[@]}" \

@@ -164,8 +164,8 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
         if (round % 4 < 2) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20 + randomDelay(m_random)));
         } else {
-            // A kill while no write was on its way is a kill between writes, which the
-            // round counts as such.
+            // Where no temporary shows within the wait, the kill comes all the same and the
+            // round counts as one between writes.
             (void)PollUntil([&] { return HasTemporaryOf(m_morlec.Folder(), target, pid); }, 20s,
                             200us);
             std::this_thread::sleep_for(std::chrono::microseconds(randomInside(m_random)));
