@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -395,7 +394,7 @@ void CMorlecDlg::CreateCommands() {
             QMessageBox::warning(this, windowTitle(),
                                  UiText("Der Start beim Anmelden lässt sich nicht "
                                         "einrichten:\n%1")
-                                     .arg(QString::fromLocal8Bit(error.c_str())));
+                                     .arg(ToQString(error)));
         }
         login->setChecked(result.on);
     });
@@ -651,19 +650,16 @@ void CMorlecDlg::ShowMessageBox(const std::string& text) {
 std::optional<std::string> CMorlecDlg::ChooseProjectFile(const std::string& filter,
                                                          const std::string& defaultExtension) {
     NormalCursor cursor(m_waitDepth > 0);
-    QFileDialog dialog(this);
-    dialog.setObjectName(QLatin1String(kNameProjectFileDialog));
-    dialog.setWindowTitle(UiText("Projektdatei öffnen"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtNameFilters(ToLatin1(UiText(filter))));
-    dialog.setDefaultSuffix(ToQString(defaultExtension));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
+    FileDialogRequest request;
+    request.objectName = QLatin1String(kNameProjectFileDialog);
+    request.caption = UiText("Projektdatei öffnen");
+    request.nameFilters = QtNameFilters(ToLatin1(UiText(filter)));
+    request.defaultSuffix = ToQString(defaultExtension);
+    const std::optional<QString> chosen = m_fileDialog.GetOpenFileName(this, request);
+    if (!chosen) return std::nullopt;
     // A path that Latin-1 cannot hold would name another file in the program's texts: the
     // operator is told so, and the choice counts as cancelled.
-    const QString path = files.front();
+    const QString& path = *chosen;
     if (!IsLatin1(path)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlec"),
                         UiText(kPathNotLatin1).arg(path), QMessageBox::Ok, this);

@@ -18,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "app/filedialog.h"
 #include "station/morlecstation.h"
 #include "station/stationcontext.h"
 #include "station/stationview.h"
@@ -49,6 +50,8 @@ public:
     static constexpr const char* kNamePage = "page";
 
     CMorlecStation& Station() { return *m_station; }
+    // The door through which the window asks for the project file; tests set its answer.
+    CFileDialog& FileDialog() { return m_fileDialog; }
 
     // The window's opening: the station reads the settings, fills the controls and starts
     // its work. The window is not shown by it.
@@ -134,6 +137,7 @@ private:
     QEventLoop* m_loop = nullptr;
     bool m_bEnded = false;
     int m_waitDepth = 0;
+    CFileDialog m_fileDialog;
     // Last member: the station goes first, while every control still exists.
     std::unique_ptr<CMorlecStation> m_station;
 };

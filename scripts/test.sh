@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and the layers, builds Morlec with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (unit, gui, e2e, tsan),
-# then builds the concurrency tests with ThreadSanitizer and runs them, then runs each fuzzer
-# for a short while.
+# then builds the concurrency tests with ThreadSanitizer and runs them, then builds the release
+# tree that scripts/bench.sh uses (build/release) and runs its unit and gui tiers, as a
+# packager would, then runs each fuzzer for a short while. Each tree's tests run from the
+# tree's own folder. A warning in the project's code fails every build (MORLEC_WERROR).
 #   MORLEC_FUZZ_SECONDS  seconds per fuzzer (default 10; 0 skips the fuzzers)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +38,7 @@ scripts/check-layers.sh build
 cmake --build build -j "$jobs"
 
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs")
 
 echo "== build (thread)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLEC_SANITIZE=thread \
@@ -45,6 +47,14 @@ cmake --build build/tsan -j "$jobs" --target morlec_tsan_tests
 echo "== tests under ThreadSanitizer"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     ctest --test-dir build/tsan -L tsan --output-on-failure
+
+# The tree of scripts/bench.sh, configured as it configures it, so neither script makes the
+# other build it anew.
+echo "== build (release)"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORLEC_GUI=ON >/dev/null
+cmake --build build/release -j "$jobs"
+echo "== unit and gui tests of the release tree"
+(cd build/release && ctest -L 'unit|gui' --output-on-failure -j "$jobs")
 
 seconds=${MORLEC_FUZZ_SECONDS:-10}
 if [ "$seconds" != "0" ]; then

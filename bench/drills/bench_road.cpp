@@ -48,6 +48,7 @@
 #include "tests/e2e/morlec/plant.h"
 #include "tests/e2e/station/drill.h"
 #include "tests/e2e/station/roadmodel.h"
+#include "tests/support/pollutil.h"
 
 namespace {
 
@@ -322,9 +323,8 @@ void BM_AckRoundTrip(benchmark::State& state) {
                 state.SkipWithError("tavrix-sim refused an acknowledgement");
                 return;
             }
-            const auto end = asked + std::chrono::seconds(10);
-            while (watch.Count() < n && Clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            (void)PollUntil([&] { return watch.Count() >= n; }, std::chrono::seconds(10),
+                            std::chrono::microseconds(50));
             const auto lines = watch.Lines();
             if (lines.size() < n) {
                 state.SkipWithError("an acknowledgement did not arrive");
@@ -361,16 +361,17 @@ void BM_OutageDrain(benchmark::State& state) {
         const std::string outbox = road.morlec.File("Klaeranlage.outbox");
         uintmax_t size = 0;
         auto still = Clock::now();
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
-        while (Clock::now() - still < std::chrono::seconds(1) && Clock::now() < deadline) {
-            std::error_code error;
-            const uintmax_t now = std::filesystem::file_size(outbox, error);
-            if (error || now != size) {
-                size = error ? 0 : now;
-                still = Clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        (void)PollUntil(
+            [&] {
+                std::error_code error;
+                const uintmax_t now = std::filesystem::file_size(outbox, error);
+                if (error || now != size) {
+                    size = error ? 0 : now;
+                    still = Clock::now();
+                }
+                return Clock::now() - still >= std::chrono::seconds(1);
+            },
+            std::chrono::seconds(120), std::chrono::milliseconds(20));
         JournalWatch watch(road.plant.TavrixJournalPath());
         if (!road.plant.StartTavrix()) {
             state.SkipWithError("tavrix-sim did not start again");

@@ -23,6 +23,7 @@
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odkwire.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/winccsimprocess.h"
 
@@ -120,11 +121,17 @@ void BM_NonReadingClients(benchmark::State& state) {
         const auto took = std::chrono::steady_clock::now() - start;
         // The station queues for the clients that do not read until its memory stops growing
         // (for two seconds; a minute at most).
-        for (int still = 0, waited = 0; still < 4 && waited < 120; ++waited) {
-            const long before = peak;
-            std::this_thread::sleep_for(500ms);
-            still = peak == before ? still + 1 : 0;
-        }
+        long seen = peak;
+        auto still = std::chrono::steady_clock::now();
+        (void)PollUntil(
+            [&] {
+                if (peak != seen) {
+                    seen = peak;
+                    still = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - still >= 2s;
+            },
+            60s, 500ms);
         done = true;
         sampler.join();
         if (records != static_cast<size_t>(kMessages))

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/process/programpath.h"
+#include "platform/qttext/qttext.h"
 #include "platform/qttext/uitext.h"
 
 namespace {
@@ -46,10 +47,8 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     file->setTextFormat(Qt::PlainText);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* folder =
-        new QLabel(QString::fromUtf8("Programmordner: %1")
-                       .arg(QString::fromLocal8Bit(PlatformProgramFolderInUse().c_str())),
-                   this);
+    auto* folder = new QLabel(
+        QString::fromUtf8("Programmordner: %1").arg(ToQString(PlatformProgramFolderInUse())), this);
     folder->setObjectName(QLatin1String(kNameProgramFolder));
     folder->setWordWrap(true);
     folder->setTextFormat(Qt::PlainText);

@@ -110,8 +110,8 @@ void CDiagnosticsWindow::TryServe() {
             return;
         }
     }
-    m_status->setText(UiText("Die Diagnosezeilen können nicht empfangen werden: %1")
-                          .arg(QString::fromLocal8Bit(error.c_str())));
+    m_status->setText(
+        UiText("Die Diagnosezeilen können nicht empfangen werden: %1").arg(ToQString(error)));
     m_retry.start();
 }
 

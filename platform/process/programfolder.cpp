@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/process/programpath.h"
+#include "platform/process/executablepath.h"
 
 namespace {
 

@@ -117,14 +117,16 @@ QStringList TabOrder(QWidget* first, const QStringList& others) {
     return order;
 }
 
-QString SaveScreenshot(QWidget* widget, const QString& name) {
+QString SaveScreenshot(QWidget* widget, const QString& name, QImage* image) {
     QString folder = qEnvironmentVariable("MORLEC_SCREENSHOT_DIR");
     if (folder.isEmpty()) folder = QDir::currentPath() + QStringLiteral("/screenshots");
     if (!QDir().mkpath(folder)) return QString();
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     // Views lay out their rows and scroll bars from the event loop.
     QApplication::processEvents();
-    return widget->grab().save(path) ? path : QString();
+    const QPixmap grab = widget->grab();
+    if (image) *image = grab.toImage();
+    return grab.save(path) ? path : QString();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -67,7 +68,8 @@ QStringList TabOrder(QWidget* first, const QStringList& others = {});
 
 // Saves a grab of the widget as <name>.png in the folder MORLEC_SCREENSHOT_DIR (default:
 // "screenshots" in the working folder); the path, or an empty text when it could not be saved.
-QString SaveScreenshot(QWidget* widget, const QString& name);
+// The grab itself goes to *image when asked for.
+QString SaveScreenshot(QWidget* widget, const QString& name, QImage* image = nullptr);
 
 // Without a display, or with the offscreen platform named bare, the tests run on the
 // offscreen platform, which must be chosen before the application object exists. Its one screen is

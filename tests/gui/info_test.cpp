@@ -95,7 +95,7 @@ void InfoTest::aboutBoxShowsProgramAndVersion() {
         version = box->findChild<QLabel*>(QLatin1String(CAboutBox::kNameVersion))->text();
         file = box->findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFile))->text();
         picture = box->findChild<QLabel*>(QLatin1String(CAboutBox::kNamePicture))->pixmap().size();
-        SaveScreenshot(box, QStringLiteral("about"));
+        QVERIFY(!SaveScreenshot(box, QStringLiteral("about")).isEmpty());
     });
     // Another picture than the program's icon, here its large icon.
     const std::string image =

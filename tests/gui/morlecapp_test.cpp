@@ -210,7 +210,8 @@ void MorlecAppTest::ofSimultaneousClaimsOneWins() {
             }
             // The winner keeps its endpoint until every start has decided.
             ++decided;
-            while (decided.load() < kStarts) QThread::msleep(1);
+            (void)PollUntil([&] { return decided.load() >= kStarts; }, kTestDeadline,
+                            std::chrono::milliseconds(1));
         }));
         starts.back()->start();
     }

@@ -70,6 +70,7 @@ private slots:
     void settingControlsFromTheStationWritesNothing();
     void editsRefuseCharactersBeyondLatin1_data();
     void editsRefuseCharactersBeyondLatin1();
+    void projectFileDialogAsksForAProjectFile();
     void chosenProjectFileIsApplied();
     void projectPathBeyondLatin1IsRefused();
     void priorityBoxFollowsTheProject_data();
@@ -291,23 +292,50 @@ void MorlecDlgTest::editsRefuseCharactersBeyondLatin1() {
         QCOMPARE(QString::fromStdString(m_env->SettingsKeys()[key.toStdString()]), value);
 }
 
+void MorlecDlgTest::projectFileDialogAsksForAProjectFile() {
+    // The real dialog, as the operator meets it: its caption, filters and modes. It is
+    // cancelled without a file being chosen in it, so its file model, which loads the folder
+    // on threads of its own, decides nothing here.
+    CMorlecDlg& window = OpenShown();
+    const auto before = m_env->SettingsKeys();
+    QString caption;
+    QStringList filters;
+    QString suffix;
+    bool opensAnExistingFile = false;
+    CModalAnswer modal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog) return;
+        caption = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        opensAnExistingFile = dialog->acceptMode() == QFileDialog::AcceptOpen &&
+                              dialog->fileMode() == QFileDialog::ExistingFile;
+    });
+    QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CMorlecDlg::kNameProjectFileDialog)});
+    QCOMPARE(caption, QString::fromUtf8("Projektdatei öffnen"));
+    QCOMPARE(filters, QStringList({QStringLiteral("WinCC-Projektdateien (*.MCP)"),
+                                   QStringLiteral("Alle Dateien (*)")}));
+    QCOMPARE(suffix, QStringLiteral("MCP"));
+    QVERIFY(opensAnExistingFile);
+    // Cancelled: nothing written, the project as it was.
+    QCOMPARE(m_env->SettingsKeys(), before);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Morlec - Linie1"));
+}
+
 void MorlecDlgTest::chosenProjectFileIsApplied() {
     const std::string file = m_env->Folder() + "/Linie2.MCP";
     QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
     CMorlecDlg& window = OpenShown();
-    QStringList filters;
-    CModalAnswer modal([&](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (!dialog) return;
-        filters = dialog->nameFilters();
-        dialog->selectFile(QString::fromStdString(file));
-        // accept() is the dialog's, made protected by the file dialog.
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    window.FileDialog().SetNextFileName(QString::fromStdString(file));
+    CModalAnswer modal;
     QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
-    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CMorlecDlg::kNameProjectFileDialog)});
-    QCOMPARE(filters, QStringList({QStringLiteral("WinCC-Projektdateien (*.MCP)"),
-                                   QStringLiteral("Alle Dateien (*)")}));
+    QVERIFY2(modal.Seen().isEmpty(), qPrintable(modal.Seen().join(u',')));
+    const std::optional<FileDialogRequest>& asked = window.FileDialog().LastRequest();
+    QVERIFY(asked);
+    QCOMPARE(asked->objectName, QLatin1String(CMorlecDlg::kNameProjectFileDialog));
+    QCOMPARE(asked->nameFilters, QStringList({QStringLiteral("WinCC-Projektdateien (*.MCP)"),
+                                              QStringLiteral("Alle Dateien (*)")}));
     QCOMPARE(QString::fromStdString(m_env->SettingsKeys()["Project"]),
              QString::fromStdString(file));
     QCOMPARE(FindControl<QLineEdit>(&window, kIdcProject)->text(), QString::fromStdString(file));
@@ -324,19 +352,17 @@ void MorlecDlgTest::projectPathBeyondLatin1IsRefused() {
     CMorlecDlg& window = OpenShown();
     const auto before = m_env->SettingsKeys();
     const QString projectShown = FindControl<QLineEdit>(&window, kIdcProject)->text();
+    window.FileDialog().SetNextFileName(file);
     QString message;
     CModalAnswer modal([&](QWidget* widget) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept();
-        } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
             message = box->text();
             QVERIFY(!SaveScreenshot(box, QStringLiteral("morlec-project-path-refused")).isEmpty());
         }
     });
     QTest::mouseClick(FindControl(&window, kIdcChooseProject), Qt::LeftButton);
-    QCOMPARE(modal.Seen(), QStringList({QLatin1String(CMorlecDlg::kNameProjectFileDialog),
-                                        QLatin1String(CMorlecDlg::kNameProjectPathMessageBox)}));
+    QVERIFY(window.FileDialog().LastRequest());
+    QCOMPARE(modal.Seen(), QStringList({QLatin1String(CMorlecDlg::kNameProjectPathMessageBox)}));
     QVERIFY2(message.contains(file), qPrintable(message));
     QVERIFY2(
         message.contains(QString::fromUtf8("enthält Zeichen, die Morlec nicht speichern kann")),

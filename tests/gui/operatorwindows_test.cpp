@@ -316,7 +316,11 @@ void OperatorWindowsTest::windowsFitTheScreen() {
 
 void OperatorWindowsTest::screenshots() {
     CMorlecDlg& window = OpenShown();
-    SaveEveryWindow(window, *m_env, m_classes, m_alarms, m_targets, Suffix());
+    const QList<WindowShot> shots =
+        SaveEveryWindow(window, *m_env, m_classes, m_alarms, m_targets, Suffix());
+    QCOMPARE(shots.size(), kEveryWindowCount);
+    for (const WindowShot& shot : shots)
+        QVERIFY2(ShotProblem(shot).isEmpty(), qPrintable(ShotProblem(shot)));
 }
 
 MORLEC_GUI_TEST_MAIN(OperatorWindowsTest)

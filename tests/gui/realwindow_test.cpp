@@ -20,6 +20,7 @@
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/pollutil.h"
 
 namespace {
 
@@ -71,14 +72,18 @@ void StartDisplay(RealDisplay& display) {
     // The window manager serves once the root window names its check window; Qt reads
     // what the manager supports when it connects, so it must not connect before.
     const std::string xprop = QStandardPaths::findExecutable(QStringLiteral("xprop")).toStdString();
-    for (const auto deadline = std::chrono::steady_clock::now() + kTestDeadline;
-         std::chrono::steady_clock::now() < deadline;) {
-        ChildProcess probe;
-        if (!probe.Start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"}, quiet)) break;
-        probe.WaitToEnd();
-        if (probe.Output().find("window id") != std::string::npos) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    bool probed = true;
+    const bool managed = PollUntil(
+        [&] {
+            ChildProcess probe;
+            // Without xprop there is nothing to wait for: the wait ends at once.
+            probed = probe.Start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"}, quiet);
+            if (!probed) return true;
+            probe.WaitToEnd();
+            return probe.Output().find("window id") != std::string::npos;
+        },
+        kTestDeadline, std::chrono::milliseconds(50));
+    if (managed && probed) return;
     display.why = QStringLiteral("openbox did not take over the display");
 }
 

@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-
-extern char** environ;
 
 namespace {
 
@@ -21,6 +19,52 @@ constexpr std::chrono::seconds kTerminateDeadline{30};
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
+}
+
+// Starts the program with its standard output on out and its standard error on err (the
+// test's own when err is -1); the child's process id, or -1 when it could not be started.
+// The child dies with the test: however the test ends, a failed assertion, its timeout or a
+// SIGKILL, no simulator is left running, adopted by init. The kernel sends the signal when
+// the thread that started the child ends, so a child lives no longer than the thread that
+// started it. Between fork and exec the child calls only what is safe in a copy of a
+// process with threads.
+pid_t SpawnChild(const std::string& program, char* const* argv, int out, int err) {
+    // Exec's failure reaches the parent through this pipe, which closes on a good exec.
+    int failure[2];
+    if (pipe2(failure, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(failure[0]);
+        close(failure[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        int error = 0;
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) error = errno;
+        // The parent may have ended before the signal was asked for: then no signal comes.
+        if (error == 0 && getppid() != parent) _exit(127);
+        if (error == 0 && dup2(out, STDOUT_FILENO) < 0) error = errno;
+        if (error == 0 && err >= 0 && dup2(err, STDERR_FILENO) < 0) error = errno;
+        if (error == 0) {
+            execv(program.c_str(), argv);
+            error = errno;
+        }
+        while (write(failure[1], &error, sizeof error) < 0 && errno == EINTR) {
+        }
+        _exit(127);
+    }
+    close(failure[1]);
+    int error = 0;
+    ssize_t n;
+    while ((n = read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(failure[0]);
+    if (n == 0) return pid;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
 }
 
 }  // namespace
@@ -58,19 +102,22 @@ bool ChildProcess::Start(const std::string& name, const std::vector<std::string>
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (options.mergeStderr)
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    else if (!options.stderrPath.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.stderrPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The standard error file is opened here, so that the child only moves descriptors.
+    int err = -1;
+    if (!options.mergeStderr && !options.stderrPath.empty()) {
+        err = open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0) {
+            close(out[0]);
+            close(out[1]);
+            CloseFd(m_wake[0]);
+            CloseFd(m_wake[1]);
+            return false;
+        }
+    }
+    const pid_t pid = SpawnChild(program, argv.data(), out[1], options.mergeStderr ? out[1] : err);
     close(out[1]);
-    if (rc != 0) {
+    CloseFd(err);
+    if (pid < 0) {
         close(out[0]);
         CloseFd(m_wake[0]);
         CloseFd(m_wake[1]);

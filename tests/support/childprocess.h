@@ -2,7 +2,10 @@
 
 // A program of this build ($MORLEC_BIN_DIR/<name>) as a child process of a test. Its
 // standard output is collected on a thread while it runs, so the test can wait for a line
-// and the program never blocks on a full pipe; every wait has a deadline.
+// and the program never blocks on a full pipe; every wait has a deadline. The child dies
+// with the test, however the test ends (a failed assertion, its timeout, a SIGKILL): the
+// kernel kills it when the thread that started it ends, so start a child on a thread that
+// lives as long as the child is needed.
 
 #include <sys/types.h>
 
@@ -17,7 +20,7 @@
 
 // Where the child's standard error goes; by default it shares the test's.
 struct ChildOptions {
-    std::string stderrPath;    // a file, created or emptied, when not empty
+    std::string stderrPath{};  // a file, created or emptied, when not empty
     bool mergeStderr = false;  // into the collected output, as a terminal would show it
 };
 

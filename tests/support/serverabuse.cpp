@@ -116,17 +116,19 @@ bool SendPartialFrame(IpcSocket& socket, uint32_t announced, size_t sent) {
 }
 
 bool WaitForEnd(IpcSocket& socket, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd waiting{socket.Fd(), POLLIN, 0};
-        if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) continue;
-        const ssize_t n = ::recv(socket.Fd(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
-    }
+    return PollUntil(
+        [&] {
+            // What the peer still sends is read and dropped, until the end or nothing waits
+            // (a bounded amount at each look, so a peer that keeps sending cannot hold it).
+            char buffer[4096];
+            for (int reads = 0; reads < 64; ++reads) {
+                const ssize_t n = ::recv(socket.Fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+                if (n < 0) return false;
+            }
+            return false;
+        },
+        deadline);
 }
 
 size_t CountInFile(const std::string& path, const std::string& text) {

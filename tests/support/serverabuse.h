@@ -2,9 +2,10 @@
 
 // Hostile and unlucky clients of a server program of this build (wincc-sim, tavrix-sim,
 // vesk), and the checks that the server holds under them: it keeps serving a well-behaved
-// client, drops the hostile one with a line on standard error, and recovers. Each server's
-// end-to-end tests run the same scenarios with the server's own well-behaved exchange. The
-// checks report through GoogleTest; the caller runs them in a fresh runtime folder.
+// client, drops the hostile one with a line on standard error, and recovers. One table
+// (tests/e2e/servers) runs every scenario against every server, each with its own
+// well-behaved exchange. The checks report through GoogleTest; the caller runs them in a
+// fresh runtime folder.
 
 #include <sys/types.h>
 

@@ -7,6 +7,7 @@
 
 #include "sim/tavrix/controlclient.h"
 #include "sim/wincc/controlclient.h"
+#include "tests/support/pollutil.h"
 
 bool DrillLong() {
     const char* long_run = std::getenv("MORLEC_DRILL_LONG");
@@ -22,19 +23,7 @@ bool DrillLong() {
 
 bool WaitForCount(const std::function<size_t()>& count, size_t target,
                   std::chrono::milliseconds stall) {
-    size_t last = count();
-    auto progress = std::chrono::steady_clock::now();
-    while (last < target) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const size_t now = count();
-        if (now != last) {
-            last = now;
-            progress = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - progress > stall) {
-            return false;
-        }
-    }
-    return true;
+    return PollWhileProgressing(count, target, stall);
 }
 
 bool TavrixRequest(const std::vector<std::string>& args, std::string* output) {

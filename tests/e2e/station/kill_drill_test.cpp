@@ -25,6 +25,7 @@
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
 #include "tests/e2e/station/killdrill.h"
+#include "tests/support/pollutil.h"
 
 namespace {
 
@@ -163,11 +164,10 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
         if (round % 4 < 2) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20 + randomDelay(m_random)));
         } else {
-            const auto end = std::chrono::steady_clock::now() + 20s;
-            while (!HasTemporaryOf(m_morlec.Folder(), target, pid) &&
-                   std::chrono::steady_clock::now() < end) {
-                std::this_thread::sleep_for(200us);
-            }
+            // Where no temporary shows within the wait, the kill comes all the same and the
+            // round counts as one between writes.
+            (void)PollUntil([&] { return HasTemporaryOf(m_morlec.Folder(), target, pid); }, 20s,
+                            200us);
             std::this_thread::sleep_for(std::chrono::microseconds(randomInside(m_random)));
         }
         m_morlec.Process().Kill();
@@ -227,12 +227,9 @@ TEST_F(KillDrillTest, CatalogueIsWholeAfterKillsDuringMirroringCopies) {
             struct stat st {};
             return ::stat(local.c_str(), &st) == 0 && st.st_mtime == later[1].tv_sec;
         };
-        const auto end = std::chrono::steady_clock::now() + kMirrorDeadline;
-        bool began = false;
-        while (!began && std::chrono::steady_clock::now() < end) {
-            began = HasTemporaryOf(m_morlec.Folder(), kCatalogue, pid) || copied();
-            if (!began) std::this_thread::sleep_for(200us);
-        }
+        const bool began = PollUntil(
+            [&] { return HasTemporaryOf(m_morlec.Folder(), kCatalogue, pid) || copied(); },
+            kMirrorDeadline, 200us);
         ASSERT_TRUE(began) << "no mirroring copy began\n" << m_plant.Report();
         std::this_thread::sleep_for(std::chrono::microseconds(randomDelay(m_random)));
         m_morlec.Process().Kill();

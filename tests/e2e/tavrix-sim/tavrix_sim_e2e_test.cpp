@@ -95,7 +95,9 @@ protected:
         ASSERT_TRUE(m_sim.Start({"--targets", m_targets, "--journal", m_journal}));
     }
     void TearDown() override {
-        if (m_sim.Running()) EXPECT_EQ(m_sim.Terminate(), 0);
+        if (m_sim.Running()) {
+            EXPECT_EQ(m_sim.Terminate(), 0);
+        }
         CoUninitialize();
     }
 
@@ -113,7 +115,9 @@ protected:
         ComPtr<ITavrixCommand> tavrix;
         EXPECT_EQ(Create(&tavrix), S_OK);
         std::string result;
-        if (tavrix) EXPECT_EQ(tavrix->Command(text, &result), S_OK);
+        if (tavrix) {
+            EXPECT_EQ(tavrix->Command(text, &result), S_OK);
+        }
         return result;
     }
     bool JournalHas(const std::string& line) {

@@ -87,7 +87,9 @@ protected:
         ASSERT_TRUE(m_sim.WaitForReady());
     }
     void TearDown() override {
-        if (m_sim.Running()) EXPECT_EQ(m_sim.Terminate(), 0);
+        if (m_sim.Running()) {
+            EXPECT_EQ(m_sim.Terminate(), 0);
+        }
     }
     int Ctl(const std::vector<std::string>& args, std::string* output) {
         std::vector<std::string> full{"ctl"};

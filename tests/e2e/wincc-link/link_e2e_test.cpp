@@ -17,6 +17,7 @@
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
+#include "tests/support/pollutil.h"
 #include "tests/support/winccstation.h"
 #include "wincc/winccif.h"
 
@@ -94,12 +95,8 @@ protected:
 
     // Polls the journal until it holds the text; false after the deadline.
     bool JournalHolds(const std::string& text) {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (m_station.Journal().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // poll interval
-        }
-        return true;
+        return PollUntil([&] { return m_station.Journal().find(text) != std::string::npos; },
+                         kDeadline);
     }
 
     OdkBackendScope m_client{OdkDefaultBackend()};  // the program's client of wincc-sim
@@ -205,13 +202,12 @@ private:
 
 // Polls the client's backlog until it holds the reader back; false after the deadline.
 bool WaitHeldBack(OdkSocketClient& client) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    for (;;) {
-        OdkCallbackBacklog backlog;
-        if (client.GetCallbackBacklog(&backlog) && backlog.held) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // poll interval
-    }
+    return PollUntil(
+        [&] {
+            OdkCallbackBacklog backlog;
+            return client.GetCallbackBacklog(&backlog) && backlog.held;
+        },
+        kDeadline);
 }
 
 // Handlers slower than the station's notifications: the client stops reading them at its

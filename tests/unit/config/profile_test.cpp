@@ -24,6 +24,7 @@
 #include "platform/fs/memoryfs.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
+#include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -59,14 +60,15 @@ size_t Temporaries(const std::filesystem::path& folder) {
 // Waits until the process has a temporary file in the folder; false at a generous deadline.
 bool WaitForTemporaryOf(const std::filesystem::path& folder, pid_t process) {
     const std::string mark = "." + std::to_string(process) + ".";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().filename().string().find(mark) != std::string::npos) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
+    // The temporary lives only while the file is written: looked for closely.
+    return PollUntil(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(20), std::chrono::microseconds(200));
 }
 
 class ProfileTest : public testing::Test {

@@ -219,8 +219,9 @@ TEST_F(UtilsAtomicFileTest, SymbolicLinksAreWrittenThrough) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(::symlink(c.linkTo.c_str(), folder.File(c.link).c_str()), 0);
-        if (!c.secondLink.empty())
+        if (!c.secondLink.empty()) {
             ASSERT_EQ(::symlink(c.secondLink.c_str(), folder.File(c.linkTo).c_str()), 0);
+        }
         if (c.targetExists) WriteWholeFile(c.target, "old");
         ASSERT_TRUE(UtilsReplaceFile(folder.File(c.link), "new"));
         EXPECT_TRUE(std::filesystem::is_symlink(folder.File(c.link)));

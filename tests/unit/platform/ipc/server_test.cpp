@@ -220,15 +220,14 @@ public:
     }
     // Waits until text was said; what was said so far.
     std::string WaitFor(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + kTestDeadline;
-        while (m_said.find(text) == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{m_pipe[0], POLLIN, 0};
-            ::poll(&ready, 1, 100);
+        PollUntil([&] {
+            // The pipe does not block: what is there is taken, then looked through.
             char buffer[512];
-            const ssize_t n = ::read(m_pipe[0], buffer, sizeof buffer);
-            if (n > 0) m_said.append(buffer, static_cast<size_t>(n));
-        }
+            ssize_t n;
+            while ((n = ::read(m_pipe[0], buffer, sizeof buffer)) > 0)
+                m_said.append(buffer, static_cast<size_t>(n));
+            return m_said.find(text) != std::string::npos;
+        });
         return m_said;
     }
 

@@ -63,7 +63,9 @@ TEST(OdkVariant, ConvertsToInt32AsThePlatformDoes) {
         SCOPED_TRACE(c.name);
         int32_t result = 12345;
         EXPECT_EQ(OdkVariantToInt32(c.value, &result), c.converts);
-        if (c.converts) EXPECT_EQ(result, c.expected);
+        if (c.converts) {
+            EXPECT_EQ(result, c.expected);
+        }
     }
 }
 

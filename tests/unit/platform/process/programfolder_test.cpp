@@ -87,7 +87,9 @@ TEST(ProgramConfigHome, FollowsTheEnvironment) {
     EXPECT_EQ(PlatformConfigHome(), "/tmp/morlec-cfg-test");
     setenv("XDG_CONFIG_HOME", "relative", 1);
     const char* home = std::getenv("HOME");
-    if (home && *home) EXPECT_EQ(PlatformConfigHome(), ProgramConfigHomeFor("", home));
+    if (home && *home) {
+        EXPECT_EQ(PlatformConfigHome(), ProgramConfigHomeFor("", home));
+    }
     if (savedXdg) {
         setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
     } else {

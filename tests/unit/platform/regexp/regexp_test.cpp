@@ -25,7 +25,9 @@ TEST_P(RegExpMatch, SearchFindsTheLeftmostFirstMatch) {
     ASSERT_TRUE(re.Compile(c.pattern));
     ASSERT_TRUE(re.IsCompiled());
     EXPECT_EQ(re.Search(c.text), c.matches);
-    if (c.matches) EXPECT_EQ(re.GetGroup(0), c.group0);
+    if (c.matches) {
+        EXPECT_EQ(re.GetGroup(0), c.group0);
+    }
 }
 
 const Case kCases[] = {
