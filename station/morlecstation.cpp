@@ -22,8 +22,8 @@ CMorlecStation::CMorlecStation(CStationView& view, bool debug)
       m_Diagnostics(debug),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
-      m_Link(m_Forwarder),
-      m_AckKeeper(m_Link, m_Forwarder),
+      m_Link(m_Forwarder, m_Diagnostics),
+      m_AckKeeper(m_Link, m_Diagnostics),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_TavrixRenewal(m_PagerLinks) {
     PublishSettings();

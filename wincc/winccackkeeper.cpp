@@ -7,9 +7,24 @@
 #include "lib/utils/utils.h"
 #include "platform/clock/tickcount.h"
 
+CWinCCAckKeeper::~CWinCCAckKeeper() {
+    Stop();
+    Join();
+}
+
+void CWinCCAckKeeper::Stop() {
+    m_gate.Stop();
+}
+
+void CWinCCAckKeeper::Join() {
+    m_gate.Join();
+}
+
 bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
     std::string reason;
-    const WinCCAckResult result = m_target.TryAcknowledge(number, &reason);
+    const WinCCAckResult result = m_link.TryAcknowledge(number, &reason);
     std::string line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -25,6 +40,8 @@ bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
 }
 
 void CWinCCAckKeeper::AcknowledgeOnceActive(int32_t number) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     std::string line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -56,6 +73,8 @@ void CWinCCAckKeeper::KeepLocked(const Kept& kept, std::string* line) {
 }
 
 void CWinCCAckKeeper::Supervise(bool connected, bool active) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     std::deque<Kept> due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -68,7 +87,7 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
     bool down = !connected;
     for (const Kept& kept : due) {
         // The tick count wraps; the difference does not.
-        if (now - kept.since > kKeepFor) {
+        if (now - kept.since > m_keepFor) {
             lines.push_back(
                 UtilsFormatText("Morlec: Quittierung von Meldung #%ld nach 10 "
                                 "Minuten ohne Verbindung zu WinCC verworfen\n",
@@ -88,7 +107,7 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
             continue;
         }
         std::string reason;
-        switch (m_target.TryAcknowledge(kept.number, &reason)) {
+        switch (m_link.TryAcknowledge(kept.number, &reason)) {
             case WinCCAckResult::kAcknowledged:
                 lines.push_back(
                     UtilsFormatText("Morlec: Vorgemerkte Quittierung von Meldung #%ld an WinCC \xFC"

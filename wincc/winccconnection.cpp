@@ -19,9 +19,14 @@ Proc DmProc(unsigned ordinal) {
 
 }  // namespace
 
-CWinCCConnection::CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify,
+CWinCCConnection::CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics,
+                                   CStopGate& gate, MSG_SERVICE_NOTIFY_PROC notify,
                                    void* notifyUser)
-    : m_handler(handler), m_notify(notify), m_notifyUser(notifyUser) {}
+    : m_handler(handler),
+      m_diagnostics(diagnostics),
+      m_gate(gate),
+      m_notify(notify),
+      m_notifyUser(notifyUser) {}
 
 void CWinCCConnection::SetError(const CMN_ERROR& error) {
     std::lock_guard<std::mutex> lock(m_csConnection);
@@ -118,8 +123,9 @@ bool CWinCCConnection::dmConnect() {
         LearnRuntimeInfo(false);
         return true;
     }
-    m_handler.WriteDiagnostics(UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n",
-                                               error.dwError1, OdkErrorText(error).c_str()));
+    m_diagnostics.WriteDiagnostics(
+        UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n", error.dwError1,
+                        OdkErrorText(error).c_str()));
     return false;
 }
 
@@ -128,8 +134,10 @@ BOOL CWinCCConnection::dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode,
     DevTrace("CWinCCInterface::dmConnect_CB(): notification class %04X, code %04X, %d items\n",
              dwNotifyClass, dwNotifyCode, static_cast<int>(dwItems));
     auto* connection = static_cast<CWinCCConnection*>(lpvUser);
-    if (connection && dwNotifyCode == kOdkDmNotifyDeactivate) {
-        connection->m_handler.WriteDiagnostics(
+    if (!connection) return TRUE;
+    CStopGate::Pass pass(connection->m_gate);
+    if (pass && dwNotifyCode == kOdkDmNotifyDeactivate) {
+        connection->m_diagnostics.WriteDiagnostics(
             "Morlec: CWinCCInterface::DMConnect notification: project gets deactivated\n");
         connection->Disconnect();
         connection->m_handler.OnShutdown();
@@ -169,7 +177,7 @@ bool CWinCCConnection::OpenProject(const std::string& path) {
         m_dwProject = handle;
         m_Error = error;
     }
-    m_handler.WriteDiagnostics(
+    m_diagnostics.WriteDiagnostics(
         UtilsFormatText("CWinCCInterface::OpenProject(%s): MSCSOpenProject:%08X %s\n", path.c_str(),
                         error.dwError1, OdkErrorText(error).c_str()));
     if (result == TRUE) {
@@ -183,17 +191,17 @@ bool CWinCCConnection::OpenProject(const std::string& path) {
 void CWinCCConnection::CloseProject() {
     DWORD handle = GetProjectHandle();
     if (handle == 0) return;
-    m_handler.WriteDiagnostics("CWinCCInterface::CloseProject()\n");
+    m_diagnostics.WriteDiagnostics("CWinCCInterface::CloseProject()\n");
     CMN_ERROR error{};
     BOOL result = MSCSCloseProject(&handle, &error);
     SetError(error);
     if (result == TRUE) {
-        m_handler.WriteDiagnostics(
+        m_diagnostics.WriteDiagnostics(
             "CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n");
         std::lock_guard<std::mutex> lock(m_csConnection);
         m_dwProject = 0;
     } else {
-        m_handler.WriteDiagnostics(UtilsFormatText(
+        m_diagnostics.WriteDiagnostics(UtilsFormatText(
             "CWinCCInterface::CloseProject(): Fehler %08X von MSCSCloseProject(): %s\n",
             error.dwError1, OdkErrorText(error).c_str()));
     }
@@ -202,7 +210,9 @@ void CWinCCConnection::CloseProject() {
 // ---- Message service -------------------------------------------------------------------
 
 bool CWinCCConnection::Connect(const char* serverName) {
-    m_handler.WriteDiagnostics("CWinCCInterface::Connect()\n");
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
+    m_diagnostics.WriteDiagnostics("CWinCCInterface::Connect()\n");
     if (GetServiceId() != 0) Disconnect();
 
     CMN_ERROR error{};
@@ -220,23 +230,23 @@ bool CWinCCConnection::Connect(const char* serverName) {
         m_Error = error;
     }
 
-    m_handler.WriteDiagnostics(
+    m_diagnostics.WriteDiagnostics(
         UtilsFormatText(local ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
                               : "CWinCCInterface::Connect(): MSRTStartMsgServiceMC:%08X",
                         error.dwError1));
     const std::string text = OdkErrorText(error);
-    if (!text.empty()) m_handler.WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
+    if (!text.empty()) m_diagnostics.WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
     if (error.dwError1 != 0 || service == 0) {
-        m_handler.WriteDiagnostics(" keine Verbindung\n");
+        m_diagnostics.WriteDiagnostics(" keine Verbindung\n");
         return false;
     }
-    m_handler.WriteDiagnostics(UtilsFormatText(" OK(%08X)\n", service));
+    m_diagnostics.WriteDiagnostics(UtilsFormatText(" OK(%08X)\n", service));
     LearnRuntimeInfo(true);
     return true;
 }
 
 void CWinCCConnection::Disconnect() {
-    m_handler.WriteDiagnostics("CWinCCInterface::Disconnect()\n");
+    m_diagnostics.WriteDiagnostics("CWinCCInterface::Disconnect()\n");
 
     // The id is taken out under the lock, so of two threads disconnecting at once only
     // one stops the service; the stop itself runs without the lock, because the client
@@ -252,17 +262,19 @@ void CWinCCConnection::Disconnect() {
         BOOL result = MSRTStopMsgService(service, &error);
         SetError(error);
         if (result == FALSE) {
-            m_handler.WriteDiagnostics(UtilsFormatText(
+            m_diagnostics.WriteDiagnostics(UtilsFormatText(
                 "CWinCCInterface::Disconnect(): Fehler %08X von MSRTStopMsgService(): %s\n",
                 error.dwError1, OdkErrorText(error).c_str()));
         }
-        m_handler.WriteDiagnostics("CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n");
+        m_diagnostics.WriteDiagnostics(
+            "CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n");
     }
 
     CMN_ERROR error{};
     if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(&error);
     SetError(error);
-    m_handler.WriteDiagnostics("CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
+    m_diagnostics.WriteDiagnostics(
+        "CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
 }
 
 int32_t CWinCCConnection::GetRedundancyState() {
@@ -280,7 +292,7 @@ int32_t CWinCCConnection::GetRedundancyState() {
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
     int32_t state = 0;
     if (!OdkVariantToInt32(variant, &state)) {
-        m_handler.WriteDiagnostics(UtilsFormatText(
+        m_diagnostics.WriteDiagnostics(UtilsFormatText(
             "CWinCCInterface::GetRedundancyState(): Wert von @RedundantServerState ist keine "
             "Zahl (Typ %u)\n",
             static_cast<unsigned>(variant.vt)));

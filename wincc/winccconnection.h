@@ -14,14 +14,18 @@
 #include <mutex>
 #include <string>
 
+#include "lib/utils/diagnostics.h"
+#include "lib/utils/stopgate.h"
 #include "platform/odk/odk.h"
 #include "wincc/alarmhandler.h"
 
 class CWinCCConnection {
 public:
-    // The handler receives the diagnostics lines and the shutdown of a deactivated project.
-    // Both must outlive the connection.
-    CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
+    // The handler receives the shutdown of a deactivated project, diagnostics the lines. The
+    // link's gate lets no data-manager callback through and starts no message service once the
+    // link stops. All must outlive the connection.
+    CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics, CStopGate& gate,
+                     MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
 
     CWinCCConnection(const CWinCCConnection&) = delete;
     CWinCCConnection& operator=(const CWinCCConnection&) = delete;
@@ -43,6 +47,7 @@ public:
     // ---- Message service ---------------------------------------------------------------
 
     // An empty or absent server name starts the local service, any other the remote one.
+    // False without a call once the link stops.
     bool Connect(const char* serverName);
     bool Connect(const std::string& serverName) { return Connect(serverName.c_str()); }
     // Stops the message service and drops the data-manager connection; safe on any thread,
@@ -80,7 +85,9 @@ private:
     void LearnProjectFlags(DWORD handle);
     void SetMsgPriority(bool available);
 
-    CWinCCAlarmHandler& m_handler;
+    IWinCCAlarmHandler& m_handler;
+    IDiagnostics& m_diagnostics;
+    CStopGate& m_gate;
     const MSG_SERVICE_NOTIFY_PROC m_notify;
     void* const m_notifyUser;
 

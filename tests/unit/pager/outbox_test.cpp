@@ -11,7 +11,7 @@
 #include "platform/clock/tickcount.h"
 #include "platform/com/com.h"
 #include "platform/fs/memoryfs.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ protected:
     FsMemoryBackend m_files;
     FsBackendScope m_scope{m_files};
     uint32_t m_now = 0xFFFFF000u;  // the back-off is measured across the counter's wrap
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     ScriptedServer m_server;
 };
 
@@ -201,7 +201,7 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
     EXPECT_EQ(m_owner.Lines().back(),
               "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
     {
-        FakeOwner owner;
+        FakePagerLinks owner;
         CPagerOutbox reopened(owner, m_server.Deliverer());
         reopened.OpenJournal(other);
         EXPECT_EQ(reopened.GetState().waiting, 3u);
@@ -240,7 +240,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
             bytes += std::string("\x10\x00\x00", 3);
         }
         ASSERT_EQ(m_files.WriteFile(kJournal, bytes), 0);
-        FakeOwner owner;
+        FakePagerLinks owner;
         CPagerOutbox outbox(owner, m_server.Deliverer());
         outbox.OpenJournal(kJournal);
         const size_t expected = c.cut > 0 || c.flipInLast ? 2 : 3;
@@ -250,7 +250,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
                       "Morlec: Outbox: journal /prog/Plant.outbox: damaged end of ", 0),
                   0u);
         // The file was started again without the damage.
-        FakeOwner again;
+        FakePagerLinks again;
         CPagerOutbox next(again, m_server.Deliverer());
         next.OpenJournal(kJournal);
         EXPECT_EQ(next.GetState().waiting, expected);
@@ -292,7 +292,7 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
     const Case cases[] = {{"commands", 2, 1000}, {"bytes", 100, 2 * Send2(1).text.size()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         CPagerOutbox outbox(owner, m_server.Deliverer());
         outbox.SetLimits(c.commands, c.bytes);
         EXPECT_TRUE(outbox.Append(Send2(1)));

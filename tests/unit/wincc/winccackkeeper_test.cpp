@@ -17,7 +17,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A link whose answer per message the test sets; it records every number asked.
-class ScriptedTarget : public CWinCCAckTarget {
+class ScriptedTarget : public IWinCCAckLink {
 public:
     WinCCAckResult TryAcknowledge(int32_t number, std::string* reason) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -48,8 +48,9 @@ private:
     std::vector<int32_t> m_asked;
 };
 
-class RecordingDiagnostics : public CWinCCAlarmHandler {
+class RecordingDiagnostics : public IDiagnostics {
 public:
+    bool IsDiagnosticsOn() override { return true; }
     void WriteDiagnostics(const std::string& text) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(text);
