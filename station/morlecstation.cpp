@@ -123,8 +123,18 @@ void CMorlecStation::Close() {
     m_nTimer = 0;
     m_Link.Connection().Disconnect();
     m_Link.Connection().CloseProject();
-    // No notification comes any more; what still waits stays in the journal for the next run.
+    // The parts stop in one order, each once nothing calls it any more: the link (no
+    // notification reaches the forwarder, no acknowledgement WinCC), the acknowledgement
+    // keeper, the event sink (no event reaches the keeper), the outbox (what still waits
+    // stays in the journal for the next run), the mirroring's pass in flight.
+    m_Link.Stop();
+    m_Link.Join();
+    m_AckKeeper.Stop();
+    m_AckKeeper.Join();
+    if (m_pEvSink) m_pEvSink->Exit();
     m_Outbox.Stop();
+    m_Outbox.Join();
+    m_Mirroring.WaitFinished();
     ReleaseTavrix();
 }
 

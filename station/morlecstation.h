@@ -65,7 +65,8 @@ public:
     bool OnSysCommand(uint32_t command);
     // Ends the window's loop.
     void EndProgram();
-    // The destruction order: Disconnect, CloseProject, sink Exit, "[exit()]" when
+    // The destruction order: Disconnect, CloseProject, the parts stopped and joined (link,
+    // acknowledgement keeper, sink Exit, outbox, mirroring), "[exit()]" when
     // ExitTavrixOnClose, release of the kept object. The supervision stops for good.
     void Close();
     // The desktop session ends: "[exit()]" whatever the settings say, then EndProgram.
@@ -211,7 +212,8 @@ private:
     void RefillTargets();
     // Sends "[exit()]" through the kept object; every COM error is dropped.
     void SendTavrixExit();
-    // Unsubscribes the sink and drops the kept object, in the order the server needs.
+    // Sends "[exit()]" when ExitTavrixOnClose and drops the kept object, then the sink that
+    // Close made exit, in the order the server needs.
     void ReleaseTavrix();
 
     // ---- One instance per project ---------------------------------------------------------

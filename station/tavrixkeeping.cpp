@@ -45,10 +45,10 @@ void CMorlecStation::SendTavrixExit() {
 }
 
 void CMorlecStation::ReleaseTavrix() {
-    // The sink goes only after the kept object: when the server went away the sink cannot
-    // unsubscribe, and releasing the object is what ends its subscription then.
+    // The sink, which has exited before, goes only after the kept object: when the server
+    // went away the sink could not unsubscribe, and releasing the object is what ends its
+    // subscription then.
     ComPtr<CTavrixEvSink> sink = std::move(m_pEvSink);
-    if (sink) sink->Exit();
     if (m_Settings.m_bExitTavrixOnClose) SendTavrixExit();
     m_Tavrix.Set({});
     sink.Reset();
