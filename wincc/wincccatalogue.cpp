@@ -24,7 +24,7 @@ void CarryLiveState(const CWinCCAlarmArray& live, CWinCCAlarmArray& target) {
 CWinCCCatalogue::Update CWinCCCatalogue::ApplyState(int32_t number, uint32_t state, uint16_t group,
                                                     CWinCCAlarm& copy) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
-    CWinCCAlarm* record = m_Alarms.Find(number);
+    CWinCCAlarmArray::Held* record = m_Alarms.Find(number);
     if (!record) return Update::kUnknown;
     // The first processed notification fixes whether the message follows live message
     // notifications or archive notifications.
@@ -38,7 +38,7 @@ CWinCCCatalogue::Update CWinCCCatalogue::ApplyState(int32_t number, uint32_t sta
 
 bool CWinCCCatalogue::MarkAcknowledged(int32_t number) {
     std::lock_guard<std::mutex> lock(m_csCatalog);
-    CWinCCAlarm* record = m_Alarms.Find(number);
+    CWinCCAlarmArray::Held* record = m_Alarms.Find(number);
     if (!record) return false;
     record->m_dwState = kMsgStateQuit;
     return true;
