@@ -356,4 +356,21 @@ TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
 }
 
+TEST_F(SinkTest, AStoppedSinkHandsNoEventOnAndStaysSubscribedUntilExit) {
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
+    m_sink->Stop();
+    m_sink->Join();
+    m_server->Fire(R"([CallSigned("Meier","x",":42")])");
+    EXPECT_TRUE(m_owner.Resets().empty());
+    EXPECT_TRUE(m_sink->IsSubscribed());
+    m_trace.Take();
+    m_sink->Exit();
+    EXPECT_FALSE(m_sink->IsSubscribed());
+    EXPECT_EQ(m_server->SinkCount(), 0u);
+    EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Exit\n"});
+    // A stopped sink subscribes no more.
+    EXPECT_FALSE(m_sink->Init(&m_owner.Links()));
+    EXPECT_EQ(m_server->SinkCount(), 0u);
+}
+
 }  // namespace

@@ -256,6 +256,32 @@ TEST_F(AckKeeper, ExpiredOnesGoAlsoWhileDisconnected) {
                                         "Verbindung zu WinCC verworfen\n"});
 }
 
+TEST_F(AckKeeper, HowLongOneIsKeptIsHandedIn) {
+    CWinCCAckKeeper keeper(m_target, m_diagnostics, 2000);
+    m_target.Answer(WinCCAckResult::kLinkDown);
+    EXPECT_FALSE(keeper.AcknowledgeInWinCC(7));
+    SetClock(m_now + 2000);
+    keeper.Supervise(false, true);
+    EXPECT_EQ(keeper.KeptCount(), 1u);
+    SetClock(m_now + 1);
+    keeper.Supervise(false, true);
+    EXPECT_EQ(keeper.KeptCount(), 0u);
+}
+
+// Once Stop has begun the keeper takes nothing: WinCC is not asked, nothing is kept, and the
+// tick leaves what was kept before as it is.
+TEST_F(AckKeeper, AfterStopNoCallReachesTheLink) {
+    KeepWhileDown({7});
+    m_keeper.Stop();
+    m_keeper.Join();
+    EXPECT_FALSE(m_keeper.AcknowledgeInWinCC(8));
+    m_keeper.AcknowledgeOnceActive(9);
+    m_keeper.Supervise(true, true);
+    EXPECT_TRUE(m_target.TakeAsked().empty());
+    EXPECT_EQ(m_keeper.KeptCount(), 1u);
+    EXPECT_TRUE(m_diagnostics.Take().empty());
+}
+
 TEST_F(AckKeeper, OneBeyondTheCapIsDroppedWithALine) {
     m_target.Answer(WinCCAckResult::kLinkDown);
     for (size_t i = 0; i < CWinCCAckKeeper::kMaxKept; ++i) {

@@ -118,3 +118,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Once Stop has begun the link takes no new work: a notification or a deactivation of the
+// data manager reaches no handler, an acknowledgement finds the link down without asking
+// WinCC, and no message service starts.
+TEST_F(Acknowledge, AStoppedLinkTakesNoNewWork) {
+    m_link.m_diagnostics = true;
+    m_link.Stop();
+    m_link.Join();
+    m_backend.Engine().Clear(1);
+    m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+    ASSERT_TRUE(m_backend.WaitIdle());
+    std::string reason;
+    EXPECT_EQ(m_link.TryAcknowledge(1, &reason), WinCCAckResult::kLinkDown);
+    bool found = false;
+    EXPECT_FALSE(m_link.ResetMsgByNumber(1, &found));
+    EXPECT_TRUE(found);
+    CWinCCAlarm record = *m_link.Catalogue().GetAlarmsCopy().Find(1);
+    EXPECT_FALSE(m_link.ResetMsg(record));
+    EXPECT_EQ(record.m_dwState, kMsgStateCome);
+    EXPECT_FALSE(m_link.Connection().Connect(""));
+    EXPECT_TRUE(m_link.Log().empty());
+    EXPECT_TRUE(m_backend.Engine().Journal().empty());
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateCome);
+}
