@@ -39,11 +39,12 @@ void CMorlecStation::OnTimer() {
 
     CWinCCConnection& connection = m_Link.Connection();
     std::string runtimeProject;
-    const bool runs = connection.GetRuntimeProject(runtimeProject);
+    CMN_ERROR queryError{};
+    const bool runs = connection.GetRuntimeProject(runtimeProject, &queryError);
     // A runtime that did not answer in time (it hangs) is neither running nor stopped: the
     // tick changes nothing and asks again a second later, so a hung runtime holds the window
     // for one short wait a tick and never passes for one that has ended.
-    if (!runs && connection.GetLastError().dwError1 == kOdkErrNoAnswer) {
+    if (!runs && queryError.dwError1 == kOdkErrNoAnswer) {
         if (!m_bClosed) StartSupervision(kTickInterval);
         return;
     }

@@ -28,38 +28,28 @@ CWinCCConnection::CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& di
       m_notify(notify),
       m_notifyUser(notifyUser) {}
 
-void CWinCCConnection::SetError(const CMN_ERROR& error) {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    m_Error = error;
-}
-
 DWORD CWinCCConnection::GetServiceId() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_dwService;
 }
 
 DWORD CWinCCConnection::GetProjectHandle() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_dwProject;
 }
 
-CMN_ERROR CWinCCConnection::GetLastError() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_Error;
-}
-
 std::string CWinCCConnection::GetVersionText() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_strVersion;
 }
 
 bool CWinCCConnection::HasMsgPriority() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_bMsgPriority;
 }
 
 void CWinCCConnection::SetMsgPriority(bool available) {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_bMsgPriority = available;
 }
 
@@ -77,7 +67,7 @@ void CWinCCConnection::LearnRuntimeInfo(bool withProject) {
         if (withProject) SetMsgPriority(false);
         return;
     }
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_strVersion.assign(version, strnlen(version, sizeof(version)));
     if (withProject) m_bMsgPriority = (flags & kOdkProjectMsgPriority) != 0;
 }
@@ -107,17 +97,17 @@ bool CWinCCConnection::IsProjectOpen() const {
 
 // ---- Data-manager connection -----------------------------------------------------------
 
-bool CWinCCConnection::dmConnect() {
+bool CWinCCConnection::dmConnect(CMN_ERROR* callError) {
     CMN_ERROR error{};
     auto isConnected = DmProc<DM_IS_CONNECTED_PROC>(kDmOrdIsConnected);
     BOOL connected = isConnected ? isConnected(&error) : FALSE;
-    SetError(error);
+    if (callError) *callError = error;
     if (connected == 1) return true;
 
     DevTrace("Verbinde mit WinCC\n");
     error = CMN_ERROR{};
     BOOL result = DMConnect("Morlec", &CWinCCConnection::dmConnect_CB, this, &error);
-    SetError(error);
+    if (callError) *callError = error;
     if (result == 1) {
         // A new connection may reach another runtime than the last one.
         LearnRuntimeInfo(false);
@@ -145,13 +135,13 @@ BOOL CWinCCConnection::dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode,
     return TRUE;
 }
 
-bool CWinCCConnection::GetRuntimeProject(std::string& path) {
-    if (!dmConnect()) return false;
+bool CWinCCConnection::GetRuntimeProject(std::string& path, CMN_ERROR* callError) {
+    if (!dmConnect(callError)) return false;
     CMN_ERROR error{};
     char buffer[260] = {};
     auto query = DmProc<DM_RUNTIME_PROJECT_PROC>(kDmOrdRuntimeProject);
     BOOL result = query ? query(buffer, sizeof(buffer), &error) : FALSE;
-    SetError(error);
+    if (callError) *callError = error;
     // The record decides: a query that answers 1 with error code 4 has no running project.
     if (result != 1 || error.dwError1 == 4) return false;
     path.assign(buffer, strnlen(buffer, sizeof(buffer)));
@@ -160,9 +150,9 @@ bool CWinCCConnection::GetRuntimeProject(std::string& path) {
 
 // ---- Message configuration -----------------------------------------------------------
 
-bool CWinCCConnection::OpenProject(const std::string& path) {
+bool CWinCCConnection::OpenProject(const std::string& path, CMN_ERROR* callError) {
     // A project whose configuration cannot be opened offers no priorities.
-    if (!dmConnect()) {
+    if (!dmConnect(callError)) {
         SetMsgPriority(false);
         return false;
     }
@@ -173,10 +163,10 @@ bool CWinCCConnection::OpenProject(const std::string& path) {
     CMN_ERROR error{};
     BOOL result = MSCSOpenProject(&handle, path.c_str(), &error);
     {
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_dwProject = handle;
-        m_Error = error;
     }
+    if (callError) *callError = error;
     m_diagnostics.WriteDiagnostics(
         UtilsFormatText("CWinCCInterface::OpenProject(%s): MSCSOpenProject:%08X %s\n", path.c_str(),
                         error.dwError1, OdkErrorText(error).c_str()));
@@ -194,11 +184,10 @@ void CWinCCConnection::CloseProject() {
     m_diagnostics.WriteDiagnostics("CWinCCInterface::CloseProject()\n");
     CMN_ERROR error{};
     BOOL result = MSCSCloseProject(&handle, &error);
-    SetError(error);
     if (result == TRUE) {
         m_diagnostics.WriteDiagnostics(
             "CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n");
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_dwProject = 0;
     } else {
         m_diagnostics.WriteDiagnostics(UtilsFormatText(
@@ -209,7 +198,7 @@ void CWinCCConnection::CloseProject() {
 
 // ---- Message service -------------------------------------------------------------------
 
-bool CWinCCConnection::Connect(const char* serverName) {
+bool CWinCCConnection::Connect(const char* serverName, CMN_ERROR* callError) {
     CStopGate::Pass pass(m_gate);
     if (!pass) return false;
     m_diagnostics.WriteDiagnostics("CWinCCInterface::Connect()\n");
@@ -225,10 +214,10 @@ bool CWinCCConnection::Connect(const char* serverName) {
     }
     {
         // The id stays even when the start reported an error, so the next Connect stops it.
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_dwService = service;
-        m_Error = error;
     }
+    if (callError) *callError = error;
 
     m_diagnostics.WriteDiagnostics(
         UtilsFormatText(local ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
@@ -253,14 +242,13 @@ void CWinCCConnection::Disconnect() {
     // may wait for a notification in progress that calls Disconnect itself.
     DWORD service = 0;
     {
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         service = m_dwService;
         m_dwService = 0;
     }
     if (service != 0) {
         CMN_ERROR error{};
         BOOL result = MSRTStopMsgService(service, &error);
-        SetError(error);
         if (result == FALSE) {
             m_diagnostics.WriteDiagnostics(UtilsFormatText(
                 "CWinCCInterface::Disconnect(): Fehler %08X von MSRTStopMsgService(): %s\n",
@@ -272,7 +260,6 @@ void CWinCCConnection::Disconnect() {
 
     CMN_ERROR error{};
     if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(&error);
-    SetError(error);
     m_diagnostics.WriteDiagnostics(
         "CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
 }
@@ -306,7 +293,6 @@ bool CWinCCConnection::ResetMsg(int32_t number, CMN_ERROR* callError) {
     if (service == 0) return false;
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);
-    SetError(error);
     if (callError) *callError = error;
     return error.dwError1 == 0;
 }

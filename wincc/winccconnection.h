@@ -32,15 +32,17 @@ public:
 
     // ---- Data-manager connection -------------------------------------------------------
 
-    bool dmConnect();
+    // The error record of the call that decided goes to *error (may be null), here and in the
+    // operations below that take one.
+    bool dmConnect(CMN_ERROR* error = nullptr);
     static BOOL dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode, const void* lpvData,
                              DWORD dwItems, void* lpvUser);
     // True when a project runs; path receives its project file path.
-    bool GetRuntimeProject(std::string& path);
+    bool GetRuntimeProject(std::string& path, CMN_ERROR* error = nullptr);
 
     // ---- Message configuration ---------------------------------------------------------
 
-    bool OpenProject(const std::string& path);
+    bool OpenProject(const std::string& path, CMN_ERROR* error = nullptr);
     void CloseProject();
     bool IsProjectOpen() const;
 
@@ -48,8 +50,10 @@ public:
 
     // An empty or absent server name starts the local service, any other the remote one.
     // False without a call once the link stops.
-    bool Connect(const char* serverName);
-    bool Connect(const std::string& serverName) { return Connect(serverName.c_str()); }
+    bool Connect(const char* serverName, CMN_ERROR* error = nullptr);
+    bool Connect(const std::string& serverName, CMN_ERROR* error = nullptr) {
+        return Connect(serverName.c_str(), error);
+    }
     // Stops the message service and drops the data-manager connection; safe on any thread,
     // also from inside a notification.
     void Disconnect();
@@ -59,7 +63,7 @@ public:
     int32_t GetRedundancyState();
     // Asks WinCC to acknowledge the message; true when WinCC reported no error. False
     // without asking while no message service runs. The call's own error record goes to
-    // *error (may be null), as another thread may change the last error meanwhile.
+    // *error (may be null).
     bool ResetMsg(int32_t number, CMN_ERROR* error = nullptr);
 
     // What the runtime reported of itself and of the project last connected or opened: its
@@ -74,8 +78,6 @@ public:
     // Locked copies of the connection state for other threads.
     DWORD GetServiceId() const;
     DWORD GetProjectHandle() const;
-    CMN_ERROR GetLastError() const;
-    void SetError(const CMN_ERROR& error);
 
 private:
     // Asks the runtime for its version text and, with withProject, for the running project's
@@ -91,12 +93,11 @@ private:
     const MSG_SERVICE_NOTIFY_PROC m_notify;
     void* const m_notifyUser;
 
-    mutable std::mutex m_csConnection;
-    // Service id, configuration handle, the error record of the last call, and what the
-    // runtime reported of itself: read and written only under m_csConnection.
+    mutable std::mutex m_mutex;
+    // Service id, configuration handle and what the runtime reported of itself: read and
+    // written only under m_mutex. No error record is kept: each call hands its own back.
     DWORD m_dwService = 0;
     DWORD m_dwProject = 0;
-    CMN_ERROR m_Error{};
     std::string m_strVersion;
     bool m_bMsgPriority = false;
 };

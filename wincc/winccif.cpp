@@ -42,7 +42,6 @@ BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, D
 bool CWinCCInterface::ResetMsg(CWinCCAlarm& record) {
     CStopGate::Pass pass(m_gate);
     if (!pass) return false;
-    m_Connection.SetError(CMN_ERROR{});
     if (m_Connection.GetServiceId() == 0) return false;
     record.m_dwState = kMsgStateQuit;
     return m_Connection.ResetMsg(record.GetNumber());
@@ -55,7 +54,6 @@ bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found, CMN_ERROR* e
         if (found) *found = m_Catalogue.Contains(number);
         return false;
     }
-    m_Connection.SetError(CMN_ERROR{});
     const bool connected = m_Connection.GetServiceId() != 0;
     // The mark comes first, so WinCC's acknowledged notification that follows the request
     // is taken as no change. Without a service the record is left as it is.

@@ -318,8 +318,9 @@ TEST(LinkToStationProcess, CallBehindMoreThanTheLimitGivesTheConnectionUpAndSays
     // The answer lies behind more notifications than the limit: the call finds the
     // connection gone.
     bool found = false;
-    EXPECT_FALSE(link.ResetMsgByNumber(5, &found));
-    EXPECT_EQ(link.Connection().GetLastError().dwError1, kOdkErrNoRuntime);
+    CMN_ERROR error{};
+    EXPECT_FALSE(link.ResetMsgByNumber(5, &found, &error));
+    EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
     OdkCallbackBacklog backlog;
     ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
     EXPECT_EQ(backlog.overflows, 1u);

@@ -74,9 +74,10 @@ TEST_F(Acknowledge, WithoutServiceNothingChanges) {
 TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
     m_backend.Engine().InjectFailure(wsim::SimCall::MSRTResetMsg,
                                      wsim::SimFailure{0x2005, true, false});
-    EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr));
+    CMN_ERROR error{};
+    EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr, &error));
     EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
-    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0x2005u);
+    EXPECT_EQ(error.dwError1, 0x2005u);
 }
 
 struct OutcomeCase {
