@@ -16,7 +16,7 @@
 
 #include "lib/utils/diagnostics.h"
 #include "pager/outbox.h"
-#include "pager/pagerlinks.h"
+#include "pager/pagersnapshot.h"
 #include "wincc/alarmhandler.h"
 #include "wincc/winccalarm.h"
 

@@ -1,6 +1,6 @@
-#include <utility>
+#include "pager/kepttavrix.h"
 
-#include "pager/pagerlinks.h"
+#include <utility>
 
 ComPtr<IUnknown> CKeptTavrix::Get() const {
     std::lock_guard<std::mutex> lock(m_mutex);

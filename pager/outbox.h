@@ -39,7 +39,6 @@
 #include "lib/utils/stopgate.h"
 #include "pager/alarmcommand.h"
 #include "pager/outboxjournal.h"
-#include "pager/pagerlinks.h"
 
 // Delivers one command text and returns the server's answer; a failure is a ComError.
 // handedOver is set once a server object took the text, so that a failure after it may have

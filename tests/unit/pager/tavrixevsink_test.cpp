@@ -334,7 +334,7 @@ TEST_F(SinkTest, AnswersOnlyItsEventInterfaceAndMethod) {
 
 TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     // An owner that ends the subscription while it acknowledges, as a closing window might.
-    class ClosingOwner : public FakePagerLinks {
+    class ClosingPagerLinks : public FakePagerLinks {
     public:
         CTavrixEvSink* sink = nullptr;
         bool AcknowledgeInWinCC(int32_t number) override {

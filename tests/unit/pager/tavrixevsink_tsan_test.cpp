@@ -17,7 +17,7 @@
 namespace {
 
 // An owner that notices any use after the sink's Exit returned.
-class WatchedOwner : public FakePagerLinks {
+class WatchedPagerLinks : public FakePagerLinks {
 public:
     std::atomic<bool> gone{false};
     mutable std::atomic<int> lateUses{0};
@@ -36,7 +36,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     DevTraceSetSink([](const std::string&) {});
     auto server = std::make_shared<FakeTavrixServer>();
     RegisterFakeTavrix(server);
-    auto owner = std::make_unique<WatchedOwner>();
+    auto owner = std::make_unique<WatchedPagerLinks>();
     owner->SetTavrix(NewFakeTavrixObject(server));
     owner->Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
