@@ -98,6 +98,9 @@ bool CWinCCConnection::IsProjectOpen() const {
 // ---- Data-manager connection -----------------------------------------------------------
 
 bool CWinCCConnection::dmConnect(CMN_ERROR* callError) {
+    // A stopping link registers no new callback with the data manager.
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
     CMN_ERROR error{};
     auto isConnected = DmProc<DM_IS_CONNECTED_PROC>(kDmOrdIsConnected);
     BOOL connected = isConnected ? isConnected(&error) : FALSE;

@@ -21,9 +21,10 @@
 
 class CWinCCConnection {
 public:
-    // The handler receives the shutdown of a deactivated project, diagnostics the lines. The
-    // link's gate lets no data-manager callback through and starts no message service once the
-    // link stops. All must outlive the connection.
+    // The handler receives the shutdown of a deactivated project, diagnostics the lines. Once
+    // the link's gate is stopped no data-manager callback passes, and dmConnect and Connect
+    // (with the operations that connect first) return false without a call, so nothing new is
+    // registered with the client. All must outlive the connection.
     CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics, CStopGate& gate,
                      MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
 
@@ -49,7 +50,6 @@ public:
     // ---- Message service ---------------------------------------------------------------
 
     // An empty or absent server name starts the local service, any other the remote one.
-    // False without a call once the link stops.
     bool Connect(const char* serverName, CMN_ERROR* error = nullptr);
     bool Connect(const std::string& serverName, CMN_ERROR* error = nullptr) {
         return Connect(serverName.c_str(), error);

@@ -12,10 +12,10 @@
 //
 // Stopping: once Stop has begun the link takes no new work. A notification or data-manager
 // callback that comes then is dropped before it reaches the handler, an acknowledgement is
-// answered as if the link were down (kLinkDown, false) without asking WinCC, and Connect
-// starts no message service. Join returns once no call that came before is still in the link
-// and the client holds no callback of it any more. The owner disconnects and closes the
-// project before it stops the link.
+// answered as if the link were down (kLinkDown, false) without asking WinCC, and neither the
+// data-manager connection nor a message service is made any more. Join returns once no call
+// that came before is still in the link and the client holds no callback of it any more. The
+// owner disconnects and closes the project before it stops the link.
 
 #include <cstdint>
 #include <string>

@@ -139,6 +139,8 @@ TEST_F(Acknowledge, AStoppedLinkTakesNoNewWork) {
     EXPECT_FALSE(m_link.ResetMsg(record));
     EXPECT_EQ(record.m_dwState, kMsgStateCome);
     EXPECT_FALSE(m_link.Connection().Connect(""));
+    std::string path;
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
     EXPECT_TRUE(m_link.Log().empty());
     EXPECT_TRUE(m_backend.Engine().Journal().empty());
     EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateCome);
