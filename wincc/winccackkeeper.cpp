@@ -7,6 +7,18 @@
 #include "lib/utils/utils.h"
 #include "platform/clock/tickcount.h"
 
+namespace {
+
+// How long an acknowledgement was kept, as its line says it: in whole minutes where it is
+// (the ten minutes a station keeps one), else in milliseconds.
+std::string KeptTimeText(uint32_t ms) {
+    constexpr uint32_t kMinute = 60 * 1000;
+    if (ms % kMinute == 0) return UtilsFormatText("%u Minuten", ms / kMinute);
+    return UtilsFormatText("%u ms", ms);
+}
+
+}  // namespace
+
 CWinCCAckKeeper::~CWinCCAckKeeper() {
     Stop();
     Join();
@@ -88,10 +100,10 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
     for (const Kept& kept : due) {
         // The tick count wraps; the difference does not.
         if (now - kept.since > m_keepFor) {
-            lines.push_back(
-                UtilsFormatText("Morlec: Quittierung von Meldung #%ld nach 10 "
-                                "Minuten ohne Verbindung zu WinCC verworfen\n",
-                                static_cast<long>(kept.number)));
+            lines.push_back(UtilsFormatText(
+                "Morlec: Quittierung von Meldung #%ld nach %s ohne Verbindung zu WinCC "
+                "verworfen\n",
+                static_cast<long>(kept.number), KeptTimeText(m_keepFor).c_str()));
             continue;
         }
         if (down) {

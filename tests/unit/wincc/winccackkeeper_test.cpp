@@ -263,9 +263,12 @@ TEST_F(AckKeeper, HowLongOneIsKeptIsHandedIn) {
     SetClock(m_now + 2000);
     keeper.Supervise(false, true);
     EXPECT_EQ(keeper.KeptCount(), 1u);
+    m_diagnostics.Take();
     SetClock(m_now + 1);
     keeper.Supervise(false, true);
     EXPECT_EQ(keeper.KeptCount(), 0u);
+    EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: Quittierung von Meldung #7 nach 2000 ms ohne "
+                                        "Verbindung zu WinCC verworfen\n"});
 }
 
 // Once Stop has begun the keeper takes nothing: WinCC is not asked, nothing is kept, and the
