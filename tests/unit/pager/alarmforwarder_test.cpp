@@ -464,7 +464,9 @@ TEST_F(ForwarderTest, EventsBeforeTheStateIsKnownWaitForIt) {
         owner.Outbox().Pump();
         EXPECT_EQ(forwarder.HeldEvents(), 0u);
         ASSERT_EQ(server->Commands().size(), c.commands);
-        if (c.commands == 2) EXPECT_EQ(server->Commands()[1], "[SignCid(Plant_SRV1:1042)]");
+        if (c.commands == 2) {
+            EXPECT_EQ(server->Commands()[1], "[SignCid(Plant_SRV1:1042)]");
+        }
     }
 }
 

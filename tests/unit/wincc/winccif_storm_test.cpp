@@ -114,7 +114,9 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
         m_link.Catalogue().LoadCatalogue(kProject);
         (void)m_link.Catalogue().GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
-        if (rounds % 5 == 0) EXPECT_TRUE(m_link.Connection().OpenProject(kProject));
+        if (rounds % 5 == 0) {
+            EXPECT_TRUE(m_link.Connection().OpenProject(kProject));
+        }
         std::string path;
         if (m_link.Connection().GetRuntimeProject(path) && !m_link.Connection().IsConnected())
             m_link.Connection().Connect("");
