@@ -123,10 +123,10 @@ void CMorlecStation::Close() {
     m_nTimer = 0;
     m_Link.Connection().Disconnect();
     m_Link.Connection().CloseProject();
-    // The parts stop in one order, each once nothing calls it any more: the link (no
-    // notification reaches the forwarder, no acknowledgement WinCC), the acknowledgement
-    // keeper, the event sink (no event reaches the keeper), the outbox (what still waits
-    // stays in the journal for the next run), the mirroring's pass in flight.
+    // The parts stop in one order, each refusing what still comes once its Stop has begun:
+    // the link (no notification reaches the forwarder, no acknowledgement WinCC), the
+    // acknowledgement keeper, the event sink (no event reaches the keeper), the outbox (what
+    // still waits stays in the journal for the next run), the mirroring's pass in flight.
     m_Link.Stop();
     m_Link.Join();
     m_AckKeeper.Stop();
