@@ -9,14 +9,6 @@ void CAlarmForwarder::OnShutdown() {
     if (m_onShutdown) m_onShutdown();
 }
 
-bool CAlarmForwarder::IsDiagnosticsOn() {
-    return m_diagnostics.IsDiagnosticsOn();
-}
-
-void CAlarmForwarder::WriteDiagnostics(const std::string& text) {
-    m_diagnostics.WriteDiagnostics(text);
-}
-
 void CAlarmForwarder::OnAlarmNew(CWinCCAlarm alarm) {
     Handle(Event::kNew, std::move(alarm));
 }
@@ -32,7 +24,7 @@ void CAlarmForwarder::OnAlarmGone(CWinCCAlarm alarm) {
 void CAlarmForwarder::Handle(Event event, CWinCCAlarm alarm) {
     std::vector<std::string> lines;
     {
-        std::lock_guard lock(m_csHeld);
+        std::lock_guard lock(m_mutex);
         const auto snapshot = m_settings.Get();
         if (snapshot->m_nState == kRedundancyNotRead) {
             if (m_held.size() < kMaxHeld) {
@@ -48,23 +40,23 @@ void CAlarmForwarder::Handle(Event event, CWinCCAlarm alarm) {
             Decide(event, alarm, *snapshot, lines);
         }
     }
-    for (const std::string& line : lines) WriteDiagnostics(line);
+    for (const std::string& line : lines) m_diagnostics.WriteDiagnostics(line);
 }
 
 void CAlarmForwarder::OnStateKnown() {
     std::vector<std::string> lines;
     {
-        std::lock_guard lock(m_csHeld);
+        std::lock_guard lock(m_mutex);
         if (m_held.empty()) return;
         const auto snapshot = m_settings.Get();
         if (snapshot->m_nState == kRedundancyNotRead) return;
         DecideHeld(*snapshot, lines);
     }
-    for (const std::string& line : lines) WriteDiagnostics(line);
+    for (const std::string& line : lines) m_diagnostics.WriteDiagnostics(line);
 }
 
 size_t CAlarmForwarder::HeldEvents() const {
-    std::lock_guard lock(m_csHeld);
+    std::lock_guard lock(m_mutex);
     return m_held.size();
 }
 

@@ -14,12 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "lib/utils/diagnostics.h"
 #include "pager/outbox.h"
-#include "pager/pagerlinks.h"
+#include "pager/pagersnapshot.h"
 #include "wincc/alarmhandler.h"
 #include "wincc/winccalarm.h"
 
-class CAlarmForwarder : public CWinCCAlarmHandler {
+class CAlarmForwarder : public IWinCCAlarmHandler {
 public:
     // Kinds of SendAlarmMessage: which prefix the text of the call gets.
     enum Kind { kCome = 0, kSigned = 1, kGone = 2 };
@@ -29,7 +30,7 @@ public:
 
     // Settings, diagnostics and outbox must outlive the forwarder; onShutdown (may be empty)
     // is told when WinCC ended or deactivated the project, on the thread that noticed it.
-    CAlarmForwarder(const CPagerSnapshotBoard& settings, CPagerDiagnostics& diagnostics,
+    CAlarmForwarder(const CPagerSnapshotBoard& settings, IDiagnostics& diagnostics,
                     CPagerOutbox& outbox, std::function<void()> onShutdown = {})
         : m_settings(settings),
           m_diagnostics(diagnostics),
@@ -40,8 +41,6 @@ public:
     void OnAlarmNew(CWinCCAlarm alarm) override;
     void OnAlarmSigned(CWinCCAlarm alarm) override;
     void OnAlarmGone(CWinCCAlarm alarm) override;
-    bool IsDiagnosticsOn() override;
-    void WriteDiagnostics(const std::string& text) override;
 
     // The station published a snapshot: once it knows the redundancy state, the events held
     // until then are decided by it. Any thread.
@@ -57,7 +56,7 @@ private:
     };
 
     void Handle(Event event, CWinCCAlarm alarm);
-    // The caller holds m_csHeld; lines are written by the caller after it let go.
+    // The caller holds m_mutex; lines are written by the caller after it let go.
     void DecideHeld(const PagerSnapshot& settings, std::vector<std::string>& lines);
     void Decide(Event event, const CWinCCAlarm& alarm, const PagerSnapshot& settings,
                 std::vector<std::string>& lines);
@@ -70,10 +69,10 @@ private:
                std::vector<std::string>& lines);
 
     const CPagerSnapshotBoard& m_settings;
-    CPagerDiagnostics& m_diagnostics;
+    IDiagnostics& m_diagnostics;
     CPagerOutbox& m_outbox;
     std::function<void()> m_onShutdown;
     // Keeps the events in their order: held ones are decided before any later one.
-    mutable std::mutex m_csHeld;
+    mutable std::mutex m_mutex;
     std::vector<HeldEvent> m_held;
 };

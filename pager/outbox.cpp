@@ -33,14 +33,18 @@ std::string CommandName(const PagerCommand& command) {
 
 }  // namespace
 
-CPagerOutbox::CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver)
-    : m_diagnostics(diagnostics), m_deliver(std::move(deliver)) {}
+CPagerOutbox::CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver,
+                           PagerRetryDelays delays)
+    : m_diagnostics(diagnostics), m_deliver(std::move(deliver)), m_delays(delays) {}
 
 CPagerOutbox::~CPagerOutbox() {
     Stop();
+    Join();
 }
 
 void CPagerOutbox::OpenJournal(const std::string& path) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     if (m_sender.joinable() || !m_journalPath.empty()) return;
     m_journalPath = path;
     std::vector<COutboxJournal::Entry> left;
@@ -90,13 +94,17 @@ void CPagerOutbox::OpenJournal(const std::string& path) {
 }
 
 void CPagerOutbox::Start() {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     std::lock_guard lock(m_mutex);
-    if (m_sender.joinable()) return;
+    // Checked again under the lock: a Stop that came meanwhile must not be undone.
+    if (m_sender.joinable() || m_gate.IsStopped()) return;
     m_bStop = false;
+    m_bSenderRan = true;
     m_sender = std::thread([this] { Run(); });
 }
 
-bool CPagerOutbox::StopSender() {
+bool CPagerOutbox::PauseSender() {
     {
         std::lock_guard lock(m_mutex);
         if (!m_sender.joinable()) return false;
@@ -108,8 +116,10 @@ bool CPagerOutbox::StopSender() {
 }
 
 void CPagerOutbox::MoveJournal(const std::string& path) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     if (m_journalPath.empty() || path == m_journalPath) return;
-    const bool running = StopSender();
+    const bool running = PauseSender();
     std::vector<std::string> lines;
     std::vector<uint64_t> finished;
     {
@@ -186,18 +196,51 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
 }
 
 void CPagerOutbox::Stop() {
-    if (!StopSender()) return;
-    // The finished commands are recorded; an empty journal goes, so a clean end leaves
-    // nothing behind. What still waits stays for the next start.
+    if (!m_gate.Stop()) return;
+    {
+        // Under the lock, so a sender or a waiter that is about to wait sees it.
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    m_drained.notify_all();
+}
+
+void CPagerOutbox::Join() {
+    m_gate.Join();
+    // The sender ends only once stopped; it cannot wait for its own end.
+    if (!m_gate.IsStopped()) return;
+    if (m_sender.joinable()) {
+        if (m_sender.get_id() == std::this_thread::get_id()) return;
+        m_sender.join();
+    }
+    if (!m_bSenderRan) return;
+    m_bSenderRan = false;
+    FinishJournal();
+}
+
+void CPagerOutbox::FinishJournal() {
+    // What came after the sender's last round is written as it would have been, and the
+    // finished commands are recorded; an empty journal goes, so a clean end leaves nothing
+    // behind. What still waits stays for the next start.
     std::vector<std::string> lines;
+    std::vector<std::pair<uint64_t, Entry>> batch;
     std::vector<uint64_t> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.swap(m_incoming);
+        finished.swap(m_done);
+    }
+    if (!batch.empty() || !finished.empty()) Journal(batch, finished, lines);
     bool empty = false;
     {
         std::lock_guard lock(m_mutex);
-        finished.swap(m_done);
+        for (auto& [seq, entry] : batch) {
+            m_waiting.emplace(seq, std::move(entry));
+            Index(seq);
+        }
         empty = m_count == 0;
     }
-    if (!finished.empty()) Journal({}, finished, lines);
     if (empty && m_journal.IsOpen()) {
         m_journal.Close();
         FsRemove(m_journalPath);
@@ -206,8 +249,13 @@ void CPagerOutbox::Stop() {
 }
 
 bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
+    CStopGate::Pass pass(m_gate);
     std::string refused;
-    {
+    if (!pass) {
+        refused =
+            UtilsFormatText("Morlec: Outbox: stopped, refused: %s\n", CommandName(command).c_str());
+    }
+    if (refused.empty()) {
         std::lock_guard lock(m_mutex);
         if (m_count >= m_maxCommands || m_bytes + command.text.size() > m_maxBytes) {
             refused = UtilsFormatText(
@@ -235,6 +283,8 @@ bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
 }
 
 void CPagerOutbox::ServerBack() {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     {
         std::lock_guard lock(m_mutex);
         if (!m_bRetrying) return;
@@ -245,7 +295,7 @@ void CPagerOutbox::ServerBack() {
 
 void CPagerOutbox::Run() {
     for (;;) {
-        const bool more = Pump();
+        const bool more = PumpRound();
         std::unique_lock lock(m_mutex);
         if (m_bStop) return;
         if (more || !m_incoming.empty()) continue;
@@ -262,6 +312,12 @@ void CPagerOutbox::Run() {
 }
 
 bool CPagerOutbox::Pump() {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
+    return PumpRound();
+}
+
+bool CPagerOutbox::PumpRound() {
     std::vector<std::string> lines;
     std::vector<std::pair<uint64_t, Entry>> batch;
     std::vector<uint64_t> done;
@@ -427,7 +483,7 @@ void CPagerOutbox::Failed(uint64_t seq, uint32_t now, const std::string& failure
     m_bRetrying = true;
     m_retrySeq = seq;
     m_retryDelay =
-        m_retryDelay == 0 ? kFirstRetryDelay : std::min(m_retryDelay * 2, kLongestRetryDelay);
+        m_retryDelay == 0 ? m_delays.firstMs : std::min(m_retryDelay * 2, m_delays.longestMs);
     m_retryDue = now + m_retryDelay;
     if (!m_bWaitingReported) {
         m_bWaitingReported = true;
@@ -529,8 +585,10 @@ std::vector<PagerCommand> CPagerOutbox::Waiting(size_t most) const {
 
 bool CPagerOutbox::WaitDrained(uint32_t timeoutMs) const {
     std::unique_lock lock(m_mutex);
-    return m_drained.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return m_count == 0; });
+    // A stop wakes the waiter, which then tells whether the outbox drained.
+    m_drained.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                       [this] { return m_count == 0 || m_gate.IsStopped(); });
+    return m_count == 0;
 }
 
 size_t CPagerOutbox::PossibleDoubles() const {

@@ -16,6 +16,11 @@
 //
 // Threads: Append, ServerBack and the queries from any thread; the sender (Start) on a
 // thread of its own, or Pump called by one thread at a time in its place.
+//
+// Stopping: once Stop has begun the outbox takes no new work (Append refuses with a line,
+// ServerBack, Pump, Start and the journal's moves do nothing) and wakes the sender and every
+// WaitDrained. Join returns once the sender has ended; every command appended before Stop is
+// then either done or waiting, in the journal when one is open, for the next start.
 
 #include <condition_variable>
 #include <cstddef>
@@ -30,14 +35,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/utils/diagnostics.h"
+#include "lib/utils/stopgate.h"
 #include "pager/alarmcommand.h"
 #include "pager/outboxjournal.h"
-#include "pager/pagerlinks.h"
 
 // Delivers one command text and returns the server's answer; a failure is a ComError.
 // handedOver is set once a server object took the text, so that a failure after it may have
 // left the command with the server.
 using PagerDeliverer = std::function<std::string(const std::string& command, bool& handedOver)>;
+
+// How long the head waits after a failure before it is tried again: the first delay, doubled
+// at every further failure up to the longest, in milliseconds.
+struct PagerRetryDelays {
+    uint32_t firstMs = 500;
+    uint32_t longestMs = 30000;
+};
 
 // What the window shows of the outbox.
 struct PagerOutboxState {
@@ -50,11 +63,10 @@ class CPagerOutbox {
 public:
     static constexpr size_t kMaxCommands = 100000;
     static constexpr size_t kMaxBytes = size_t{64} << 20;
-    static constexpr uint32_t kFirstRetryDelay = 500;
-    static constexpr uint32_t kLongestRetryDelay = 30000;
 
     // diagnostics must outlive the outbox.
-    CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver);
+    CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, PagerRetryDelays delays = {});
+    // Stops and joins.
     ~CPagerOutbox();
     CPagerOutbox(const CPagerOutbox&) = delete;
     CPagerOutbox& operator=(const CPagerOutbox&) = delete;
@@ -66,10 +78,14 @@ public:
     // first, then those waiting here; the old file goes once the new one holds them all.
     // The window thread; the sender pauses meanwhile.
     void MoveJournal(const std::string& path);
-    // Starts and stops the sender thread. Stop waits for a command in delivery; the
-    // commands still waiting stay in the journal, and a journal with none is removed.
+    // Starts the sender thread; nothing once Stop has begun.
     void Start();
+    // Takes no new work from now on and wakes the sender and the waiters; any thread.
     void Stop();
+    // Waits until the sender has ended (a command in delivery is finished first). The commands
+    // still waiting stay in the journal, those appended since the sender's last round among
+    // them, and a journal with none is removed.
+    void Join();
 
     // Appends a command; false, with a line naming it, when the outbox is full. The line
     // goes into *refusal when given (for a caller that holds a lock), else it is written.
@@ -102,8 +118,13 @@ private:
     };
 
     void Run();
-    // Ends the sender thread; true when it ran.
-    bool StopSender();
+    // One round of the sender; Pump without the gate.
+    bool PumpRound();
+    // Ends the sender thread for a while; true when it ran.
+    bool PauseSender();
+    // After the sender ended for good: the commands appended since its last round go to the
+    // journal, the finished ones are recorded, and an empty journal goes.
+    void FinishJournal();
     // The caller holds m_mutex for these.
     void Index(uint64_t seq);
     void Remove(uint64_t seq);
@@ -118,8 +139,10 @@ private:
     void KeepJournalSmall(std::vector<std::string>& lines);
     void Write(const std::vector<std::string>& lines);
 
-    CPagerDiagnostics& m_diagnostics;
+    IDiagnostics& m_diagnostics;
     PagerDeliverer m_deliver;
+    const PagerRetryDelays m_delays;
+    CStopGate m_gate;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -151,8 +174,11 @@ private:
     uint32_t m_longestWait = 0;
     size_t m_doubles = 0;
     bool m_bFullReported = false;
+    // The sender is to end: paused by a move of the journal, or stopped.
     bool m_bStop = false;
     std::thread m_sender;
+    // The sender ran since the journal was last finished (owner's thread).
+    bool m_bSenderRan = false;
 
     // The sender's own.
     COutboxJournal m_journal;

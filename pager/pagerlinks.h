@@ -1,44 +1,19 @@
 #pragma once
 
 // What the pager's parts are wired to: the published settings, the diagnostics output, the
-// kept Tavrix object and the acknowledgement in WinCC. The station makes these parts and
-// hands them in; tests hand in their own. The pager never reaches the station itself.
+// kept Tavrix object and the acknowledgement keeper, which acknowledges in WinCC. The station
+// makes these parts and hands them in; tests hand in their own. The pager never reaches the
+// station itself.
 
-#include <mutex>
-#include <string>
-
+#include "lib/utils/diagnostics.h"
+#include "pager/kepttavrix.h"
 #include "pager/pagersnapshot.h"
-#include "platform/com/com.h"
 #include "wincc/winccacknowledge.h"
-
-// Where diagnostics lines go; any thread.
-class CPagerDiagnostics {
-public:
-    virtual ~CPagerDiagnostics() = default;
-    // Whether diagnostics are switched on, asked before a line that costs formatting work.
-    virtual bool IsDiagnosticsOn() = 0;
-    // One diagnostics text; dropped while diagnostics are off.
-    virtual void WriteDiagnostics(const std::string& text) = 0;
-};
-
-// The kept Tavrix object m_pTavrix: made and replaced on the window thread, read by the
-// event sink on its own threads.
-class CKeptTavrix {
-public:
-    // Empty when it does not exist.
-    ComPtr<IUnknown> Get() const;
-    // Replaces the object (empty to drop it). The old one is released outside the lock:
-    // releasing it ends its subscriptions, which waits for an event in progress.
-    void Set(ComPtr<IUnknown> tavrix);
-
-private:
-    mutable std::mutex m_csTavrix;
-    ComPtr<IUnknown> m_pTavrix;
-};
 
 struct PagerLinks {
     const CPagerSnapshotBoard& settings;
-    CPagerDiagnostics& diagnostics;
+    IDiagnostics& diagnostics;
     CKeptTavrix& tavrix;
-    CWinCCAcknowledge& winCC;
+    // Where the acknowledgement feedback hands the messages to acknowledge in WinCC.
+    IWinCCAcknowledger& ackKeeper;
 };

@@ -19,10 +19,6 @@ HRESULT FindEventPoint(IUnknown* tavrix, ComPtr<IConnectionPoint>& point) {
     return point ? S_OK : E_NOINTERFACE;
 }
 
-// The sink whose event this thread is handling, so that an Exit from within an event does
-// not wait for that event to end.
-thread_local const CTavrixEvSink* t_handling = nullptr;
-
 }  // namespace
 
 ComPtr<CTavrixEvSink> CTavrixEvSink::Create() {
@@ -31,6 +27,11 @@ ComPtr<CTavrixEvSink> CTavrixEvSink::Create() {
 
 bool CTavrixEvSink::Init(const PagerLinks* links) {
     DevTrace("CTavrixEvSink::Init\n");
+    CStopGate::Pass pass(m_gate);
+    if (!pass) {
+        DevTrace("AfxConnectionAdvise failed !\n");
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pLinks = links;
@@ -53,18 +54,26 @@ bool CTavrixEvSink::Init(const PagerLinks* links) {
     return true;
 }
 
+void CTavrixEvSink::Stop() {
+    m_gate.Stop();
+}
+
+void CTavrixEvSink::Join() {
+    m_gate.Join();
+}
+
 void CTavrixEvSink::Exit() {
     DevTrace("CTavrixEvSink::Exit\n");
+    // An event already running may still use the links; they may go away as soon as Exit
+    // returns, so it is waited for, unless Exit runs within it.
+    Stop();
+    Join();
     const PagerLinks* links = nullptr;
     DWORD cookie = 0;
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         links = m_pLinks;
         m_pLinks = nullptr;
-        // An event already running may still use the links; they may go away as soon as
-        // Exit returns, so wait for it.
-        const int own = t_handling == this ? 1 : 0;
-        m_idle.wait(lock, [this, own] { return m_nBusy == own; });
         cookie = m_dwCookie;
     }
     if (!links) return;
@@ -93,25 +102,15 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
     std::string clientCallId;
     if (!TavrixMatchCallSigned(text, &clientCallId)) return 0;
 
+    // The pass is held while the links are used, so that Exit waits for this event.
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return 0;
     const PagerLinks* links = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         links = m_pLinks;
-        if (!links) return 0;
-        ++m_nBusy;
     }
-    // Whatever happens in the links, the count must drop again or Exit would wait forever.
-    struct BusyGuard {
-        CTavrixEvSink* sink;
-        const CTavrixEvSink* outer;
-        ~BusyGuard() {
-            t_handling = outer;
-            std::lock_guard<std::mutex> lock(sink->m_mutex);
-            --sink->m_nBusy;
-            sink->m_idle.notify_all();
-        }
-    } guard{this, t_handling};
-    t_handling = this;
+    if (!links) return 0;
     HandleSigned(*links, clientCallId);
     return 0;
 }
@@ -143,9 +142,9 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
             UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
     if (stateUnknown) {
-        links.winCC.AcknowledgeOnceActive(number);
+        links.ackKeeper.AcknowledgeOnceActive(number);
     } else {
-        links.winCC.AcknowledgeInWinCC(number);
+        links.ackKeeper.AcknowledgeInWinCC(number);
     }
 }
 

@@ -4,11 +4,11 @@
 // object, it receives the server's events and acknowledges in WinCC the message of every
 // call a recipient signed, when the published settings ask for it.
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "lib/utils/stopgate.h"
 #include "pager/pagerlinks.h"
 #include "platform/com/com.h"
 
@@ -18,14 +18,18 @@ public:
     static ComPtr<CTavrixEvSink> Create();
 
     // Stores the links and subscribes at their kept object; false (with a trace line) when
-    // the subscription failed. The subscription holds no extra reference on the sink. The
-    // links must stay until Exit returned.
+    // the subscription failed, or at once once Stop has begun. The subscription holds no
+    // extra reference on the sink. The links must stay until Exit returned.
     bool Init(const PagerLinks* links);
-    // Unsubscribes and forgets the links; returns only when no event uses them any more,
-    // so the caller must not hold a lock that their calls take. A second call does nothing
-    // but its trace line. The sink must stay alive until it has unsubscribed.
+    // Stop, Join, then unsubscribes and forgets the links: when it returns no event uses them
+    // any more, so the caller must not hold a lock that their calls take. A second call does
+    // nothing but its trace line. The sink must stay alive until it has unsubscribed.
     void Exit();
-    // Handles one event text; always 0.
+    // No event reaches the links from now on; any thread, also from within an event.
+    void Stop();
+    // Returns once no event that came before Stop still uses the links (but the caller's own).
+    void Join();
+    // Handles one event text; always 0. Dropped once Stop has begun.
     int32_t HandleEvent(const std::string& text);
 
     // True while subscribed (a cookie is held).
@@ -43,9 +47,9 @@ private:
     // Event rules with the links that HandleEvent holds for the duration of the call.
     void HandleSigned(const PagerLinks& links, const std::string& clientCallId);
 
+    // Every event passes it while it uses the links.
+    CStopGate m_gate;
     mutable std::mutex m_mutex;
-    std::condition_variable m_idle;
     const PagerLinks* m_pLinks = nullptr;  // guarded by m_mutex
-    int m_nBusy = 0;                       // events using m_pLinks, guarded by m_mutex
     DWORD m_dwCookie = 0;                  // guarded by m_mutex
 };

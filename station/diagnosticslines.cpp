@@ -18,7 +18,7 @@ constexpr size_t kMaxPendingDiagnostics = 1024;
 void CDiagnosticsLines::WriteDiagnostics(const std::string& text) {
     std::string line;
     {
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         auto pending = m_Pending.find(std::this_thread::get_id());
         if (pending != m_Pending.end()) {
             line = std::move(pending->second);

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "pager/pagerlinks.h"
+#include "lib/utils/diagnostics.h"
 
-class CDiagnosticsLines : public CPagerDiagnostics {
+class CDiagnosticsLines : public IDiagnostics {
 public:
     explicit CDiagnosticsLines(bool on) : m_bDiagnose(on) {}
 
@@ -26,6 +26,6 @@ public:
 private:
     std::atomic<bool> m_bDiagnose;
     // Starts of diagnostics lines not yet sent, by the thread that writes them.
-    std::mutex m_pendingMutex;
+    std::mutex m_mutex;
     std::map<std::thread::id, std::string> m_Pending;
 };

@@ -23,10 +23,10 @@ CMorlecStation::CMorlecStation(IStationView& view, bool debug, const StationCont
       m_Diagnostics(debug),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
-      m_Link(m_Forwarder),
+      m_Link(m_Forwarder, m_Diagnostics),
       m_Connection(m_Link.Connection()),
       m_Catalogue(m_Link.Catalogue()),
-      m_AckKeeper(m_Link, m_Forwarder),
+      m_AckKeeper(m_Link, m_Diagnostics),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
       m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, m_Outbox,
@@ -157,27 +157,32 @@ void CMorlecStation::StopParts() {
 }
 
 void CMorlecStation::StopLink() {
-    // No notification comes any more, so no alarm handler appends to the outbox; the link's
-    // destruction later waits for a callback still in progress.
+    // No notification reaches the forwarder any more, so no alarm handler appends to the
+    // outbox, and no acknowledgement reaches WinCC; Join waits for a callback in progress.
     m_Connection.Disconnect();
     m_Connection.CloseProject();
+    m_Link.Stop();
+    m_Link.Join();
 }
 
 void CMorlecStation::StopKeeper() {
-    // The keeper has no thread: with the supervision stopped nobody asks it to retry, and
-    // what it keeps is dropped with it. An acknowledgement the sink still hands it goes to
-    // the link, which is disconnected and keeps it.
+    // The keeper has no thread of its own: after Stop it refuses what the sink still hands
+    // it, and Join waits for a call in progress.
+    m_AckKeeper.Stop();
+    m_AckKeeper.Join();
 }
 
 void CMorlecStation::StopSink() {
-    // Unsubscribes and waits for an event in progress; no acknowledgement comes after it.
+    // Stops, waits for an event in progress and unsubscribes; no acknowledgement comes after
+    // it.
     if (m_pEvSink) m_pEvSink->Exit();
 }
 
 void CMorlecStation::StopOutbox() {
-    // Waits for a command in delivery; what still waits stays in the journal for the next
-    // run.
+    // Takes no new command, waits for the one in delivery; what still waits stays in the
+    // journal for the next run.
     m_Outbox.Stop();
+    m_Outbox.Join();
 }
 
 void CMorlecStation::ReleaseTavrix() {

@@ -36,11 +36,12 @@ SupervisionStep CSupervision::SuperviseConnection() {
     CPagerStatus& status = m_links.status;
     SupervisionStep step;
     std::string runtimeProject;
-    const bool runs = connection.GetRuntimeProject(runtimeProject);
+    CMN_ERROR queryError{};
+    const bool runs = connection.GetRuntimeProject(runtimeProject, &queryError);
     // A runtime that did not answer in time (it hangs) is neither running nor stopped: the
     // tick changes nothing and asks again a second later, so a hung runtime holds the window
     // for one short wait a tick and never passes for one that has ended.
-    if (!runs && connection.GetLastError().dwError1 == kOdkErrNoAnswer) {
+    if (!runs && queryError.dwError1 == kOdkErrNoAnswer) {
         step.answered = false;
         return step;
     }

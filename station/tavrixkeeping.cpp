@@ -67,7 +67,11 @@ void CTavrixKeeping::SendTavrixExit() {
 }
 
 void CTavrixKeeping::ReleaseTavrix() {
+    // The sink, which has exited before, goes only after the kept object: when the server
+    // went away the sink could not unsubscribe, and releasing the object is what ends its
+    // subscription then.
+    ComPtr<CTavrixEvSink> sink = std::move(m_links.sink);
     if (m_links.settings.Settings().m_bExitTavrixOnClose) SendTavrixExit();
     m_links.pager.tavrix.Set({});
-    m_links.sink.Reset();
+    sink.Reset();
 }

@@ -1,24 +1,20 @@
 #pragma once
 
 // The alarm handler interface: what the alarm link calls when WinCC reports something. The
-// link owns this interface; whoever forwards the alarms implements it. Every operation has a
-// default that does nothing.
-
-#include <string>
+// link owns this interface; whoever forwards the alarms implements it, every operation of it,
+// so that no handler drops an alarm by a missing override. The link's diagnostics lines go to
+// the diagnostics interface it is handed beside the handler.
 
 #include "wincc/winccalarm.h"
 
-class CWinCCAlarmHandler {
+class IWinCCAlarmHandler {
 public:
-    virtual ~CWinCCAlarmHandler() = default;
+    virtual ~IWinCCAlarmHandler() = default;
 
     // WinCC ended or the project was deactivated, after the link disconnected.
-    virtual void OnShutdown() {}
+    virtual void OnShutdown() = 0;
     // The three alarm events get a copy of the updated catalogue record; no lock is held.
-    virtual void OnAlarmNew(CWinCCAlarm /*alarm*/) {}
-    virtual void OnAlarmSigned(CWinCCAlarm /*alarm*/) {}
-    virtual void OnAlarmGone(CWinCCAlarm /*alarm*/) {}
-    // Asked before a diagnostics line that costs formatting work.
-    virtual bool IsDiagnosticsOn() { return false; }
-    virtual void WriteDiagnostics(const std::string& /*text*/) {}
+    virtual void OnAlarmNew(CWinCCAlarm alarm) = 0;
+    virtual void OnAlarmSigned(CWinCCAlarm alarm) = 0;
+    virtual void OnAlarmGone(CWinCCAlarm alarm) = 0;
 };

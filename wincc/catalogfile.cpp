@@ -177,7 +177,7 @@ void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
     ForEachCatalogLine(GetFileName(project), [this, keepTargets](CStringArray& fields) {
         int i = FindIndex(ReadNumber(fields[kFieldNumber]));
         if (i < 0) return;
-        CWinCCAlarm& alarm = m_alarms[static_cast<size_t>(i)];
+        Held& alarm = m_alarms[static_cast<size_t>(i)];
         alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
         if (keepTargets) alarm.m_strTarget = std::move(fields[kFieldTarget]);
         alarm.m_strSendText = std::move(fields[kFieldSendText]);

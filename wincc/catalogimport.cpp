@@ -15,7 +15,6 @@ bool CWinCCInterface::GetClassList() {
     if (project != 0) {
         CMN_ERROR error{};
         BOOL result = MSCSEnumClass(project, &CWinCCInterface::csEnumClasses_CB, this, &error);
-        m_Connection.SetError(error);
         if (result == FALSE) {
             DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumClass(), %s\n",
                      error.dwError1, OdkErrorText(error).c_str());
@@ -50,7 +49,6 @@ bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
     if (project != 0) {
         CMN_ERROR error{};
         BOOL result = MSCSEnumMessage(project, &CWinCCInterface::csEnumMessages_CB, this, &error);
-        m_Connection.SetError(error);
         if (result == FALSE) {
             DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumMessage(), %s\n",
                      error.dwError1, OdkErrorText(error).c_str());

@@ -46,7 +46,7 @@ const char* NameOf(const NamedValue (&table)[N], DWORD value) {
 
 void CWinCCNotifications::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems) {
     if (dwNotifyCode == kOdkNotifyShutdown) {
-        m_handler.WriteDiagnostics("Morlec: CWinCCInterface::MsgNotification: Shutdown\n");
+        m_diagnostics.WriteDiagnostics("Morlec: CWinCCInterface::MsgNotification: Shutdown\n");
         m_connection.Disconnect();
         m_handler.OnShutdown();
         return;
@@ -75,9 +75,9 @@ void CWinCCNotifications::HandleNotifyItem(const char* codeName, WORD group,
     const DWORD state = ReadLe<uint32_t>(item, kOdkItemOffState);
     const auto number = static_cast<int32_t>(ReadLe<uint32_t>(item, kOdkItemOffNumber));
 
-    if (m_handler.IsDiagnosticsOn()) {
+    if (m_diagnostics.IsDiagnosticsOn()) {
         const char* stateName = NameOf(kStateNames, state & 0xFFFF);
-        m_handler.WriteDiagnostics(
+        m_diagnostics.WriteDiagnostics(
             UtilsFormatText("Morlec: CWinCCInterface::MsgNotification: %s %d: Status %d:%s\n",
                             codeName, number, static_cast<int>(state), stateName ? stateName : ""));
     }
@@ -88,13 +88,13 @@ void CWinCCNotifications::HandleNotifyItem(const char* codeName, WORD group,
     CWinCCAlarm copy;
     switch (m_catalogue.ApplyState(number, state, group, copy)) {
         case CWinCCCatalogue::Update::kUnknown:
-            m_handler.WriteDiagnostics(
+            m_diagnostics.WriteDiagnostics(
                 "Morlec: Meldung nicht konfiguriert - Neuer Import notwendig!\n");
             return;
         case CWinCCCatalogue::Update::kOtherGroup:
             return;
         case CWinCCCatalogue::Update::kNoChange:
-            m_handler.WriteDiagnostics(
+            m_diagnostics.WriteDiagnostics(
                 "CWinCCInterface::MsgNotification: Keine Status\xe4nderung - Ereignis wird "
                 "ignoriert\n");
             return;
@@ -116,7 +116,7 @@ void CWinCCNotifications::HandleNotifyItem(const char* codeName, WORD group,
             m_handler.OnAlarmSigned(std::move(copy));
             break;
         default:
-            m_handler.WriteDiagnostics(UtilsFormatText(
+            m_diagnostics.WriteDiagnostics(UtilsFormatText(
                 "CWinCCInterface::MsgNotification: Ung\xfcltiger Status %d f\xfcr Meldung #%d\n",
                 static_cast<int>(state), number));
             break;

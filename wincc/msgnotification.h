@@ -4,6 +4,7 @@
 // message becomes one call of the alarm handler with a copy of the updated record; a
 // shutdown disconnects and tells the handler. Runs on the client's callback thread.
 
+#include "lib/utils/diagnostics.h"
 #include "platform/odk/odk.h"
 #include "wincc/alarmhandler.h"
 #include "wincc/wincccatalogue.h"
@@ -11,10 +12,13 @@
 
 class CWinCCNotifications {
 public:
-    // All three must outlive the decoder.
+    // All four must outlive the decoder.
     CWinCCNotifications(CWinCCCatalogue& catalogue, CWinCCConnection& connection,
-                        CWinCCAlarmHandler& handler)
-        : m_catalogue(catalogue), m_connection(connection), m_handler(handler) {}
+                        IWinCCAlarmHandler& handler, IDiagnostics& diagnostics)
+        : m_catalogue(catalogue),
+          m_connection(connection),
+          m_handler(handler),
+          m_diagnostics(diagnostics) {}
 
     CWinCCNotifications(const CWinCCNotifications&) = delete;
     CWinCCNotifications& operator=(const CWinCCNotifications&) = delete;
@@ -27,5 +31,6 @@ private:
 
     CWinCCCatalogue& m_catalogue;
     CWinCCConnection& m_connection;
-    CWinCCAlarmHandler& m_handler;
+    IWinCCAlarmHandler& m_handler;
+    IDiagnostics& m_diagnostics;
 };

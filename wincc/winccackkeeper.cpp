@@ -7,9 +7,36 @@
 #include "lib/utils/utils.h"
 #include "platform/clock/tickcount.h"
 
+namespace {
+
+// How long an acknowledgement was kept, as its line says it: in whole minutes where it is
+// (the ten minutes a station keeps one), else in milliseconds.
+std::string KeptTimeText(uint32_t ms) {
+    constexpr uint32_t kMinute = 60 * 1000;
+    if (ms % kMinute == 0) return UtilsFormatText("%u Minuten", ms / kMinute);
+    return UtilsFormatText("%u ms", ms);
+}
+
+}  // namespace
+
+CWinCCAckKeeper::~CWinCCAckKeeper() {
+    Stop();
+    Join();
+}
+
+void CWinCCAckKeeper::Stop() {
+    m_gate.Stop();
+}
+
+void CWinCCAckKeeper::Join() {
+    m_gate.Join();
+}
+
 bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
     std::string reason;
-    const WinCCAckResult result = m_target.TryAcknowledge(number, &reason);
+    const WinCCAckResult result = m_link.TryAcknowledge(number, &reason);
     std::string line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -25,6 +52,8 @@ bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
 }
 
 void CWinCCAckKeeper::AcknowledgeOnceActive(int32_t number) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     std::string line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -56,6 +85,8 @@ void CWinCCAckKeeper::KeepLocked(const Kept& kept, std::string* line) {
 }
 
 void CWinCCAckKeeper::Supervise(bool connected, bool active) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return;
     std::deque<Kept> due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -68,11 +99,11 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
     bool down = !connected;
     for (const Kept& kept : due) {
         // The tick count wraps; the difference does not.
-        if (now - kept.since > kKeepFor) {
-            lines.push_back(
-                UtilsFormatText("Morlec: Quittierung von Meldung #%ld nach 10 "
-                                "Minuten ohne Verbindung zu WinCC verworfen\n",
-                                static_cast<long>(kept.number)));
+        if (now - kept.since > m_keepFor) {
+            lines.push_back(UtilsFormatText(
+                "Morlec: Quittierung von Meldung #%ld nach %s ohne Verbindung zu WinCC "
+                "verworfen\n",
+                static_cast<long>(kept.number), KeptTimeText(m_keepFor).c_str()));
             continue;
         }
         if (down) {
@@ -88,7 +119,7 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
             continue;
         }
         std::string reason;
-        switch (m_target.TryAcknowledge(kept.number, &reason)) {
+        switch (m_link.TryAcknowledge(kept.number, &reason)) {
             case WinCCAckResult::kAcknowledged:
                 lines.push_back(
                     UtilsFormatText("Morlec: Vorgemerkte Quittierung von Meldung #%ld an WinCC \xFC"

@@ -7,7 +7,8 @@
 //
 // Threads: AcknowledgeInWinCC on any thread (the Tavrix event threads), Supervise on the
 // window thread. The kept list is guarded by one lock, which is never held while WinCC is
-// asked.
+// asked. Once Stop has begun every call is refused: an acknowledgement is neither asked nor
+// kept, and Supervise does nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +16,23 @@
 #include <mutex>
 #include <string>
 
-#include "wincc/alarmhandler.h"
+#include "lib/utils/diagnostics.h"
+#include "lib/utils/stopgate.h"
 #include "wincc/winccacknowledge.h"
 
-class CWinCCAckKeeper : public CWinCCAcknowledge {
+class CWinCCAckKeeper : public IWinCCAcknowledger {
 public:
-    // How long an acknowledgement is kept, from its first failure, in milliseconds.
+    // How long an acknowledgement is kept by default, from its first failure, in milliseconds.
     static constexpr uint32_t kKeepFor = 10 * 60 * 1000;
     // How many are kept at most; one more is dropped with a diagnostics line.
     static constexpr size_t kMaxKept = 10000;
 
-    // Target and diagnostics must outlive the keeper.
-    CWinCCAckKeeper(CWinCCAckTarget& target, CWinCCAlarmHandler& diagnostics)
-        : m_target(target), m_diagnostics(diagnostics) {}
+    // Link and diagnostics must outlive the keeper; keepForMs is how long an acknowledgement
+    // is asked again before it is dropped.
+    CWinCCAckKeeper(IWinCCAckLink& link, IDiagnostics& diagnostics, uint32_t keepForMs = kKeepFor)
+        : m_link(link), m_diagnostics(diagnostics), m_keepFor(keepForMs) {}
+    // Stops and joins.
+    ~CWinCCAckKeeper() override;
 
     CWinCCAckKeeper(const CWinCCAckKeeper&) = delete;
     CWinCCAckKeeper& operator=(const CWinCCAckKeeper&) = delete;
@@ -38,7 +43,7 @@ public:
     // Keeps it without asking WinCC until the station is connected and known active.
     void AcknowledgeOnceActive(int32_t number) override;
 
-    // One supervision tick: drops what was kept for longer than kKeepFor, each with a line;
+    // One supervision tick: drops what was kept for longer than keepForMs, each with a line;
     // while connected asks WinCC again for the rest, oldest first, until the link is found
     // down again. One kept while the station's state was unknown goes only when active is
     // set, and is dropped with a line when the connected station is not active.
@@ -46,6 +51,11 @@ public:
 
     // How many acknowledgements wait.
     size_t KeptCount() const;
+
+    // No call is taken any more; what is kept stays unasked.
+    void Stop();
+    // Returns once no call that came before Stop is still asking the link (but the caller's).
+    void Join();
 
 private:
     struct Kept {
@@ -57,8 +67,10 @@ private:
     void KeepLocked(const Kept& kept, std::string* line);
     void Write(const std::string& line);
 
-    CWinCCAckTarget& m_target;
-    CWinCCAlarmHandler& m_diagnostics;
+    IWinCCAckLink& m_link;
+    IDiagnostics& m_diagnostics;
+    const uint32_t m_keepFor;
+    CStopGate m_gate;
     mutable std::mutex m_mutex;
     std::deque<Kept> m_kept;  // oldest first, each number once; guarded by m_mutex
 };

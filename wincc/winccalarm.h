@@ -10,7 +10,8 @@
 class CWinCCAlarm {
 private:
     // The message number, the catalogue's key. It is given when the record is made (Load,
-    // SetNumber) and stays while an array holds the record, which finds it by that number.
+    // SetNumber); an array that holds the record finds it by that number and gives no way to
+    // change it (CWinCCAlarmArray::Held).
     int32_t m_nNumber = 0;
 
 public:
@@ -20,8 +21,7 @@ public:
     void Load(const void* record, uint16_t mask, int targetBlock, bool flag);
 
     int32_t GetNumber() const { return m_nNumber; }
-    // Gives a record being made its number, before it is added to an array: the array's
-    // look-up by number does not follow a record it holds to a new number.
+    // Gives a record being made its number, before it is added to an array.
     void SetNumber(int32_t number) { m_nNumber = number; }
 
     uint16_t m_wClass = 0;

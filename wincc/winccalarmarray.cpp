@@ -6,6 +6,15 @@ CWinCCAlarmArray::CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept {
     *this = std::move(other);
 }
 
+CWinCCAlarmArray& CWinCCAlarmArray::operator=(const CWinCCAlarmArray& other) {
+    if (this == &other) return *this;
+    // Held records are never assigned in place; the copy is made aside and taken over.
+    CWinCCAlarmArray copy(other);
+    m_alarms.swap(copy.m_alarms);
+    m_index.swap(copy.m_index);
+    return *this;
+}
+
 CWinCCAlarmArray& CWinCCAlarmArray::operator=(CWinCCAlarmArray&& other) noexcept {
     if (this == &other) return *this;
     // The records keep their place in memory, so the index moves along unchanged.
@@ -23,7 +32,7 @@ bool CWinCCAlarmArray::IsEmpty() const {
     return m_alarms.empty();
 }
 
-CWinCCAlarm& CWinCCAlarmArray::operator[](int i) {
+CWinCCAlarmArray::Held& CWinCCAlarmArray::operator[](int i) {
     return m_alarms[static_cast<size_t>(i)];
 }
 
@@ -38,7 +47,7 @@ int CWinCCAlarmArray::Add(const CWinCCAlarm& alarm) {
 int CWinCCAlarmArray::AddMoved(CWinCCAlarm&& alarm) {
     const int i = static_cast<int>(m_alarms.size());
     const int32_t number = alarm.GetNumber();
-    m_alarms.push_back(std::move(alarm));
+    m_alarms.emplace_back(std::move(alarm));
     // An earlier record with the same number keeps its place in the index.
     m_index.try_emplace(number, i);
     return i;
@@ -49,7 +58,7 @@ void CWinCCAlarmArray::RemoveAll() {
     m_index.clear();
 }
 
-CWinCCAlarm* CWinCCAlarmArray::Find(int32_t number) {
+CWinCCAlarmArray::Held* CWinCCAlarmArray::Find(int32_t number) {
     const int i = FindIndex(number);
     return i < 0 ? nullptr : &m_alarms[static_cast<size_t>(i)];
 }

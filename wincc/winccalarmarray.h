@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "wincc/winccalarm.h"
@@ -18,10 +19,28 @@ inline constexpr uint64_t kCatalogueMaxSize = 64 * 1024 * 1024;
 // Takes no lock: its owner serialises every change; a const look-up changes nothing.
 class CWinCCAlarmArray {
 public:
+    // A record as the array holds it: every field may be changed through it but the number,
+    // which the array finds it by and which was given when the record was made. It cannot be
+    // renumbered, loaded again or assigned another record in place; a copy of it is a plain
+    // record again.
+    class Held : public CWinCCAlarm {
+    public:
+        explicit Held(CWinCCAlarm&& alarm) : CWinCCAlarm(std::move(alarm)) {}
+        Held(const Held&) = default;
+        Held(Held&&) = default;
+        Held& operator=(const Held&) = delete;
+        Held& operator=(Held&&) = delete;
+        ~Held() = default;
+
+    private:
+        using CWinCCAlarm::Load;
+        using CWinCCAlarm::SetNumber;
+    };
+
     CWinCCAlarmArray() = default;
     CWinCCAlarmArray(const CWinCCAlarmArray& other) = default;
     // Assigning an array to itself leaves it unchanged.
-    CWinCCAlarmArray& operator=(const CWinCCAlarmArray& other) = default;
+    CWinCCAlarmArray& operator=(const CWinCCAlarmArray& other);
     // Moving takes the records without copying them and leaves the source empty.
     CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept;
     CWinCCAlarmArray& operator=(CWinCCAlarmArray&& other) noexcept;
@@ -29,16 +48,16 @@ public:
 
     int GetSize() const;
     bool IsEmpty() const;
-    CWinCCAlarm& operator[](int i);
+    Held& operator[](int i);
     const CWinCCAlarm& operator[](int i) const;
     int Add(const CWinCCAlarm& alarm);  // returns the new element's index
     void RemoveAll();
 
-    // The first record with that number, or nullptr; constant time on average. A caller
-    // may change any field of a held record through a reference or pointer but its number,
-    // which the index keeps from the record's adding. The pointer stays valid only until
-    // the array is emptied, refilled, assigned or added to (adding may move every record).
-    CWinCCAlarm* Find(int32_t number);
+    // The first record with that number in array order, or nullptr; constant time on
+    // average. A caller may change any field of a held record through it but its number. The
+    // pointer stays valid only until the array is emptied, refilled, assigned or added to
+    // (adding may move every record).
+    Held* Find(int32_t number);
     const CWinCCAlarm* Find(int32_t number) const;
 
     // The catalogue file of a project: the program's folder, the project's file title,
@@ -70,7 +89,7 @@ private:
     int AddMoved(CWinCCAlarm&& alarm);
     int FindIndex(int32_t number) const;
 
-    std::vector<CWinCCAlarm> m_alarms;
+    std::vector<Held> m_alarms;
     // number -> index of the first record with that number, kept up to date by every
     // operation that adds or removes records.
     std::unordered_map<int32_t, int> m_index;

@@ -23,8 +23,8 @@ void CarryLiveState(const CWinCCAlarmArray& live, CWinCCAlarmArray& target) {
 
 CWinCCCatalogue::Update CWinCCCatalogue::ApplyState(int32_t number, uint32_t state, uint16_t group,
                                                     CWinCCAlarm& copy) {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
-    CWinCCAlarm* record = m_Alarms.Find(number);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CWinCCAlarmArray::Held* record = m_Alarms.Find(number);
     if (!record) return Update::kUnknown;
     // The first processed notification fixes whether the message follows live message
     // notifications or archive notifications.
@@ -37,27 +37,27 @@ CWinCCCatalogue::Update CWinCCCatalogue::ApplyState(int32_t number, uint32_t sta
 }
 
 bool CWinCCCatalogue::MarkAcknowledged(int32_t number) {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
-    CWinCCAlarm* record = m_Alarms.Find(number);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CWinCCAlarmArray::Held* record = m_Alarms.Find(number);
     if (!record) return false;
     record->m_dwState = kMsgStateQuit;
     return true;
 }
 
 bool CWinCCCatalogue::Contains(int32_t number) const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_Alarms.Find(number) != nullptr;
 }
 
 void CWinCCCatalogue::StoreAlarms(const CWinCCAlarmArray& alarms) {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_Alarms = alarms;
     ++m_nGeneration;
 }
 
 CWinCCAlarmArray CWinCCCatalogue::ExchangeAlarms(CWinCCAlarmArray&& alarms) {
     CWinCCAlarmArray replaced = std::move(alarms);
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::swap(m_Alarms, replaced);
     ++m_nGeneration;
     return replaced;
@@ -73,7 +73,7 @@ void CWinCCCatalogue::LoadCatalogue(const std::string& project) {
 void CWinCCCatalogue::MergeCatalogue(const std::string& project, bool keepTargets) {
     CWinCCAlarmArray merged = GetAlarmsCopy();
     merged.MergeFile(project, keepTargets);
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     CarryLiveState(m_Alarms, merged);
     m_Alarms = merged;
     ++m_nGeneration;
@@ -85,49 +85,49 @@ bool CWinCCCatalogue::SaveCatalogue(const std::string& project, std::string* rea
 }
 
 CWinCCAlarmArray CWinCCCatalogue::GetAlarmsCopy() const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_Alarms;
 }
 
 void CWinCCCatalogue::SetAlarms(const CWinCCAlarmArray& alarms) {
     CWinCCAlarmArray handed = alarms;
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     CarryLiveState(m_Alarms, handed);
     m_Alarms = handed;
     ++m_nGeneration;
 }
 
 CWinCCClassArray CWinCCCatalogue::GetClassesCopy() const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_Classes;
 }
 
 void CWinCCCatalogue::StoreClasses(const CWinCCClassArray& classes) {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_Classes = classes;
 }
 
 uint64_t CWinCCCatalogue::GetGeneration() const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_nGeneration;
 }
 
 bool CWinCCCatalogue::IsCatalogueEmpty() const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_Alarms.IsEmpty();
 }
 
 int CWinCCCatalogue::GetAlarmCount() const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_Alarms.GetSize();
 }
 
 void CWinCCCatalogue::SetValueField(const std::string& valueField) {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_strValueField = valueField;
 }
 
 std::string CWinCCCatalogue::GetValueField() const {
-    std::lock_guard<std::mutex> lock(m_csCatalog);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_strValueField;
 }

@@ -69,7 +69,7 @@ public:
     static void ReplaceValueSpans(std::string& text, const std::string& valueField);
 
 private:
-    mutable std::mutex m_csCatalog;
+    mutable std::mutex m_mutex;
     std::string m_strValueField;
     CWinCCClassArray m_Classes;
     CWinCCAlarmArray m_Alarms;

@@ -19,42 +19,37 @@ Proc DmProc(unsigned ordinal) {
 
 }  // namespace
 
-CWinCCConnection::CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify,
+CWinCCConnection::CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics,
+                                   CStopGate& gate, MSG_SERVICE_NOTIFY_PROC notify,
                                    void* notifyUser)
-    : m_handler(handler), m_notify(notify), m_notifyUser(notifyUser) {}
-
-void CWinCCConnection::SetError(const CMN_ERROR& error) {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    m_Error = error;
-}
+    : m_handler(handler),
+      m_diagnostics(diagnostics),
+      m_gate(gate),
+      m_notify(notify),
+      m_notifyUser(notifyUser) {}
 
 DWORD CWinCCConnection::GetServiceId() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_dwService;
 }
 
 DWORD CWinCCConnection::GetProjectHandle() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_dwProject;
 }
 
-CMN_ERROR CWinCCConnection::GetLastError() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
-    return m_Error;
-}
-
 std::string CWinCCConnection::GetVersionText() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_strVersion;
 }
 
 bool CWinCCConnection::HasMsgPriority() const {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_bMsgPriority;
 }
 
 void CWinCCConnection::SetMsgPriority(bool available) {
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_bMsgPriority = available;
 }
 
@@ -72,7 +67,7 @@ void CWinCCConnection::LearnRuntimeInfo(bool withProject) {
         if (withProject) SetMsgPriority(false);
         return;
     }
-    std::lock_guard<std::mutex> lock(m_csConnection);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_strVersion.assign(version, strnlen(version, sizeof(version)));
     if (withProject) m_bMsgPriority = (flags & kOdkProjectMsgPriority) != 0;
 }
@@ -102,24 +97,28 @@ bool CWinCCConnection::IsProjectOpen() const {
 
 // ---- Data-manager connection -----------------------------------------------------------
 
-bool CWinCCConnection::dmConnect() {
+bool CWinCCConnection::dmConnect(CMN_ERROR* callError) {
+    // A stopping link registers no new callback with the data manager.
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
     CMN_ERROR error{};
     auto isConnected = DmProc<DM_IS_CONNECTED_PROC>(kDmOrdIsConnected);
     BOOL connected = isConnected ? isConnected(&error) : FALSE;
-    SetError(error);
+    if (callError) *callError = error;
     if (connected == 1) return true;
 
     DevTrace("Verbinde mit WinCC\n");
     error = CMN_ERROR{};
     BOOL result = DMConnect("Morlec", &CWinCCConnection::dmConnect_CB, this, &error);
-    SetError(error);
+    if (callError) *callError = error;
     if (result == 1) {
         // A new connection may reach another runtime than the last one.
         LearnRuntimeInfo(false);
         return true;
     }
-    m_handler.WriteDiagnostics(UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n",
-                                               error.dwError1, OdkErrorText(error).c_str()));
+    m_diagnostics.WriteDiagnostics(
+        UtilsFormatText("CWinCCInterface::dmConnect(): DMConnect:%08X %s\n", error.dwError1,
+                        OdkErrorText(error).c_str()));
     return false;
 }
 
@@ -128,8 +127,10 @@ BOOL CWinCCConnection::dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode,
     DevTrace("CWinCCInterface::dmConnect_CB(): notification class %04X, code %04X, %d items\n",
              dwNotifyClass, dwNotifyCode, static_cast<int>(dwItems));
     auto* connection = static_cast<CWinCCConnection*>(lpvUser);
-    if (connection && dwNotifyCode == kOdkDmNotifyDeactivate) {
-        connection->m_handler.WriteDiagnostics(
+    if (!connection) return TRUE;
+    CStopGate::Pass pass(connection->m_gate);
+    if (pass && dwNotifyCode == kOdkDmNotifyDeactivate) {
+        connection->m_diagnostics.WriteDiagnostics(
             "Morlec: CWinCCInterface::DMConnect notification: project gets deactivated\n");
         connection->Disconnect();
         connection->m_handler.OnShutdown();
@@ -137,13 +138,13 @@ BOOL CWinCCConnection::dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode,
     return TRUE;
 }
 
-bool CWinCCConnection::GetRuntimeProject(std::string& path) {
-    if (!dmConnect()) return false;
+bool CWinCCConnection::GetRuntimeProject(std::string& path, CMN_ERROR* callError) {
+    if (!dmConnect(callError)) return false;
     CMN_ERROR error{};
     char buffer[260] = {};
     auto query = DmProc<DM_RUNTIME_PROJECT_PROC>(kDmOrdRuntimeProject);
     BOOL result = query ? query(buffer, sizeof(buffer), &error) : FALSE;
-    SetError(error);
+    if (callError) *callError = error;
     // The record decides: a query that answers 1 with error code 4 has no running project.
     if (result != 1 || error.dwError1 == 4) return false;
     path.assign(buffer, strnlen(buffer, sizeof(buffer)));
@@ -152,9 +153,9 @@ bool CWinCCConnection::GetRuntimeProject(std::string& path) {
 
 // ---- Message configuration -----------------------------------------------------------
 
-bool CWinCCConnection::OpenProject(const std::string& path) {
+bool CWinCCConnection::OpenProject(const std::string& path, CMN_ERROR* callError) {
     // A project whose configuration cannot be opened offers no priorities.
-    if (!dmConnect()) {
+    if (!dmConnect(callError)) {
         SetMsgPriority(false);
         return false;
     }
@@ -165,11 +166,11 @@ bool CWinCCConnection::OpenProject(const std::string& path) {
     CMN_ERROR error{};
     BOOL result = MSCSOpenProject(&handle, path.c_str(), &error);
     {
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_dwProject = handle;
-        m_Error = error;
     }
-    m_handler.WriteDiagnostics(
+    if (callError) *callError = error;
+    m_diagnostics.WriteDiagnostics(
         UtilsFormatText("CWinCCInterface::OpenProject(%s): MSCSOpenProject:%08X %s\n", path.c_str(),
                         error.dwError1, OdkErrorText(error).c_str()));
     if (result == TRUE) {
@@ -183,17 +184,16 @@ bool CWinCCConnection::OpenProject(const std::string& path) {
 void CWinCCConnection::CloseProject() {
     DWORD handle = GetProjectHandle();
     if (handle == 0) return;
-    m_handler.WriteDiagnostics("CWinCCInterface::CloseProject()\n");
+    m_diagnostics.WriteDiagnostics("CWinCCInterface::CloseProject()\n");
     CMN_ERROR error{};
     BOOL result = MSCSCloseProject(&handle, &error);
-    SetError(error);
     if (result == TRUE) {
-        m_handler.WriteDiagnostics(
+        m_diagnostics.WriteDiagnostics(
             "CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n");
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_dwProject = 0;
     } else {
-        m_handler.WriteDiagnostics(UtilsFormatText(
+        m_diagnostics.WriteDiagnostics(UtilsFormatText(
             "CWinCCInterface::CloseProject(): Fehler %08X von MSCSCloseProject(): %s\n",
             error.dwError1, OdkErrorText(error).c_str()));
     }
@@ -201,8 +201,10 @@ void CWinCCConnection::CloseProject() {
 
 // ---- Message service -------------------------------------------------------------------
 
-bool CWinCCConnection::Connect(const char* serverName) {
-    m_handler.WriteDiagnostics("CWinCCInterface::Connect()\n");
+bool CWinCCConnection::Connect(const char* serverName, CMN_ERROR* callError) {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
+    m_diagnostics.WriteDiagnostics("CWinCCInterface::Connect()\n");
     if (GetServiceId() != 0) Disconnect();
 
     CMN_ERROR error{};
@@ -215,54 +217,54 @@ bool CWinCCConnection::Connect(const char* serverName) {
     }
     {
         // The id stays even when the start reported an error, so the next Connect stops it.
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_dwService = service;
-        m_Error = error;
     }
+    if (callError) *callError = error;
 
-    m_handler.WriteDiagnostics(
+    m_diagnostics.WriteDiagnostics(
         UtilsFormatText(local ? "CWinCCInterface::Connect(): MSRTStartMsgService:%08X"
                               : "CWinCCInterface::Connect(): MSRTStartMsgServiceMC:%08X",
                         error.dwError1));
     const std::string text = OdkErrorText(error);
-    if (!text.empty()) m_handler.WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
+    if (!text.empty()) m_diagnostics.WriteDiagnostics(UtilsFormatText(" %s -", text.c_str()));
     if (error.dwError1 != 0 || service == 0) {
-        m_handler.WriteDiagnostics(" keine Verbindung\n");
+        m_diagnostics.WriteDiagnostics(" keine Verbindung\n");
         return false;
     }
-    m_handler.WriteDiagnostics(UtilsFormatText(" OK(%08X)\n", service));
+    m_diagnostics.WriteDiagnostics(UtilsFormatText(" OK(%08X)\n", service));
     LearnRuntimeInfo(true);
     return true;
 }
 
 void CWinCCConnection::Disconnect() {
-    m_handler.WriteDiagnostics("CWinCCInterface::Disconnect()\n");
+    m_diagnostics.WriteDiagnostics("CWinCCInterface::Disconnect()\n");
 
     // The id is taken out under the lock, so of two threads disconnecting at once only
     // one stops the service; the stop itself runs without the lock, because the client
     // may wait for a notification in progress that calls Disconnect itself.
     DWORD service = 0;
     {
-        std::lock_guard<std::mutex> lock(m_csConnection);
+        std::lock_guard<std::mutex> lock(m_mutex);
         service = m_dwService;
         m_dwService = 0;
     }
     if (service != 0) {
         CMN_ERROR error{};
         BOOL result = MSRTStopMsgService(service, &error);
-        SetError(error);
         if (result == FALSE) {
-            m_handler.WriteDiagnostics(UtilsFormatText(
+            m_diagnostics.WriteDiagnostics(UtilsFormatText(
                 "CWinCCInterface::Disconnect(): Fehler %08X von MSRTStopMsgService(): %s\n",
                 error.dwError1, OdkErrorText(error).c_str()));
         }
-        m_handler.WriteDiagnostics("CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n");
+        m_diagnostics.WriteDiagnostics(
+            "CWinCCInterface::Disconnect(): Meldungsempfang beendet !\n");
     }
 
     CMN_ERROR error{};
     if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(&error);
-    SetError(error);
-    m_handler.WriteDiagnostics("CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
+    m_diagnostics.WriteDiagnostics(
+        "CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
 }
 
 int32_t CWinCCConnection::GetRedundancyState() {
@@ -280,7 +282,7 @@ int32_t CWinCCConnection::GetRedundancyState() {
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
     int32_t state = 0;
     if (!OdkVariantToInt32(variant, &state)) {
-        m_handler.WriteDiagnostics(UtilsFormatText(
+        m_diagnostics.WriteDiagnostics(UtilsFormatText(
             "CWinCCInterface::GetRedundancyState(): Wert von @RedundantServerState ist keine "
             "Zahl (Typ %u)\n",
             static_cast<unsigned>(variant.vt)));
@@ -294,7 +296,6 @@ bool CWinCCConnection::ResetMsg(int32_t number, CMN_ERROR* callError) {
     if (service == 0) return false;
     CMN_ERROR error{};
     MSRTResetMsg(service, static_cast<DWORD>(number), &error);
-    SetError(error);
     if (callError) *callError = error;
     return error.dwError1 == 0;
 }

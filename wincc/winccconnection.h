@@ -14,37 +14,46 @@
 #include <mutex>
 #include <string>
 
+#include "lib/utils/diagnostics.h"
+#include "lib/utils/stopgate.h"
 #include "platform/odk/odk.h"
 #include "wincc/alarmhandler.h"
 
 class CWinCCConnection {
 public:
-    // The handler receives the diagnostics lines and the shutdown of a deactivated project.
-    // Both must outlive the connection.
-    CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
+    // The handler receives the shutdown of a deactivated project, diagnostics the lines. Once
+    // the link's gate is stopped no data-manager callback passes, and dmConnect and Connect
+    // (with the operations that connect first) return false without a call, so nothing new is
+    // registered with the client. All must outlive the connection.
+    CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics, CStopGate& gate,
+                     MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
 
     CWinCCConnection(const CWinCCConnection&) = delete;
     CWinCCConnection& operator=(const CWinCCConnection&) = delete;
 
     // ---- Data-manager connection -------------------------------------------------------
 
-    bool dmConnect();
+    // The error record of the call that decided goes to *error (may be null), here and in the
+    // operations below that take one.
+    bool dmConnect(CMN_ERROR* error = nullptr);
     static BOOL dmConnect_CB(DWORD dwNotifyClass, DWORD dwNotifyCode, const void* lpvData,
                              DWORD dwItems, void* lpvUser);
     // True when a project runs; path receives its project file path.
-    bool GetRuntimeProject(std::string& path);
+    bool GetRuntimeProject(std::string& path, CMN_ERROR* error = nullptr);
 
     // ---- Message configuration ---------------------------------------------------------
 
-    bool OpenProject(const std::string& path);
+    bool OpenProject(const std::string& path, CMN_ERROR* error = nullptr);
     void CloseProject();
     bool IsProjectOpen() const;
 
     // ---- Message service ---------------------------------------------------------------
 
     // An empty or absent server name starts the local service, any other the remote one.
-    bool Connect(const char* serverName);
-    bool Connect(const std::string& serverName) { return Connect(serverName.c_str()); }
+    bool Connect(const char* serverName, CMN_ERROR* error = nullptr);
+    bool Connect(const std::string& serverName, CMN_ERROR* error = nullptr) {
+        return Connect(serverName.c_str(), error);
+    }
     // Stops the message service and drops the data-manager connection; safe on any thread,
     // also from inside a notification.
     void Disconnect();
@@ -54,7 +63,7 @@ public:
     int32_t GetRedundancyState();
     // Asks WinCC to acknowledge the message; true when WinCC reported no error. False
     // without asking while no message service runs. The call's own error record goes to
-    // *error (may be null), as another thread may change the last error meanwhile.
+    // *error (may be null).
     bool ResetMsg(int32_t number, CMN_ERROR* error = nullptr);
 
     // What the runtime reported of itself and of the project last connected or opened: its
@@ -69,8 +78,6 @@ public:
     // Locked copies of the connection state for other threads.
     DWORD GetServiceId() const;
     DWORD GetProjectHandle() const;
-    CMN_ERROR GetLastError() const;
-    void SetError(const CMN_ERROR& error);
 
 private:
     // Asks the runtime for its version text and, with withProject, for the running project's
@@ -80,16 +87,17 @@ private:
     void LearnProjectFlags(DWORD handle);
     void SetMsgPriority(bool available);
 
-    CWinCCAlarmHandler& m_handler;
+    IWinCCAlarmHandler& m_handler;
+    IDiagnostics& m_diagnostics;
+    CStopGate& m_gate;
     const MSG_SERVICE_NOTIFY_PROC m_notify;
     void* const m_notifyUser;
 
-    mutable std::mutex m_csConnection;
-    // Service id, configuration handle, the error record of the last call, and what the
-    // runtime reported of itself: read and written only under m_csConnection.
+    mutable std::mutex m_mutex;
+    // Service id, configuration handle and what the runtime reported of itself: read and
+    // written only under m_mutex. No error record is kept: each call hands its own back.
     DWORD m_dwService = 0;
     DWORD m_dwProject = 0;
-    CMN_ERROR m_Error{};
     std::string m_strVersion;
     bool m_bMsgPriority = false;
 };

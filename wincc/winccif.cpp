@@ -7,12 +7,22 @@
 #include "platform/odk/odkbackend.h"
 #include "platform/odk/odkrecords.h"
 
-CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
-    : m_handler(handler),
-      m_Connection(handler, &CWinCCInterface::MsgNotification, this),
-      m_Notifications(m_Catalogue, m_Connection, handler) {}
+CWinCCInterface::CWinCCInterface(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics)
+    : m_diagnostics(diagnostics),
+      m_Connection(handler, diagnostics, m_gate, &CWinCCInterface::MsgNotification, this),
+      m_Notifications(m_Catalogue, m_Connection, handler, diagnostics) {}
 
 CWinCCInterface::~CWinCCInterface() {
+    Stop();
+    Join();
+}
+
+void CWinCCInterface::Stop() {
+    m_gate.Stop();
+}
+
+void CWinCCInterface::Join() {
+    m_gate.Join();
     // The owner has disconnected and closed before, as the orderly end does; what the client
     // still holds of this link and its connection (a registration, a queued notification, one
     // that runs) must not reach the parts below once they begin to go.
@@ -22,21 +32,28 @@ CWinCCInterface::~CWinCCInterface() {
 
 BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,
                                       void* lpvUser) {
-    if (auto* link = static_cast<CWinCCInterface*>(lpvUser)) {
-        link->m_Notifications.MsgNotification(dwNotifyCode, lpItems, dwItems);
-    }
+    auto* link = static_cast<CWinCCInterface*>(lpvUser);
+    if (!link) return TRUE;
+    CStopGate::Pass pass(link->m_gate);
+    if (pass) link->m_Notifications.MsgNotification(dwNotifyCode, lpItems, dwItems);
     return TRUE;
 }
 
 bool CWinCCInterface::ResetMsg(CWinCCAlarm& record) {
-    m_Connection.SetError(CMN_ERROR{});
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
     if (m_Connection.GetServiceId() == 0) return false;
     record.m_dwState = kMsgStateQuit;
     return m_Connection.ResetMsg(record.GetNumber());
 }
 
 bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found, CMN_ERROR* error) {
-    m_Connection.SetError(CMN_ERROR{});
+    CStopGate::Pass pass(m_gate);
+    if (!pass) {
+        // A stopping link is down: the record is left as it is and WinCC is not asked.
+        if (found) *found = m_Catalogue.Contains(number);
+        return false;
+    }
     const bool connected = m_Connection.GetServiceId() != 0;
     // The mark comes first, so WinCC's acknowledged notification that follows the request
     // is taken as no change. Without a service the record is left as it is.
@@ -47,12 +64,8 @@ bool CWinCCInterface::ResetMsgByNumber(int32_t number, bool* found, CMN_ERROR* e
     return m_Connection.ResetMsg(number, error);
 }
 
-bool CWinCCInterface::AcknowledgeInWinCC(int32_t number) {
-    bool found = false;
-    return ResetMsgByNumber(number, &found) && found;
-}
-
 WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reason) {
+    if (m_gate.IsStopped()) return WinCCAckResult::kLinkDown;
     bool found = false;
     CMN_ERROR error{};
     if (ResetMsgByNumber(number, &found, &error)) return WinCCAckResult::kAcknowledged;
@@ -76,9 +89,9 @@ bool CWinCCInterface::SaveCatalogue(const std::string& project) {
     std::string reason;
     std::vector<std::string> notes;
     const bool saved = m_Catalogue.SaveCatalogue(project, &reason, &notes);
-    for (const std::string& note : notes) m_handler.WriteDiagnostics(note);
+    for (const std::string& note : notes) m_diagnostics.WriteDiagnostics(note);
     if (saved) return true;
-    m_handler.WriteDiagnostics(UtilsFormatText(
+    m_diagnostics.WriteDiagnostics(UtilsFormatText(
         "Saving %s failed: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(), reason.c_str()));
     return false;
 }

@@ -9,10 +9,19 @@
 // the client's callback thread delivers the notifications, which may call Disconnect and
 // the handler; a third thread may acknowledge messages. Each part serialises its own state
 // and never holds its lock while it calls the SCADA client or the handler.
+//
+// Stopping: once Stop has begun the link takes no new work. A notification or data-manager
+// callback that comes then is dropped before it reaches the handler, an acknowledgement is
+// answered as if the link were down (kLinkDown, false) without asking WinCC, and neither the
+// data-manager connection nor a message service is made any more. Join returns once no call
+// that came before is still in the link and the client holds no callback of it any more. The
+// owner disconnects and closes the project before it stops the link.
 
 #include <cstdint>
 #include <string>
 
+#include "lib/utils/diagnostics.h"
+#include "lib/utils/stopgate.h"
 #include "platform/odk/odk.h"
 #include "wincc/alarmhandler.h"
 #include "wincc/msgnotification.h"
@@ -23,12 +32,12 @@
 #include "wincc/winccclass.h"
 #include "wincc/winccconnection.h"
 
-class CWinCCInterface : public CWinCCAcknowledge, public CWinCCAckTarget {
+class CWinCCInterface : public IWinCCAckLink {
 public:
-    // The handler must outlive the link.
-    explicit CWinCCInterface(CWinCCAlarmHandler& handler);
-    // Makes no call of the SCADA client's contract: the owner disconnects and closes first.
-    // Waits until no callback of the client uses the link any more and drops the rest.
+    // Handler and diagnostics must outlive the link.
+    CWinCCInterface(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics);
+    // Stops and joins. Makes no call of the SCADA client's contract: the owner disconnects
+    // and closes first.
     ~CWinCCInterface() override;
 
     CWinCCInterface(const CWinCCInterface&) = delete;
@@ -38,6 +47,14 @@ public:
     const CWinCCConnection& Connection() const { return m_Connection; }
     CWinCCCatalogue& Catalogue() { return m_Catalogue; }
     const CWinCCCatalogue& Catalogue() const { return m_Catalogue; }
+
+    // ---- Stopping --------------------------------------------------------------------------
+
+    // Takes no new work from now on; any thread, also from within a notification.
+    void Stop();
+    // Waits until no call and no callback of the client is in the link any more (but the
+    // caller's own), and drops the client's queued callbacks of it.
+    void Join();
 
     // The message service's callback; lpvUser is the link that Connect registered. Always
     // TRUE.
@@ -53,7 +70,6 @@ public:
     // Acknowledges the catalogue record with that number; found (may be null) tells
     // whether the catalogue holds it. True when WinCC reported no error.
     bool ResetMsgByNumber(int32_t number, bool* found, CMN_ERROR* error = nullptr);
-    bool AcknowledgeInWinCC(int32_t number) override;
     // ResetMsgByNumber, telling a link that is down (no message service, the runtime not
     // reached or no longer knowing the service) from WinCC's own refusal.
     WinCCAckResult TryAcknowledge(int32_t number, std::string* reason) override;
@@ -74,7 +90,9 @@ public:
     bool SaveCatalogue(const std::string& project);
 
 private:
-    CWinCCAlarmHandler& m_handler;
+    IDiagnostics& m_diagnostics;
+    // Every call from another thread passes it; made first, so the parts below may use it.
+    CStopGate m_gate;
     CWinCCCatalogue m_Catalogue;
     // The connection registers the link's callback with the message service; the decoder
     // is made after the connection, and the callback only runs once the link is whole.

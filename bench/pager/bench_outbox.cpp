@@ -17,7 +17,7 @@
 
 namespace {
 
-class Quiet : public CPagerDiagnostics {
+class Quiet : public IDiagnostics {
 public:
     bool IsDiagnosticsOn() override { return false; }
     void WriteDiagnostics(const std::string&) override {}

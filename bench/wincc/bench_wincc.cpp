@@ -27,9 +27,14 @@ const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
 
 // Empty handlers; counts the events so the socket benchmark can wait for them.
 // A handler that is its own link, as the station wires one to the other.
-class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
+class CountingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    CountingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    CountingLink()
+        : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
+                          static_cast<IDiagnostics&>(*this)) {}
+    void OnShutdown() override {}
+    bool IsDiagnosticsOn() override { return false; }
+    void WriteDiagnostics(const std::string&) override {}
     void OnAlarmNew(CWinCCAlarm) override { Count(); }
     void OnAlarmGone(CWinCCAlarm) override { Count(); }
     void OnAlarmSigned(CWinCCAlarm) override { Count(); }
@@ -68,9 +73,17 @@ void QuietTrace() {
     (void)quiet;
 }
 
-class EmptyLink : public CWinCCAlarmHandler, public CWinCCInterface {
+class EmptyLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    EmptyLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    EmptyLink()
+        : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
+                          static_cast<IDiagnostics&>(*this)) {}
+    void OnShutdown() override {}
+    void OnAlarmNew(CWinCCAlarm) override {}
+    void OnAlarmSigned(CWinCCAlarm) override {}
+    void OnAlarmGone(CWinCCAlarm) override {}
+    bool IsDiagnosticsOn() override { return false; }
+    void WriteDiagnostics(const std::string&) override {}
 };
 
 // MsgNotification called directly with batches of 500 items that alternate come and go

@@ -13,10 +13,12 @@
 #include "wincc/winccif.h"
 
 // A handler that is its own link, as the station wires one to the other.
-class RecordingLink : public CWinCCAlarmHandler, public CWinCCInterface {
+class RecordingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
     explicit RecordingLink(const OdkInProcess* backend = nullptr)
-        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)), m_backend(backend) {}
+        : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
+                          static_cast<IDiagnostics&>(*this)),
+          m_backend(backend) {}
 
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }

@@ -26,6 +26,7 @@ protected:
     }
     void TearDown() override {
         m_owner.Outbox().Stop();
+        m_owner.Outbox().Join();
         m_sink->Exit();
         PagerPlantTest::TearDown();
     }

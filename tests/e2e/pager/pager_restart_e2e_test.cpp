@@ -32,6 +32,7 @@ protected:
     }
     void TearDown() override {
         m_owner.Outbox().Stop();
+        m_owner.Outbox().Join();
         TavrixSetTimeout(kDefaultTimeoutMs);
         if (m_sink) m_sink->Exit();
         m_owner.SetTavrix({});

@@ -16,7 +16,7 @@
 #include "platform/tavrix/tavrix.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/devtrace.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tavrixsimprocess.h"
 #include "tests/support/tempfolder.h"
@@ -73,6 +73,6 @@ protected:
     std::string m_journal;
     std::string m_targets;
     TavrixSimProcess m_sim;
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     CWinCCAlarm m_alarm;
 };

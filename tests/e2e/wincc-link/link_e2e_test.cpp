@@ -28,9 +28,13 @@ constexpr auto kDeadline = std::chrono::seconds(10);
 
 // Records handler calls and lets the test wait for one.
 // A handler that is its own link, as the station wires one to the other.
-class WatchedLink : public CWinCCAlarmHandler, public CWinCCInterface {
+class WatchedLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    WatchedLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    WatchedLink()
+        : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
+                          static_cast<IDiagnostics&>(*this)) {}
+    bool IsDiagnosticsOn() override { return false; }
+    void WriteDiagnostics(const std::string&) override {}
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override {
         if (m_beforeNew) m_beforeNew(alarm);
@@ -310,8 +314,9 @@ TEST(LinkToStationProcess, CallBehindMoreThanTheLimitGivesTheConnectionUpAndSays
     // The answer lies behind more notifications than the limit: the call finds the
     // connection gone.
     bool found = false;
-    EXPECT_FALSE(link.ResetMsgByNumber(5, &found));
-    EXPECT_EQ(link.Connection().GetLastError().dwError1, kOdkErrNoRuntime);
+    CMN_ERROR error{};
+    EXPECT_FALSE(link.ResetMsgByNumber(5, &found, &error));
+    EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
     OdkCallbackBacklog backlog;
     ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
     EXPECT_EQ(backlog.overflows, 1u);

@@ -53,9 +53,12 @@ public:
 
 // Checks what every handler may rely on.
 // A handler that is its own link, as the station wires one to the other.
-class CheckingLink : public CWinCCAlarmHandler, public CWinCCInterface {
+class CheckingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    CheckingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    CheckingLink()
+        : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
+                          static_cast<IDiagnostics&>(*this)) {}
+    void OnShutdown() override {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 1); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 2); }
     void OnAlarmSigned(CWinCCAlarm alarm) override {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class FuzzOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
+class FuzzOwner : public IDiagnostics, public IWinCCAcknowledger {
 public:
     CPagerSnapshotBoard settings;
     CKeptTavrix tavrix;
@@ -21,6 +21,7 @@ public:
     bool IsDiagnosticsOn() override { return diagnostics; }
     void WriteDiagnostics(const std::string& text) override { written += text.size(); }
     bool AcknowledgeInWinCC(int32_t number) override { return number == 42; }
+    void AcknowledgeOnceActive(int32_t) override {}
     const PagerLinks links{settings, *this, tavrix, *this};
 };
 

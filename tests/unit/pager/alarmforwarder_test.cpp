@@ -10,7 +10,7 @@
 #include "pager/servername.h"
 #include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
@@ -44,7 +44,7 @@ protected:
     void TearDown() override { ComUnregisterClass(CLSID_Tavrix); }
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
     CWinCCAlarm m_alarm;
 };
@@ -106,7 +106,7 @@ TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_nHandleSigning = c.handleSigning;
@@ -195,7 +195,7 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_bSendAllMessages = c.sendAll;
@@ -234,7 +234,7 @@ TEST_F(ForwarderTest, PriorityIsSentOnlyWhenSwitchedOn) {
 TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
     for (int state = -1; state <= 6; ++state) {
         SCOPED_TRACE(state);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_nState = state;
@@ -379,7 +379,7 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_nHandleSigning = kSigningAsAcknowledgement;
@@ -445,7 +445,7 @@ TEST_F(ForwarderTest, EventsBeforeTheStateIsKnownWaitForIt) {
                           {"standby", kRedundancyStandby, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_nState = kRedundancyNotRead;
@@ -495,7 +495,7 @@ TEST_F(ForwarderTest, RefusedCommandsAreLoggedWithTheServersAnswer) {
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s = m_owner.GetPagerSnapshot();
             s.m_strServerName = c.serverName;
@@ -554,7 +554,7 @@ TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
         SCOPED_TRACE(c.name);
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) { s = m_owner.GetPagerSnapshot(); });
         CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
         CWinCCAlarm alarm = m_alarm;

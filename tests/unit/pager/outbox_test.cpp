@@ -1,6 +1,9 @@
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,7 @@
 #include "platform/clock/tickcount.h"
 #include "platform/com/com.h"
 #include "platform/fs/memoryfs.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 
 namespace {
 
@@ -54,6 +57,12 @@ PagerCommand GoneCid(int number) {
     return {PagerCommandKind::kGoneCid, id, "[GoneCid(" + id + ")]"};
 }
 
+Lines Texts(const std::vector<PagerCommand>& commands) {
+    Lines texts;
+    for (const PagerCommand& command : commands) texts.push_back(command.text);
+    return texts;
+}
+
 class OutboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,7 +84,7 @@ protected:
     FsMemoryBackend m_files;
     FsBackendScope m_scope{m_files};
     uint32_t m_now = 0xFFFFF000u;  // the back-off is measured across the counter's wrap
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     ScriptedServer m_server;
 };
 
@@ -120,27 +129,105 @@ TEST_F(OutboxTest, RefusalIsFinalAndLoggedWithTheAnswer) {
     EXPECT_EQ(outbox->GetState().waiting, 0u);
 }
 
-TEST_F(OutboxTest, BackOffDoublesFromHalfASecondToThirtySeconds) {
-    auto outbox = NewOutbox(false);
-    m_server.failure = CO_E_SERVER_EXEC_FAILURE;
-    outbox->Append(Send2(1));
-    outbox->Pump();
-    ASSERT_EQ(m_server.tries, 1);
-    const uint32_t delays[] = {500, 1000, 2000, 4000, 8000, 16000, 30000, 30000};
-    for (const uint32_t delay : delays) {
-        SCOPED_TRACE(delay);
-        const int before = m_server.tries;
-        Advance(delay - 1);
+// The back-off doubles from the first delay to the longest: by default from half a second to
+// thirty seconds, or as the owner hands them in.
+TEST_F(OutboxTest, BackOffDoublesFromTheFirstDelayToTheLongest) {
+    struct Case {
+        const char* name;
+        std::optional<PagerRetryDelays> delays;
+        std::vector<uint32_t> waits;
+    } const cases[] = {
+        {"default", std::nullopt, {500, 1000, 2000, 4000, 8000, 16000, 30000, 30000}},
+        {"handed in", PagerRetryDelays{20, 70}, {20, 40, 70, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.tries = 0;
+        auto outbox = c.delays
+                          ? std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), *c.delays)
+                          : NewOutbox(false);
+        m_server.failure = CO_E_SERVER_EXEC_FAILURE;
+        outbox->Append(Send2(1));
         outbox->Pump();
-        EXPECT_EQ(m_server.tries, before);
-        Advance(1);
+        ASSERT_EQ(m_server.tries, 1);
+        for (const uint32_t delay : c.waits) {
+            SCOPED_TRACE(delay);
+            const int before = m_server.tries;
+            Advance(delay - 1);
+            outbox->Pump();
+            EXPECT_EQ(m_server.tries, before);
+            Advance(1);
+            outbox->Pump();
+            EXPECT_EQ(m_server.tries, before + 1);
+        }
+        // The supervision saw the server back: at once, whatever the back-off says.
+        outbox->ServerBack();
         outbox->Pump();
-        EXPECT_EQ(m_server.tries, before + 1);
+        EXPECT_EQ(m_server.tries, 2 + static_cast<int>(c.waits.size()));
     }
-    // The supervision saw the server back: at once, whatever the back-off says.
-    outbox->ServerBack();
+}
+
+// Once Stop has begun the outbox takes no new work: an append is refused by name, a round or
+// a server back does nothing, a waiter for the drain is let go; what waits stays.
+TEST_F(OutboxTest, AfterStopNothingIsTakenAndWhatWaitsStays) {
+    auto outbox = NewOutbox();
+    m_server.failure = RPC_E_SERVER_UNAVAILABLE;
+    ASSERT_TRUE(outbox->Append(Send2(1)));
     outbox->Pump();
-    EXPECT_EQ(m_server.tries, 2 + static_cast<int>(std::size(delays)));
+    m_owner.Lines();
+    outbox->Stop();
+    EXPECT_FALSE(outbox->WaitDrained(60000));
+    std::string refusal;
+    EXPECT_FALSE(outbox->Append(Send2(2), &refusal));
+    EXPECT_EQ(refusal, "Morlec: Outbox: stopped, refused: Morlec: SendAlarmMessage ID=:2\n");
+    m_server.failure = S_OK;
+    outbox->ServerBack();
+    EXPECT_FALSE(outbox->Pump());
+    outbox->Start();
+    outbox->Join();
+    EXPECT_EQ(m_server.tries, 1);
+    EXPECT_EQ(Texts(outbox->Waiting(10)), Lines{Send2(1).text});
+    auto next = NewOutbox();
+    EXPECT_EQ(Texts(next->Waiting(10)), Lines{Send2(1).text});
+}
+
+// The sender stopped while it delivers: it finishes that command; the commands appended
+// meanwhile, which no round has taken yet, are in the journal once Join returned.
+TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool delivering = false;
+    bool release = false;
+    Lines taken;
+    auto outbox = std::make_unique<CPagerOutbox>(m_owner, [&](const std::string& text, bool&) {
+        std::unique_lock lock(mutex);
+        taken.push_back(text);
+        delivering = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        return std::string("OK");
+    });
+    outbox->OpenJournal(kJournal);
+    outbox->Start();
+    ASSERT_TRUE(outbox->Append(Send2(1)));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivering; }));
+    }
+    ASSERT_TRUE(outbox->Append(Send2(2)));
+    ASSERT_TRUE(outbox->Append(SignCid(2)));
+    outbox->Stop();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    outbox->Join();
+    EXPECT_EQ(taken, Lines{Send2(1).text});
+    EXPECT_EQ(Texts(outbox->Waiting(10)), (Lines{Send2(2).text, SignCid(2).text}));
+    outbox.reset();
+    auto next = NewOutbox();
+    EXPECT_EQ(Texts(next->Waiting(10)), (Lines{Send2(2).text, SignCid(2).text}));
 }
 
 // Under a backlog a come goes ahead of the acknowledgements and gones of other calls, never
@@ -201,7 +288,7 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
     EXPECT_EQ(m_owner.Lines().back(),
               "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
     {
-        FakeOwner owner;
+        FakePagerLinks owner;
         CPagerOutbox reopened(owner, m_server.Deliverer());
         reopened.OpenJournal(other);
         EXPECT_EQ(reopened.GetState().waiting, 3u);
@@ -240,7 +327,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
             bytes += std::string("\x10\x00\x00", 3);
         }
         ASSERT_EQ(m_files.WriteFile(kJournal, bytes), 0);
-        FakeOwner owner;
+        FakePagerLinks owner;
         CPagerOutbox outbox(owner, m_server.Deliverer());
         outbox.OpenJournal(kJournal);
         const size_t expected = c.cut > 0 || c.flipInLast ? 2 : 3;
@@ -250,7 +337,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
                       "Morlec: Outbox: journal /prog/Plant.outbox: damaged end of ", 0),
                   0u);
         // The file was started again without the damage.
-        FakeOwner again;
+        FakePagerLinks again;
         CPagerOutbox next(again, m_server.Deliverer());
         next.OpenJournal(kJournal);
         EXPECT_EQ(next.GetState().waiting, expected);
@@ -292,7 +379,7 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
     const Case cases[] = {{"commands", 2, 1000}, {"bytes", 100, 2 * Send2(1).text.size()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         CPagerOutbox outbox(owner, m_server.Deliverer());
         outbox.SetLimits(c.commands, c.bytes);
         EXPECT_TRUE(outbox.Append(Send2(1)));

@@ -9,7 +9,7 @@
 
 #include "pager/outbox.h"
 #include "platform/com/com.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 // asks for the state; the server goes away for a while in the middle. Every command
 // arrives, and the commands of each call in their order.
 TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
-    FakeOwner owner;
+    FakePagerLinks owner;
     std::mutex mutex;
     std::vector<std::string> taken;
     std::atomic<bool> away{false};
@@ -59,6 +59,7 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     window.join();
     ASSERT_TRUE(outbox.WaitDrained(20000));
     outbox.Stop();
+    outbox.Join();
 
     std::lock_guard lock(mutex);
     ASSERT_EQ(taken.size(), static_cast<size_t>(kThreads * kPerThread));

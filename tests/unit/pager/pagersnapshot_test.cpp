@@ -12,7 +12,7 @@
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(PagerMakeSnapshot, TheHandlersSendWhatTheSettingsSay) {
         CMorlecSettings settings("unused.cfg");
         settings.m_strDefaultTarget = "Bereitschaft";
         c.change(settings);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change(
             [&](PagerSnapshot& s) { s = PagerMakeSnapshot(settings, "Plant_SRV1", c.state); });
         auto server = std::make_shared<FakeTavrixServer>();
@@ -92,7 +92,7 @@ TEST(PagerMakeSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {
         SCOPED_TRACE(c.name);
         CMorlecSettings settings("unused.cfg");
         settings.m_bSignTavrixToCC = c.feedback;
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change(
             [&](PagerSnapshot& s) { s = PagerMakeSnapshot(settings, "Plant_SRV1", c.state); });
         ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pager/targetlist.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
     void SetUp() override { m_owner.SetTavrix(NewFakeTavrixObject(m_server)); }
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     CStringArray m_arrTargets;
 };
 

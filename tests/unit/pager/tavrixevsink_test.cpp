@@ -8,7 +8,7 @@
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
@@ -179,7 +179,7 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) {
             s.m_strServerName = c.serverName;
             s.m_bSignTavrixToCC = c.feedback;
@@ -196,7 +196,7 @@ TEST(EventRulesTest, CallSignedAcknowledgesTheMessageOfThisStation) {
 }
 
 TEST(EventRulesTest, StateNotYetReadHandsTheAcknowledgementOverToWaitForIt) {
-    FakeOwner owner;
+    FakePagerLinks owner;
     owner.Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
         s.m_nState = kRedundancyNotRead;
@@ -213,7 +213,7 @@ TEST(EventRulesTest, StateNotYetReadHandsTheAcknowledgementOverToWaitForIt) {
 
 TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
     // The owner looks the number up; a miss changes nothing, the Sign ID line stays.
-    FakeOwner owner;
+    FakePagerLinks owner;
     owner.SetCatalogue({42});
     owner.Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
@@ -238,7 +238,7 @@ protected:
     }
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
     TraceCapture m_trace;
 };
@@ -281,7 +281,7 @@ TEST_F(SinkTest, SubscriptionFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeOwner owner;
+        FakePagerLinks owner;
         auto server = std::make_shared<FakeTavrixServer>();
         server->adviseError = c.adviseError;
         if (c.keptObject) owner.SetTavrix(NewFakeTavrixObject(server));
@@ -334,12 +334,12 @@ TEST_F(SinkTest, AnswersOnlyItsEventInterfaceAndMethod) {
 
 TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     // An owner that ends the subscription while it acknowledges, as a closing window might.
-    class ClosingOwner : public FakeOwner {
+    class ClosingPagerLinks : public FakePagerLinks {
     public:
         CTavrixEvSink* sink = nullptr;
         bool AcknowledgeInWinCC(int32_t number) override {
             sink->Exit();
-            return FakeOwner::AcknowledgeInWinCC(number);
+            return FakePagerLinks::AcknowledgeInWinCC(number);
         }
     } owner;
     owner.SetTavrix(NewFakeTavrixObject(m_server));
@@ -354,6 +354,23 @@ TEST_F(SinkTest, ExitFromWithinAnEventReturns) {
     EXPECT_FALSE(m_sink->IsSubscribed());
     m_server->Fire(R"([CallSigned("a","b",":43")])");
     EXPECT_EQ(owner.Resets(), std::vector<int32_t>{42});
+}
+
+TEST_F(SinkTest, AStoppedSinkHandsNoEventOnAndStaysSubscribedUntilExit) {
+    ASSERT_TRUE(m_sink->Init(&m_owner.Links()));
+    m_sink->Stop();
+    m_sink->Join();
+    m_server->Fire(R"([CallSigned("Meier","x",":42")])");
+    EXPECT_TRUE(m_owner.Resets().empty());
+    EXPECT_TRUE(m_sink->IsSubscribed());
+    m_trace.Take();
+    m_sink->Exit();
+    EXPECT_FALSE(m_sink->IsSubscribed());
+    EXPECT_EQ(m_server->SinkCount(), 0u);
+    EXPECT_EQ(m_trace.Take(), Lines{"CTavrixEvSink::Exit\n"});
+    // A stopped sink subscribes no more.
+    EXPECT_FALSE(m_sink->Init(&m_owner.Links()));
+    EXPECT_EQ(m_server->SinkCount(), 0u);
 }
 
 }  // namespace

@@ -11,24 +11,24 @@
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
 
 // An owner that notices any use after the sink's Exit returned.
-class WatchedOwner : public FakeOwner {
+class WatchedPagerLinks : public FakePagerLinks {
 public:
     std::atomic<bool> gone{false};
     mutable std::atomic<int> lateUses{0};
 
     bool IsDiagnosticsOn() override {
         if (gone) lateUses++;
-        return FakeOwner::IsDiagnosticsOn();
+        return FakePagerLinks::IsDiagnosticsOn();
     }
     bool AcknowledgeInWinCC(int32_t number) override {
         if (gone) lateUses++;
-        return FakeOwner::AcknowledgeInWinCC(number);
+        return FakePagerLinks::AcknowledgeInWinCC(number);
     }
 };
 
@@ -36,7 +36,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     DevTraceSetSink([](const std::string&) {});
     auto server = std::make_shared<FakeTavrixServer>();
     RegisterFakeTavrix(server);
-    auto owner = std::make_unique<WatchedOwner>();
+    auto owner = std::make_unique<WatchedPagerLinks>();
     owner->SetTavrix(NewFakeTavrixObject(server));
     owner->Change([](PagerSnapshot& s) {
         s.m_bSignTavrixToCC = true;
@@ -89,6 +89,7 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     }
     alarms.join();
     owner->Outbox().Stop();
+    owner->Outbox().Join();
     sink->Exit();
     owner->gone = true;
     // Events that arrive after Exit must not reach the owner.

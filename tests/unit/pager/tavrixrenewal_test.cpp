@@ -8,7 +8,7 @@
 
 #include "pager/targetlist.h"
 #include "platform/tavrix/tavrix.h"
-#include "tests/support/fakeowner.h"
+#include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     void Acknowledge() { m_server->Fire(R"([CallSigned("Meier","x",":42")])"); }
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
-    FakeOwner m_owner;
+    FakePagerLinks m_owner;
     CStringArray m_targets;
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
     CTavrixRenewal m_renewal{m_owner.Links()};

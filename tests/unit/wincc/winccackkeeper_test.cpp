@@ -17,7 +17,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A link whose answer per message the test sets; it records every number asked.
-class ScriptedTarget : public CWinCCAckTarget {
+class ScriptedTarget : public IWinCCAckLink {
 public:
     WinCCAckResult TryAcknowledge(int32_t number, std::string* reason) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -48,8 +48,9 @@ private:
     std::vector<int32_t> m_asked;
 };
 
-class RecordingDiagnostics : public CWinCCAlarmHandler {
+class RecordingDiagnostics : public IDiagnostics {
 public:
+    bool IsDiagnosticsOn() override { return true; }
     void WriteDiagnostics(const std::string& text) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(text);
@@ -253,6 +254,35 @@ TEST_F(AckKeeper, ExpiredOnesGoAlsoWhileDisconnected) {
     EXPECT_EQ(m_keeper.KeptCount(), 0u);
     EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: Quittierung von Meldung #7 nach 10 Minuten ohne "
                                         "Verbindung zu WinCC verworfen\n"});
+}
+
+TEST_F(AckKeeper, HowLongOneIsKeptIsHandedIn) {
+    CWinCCAckKeeper keeper(m_target, m_diagnostics, 2000);
+    m_target.Answer(WinCCAckResult::kLinkDown);
+    EXPECT_FALSE(keeper.AcknowledgeInWinCC(7));
+    SetClock(m_now + 2000);
+    keeper.Supervise(false, true);
+    EXPECT_EQ(keeper.KeptCount(), 1u);
+    m_diagnostics.Take();
+    SetClock(m_now + 1);
+    keeper.Supervise(false, true);
+    EXPECT_EQ(keeper.KeptCount(), 0u);
+    EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: Quittierung von Meldung #7 nach 2000 ms ohne "
+                                        "Verbindung zu WinCC verworfen\n"});
+}
+
+// Once Stop has begun the keeper takes nothing: WinCC is not asked, nothing is kept, and the
+// tick leaves what was kept before as it is.
+TEST_F(AckKeeper, AfterStopNoCallReachesTheLink) {
+    KeepWhileDown({7});
+    m_keeper.Stop();
+    m_keeper.Join();
+    EXPECT_FALSE(m_keeper.AcknowledgeInWinCC(8));
+    m_keeper.AcknowledgeOnceActive(9);
+    m_keeper.Supervise(true, true);
+    EXPECT_TRUE(m_target.TakeAsked().empty());
+    EXPECT_EQ(m_keeper.KeptCount(), 1u);
+    EXPECT_TRUE(m_diagnostics.Take().empty());
 }
 
 TEST_F(AckKeeper, OneBeyondTheCapIsDroppedWithALine) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 #include "wincc/winccalarmarray.h"
@@ -33,6 +35,50 @@ TEST(AlarmArrayFind, DuplicatesFindTheFirst) {
     const CWinCCAlarmArray& constant = array;
     EXPECT_EQ(constant.Find(8)->m_strText, "b");
     EXPECT_EQ(array.Find(9), nullptr);
+}
+
+// A held record cannot be renumbered, loaded again or overwritten in place: whatever Find or
+// the index operator give, the record keeps the number the array finds it by.
+template <class Record>
+constexpr bool kRenumberable = requires(Record& record) {
+    record.SetNumber(6);
+}
+|| requires(Record& record) {
+    record.Load(nullptr, uint16_t{0}, 0, false);
+}
+|| requires(Record& record, const CWinCCAlarm& other) {
+    record = other;
+};
+static_assert(kRenumberable<CWinCCAlarm>, "a record being made takes its number");
+static_assert(
+    !kRenumberable<std::remove_reference_t<decltype(std::declval<CWinCCAlarmArray&>()[0])>>,
+    "a record the array holds keeps its number");
+static_assert(
+    !kRenumberable<std::remove_pointer_t<decltype(std::declval<CWinCCAlarmArray&>().Find(0))>>,
+    "a record Find gives keeps its number");
+
+TEST(AlarmArrayFind, AHeldRecordKeepsItsNumberAndFindTheFirstInArrayOrder) {
+    CWinCCAlarmArray catalogue = Array({Alarm(5, "first"), Alarm(7, "b"), Alarm(5, "second")});
+    // Every other field changes in place, through the index and through Find.
+    catalogue[0].m_strText = "first, changed";
+    catalogue.Find(5)->m_dwState = 1;
+    catalogue.Find(7)->m_bActive = true;
+    ASSERT_NE(catalogue.Find(5), nullptr);
+    EXPECT_EQ(catalogue.Find(5), &catalogue[0]);
+    EXPECT_EQ(catalogue.Find(5)->m_strText, "first, changed");
+    EXPECT_EQ(catalogue[0].m_dwState, 1u);
+    EXPECT_TRUE(catalogue[1].m_bActive);
+    EXPECT_EQ(catalogue.Find(6), nullptr);
+    // A copy of a held record is a record of its own, which may be renumbered and added.
+    CWinCCAlarm renumbered = catalogue[0];
+    renumbered.SetNumber(6);
+    catalogue.Add(renumbered);
+    EXPECT_EQ(catalogue.Find(6), &catalogue[3]);
+    EXPECT_EQ(catalogue.Find(5), &catalogue[0]);
+    EXPECT_EQ(catalogue[2].GetNumber(), 5);
+    const CWinCCAlarmArray copy = catalogue;
+    EXPECT_EQ(copy.Find(5), &copy[0]);
+    EXPECT_EQ(copy.Find(6)->m_strText, "first, changed");
 }
 
 TEST(AlarmArrayFind, ChangesThroughTheFoundRecordStayInTheArray) {

@@ -140,8 +140,10 @@ TEST_F(Connection, StopOfTheStationReportsTheFailedServiceStop) {
 
 TEST_F(Connection, RuntimeProjectIsJudgedByTheErrorRecord) {
     std::string path = "unchanged";
-    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));  // the station answers 1 with code 4
-    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 4u);
+    CMN_ERROR error{};
+    // The station answers 1 with code 4.
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path, &error));
+    EXPECT_EQ(error.dwError1, 4u);
     EXPECT_EQ(path, "unchanged");
 
     Station().Run(MakeTestProject(), kTestProjectPath);
@@ -334,20 +336,23 @@ TEST_F(Connection, AQueryThatFailsKeepsTheVersionAndOffersNoPriorities) {
     TraceCapture trace;
 
     Station().InjectFailure(SimCall::kDMGetRuntimeInfo, SimFailure{0x2005, true, false});
-    ASSERT_TRUE(m_link.Connection().Connect(""));
+    CMN_ERROR error{};
+    error.dwError1 = 0xFFFF;
+    ASSERT_TRUE(m_link.Connection().Connect("", &error));
     EXPECT_FALSE(m_link.Connection().HasMsgPriority());
     EXPECT_EQ(m_link.Connection().GetVersionText(), wsim::DefaultVersionText());
     // The connection stands, its report and its error record are those of the start.
     EXPECT_EQ(m_link.Log().back().rfind(" OK(", 0), 0u) << m_link.Log().back();
-    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0u);
+    EXPECT_EQ(error.dwError1, 0u);
 
     Station().InjectFailure(SimCall::kMSCSGetProjectFlags, SimFailure{0x2006, true, false});
     ASSERT_TRUE(m_link.Connection().Connect(""));
     ASSERT_TRUE(m_link.Connection().HasMsgPriority());
-    ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath));
+    error.dwError1 = 0xFFFF;
+    ASSERT_TRUE(m_link.Connection().OpenProject(kTestProjectPath, &error));
     EXPECT_FALSE(m_link.Connection().HasMsgPriority());
     EXPECT_TRUE(m_link.Connection().IsProjectOpen());
-    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0u);
+    EXPECT_EQ(error.dwError1, 0u);
     EXPECT_EQ(
         trace.Lines(),
         (std::vector<std::string>{

@@ -74,9 +74,10 @@ TEST_F(Acknowledge, WithoutServiceNothingChanges) {
 TEST_F(Acknowledge, RefusedRequestStillMarksTheRecord) {
     m_backend.Engine().InjectFailure(wsim::SimCall::kMSRTResetMsg,
                                      wsim::SimFailure{0x2005, true, false});
-    EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr));
+    CMN_ERROR error{};
+    EXPECT_FALSE(m_link.ResetMsgByNumber(1, nullptr, &error));
     EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateQuit);
-    EXPECT_EQ(m_link.Connection().GetLastError().dwError1, 0x2005u);
+    EXPECT_EQ(error.dwError1, 0x2005u);
 }
 
 struct OutcomeCase {
@@ -118,3 +119,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Once Stop has begun the link takes no new work: a notification or a deactivation of the
+// data manager reaches no handler, an acknowledgement finds the link down without asking
+// WinCC, and no message service starts.
+TEST_F(Acknowledge, AStoppedLinkTakesNoNewWork) {
+    m_link.m_diagnostics = true;
+    m_link.Stop();
+    m_link.Join();
+    m_backend.Engine().Clear(1);
+    m_backend.Engine().DmNotify(kOdkDmNotifyDeactivate);
+    ASSERT_TRUE(m_backend.WaitIdle());
+    std::string reason;
+    EXPECT_EQ(m_link.TryAcknowledge(1, &reason), WinCCAckResult::kLinkDown);
+    bool found = false;
+    EXPECT_FALSE(m_link.ResetMsgByNumber(1, &found));
+    EXPECT_TRUE(found);
+    CWinCCAlarm record = *m_link.Catalogue().GetAlarmsCopy().Find(1);
+    EXPECT_FALSE(m_link.ResetMsg(record));
+    EXPECT_EQ(record.m_dwState, kMsgStateCome);
+    EXPECT_FALSE(m_link.Connection().Connect(""));
+    std::string path;
+    EXPECT_FALSE(m_link.Connection().GetRuntimeProject(path));
+    EXPECT_TRUE(m_link.Log().empty());
+    EXPECT_TRUE(m_backend.Engine().Journal().empty());
+    EXPECT_EQ(m_link.Catalogue().GetAlarmsCopy().Find(1)->m_dwState, kMsgStateCome);
+}

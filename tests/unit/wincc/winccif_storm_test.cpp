@@ -22,9 +22,11 @@ constexpr uint32_t kMessages = 300;
 const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
 
 // A handler that is its own link, as the station wires one to the other.
-class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
+class CountingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    CountingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    CountingLink()
+        : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
+                          static_cast<IDiagnostics&>(*this)) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }

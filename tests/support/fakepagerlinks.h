@@ -1,9 +1,10 @@
 #pragma once
 
-// The parts the pager is wired to, as a test holds them: settings that tests change at any
-// time (published whole, as the station does), recorded diagnostics lines and
-// acknowledgements, a catalogue of message numbers, the kept server object and an outbox
-// that delivers to the registered server when the test pumps it (no sender thread).
+// The links the pager's parts are wired to (PagerLinks), faked as a test holds them: settings
+// that tests change at any time (published whole, as the station does), recorded diagnostics
+// lines, an acknowledgement keeper that records what it is handed against a catalogue of
+// message numbers, the kept server object, and an outbox that delivers to the registered
+// server when the test pumps it (no sender thread).
 
 #include <mutex>
 #include <set>
@@ -16,14 +17,14 @@
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixsend.h"
 
-class FakeOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
+class FakePagerLinks : public IDiagnostics, public IWinCCAcknowledger {
 public:
-    FakeOwner() { m_board.Publish(m_settings); }
+    FakePagerLinks() { m_board.Publish(m_settings); }
 
     // What the pager's parts are handed.
     const PagerLinks& Links() const { return m_links; }
     const CPagerSnapshotBoard& Settings() const { return m_board; }
-    CPagerDiagnostics& Diagnostics() { return *this; }
+    IDiagnostics& Diagnostics() { return *this; }
     CPagerOutbox& Outbox() { return m_outbox; }
 
     PagerSnapshot GetPagerSnapshot() const { return *m_board.Get(); }
