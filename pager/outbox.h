@@ -33,6 +33,7 @@
 #include "pager/alarmcommand.h"
 #include "pager/outboxjournal.h"
 #include "pager/pagerlinks.h"
+#include "platform/clock/clock.h"
 
 // Delivers one command text and returns the server's answer; a failure is a ComError.
 // handedOver is set once a server object took the text, so that a failure after it may have
@@ -53,8 +54,8 @@ public:
     static constexpr uint32_t kFirstRetryDelay = 500;
     static constexpr uint32_t kLongestRetryDelay = 30000;
 
-    // diagnostics must outlive the outbox.
-    CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver);
+    // diagnostics and clock must outlive the outbox.
+    CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock);
     ~CPagerOutbox();
     CPagerOutbox(const CPagerOutbox&) = delete;
     CPagerOutbox& operator=(const CPagerOutbox&) = delete;
@@ -120,6 +121,7 @@ private:
 
     CPagerDiagnostics& m_diagnostics;
     PagerDeliverer m_deliver;
+    IClock& m_clock;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

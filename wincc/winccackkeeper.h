@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/clock/clock.h"
 #include "wincc/alarmhandler.h"
 #include "wincc/winccacknowledge.h"
 
@@ -25,9 +26,9 @@ public:
     // How many are kept at most; one more is dropped with a diagnostics line.
     static constexpr size_t kMaxKept = 10000;
 
-    // Target and diagnostics must outlive the keeper.
-    CWinCCAckKeeper(CWinCCAckTarget& target, CWinCCAlarmHandler& diagnostics)
-        : m_target(target), m_diagnostics(diagnostics) {}
+    // Target, diagnostics and clock must outlive the keeper.
+    CWinCCAckKeeper(CWinCCAckTarget& target, CWinCCAlarmHandler& diagnostics, IClock& clock)
+        : m_target(target), m_diagnostics(diagnostics), m_clock(clock) {}
 
     CWinCCAckKeeper(const CWinCCAckKeeper&) = delete;
     CWinCCAckKeeper& operator=(const CWinCCAckKeeper&) = delete;
@@ -59,6 +60,7 @@ private:
 
     CWinCCAckTarget& m_target;
     CWinCCAlarmHandler& m_diagnostics;
+    IClock& m_clock;
     mutable std::mutex m_mutex;
     std::deque<Kept> m_kept;  // oldest first, each number once; guarded by m_mutex
 };

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class IClock;
+
 using CStringArray = std::vector<std::string>;
 
 // ---- Paths and files -------------------------------------------------------------------
@@ -87,17 +89,18 @@ void UtilsTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Deadline --------------------------------------------------------------------------
 
-uint32_t UtilsTimeoutFromNow(uint32_t interval);
-bool UtilsTimeoutReached(uint32_t deadline);
+uint32_t UtilsTimeoutFromNow(IClock& clock, uint32_t interval);
+bool UtilsTimeoutReached(IClock& clock, uint32_t deadline);
 
-// At most once every so many milliseconds; not armed (0) until Set.
+// At most once every so many milliseconds of the clock it is given; not armed (0) until Set.
 class CTimeout {
 public:
-    CTimeout() = default;
+    explicit CTimeout(IClock& clock) : m_clock(&clock) {}
     void Set(uint32_t interval);
     bool Expired() const;
     uint32_t Deadline() const { return m_dwTimeout; }
 
 private:
+    IClock* m_clock;
     uint32_t m_dwTimeout = 0;
 };

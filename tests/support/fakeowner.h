@@ -15,6 +15,7 @@
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixsend.h"
+#include "platform/clock/systemclock.h"
 
 class FakeOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
 public:
@@ -88,5 +89,6 @@ private:
     std::set<int32_t> m_catalogue;
     const PagerLinks m_links{m_board, *this, m_tavrix, *this};
     // Last, so it goes first: it writes lines into the members above.
-    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand};
+    CSystemClock m_clock;
+    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock};
 };

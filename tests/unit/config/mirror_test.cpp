@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "config/profilefile.h"
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
 
@@ -77,11 +77,10 @@ protected:
         WriteFile(m_localCatalogue, "1\t1\tMeier\t1\tKessel\t\r\n", kBase);
 
         // The window opens at kOpened and arms the deadline.
-        PlatformSetTickCountForTest(kOpened);
+        m_clock.Set(kOpened);
         m_timeout.Set(kMirrorInterval);
         m_now = kOpened;
     }
-    void TearDown() override { PlatformClearTickCountForTest(); }
 
     static void SetTime(const std::string& path, std::time_t seconds) {
         struct utimbuf times {
@@ -106,7 +105,7 @@ protected:
     // The next pass that does its work: a second tick after the deadline.
     void Pass() {
         m_now += kMirrorInterval + 1000;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         Tick();
     }
 
@@ -114,7 +113,8 @@ protected:
     std::string m_local, m_partner, m_localCatalogue, m_partnerCatalogue;
     CMorlecSettings m_settings{""};
     FakeMirrorOwner m_owner{m_settings};
-    CTimeout m_timeout;
+    CFakeClock m_clock;
+    CTimeout m_timeout{m_clock};
     uint32_t m_now = 0;
 };
 
@@ -131,17 +131,17 @@ std::string Failed(const std::string& path) {
 TEST_F(MirrorTest, WorksOnlyOnceEveryThirtySeconds) {
     WriteFile(m_partner, "[Settings]\r\nTxtComming=partner\r\n", kBase + 10);
     for (uint32_t ms : {0u, 1000u, 29000u, 30000u}) {
-        PlatformSetTickCountForTest(kOpened + ms);
+        m_clock.Set(kOpened + ms);
         Tick();
         EXPECT_EQ(m_owner.settingsReloads, 0) << ms;
     }
-    PlatformSetTickCountForTest(kOpened + 30100);
+    m_clock.Set(kOpened + 30100);
     Tick();
     EXPECT_EQ(m_owner.settingsReloads, 1);
 
     // Armed again by the pass: the next tick does nothing.
     WriteFile(m_partner, "[Settings]\r\nTxtComming=wieder\r\n", kBase + 20);
-    PlatformSetTickCountForTest(kOpened + 31100);
+    m_clock.Set(kOpened + 31100);
     Tick();
     EXPECT_EQ(m_owner.settingsReloads, 1);
 }

@@ -8,7 +8,7 @@
 
 #include "pager/outbox.h"
 #include "lib/utils/utils.h"
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 #include "platform/com/com.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/fakeowner.h"
@@ -58,20 +58,20 @@ class OutboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(m_files.MakeFolder("/prog"), 0);
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
     }
-    void TearDown() override { PlatformClearTickCountForTest(); }
 
     void Advance(uint32_t ms) {
         m_now += ms;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
     }
     std::unique_ptr<CPagerOutbox> NewOutbox(bool journal = true) {
-        auto outbox = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer());
+        auto outbox = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock);
         if (journal) outbox->OpenJournal(kJournal);
         return outbox;
     }
 
+    CFakeClock m_clock;
     FsMemoryBackend m_files;
     FsBackendScope m_scope{m_files};
     uint32_t m_now = 0xFFFFF000u;  // the back-off is measured across the counter's wrap
@@ -186,7 +186,7 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
     const char* const other = "/prog/Linie2.outbox";
     m_server.failure = RPC_E_SERVER_UNAVAILABLE;
     {
-        auto former = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer());
+        auto former = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock);
         former->OpenJournal(other);
         former->Append(GoneCid(5));
         former->Pump();
@@ -202,7 +202,7 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
               "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
     {
         FakeOwner owner;
-        CPagerOutbox reopened(owner, m_server.Deliverer());
+        CPagerOutbox reopened(owner, m_server.Deliverer(), m_clock);
         reopened.OpenJournal(other);
         EXPECT_EQ(reopened.GetState().waiting, 3u);
     }
@@ -241,7 +241,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
         }
         ASSERT_EQ(m_files.WriteFile(kJournal, bytes), 0);
         FakeOwner owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer());
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock);
         outbox.OpenJournal(kJournal);
         const size_t expected = c.cut > 0 || c.flipInLast ? 2 : 3;
         EXPECT_EQ(outbox.GetState().waiting, expected);
@@ -251,7 +251,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
                   0u);
         // The file was started again without the damage.
         FakeOwner again;
-        CPagerOutbox next(again, m_server.Deliverer());
+        CPagerOutbox next(again, m_server.Deliverer(), m_clock);
         next.OpenJournal(kJournal);
         EXPECT_EQ(next.GetState().waiting, expected);
         EXPECT_EQ(again.Lines(),
@@ -293,7 +293,7 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeOwner owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer());
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock);
         outbox.SetLimits(c.commands, c.bytes);
         EXPECT_TRUE(outbox.Append(Send2(1)));
         EXPECT_TRUE(outbox.Append(Send2(2)));

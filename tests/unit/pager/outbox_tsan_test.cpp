@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "pager/outbox.h"
+#include "platform/clock/systemclock.h"
 #include "platform/com/com.h"
 #include "tests/support/fakeowner.h"
 
@@ -18,15 +19,19 @@ namespace {
 // arrives, and the commands of each call in their order.
 TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     FakeOwner owner;
+    CSystemClock clock;
     std::mutex mutex;
     std::vector<std::string> taken;
     std::atomic<bool> away{false};
-    CPagerOutbox outbox(owner, [&](const std::string& text, bool&) {
-        if (away) throw ComError(RPC_E_SERVER_UNAVAILABLE);
-        std::lock_guard lock(mutex);
-        taken.push_back(text);
-        return std::string("OK");
-    });
+    CPagerOutbox outbox(
+        owner,
+        [&](const std::string& text, bool&) {
+            if (away) throw ComError(RPC_E_SERVER_UNAVAILABLE);
+            std::lock_guard lock(mutex);
+            taken.push_back(text);
+            return std::string("OK");
+        },
+        clock);
     outbox.Start();
     constexpr int kThreads = 4;
     constexpr int kPerThread = 200;

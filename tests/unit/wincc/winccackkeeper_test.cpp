@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ private:
 class AckKeeper : public testing::Test {
 protected:
     void SetUp() override { SetClock(1000); }
-    void TearDown() override { PlatformClearTickCountForTest(); }
     void SetClock(uint32_t now) {
         m_now = now;
-        PlatformSetTickCountForTest(now);
+        m_clock.Set(now);
     }
     // The link is down for these acknowledgements, then comes back.
     void KeepWhileDown(const std::vector<int32_t>& numbers) {
@@ -83,7 +82,8 @@ protected:
 
     ScriptedTarget m_target;
     RecordingDiagnostics m_diagnostics;
-    CWinCCAckKeeper m_keeper{m_target, m_diagnostics};
+    CFakeClock m_clock;
+    CWinCCAckKeeper m_keeper{m_target, m_diagnostics, m_clock};
     uint32_t m_now = 0;
 };
 
