@@ -9,6 +9,7 @@
 #include "app/morlecapp.h"
 #include "app/sessionend.h"
 #include "app/translations.h"
+#include "platform/clock/systemclock.h"
 #include "platform/info/infoclass.h"
 #include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     OdkSetDefaultBackend(&OdkDefaultBackend());
     ViewerSetDefaultBackend(&ViewerSocketBackend());
 
-    CMorlecApp app(args);
+    // The pieces of the platform the station's parts are handed.
+    CSystemClock clock;
+    const StationContext context{clock};
+
+    CMorlecApp app(args, context);
     return app.Run();
 }

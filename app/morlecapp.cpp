@@ -28,7 +28,8 @@ std::string UpperAscii(std::string text) {
 
 }  // namespace
 
-CMorlecApp::CMorlecApp(std::vector<std::string> args) : m_args(std::move(args)) {}
+CMorlecApp::CMorlecApp(std::vector<std::string> args, const StationContext& context)
+    : m_args(std::move(args)), m_context(context) {}
 
 CMorlecApp::Options CMorlecApp::ParseCommandLine(const std::vector<std::string>& args) {
     Options options;
@@ -66,7 +67,7 @@ int CMorlecApp::Run() {
     // the multithreaded apartment. A failure shows in the later calls.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
-        CMorlecDlg dialog(m_bDebug);
+        CMorlecDlg dialog(m_context, m_bDebug);
         QApplication::setWindowIcon(dialog.windowIcon());
         CSessionEnd sessionEnd;
         QObject::connect(&instance, &CSingleInstance::showRequested, &dialog,

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "station/stationcontext.h"
+
 class CMorlecApp {
 public:
     // The options of the command line.
@@ -15,7 +17,7 @@ public:
     };
 
     // args: the command line's words after the program's name.
-    explicit CMorlecApp(std::vector<std::string> args);
+    CMorlecApp(std::vector<std::string> args, const StationContext& context);
 
     // The whole run; the Qt application object must exist. Returns the exit code.
     int Run();
@@ -29,6 +31,7 @@ public:
 
 private:
     std::vector<std::string> m_args;
+    const StationContext m_context;
     std::string m_strConfigFile;
     bool m_bDebug = false;
 };

@@ -182,7 +182,8 @@ QString LampResource(int bitmap) {
 
 }  // namespace
 
-CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
+CMorlecDlg::CMorlecDlg(const StationContext& context, bool debug, QWidget* parent)
+    : QDialog(parent) {
     InitMorlecResources();
     // Title bar, window menu, minimise and close button; no maximise button, and with the
     // fixed size below no frame to drag.
@@ -211,7 +212,7 @@ CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : QDialog(parent) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
 
-    m_station = std::make_unique<CMorlecStation>(*this, debug);
+    m_station = std::make_unique<CMorlecStation>(*this, context, debug);
 }
 
 CMorlecDlg::~CMorlecDlg() {

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "station/morlecstation.h"
+#include "station/stationcontext.h"
 #include "station/stationview.h"
 
 class QEventLoop;
@@ -27,8 +28,9 @@ class CMorlecDlg : public QDialog, public CStationView {
     Q_OBJECT
 
 public:
-    // debug is the option "DEBUG": the station starts with diagnostics on.
-    explicit CMorlecDlg(bool debug, QWidget* parent = nullptr);
+    // debug is the option "DEBUG": the station starts with diagnostics on. The context's
+    // pieces must outlive the window.
+    CMorlecDlg(const StationContext& context, bool debug, QWidget* parent = nullptr);
     ~CMorlecDlg() override;
 
     // The object names of the window's commands and of the modal windows it opens itself, by

@@ -16,14 +16,15 @@ constexpr uint32_t kSysCmdMask = 0xFFF0;
 
 }  // namespace
 
-CMorlecStation::CMorlecStation(CStationView& view, bool debug)
+CMorlecStation::CMorlecStation(CStationView& view, const StationContext& context, bool debug)
     : m_view(view),
       m_windowThread(std::this_thread::get_id()),
+      m_context(context),
       m_Diagnostics(debug),
-      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
+      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder),
-      m_AckKeeper(m_Link, m_Forwarder),
+      m_AckKeeper(m_Link, m_Forwarder, context.clock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_TavrixRenewal(m_PagerLinks) {
     PublishSettings();

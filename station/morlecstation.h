@@ -38,6 +38,7 @@
 #include "station/notificationbacklog.h"
 #include "station/preselectfilters.h"
 #include "station/projectclaim.h"
+#include "station/stationcontext.h"
 #include "station/stationview.h"
 #include "wincc/winccackkeeper.h"
 #include "wincc/winccif.h"
@@ -45,8 +46,9 @@
 class CMorlecStation : private IPreselectFilterStore {
 public:
     // Constructed on the window thread, which it remembers; debug is the option "DEBUG".
-    // The view must outlive the station; the constructor does not call it yet.
-    CMorlecStation(CStationView& view, bool debug);
+    // The view and the context's pieces must outlive the station; the constructor does not
+    // call the view yet.
+    CMorlecStation(CStationView& view, const StationContext& context, bool debug);
     // Closes what Close has not closed yet. The link goes first, so no notification reaches
     // a part that is already gone.
     ~CMorlecStation() override;
@@ -267,6 +269,7 @@ private:
     bool m_bProjectOwned = true;
     CProjectClaim* m_pProjectClaim = nullptr;
 
+    const StationContext m_context;
     // The parts in the order they are made; they go in the reverse order, the link first.
     CDiagnosticsLines m_Diagnostics;
     CPagerSnapshotBoard m_Snapshot;
@@ -306,7 +309,7 @@ private:
     int m_nNoteTicks = 0;
     // Id of the running supervision timer; 0 while none runs.
     uint32_t m_nTimer = 0;
-    CTimeout m_MirrorTimeout;
+    CTimeout m_MirrorTimeout{m_context.clock};
     // The next pass reads the settings again whatever the file's time says.
     bool m_bMirrorReloadDue = false;
     // The catalogue's generation when the pass in flight started: a catalogue step of the

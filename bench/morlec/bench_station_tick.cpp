@@ -30,7 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 #include "platform/com/com.h"
 #include "sim/wincc/inprocess.h"
 #include "platform/process/programpath.h"
@@ -108,7 +108,7 @@ public:
     TickBench() {
         DevTraceSetSink([](const std::string&) {});
         PlatformSetProgramPathForTest(m_program.Path() + "/morlec");
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         RegisterFakeTavrix(m_tavrix);
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
@@ -119,7 +119,7 @@ public:
         std::ofstream(ProgramFile("morlec.cfg2"), std::ios::binary)
             << "[Redundancy]\r\nCfgPath2=" << m_partner.Path() << "\r\n";
 
-        m_station = std::make_unique<CMorlecStation>(m_view, false);
+        m_station = std::make_unique<CMorlecStation>(m_view, Context(), false);
         m_station->Open();
         m_station->OnClicked(kIdcImport);
         // The first tick connects, the second reads the redundancy state.
@@ -142,7 +142,6 @@ public:
         m_station.reset();
         ComUnregisterClass(CLSID_Tavrix);
         CoUninitialize();
-        PlatformClearTickCountForTest();
         PlatformSetProgramPathForTest("");
         DevTraceSetSink({});
     }
@@ -162,11 +161,12 @@ public:
 
     void Tick(uint32_t advance) {
         m_now += advance;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         m_station->OnTimer();
     }
 
     void WaitMirroringPass() { m_station->WaitMirroringPass(); }
+    StationContext Context() { return {m_clock}; }
 
     // Makes the partner's catalogue newer than the station's, so the next pass takes it.
     void RenewPartnerCatalogue() {
@@ -195,6 +195,7 @@ private:
     TempFolder m_program{"morlec-bench-program"};
     TempFolder m_partner{"morlec-bench-partner"};
     uint32_t m_now = 100000;
+    CFakeClock m_clock{m_now};
     OdkInProcess m_backend;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     BenchView m_view;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/morlecdlg.h"
+#include "platform/clock/systemclock.h"
 #include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/faketavrix.h"
@@ -51,6 +52,7 @@ private:
     RuntimeFolder m_runtime{"morlec-gui-run"};
     TempFolder m_folder{"morlec-gui"};
     OdkInProcess m_backend;
+    CSystemClock m_clock;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     std::unique_ptr<CMorlecDlg> m_window;
     bool m_bMsgPriorities = true;

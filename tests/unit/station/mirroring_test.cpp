@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -154,12 +154,12 @@ TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
     m_viewer.Take();
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     // More ticks while the pass runs start no other pass; neither ends the running one.
     for (int tick = 0; tick < 3; ++tick) {
         m_now += 1000;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         station.OnTimer();
     }
     EXPECT_TRUE(m_viewer.TakeTexts().empty());
@@ -187,7 +187,7 @@ TEST_F(Mirroring, AssignmentDuringAPassComesAfterIt) {
     CMorlecStation& station = Open();
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     partner.Release("1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
     std::vector<std::string> targetsSeen;
@@ -220,7 +220,7 @@ TEST_F(Mirroring, OperatorsChangeDuringThePassIsKept) {
     ASSERT_TRUE(partner.Valid());
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     m_view.Type(kIdcTxtComming, "neu");
     station.OnTextChanged(kIdcTxtComming);

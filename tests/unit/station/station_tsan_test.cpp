@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 #include "station/preselectmodel.h"
 #include "tests/unit/station/stationfixture.h"
 
@@ -176,13 +176,13 @@ TEST_F(StationTest, MirroringPassRacesWithSettingsChangesAndTheStationsEnd) {
     CMorlecStation& station = Open();
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     for (int round = 0; round < 10; ++round) {
         m_view.Type(kIdcTxtComming, round % 2 == 0 ? "A" : "B");
         station.OnTextChanged(kIdcTxtComming);
         m_now += 1000;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         station.OnTimer();
     }
     // The bytes come on another thread while the station ends: its end waits for the pass.

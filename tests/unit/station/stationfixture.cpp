@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/clock/tickcount.h"
+#include "platform/clock/fakeclock.h"
 #include "platform/info/info.h"
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
@@ -75,7 +75,7 @@ void StationTest::SetUp() {
     ASSERT_TRUE(m_folder.Valid());
     PlatformSetProgramPathForTest(ProgramFile("morlec"));
     m_now = kOpenedAt;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     RegisterTavrixSpy(m_tavrix);
     RegisterFakeInfo(m_info);
     // What reaches the viewer goes into the order log as well, as "Viewer <message>".
@@ -91,12 +91,11 @@ void StationTest::TearDown() {
     ComUnregisterClass(CLSID_Tavrix);
     ComUnregisterClass(CLSID_MorlecInfo);
     m_viewer.SetRunning(false);
-    PlatformClearTickCountForTest();
     PlatformSetProgramPathForTest("");
 }
 
 CMorlecStation& StationTest::Open(bool debug) {
-    m_station = std::make_unique<CMorlecStation>(m_view, debug);
+    m_station = std::make_unique<CMorlecStation>(m_view, Context(), debug);
     m_station->SetProjectClaim(m_claim);
     m_station->Open();
     return *m_station;
@@ -113,7 +112,7 @@ void StationTest::Destroy() {
 void StationTest::Tick() {
     const std::vector<uint32_t> timers = m_view.Timers();
     if (!timers.empty()) m_now += timers.back();
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     m_station->OnTimer();
     // A mirroring pass the tick started is over before the next tick, which swaps it in.
     m_station->WaitMirroringPass();

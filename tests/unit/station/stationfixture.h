@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/fakeclock.h"
 #include "platform/fs/fsbackend.h"
 #include "sim/wincc/inprocess.h"
 #include "station/morlecstation.h"
@@ -130,4 +131,6 @@ protected:
     // Handed to the station before it opens, when a test sets it.
     CProjectClaim* m_claim = nullptr;
     uint32_t m_now = 0;
+    CFakeClock m_clock{m_now};
+    StationContext Context() { return {m_clock}; }
 };

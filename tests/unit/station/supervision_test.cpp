@@ -33,7 +33,7 @@ TEST_F(StationTest, FirstTickAfter100MsThenOneSecondAfterEachTick) {
 
 TEST_F(StationTest, TickWithoutARunningTimerDoesNothing) {
     RunProject();
-    CMorlecStation station(m_view, false);
+    CMorlecStation station(m_view, Context(), false);
     station.OnTimer();
     EXPECT_FALSE(station.Link().Connection().IsConnected());
     EXPECT_TRUE(m_view.Log().empty());

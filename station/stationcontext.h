@@ -1,0 +1,12 @@
+#pragma once
+
+// What a station is handed from outside: the pieces of the platform its parts reach. main
+// makes the real ones; a test hands in its fakes, so two stations in one process each keep
+// their own.
+
+#include "platform/clock/clock.h"
+
+struct StationContext {
+    // The tick count every deadline of the station's parts reads.
+    IClock& clock;
+};
