@@ -21,7 +21,11 @@ class CWinCCConnection {
 public:
     // The handler receives the diagnostics lines and the shutdown of a deactivated project.
     // Both must outlive the connection.
-    CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
+    // scada: the client of the runtime every call goes to; it must outlive the connection.
+    CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser,
+                     OdkBackend& scada);
+    // The client of the runtime this connection calls.
+    OdkBackend& Scada() const { return m_scada; }
 
     CWinCCConnection(const CWinCCConnection&) = delete;
     CWinCCConnection& operator=(const CWinCCConnection&) = delete;
@@ -80,6 +84,7 @@ private:
     void LearnProjectFlags(DWORD handle);
     void SetMsgPriority(bool available);
 
+    OdkBackend& m_scada;
     CWinCCAlarmHandler& m_handler;
     const MSG_SERVICE_NOTIFY_PROC m_notify;
     void* const m_notifyUser;

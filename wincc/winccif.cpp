@@ -7,17 +7,17 @@
 #include "platform/odk/odkbackend.h"
 #include "platform/odk/odkrecords.h"
 
-CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler)
+CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler, OdkBackend& scada)
     : m_handler(handler),
-      m_Connection(handler, &CWinCCInterface::MsgNotification, this),
+      m_Connection(handler, &CWinCCInterface::MsgNotification, this, scada),
       m_Notifications(m_Catalogue, m_Connection, handler) {}
 
 CWinCCInterface::~CWinCCInterface() {
     // The owner has disconnected and closed before, as the orderly end does; what the client
     // still holds of this link and its connection (a registration, a queued notification, one
     // that runs) must not reach the parts below once they begin to go.
-    OdkForgetCallbacks(this);
-    OdkForgetCallbacks(&m_Connection);
+    OdkForgetCallbacks(m_Connection.Scada(), this);
+    OdkForgetCallbacks(m_Connection.Scada(), &m_Connection);
 }
 
 BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,

@@ -25,8 +25,8 @@
 
 class CWinCCInterface : public CWinCCAcknowledge, public CWinCCAckTarget {
 public:
-    // The handler must outlive the link.
-    explicit CWinCCInterface(CWinCCAlarmHandler& handler);
+    // scada: the client of the runtime; handler and scada must outlive the link.
+    CWinCCInterface(CWinCCAlarmHandler& handler, OdkBackend& scada);
     // Makes no call of the SCADA client's contract: the owner disconnects and closes first.
     // Waits until no callback of the client uses the link any more and drops the rest.
     ~CWinCCInterface() override;

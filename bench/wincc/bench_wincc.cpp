@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/odk/odkselect.h"
+#include "platform/odk/odknoruntime.h"
 #include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/winccstation.h"
@@ -29,7 +29,8 @@ const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
 // A handler that is its own link, as the station wires one to the other.
 class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    CountingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    explicit CountingLink(OdkBackend& scada)
+        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm) override { Count(); }
     void OnAlarmGone(CWinCCAlarm) override { Count(); }
     void OnAlarmSigned(CWinCCAlarm) override { Count(); }
@@ -70,14 +71,16 @@ void QuietTrace() {
 
 class EmptyLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    EmptyLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    explicit EmptyLink(OdkBackend& scada)
+        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
 };
 
 // MsgNotification called directly with batches of 500 items that alternate come and go
 // over the whole catalogue, so every item is a state change that reaches a handler.
 void BM_NotifyInProcess(benchmark::State& state) {
     QuietTrace();
-    EmptyLink link;
+    OdkNoRuntime scada;
+    EmptyLink link(scada);
     {
         CWinCCAlarmArray alarms;
         CWinCCAlarm alarm;
@@ -111,12 +114,12 @@ BENCHMARK(BM_NotifyInProcess);
 // One station process with the big project for the socket benchmarks.
 struct BigStation {
     WinccStation station{static_cast<unsigned>(kMessages)};
+    // The link reaches the station through the program's client of wincc-sim.
+    OdkSocketClient client;
     bool ready = station.Start(kProjectPath);
 
     static BigStation& Get() {
         QuietTrace();
-        // The link reaches the station through the program's client of wincc-sim.
-        OdkSetDefaultBackend(&OdkDefaultBackend());
         static BigStation big;
         return big;
     }
@@ -126,7 +129,7 @@ struct BigStation {
 // a handler.
 void BM_NotifyFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
-    CountingLink link;
+    CountingLink link(big.client);
     if (!big.ready || !link.Connection().OpenProject(kProjectPath) || !link.GetClassList() ||
         !link.GetAlarmList(0, 0) || !link.Connection().Connect("")) {
         state.SkipWithError("no station");
@@ -156,7 +159,7 @@ BENCHMARK(BM_NotifyFromSimulator)
 // The import of every message of the station (classes and messages, value replacement).
 void BM_ImportFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
-    CountingLink link;
+    CountingLink link(big.client);
     link.Catalogue().SetValueField("{Wert}");
     if (!big.ready || !link.Connection().OpenProject(kProjectPath)) {
         state.SkipWithError("no station");

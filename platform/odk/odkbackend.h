@@ -2,7 +2,7 @@
 
 // The implementation behind the free functions of odk.h. The default backend is a client of
 // the station simulator wincc-sim over the runtime folder's endpoint "wincc-sim"
-// (socketclient.h); tests install a backend of their own (odkselect.h). Every method has the
+// (socketclient.h), which main makes; tests hand in a backend of their own. Every method has the
 // contract of the call of the same name in odk.h and fills *pError (never null here) on
 // failure.
 

@@ -30,12 +30,6 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 constexpr auto kShortAnswerTimeout = std::chrono::milliseconds(1500);
 constexpr auto kQuietPause = std::chrono::milliseconds(1000);
 
-// Counted up when the program ends: every call waiting then gives up. Set once the program
-// ends: every later call waits as a short one, so the end's own calls still reach a runtime
-// that answers, and one that hangs holds the end for one short wait. Lock-free, so a signal
-// handler may change them.
-std::atomic<unsigned> g_abandonedGeneration{0};
-std::atomic<bool> g_ending{false};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 // How often a waiting call looks whether it was abandoned.
@@ -127,6 +121,12 @@ struct OdkSocketClient::Impl {
     OdkCallbackQueue queue;
     // Calls of any thread that wait for their answer now.
     std::atomic<int> awaiting{0};
+    // Counted up when the program ends: every call waiting then gives up. Set once the
+    // program ends: every later call waits as a short one, so the end's own calls still reach
+    // a runtime that answers, and one that hangs holds the end for one short wait. Lock-free,
+    // so a signal handler may change them.
+    std::atomic<unsigned> abandonedGeneration{0};
+    std::atomic<bool> ending{false};
     // Beyond this many queued callbacks a connection is given up (see Admit).
     const size_t hardLimit;
     std::atomic<uint64_t> overflows{0};
@@ -319,8 +319,8 @@ struct OdkSocketClient::Impl {
     // simulator cannot be reached or does not answer.
     bool Call(OdkWireKind kind, const std::string& body, Answer* answer, CMN_ERROR* pError,
               const std::function<void(OdkWireKind, std::string_view)>& onChunk = {}) {
-        const unsigned generation = g_abandonedGeneration.load();
-        const bool shortCall = IsShortCall(kind) || g_ending.load();
+        const unsigned generation = abandonedGeneration.load();
+        const bool shortCall = IsShortCall(kind) || ending.load();
         if (shortCall && Quiet()) {
             OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
             return false;
@@ -385,7 +385,7 @@ struct OdkSocketClient::Impl {
     bool Await(Connection& conn, bool shortCall, unsigned generation, Pending& waiter,
                Answer* answer, CMN_ERROR* pError,
                const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
-        auto abandoned = [generation] { return g_abandonedGeneration.load() != generation; };
+        auto abandoned = [this, generation] { return abandonedGeneration.load() != generation; };
         for (;;) {
             std::string frame;
             {
@@ -443,13 +443,13 @@ struct OdkSocketClient::Impl {
     }
 };
 
-void OdkSocketAbandonCalls() {
-    g_ending.store(true);
-    g_abandonedGeneration.fetch_add(1);
+void OdkSocketClient::AbandonCalls() {
+    m_impl->ending.store(true);
+    m_impl->abandonedGeneration.fetch_add(1);
 }
 
-void OdkSocketResumeCallsForTest() {
-    g_ending.store(false);
+void OdkSocketClient::AbandonCallsOf(void* client) {
+    static_cast<OdkSocketClient*>(client)->AbandonCalls();
 }
 
 OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackCapacity,
@@ -780,9 +780,4 @@ BOOL OdkSocketClient::ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* 
                       OdkWireWriter().U32(dwServiceID).U32(dwMsgNumber).Take(), &answer, pError))
         return FALSE;
     return Report(answer, pError);
-}
-
-OdkBackend& OdkDefaultBackend() {
-    static OdkSocketClient client;
-    return client;
 }

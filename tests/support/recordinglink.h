@@ -15,8 +15,9 @@
 // A handler that is its own link, as the station wires one to the other.
 class RecordingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit RecordingLink(const OdkInProcess* backend = nullptr)
-        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)), m_backend(backend) {}
+    // The link calls backend, on whose callback thread every handler must run.
+    explicit RecordingLink(OdkInProcess& backend)
+        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), backend), m_backend(&backend) {}
 
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/odk/odkselect.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
 
@@ -55,7 +54,8 @@ public:
 // A handler that is its own link, as the station wires one to the other.
 class CheckingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    CheckingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    explicit CheckingLink(OdkBackend& scada)
+        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 1); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 2); }
     void OnAlarmSigned(CWinCCAlarm alarm) override {
@@ -112,13 +112,12 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static NoStation station;
     static const bool installed = [] {
-        OdkSetBackend(&station);
         DevTraceSetSink([](const std::string&) {});
         return true;
     }();
     (void)installed;
 
-    CheckingLink link;
+    CheckingLink link(station);
     link.Catalogue().SetAlarms(Catalogue());
     Reader in(data, size);
     std::vector<unsigned char> items;

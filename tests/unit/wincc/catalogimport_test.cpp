@@ -28,7 +28,7 @@ protected:
     }
 
     OdkInProcess m_backend;
-    RecordingLink m_link{&m_backend};
+    RecordingLink m_link{m_backend};
 };
 
 struct ImportCase {

@@ -24,7 +24,8 @@ const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
 // A handler that is its own link, as the station wires one to the other.
 class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    CountingLink() : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this)) {}
+    explicit CountingLink(OdkBackend& scada)
+        : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }
@@ -69,7 +70,7 @@ protected:
 
     TempFolder m_folder{"morlec-wincc-tsan"};
     OdkInProcess m_backend;
-    CountingLink m_link;
+    CountingLink m_link{m_backend};
 };
 
 TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
