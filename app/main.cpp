@@ -11,10 +11,10 @@
 #include "app/translations.h"
 #include "platform/clock/systemclock.h"
 #include "platform/info/infoclass.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "platform/process/programfolder.h"
 #include "platform/process/programpath.h"
+#include "platform/signals/endsignals.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersocket.h"
 #include "station/startrequest.h"
@@ -22,9 +22,7 @@
 int main(int argc, char** argv) {
     // Before anything can write to a pipe or a socket: a trace line to a closed standard
     // error must not end the program.
-    CSessionEnd::IgnoreStraySignals();
-    // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
-    CSessionEnd::SetEndSignalHook(&OdkSocketAbandonCalls);
+    PlatformIgnoreStraySignals();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version answer on standard output and end before anything starts.
@@ -51,17 +49,21 @@ int main(int argc, char** argv) {
     InstallTranslations(application);
 
     // The platform's implementations the core reaches only through ids and calls: the
-    // Tavrix class over its socket, the info component, and the client of the SCADA
-    // runtime behind every client call.
+    // Tavrix class over its socket, the info component and the viewer link.
     TavrixRegisterClass();
     InfoRegisterClass();
-    OdkSetDefaultBackend(&OdkDefaultBackend());
     ViewerSetDefaultBackend(&ViewerSocketBackend());
 
-    // The pieces of the platform the station's parts are handed.
+    // The pieces of the platform the station's parts are handed: the system's clock and the
+    // client of the SCADA runtime behind every client call.
     CSystemClock clock;
-    const StationContext context{clock};
+    OdkSocketClient scada;
+    const StationContext context{clock, scada};
+    // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
+    PlatformSetEndSignalHook(&OdkSocketClient::AbandonCallsOf, &scada);
 
     CMorlecApp app(args, context);
-    return app.Run();
+    const int result = app.Run();
+    PlatformSetEndSignalHook(nullptr, nullptr);
+    return result;
 }

@@ -23,7 +23,7 @@ CMorlecStation::CMorlecStation(CStationView& view, const StationContext& context
       m_Diagnostics(debug),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
-      m_Link(m_Forwarder),
+      m_Link(m_Forwarder, context.scada),
       m_AckKeeper(m_Link, m_Forwarder, context.clock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_TavrixRenewal(m_PagerLinks) {

@@ -5,8 +5,11 @@
 // their own.
 
 #include "platform/clock/clock.h"
+#include "platform/odk/odkbackend.h"
 
 struct StationContext {
     // The tick count every deadline of the station's parts reads.
     IClock& clock;
+    // The client of the SCADA runtime the link calls.
+    OdkBackend& scada;
 };

@@ -166,7 +166,7 @@ public:
     }
 
     void WaitMirroringPass() { m_station->WaitMirroringPass(); }
-    StationContext Context() { return {m_clock}; }
+    StationContext Context() { return {m_clock, m_backend}; }
 
     // Makes the partner's catalogue newer than the station's, so the next pass takes it.
     void RenewPartnerCatalogue() {
