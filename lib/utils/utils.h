@@ -82,10 +82,7 @@ constexpr uint32_t kUtilsTraceCodeConnect = 2;
 constexpr uint32_t kUtilsTraceCodeChar = 6;
 constexpr uint32_t kUtilsTraceCodeCommand = 9;
 
-long UtilsTraceConnect();
-void UtilsTraceCommand(uint32_t value);
-void UtilsTraceText(const std::string& text);
-void UtilsTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The link itself and its calls: tracelink.h.
 
 // ---- Deadline --------------------------------------------------------------------------
 
