@@ -49,16 +49,17 @@ int main(int argc, char** argv) {
     InstallTranslations(application);
 
     // The platform's implementations the core reaches only through ids and calls: the
-    // Tavrix class over its socket, the info component and the viewer link.
+    // Tavrix class over its socket and the info component.
     TavrixRegisterClass();
     InfoRegisterClass();
-    ViewerSetDefaultBackend(&ViewerSocketBackend());
 
-    // The pieces of the platform the station's parts are handed: the system's clock and the
-    // client of the SCADA runtime behind every client call.
+    // The pieces of the platform the station's parts are handed: the system's clock, the
+    // client of the SCADA runtime behind every client call and the trace link over the
+    // runtime folder's endpoints.
     CSystemClock clock;
     OdkSocketClient scada;
-    const StationContext context{clock, scada};
+    CViewerSocketLink viewer;
+    const StationContext context{clock, scada, viewer};
     // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
     PlatformSetEndSignalHook(&OdkSocketClient::AbandonCallsOf, &scada);
 

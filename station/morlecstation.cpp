@@ -20,7 +20,7 @@ CMorlecStation::CMorlecStation(CStationView& view, const StationContext& context
     : m_view(view),
       m_windowThread(std::this_thread::get_id()),
       m_context(context),
-      m_Diagnostics(debug),
+      m_Diagnostics(debug, context.viewer),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder, context.scada),

@@ -6,10 +6,13 @@
 
 #include "platform/clock/clock.h"
 #include "platform/odk/odkbackend.h"
+#include "platform/trace/viewerbackend.h"
 
 struct StationContext {
     // The tick count every deadline of the station's parts reads.
     IClock& clock;
     // The client of the SCADA runtime the link calls.
     OdkBackend& scada;
+    // The trace viewers the diagnostics lines go to.
+    ViewerBackend& viewer;
 };

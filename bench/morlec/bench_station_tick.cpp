@@ -166,7 +166,7 @@ public:
     }
 
     void WaitMirroringPass() { m_station->WaitMirroringPass(); }
-    StationContext Context() { return {m_clock, m_backend}; }
+    StationContext Context() { return {m_clock, m_backend, m_viewer}; }
 
     // Makes the partner's catalogue newer than the station's, so the next pass takes it.
     void RenewPartnerCatalogue() {
@@ -197,6 +197,7 @@ private:
     uint32_t m_now = 100000;
     CFakeClock m_clock{m_now};
     OdkInProcess m_backend;
+    CNoViewer m_viewer;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     BenchView m_view;
     std::unique_ptr<CMorlecStation> m_station;

@@ -11,6 +11,7 @@
 
 #include "app/morlecdlg.h"
 #include "platform/clock/systemclock.h"
+#include "platform/trace/viewerbackend.h"
 #include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/faketavrix.h"
@@ -53,6 +54,8 @@ private:
     TempFolder m_folder{"morlec-gui"};
     OdkInProcess m_backend;
     CSystemClock m_clock;
+    // No viewer runs for the window tests.
+    CNoViewer m_viewer;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     std::unique_ptr<CMorlecDlg> m_window;
     bool m_bMsgPriorities = true;

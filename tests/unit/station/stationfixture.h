@@ -132,5 +132,5 @@ protected:
     CProjectClaim* m_claim = nullptr;
     uint32_t m_now = 0;
     CFakeClock m_clock{m_now};
-    StationContext Context() { return {m_clock, m_backend}; }
+    StationContext Context() { return {m_clock, m_backend, m_viewer}; }
 };
