@@ -15,9 +15,9 @@
 namespace {
 
 // Modification time of a file in whole seconds; nothing when its status cannot be read.
-std::optional<std::time_t> FileTime(const std::string& path) {
+std::optional<std::time_t> FileTime(FsBackend& files, const std::string& path) {
     FsStatus status;
-    if (FsStat(path, status) != 0) return std::nullopt;
+    if (FsStat(files, path, status) != 0) return std::nullopt;
     return status.modified.tv_sec;
 }
 
@@ -37,10 +37,10 @@ std::string PartnerFile(const std::string& partnerFolder, const std::string& loc
 class CFaultMemo {
 public:
     // True when this fault of this file was not reported yet.
-    bool FirstReport(const std::string& path, const std::string& fault) {
+    bool FirstReport(FsBackend& files, const std::string& path, const std::string& fault) {
         FsStatus status;
         std::string key = fault;
-        if (FsStat(path, status) == 0) {
+        if (FsStat(files, path, status) == 0) {
             key += ":" + std::to_string(status.size) + ":" +
                    std::to_string(status.modified.tv_sec) + "." +
                    std::to_string(status.modified.tv_nsec) + ":" + std::to_string(status.inode);
@@ -74,9 +74,9 @@ constexpr const char* kPartnerConfigRefused =
 constexpr const char* kPartnerCatalogueRefused =
     "Morlec: Second project file refused (%s), the local one is kept\r\n\t%s\n";
 
-void ReportOnce(CMirrorOwner& owner, const char* format, const std::string& path,
+void ReportOnce(FsBackend& files, CMirrorOwner& owner, const char* format, const std::string& path,
                 const std::string& fault) {
-    if (!Faults().FirstReport(path, fault)) return;
+    if (!Faults().FirstReport(files, path, fault)) return;
     owner.WriteDiagnostics(UtilsFormatText(format, fault.c_str(), path.c_str()));
 }
 
@@ -130,33 +130,34 @@ MirrorPassResult MirrorPartnerPass(CMorlecSettings settings,
 }
 
 void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
+    FsBackend& files = settings.Files();
     bool reload = false;
     // Without a configuration file of its own the station has nothing to compare with; it
     // takes over nothing, not even the catalogue.
     const std::string& configFile = settings.GetConfigFile();
-    const std::optional<std::time_t> configTime = FileTime(configFile);
+    const std::optional<std::time_t> configTime = FileTime(files, configFile);
     if (!configTime) return;
     // A time later than the program's own last access: the file was changed from outside.
     // Settings are read again only from a file that reads as a configuration file; one that
     // became a folder, empty, garbage or too large would give every setting its default.
     if (IsNewer(*configTime, settings.m_tmConfigFile)) {
-        const std::string fault = CMorlecSettings::ConfigurationFault(configFile);
+        const std::string fault = CMorlecSettings::ConfigurationFault(files, configFile);
         if (fault.empty()) {
             reload = true;
             Faults().Forget(configFile);
         } else {
-            ReportOnce(owner, kLocalConfigRefused, configFile, fault);
+            ReportOnce(files, owner, kLocalConfigRefused, configFile, fault);
         }
     }
 
     const std::string partnerFolder = settings.m_strCfgPath2;
     if (!partnerFolder.empty()) {
         const std::string partnerConfig = PartnerFile(partnerFolder, configFile);
-        if (UtilsFileExists(partnerConfig)) {
-            const std::optional<std::time_t> partnerTime = FileTime(partnerConfig);
+        if (UtilsFileExists(files, partnerConfig)) {
+            const std::optional<std::time_t> partnerTime = FileTime(files, partnerConfig);
             if (partnerTime && IsNewer(*partnerTime, *configTime)) {
                 const UtilsCopyOutcome copy =
-                    UtilsCopyFileChecked(partnerConfig, configFile, kProfileMaxSize,
+                    UtilsCopyFileChecked(files, partnerConfig, configFile, kProfileMaxSize,
                                          &CMorlecSettings::IsConfigurationText);
                 if (copy == UtilsCopyOutcome::Copied) {
                     reload = true;
@@ -164,7 +165,7 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
                     Faults().Forget(configFile);
                 } else if (copy != UtilsCopyOutcome::NotWritten) {
                     // A file that cannot be written here is silent; the next pass tries again.
-                    ReportOnce(owner, kPartnerConfigRefused, partnerConfig,
+                    ReportOnce(files, owner, kPartnerConfigRefused, partnerConfig,
                                UtilsCopyOutcomeText(copy, kProfileMaxSize));
                 }
             }
@@ -176,14 +177,14 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
 
     // The catalogue file of the project as it is after a reload.
     const std::string catalogueFile = owner.GetCatalogueFile();
-    const std::optional<std::time_t> catalogueTime = FileTime(catalogueFile);
+    const std::optional<std::time_t> catalogueTime = FileTime(files, catalogueFile);
     const std::string partnerCatalogue = PartnerFile(partnerFolder, catalogueFile);
-    if (!UtilsFileExists(partnerCatalogue)) {
+    if (!UtilsFileExists(files, partnerCatalogue)) {
         owner.WriteDiagnostics(UtilsFormatText("Morlec: Second project file not found\r\n\t%s\n",
                                                partnerCatalogue.c_str()));
         return;
     }
-    const std::optional<std::time_t> partnerTime = FileTime(partnerCatalogue);
+    const std::optional<std::time_t> partnerTime = FileTime(files, partnerCatalogue);
     if (!partnerTime) return;
     if (catalogueTime && !IsNewer(*partnerTime, *catalogueTime)) return;
 
@@ -191,7 +192,7 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
     // while it was read takes the local file's place.
     const uint64_t maxSize = owner.CatalogueMaxSize();
     const UtilsCopyOutcome copy = UtilsCopyFileChecked(
-        partnerCatalogue, catalogueFile, maxSize,
+        files, partnerCatalogue, catalogueFile, maxSize,
         [&owner](std::string_view bytes) { return owner.IsCatalogueText(bytes); });
     switch (copy) {
         case UtilsCopyOutcome::Copied:
@@ -208,7 +209,7 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
                                                    partnerCatalogue.c_str()));
             break;
         default:
-            ReportOnce(owner, kPartnerCatalogueRefused, partnerCatalogue,
+            ReportOnce(files, owner, kPartnerCatalogueRefused, partnerCatalogue,
                        UtilsCopyOutcomeText(copy, maxSize));
             break;
     }

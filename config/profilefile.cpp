@@ -14,11 +14,12 @@ ProfileFileState Unreadable(int errorNumber, int* error) {
 
 }  // namespace
 
-ProfileFileState ProfileReadFile(const std::string& path, std::string& content, int* error) {
+ProfileFileState ProfileReadFile(FsBackend& files, const std::string& path, std::string& content,
+                                 int* error) {
     content.clear();
     if (error != nullptr) *error = 0;
     std::unique_ptr<FsReader> file;
-    if (const int openError = FsOpenRead(path, file); openError != 0) {
+    if (const int openError = FsOpenRead(files, path, file); openError != 0) {
         if (openError == ENOENT) return ProfileFileState::Missing;
         return Unreadable(openError, error);
     }

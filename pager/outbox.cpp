@@ -33,8 +33,9 @@ std::string CommandName(const PagerCommand& command) {
 
 }  // namespace
 
-CPagerOutbox::CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock)
-    : m_diagnostics(diagnostics), m_deliver(std::move(deliver)), m_clock(clock) {}
+CPagerOutbox::CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
+                           FsBackend& files)
+    : m_diagnostics(diagnostics), m_deliver(std::move(deliver)), m_clock(clock), m_files(files) {}
 
 CPagerOutbox::~CPagerOutbox() {
     Stop();
@@ -119,7 +120,7 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
     // Recorded in the old file first, so that a move that breaks off sends nothing twice.
     if (!finished.empty()) Journal({}, finished, lines);
 
-    COutboxJournal next;
+    COutboxJournal next(m_files);
     std::vector<COutboxJournal::Entry> left;
     uint64_t torn = 0;
     int error = next.Open(path, left, torn);
@@ -167,7 +168,7 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
     m_journalPath = path;
     if (error == 0) {
         m_journal.Close();
-        FsRemove(old);
+        FsRemove(m_files, old);
         m_journal = std::move(next);
         m_bJournalFailed = false;
         lines.push_back(UtilsFormatText(
@@ -200,7 +201,7 @@ void CPagerOutbox::Stop() {
     if (!finished.empty()) Journal({}, finished, lines);
     if (empty && m_journal.IsOpen()) {
         m_journal.Close();
-        FsRemove(m_journalPath);
+        FsRemove(m_files, m_journalPath);
     }
     Write(lines);
 }

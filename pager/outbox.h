@@ -54,8 +54,9 @@ public:
     static constexpr uint32_t kFirstRetryDelay = 500;
     static constexpr uint32_t kLongestRetryDelay = 30000;
 
-    // diagnostics and clock must outlive the outbox.
-    CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock);
+    // diagnostics, clock and files (the journal's) must outlive the outbox.
+    CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
+                 FsBackend& files);
     ~CPagerOutbox();
     CPagerOutbox(const CPagerOutbox&) = delete;
     CPagerOutbox& operator=(const CPagerOutbox&) = delete;
@@ -122,6 +123,7 @@ private:
     CPagerDiagnostics& m_diagnostics;
     PagerDeliverer m_deliver;
     IClock& m_clock;
+    FsBackend& m_files;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -157,7 +159,7 @@ private:
     std::thread m_sender;
 
     // The sender's own.
-    COutboxJournal m_journal;
+    COutboxJournal m_journal{m_files};
     std::string m_journalPath;
     bool m_bJournalFailed = false;
     uint32_t m_journalRetryAt = 0;

@@ -72,10 +72,10 @@ WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reas
     }
 }
 
-bool CWinCCInterface::SaveCatalogue(const std::string& project) {
+bool CWinCCInterface::SaveCatalogue(FsBackend& files, const std::string& project) {
     std::string reason;
     std::vector<std::string> notes;
-    const bool saved = m_Catalogue.SaveCatalogue(project, &reason, &notes);
+    const bool saved = m_Catalogue.SaveCatalogue(files, project, &reason, &notes);
     for (const std::string& note : notes) m_handler.WriteDiagnostics(note);
     if (saved) return true;
     m_handler.WriteDiagnostics(UtilsFormatText(

@@ -71,7 +71,7 @@ public:
     // Writes the catalogue file. False when it could not be written, which leaves the old
     // file whole and writes the diagnostics line "Saving <file> failed: <reason>". A text
     // that cannot be stored as it is gets a diagnostics line of its own.
-    bool SaveCatalogue(const std::string& project);
+    bool SaveCatalogue(FsBackend& files, const std::string& project);
 
 private:
     CWinCCAlarmHandler& m_handler;

@@ -14,6 +14,7 @@
 
 #include "pager/outbox.h"
 #include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -30,8 +31,9 @@ void BM_Outbox(benchmark::State& state) {
     TempFolder folder("morlec-bench-outbox");
     Quiet quiet;
     CSystemClock clock;
+    CPosixFs files;
     CPagerOutbox outbox(
-        quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock);
+        quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock, files);
     if (journal) outbox.OpenJournal(folder.File("Plant.outbox"));
     const std::string text =
         "[send2(\"Schulz\",\"Anlage 17: St\xF6rung der Pumpe\",\"\",0,\"Morlec\",\":17\",)]";

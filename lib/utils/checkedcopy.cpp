@@ -37,11 +37,11 @@ std::string UtilsCopyOutcomeText(UtilsCopyOutcome outcome, uint64_t maxSize) {
     return {};
 }
 
-UtilsCopyOutcome UtilsCopyFileChecked(const std::string& source, const std::string& destination,
-                                      uint64_t maxSize,
+UtilsCopyOutcome UtilsCopyFileChecked(FsBackend& files, const std::string& source,
+                                      const std::string& destination, uint64_t maxSize,
                                       const std::function<bool(std::string_view)>& accept) {
     std::unique_ptr<FsReader> in;
-    if (FsOpenRead(source, in) != 0) return UtilsCopyOutcome::Unreadable;
+    if (FsOpenRead(files, source, in) != 0) return UtilsCopyOutcome::Unreadable;
     FsStatus before;
     if (in->Status(before) != 0) return UtilsCopyOutcome::Unreadable;
     if (before.kind != FsKind::Regular) return UtilsCopyOutcome::NotRegular;
@@ -67,7 +67,7 @@ UtilsCopyOutcome UtilsCopyFileChecked(const std::string& source, const std::stri
         return UtilsCopyOutcome::Changed;
     if (accept && !accept(content)) return UtilsCopyOutcome::Refused;
 
-    CUtilsAtomicFile out(destination);
+    CUtilsAtomicFile out(files, destination);
     if (!out.SetMode(before.mode) || !out.Write(content)) return UtilsCopyOutcome::NotWritten;
     out.SetTimes(before.accessed, before.modified);
     return out.Commit() ? UtilsCopyOutcome::Copied : UtilsCopyOutcome::NotWritten;

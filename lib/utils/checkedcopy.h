@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class FsBackend;
+
 enum class UtilsCopyOutcome {
     Copied,
     Unreadable,  // missing, no permission, or a read error
@@ -26,6 +28,6 @@ std::string UtilsCopyOutcomeText(UtilsCopyOutcome outcome, uint64_t maxSize);
 // read) and never holding more than maxSize bytes of it, checks that its size and time are
 // what they were when it was opened, asks accept about the content, and only then replaces
 // the destination atomically. Anything but Copied leaves the destination untouched.
-UtilsCopyOutcome UtilsCopyFileChecked(const std::string& source, const std::string& destination,
-                                      uint64_t maxSize,
+UtilsCopyOutcome UtilsCopyFileChecked(FsBackend& files, const std::string& source,
+                                      const std::string& destination, uint64_t maxSize,
                                       const std::function<bool(std::string_view)>& accept);

@@ -13,9 +13,9 @@ constexpr size_t kChunk = 32768;
 
 }  // namespace
 
-bool UtilsCopyFile(const std::string& source, const std::string& destination) {
+bool UtilsCopyFile(FsBackend& files, const std::string& source, const std::string& destination) {
     std::unique_ptr<FsReader> in;
-    if (FsOpenRead(source, in) != 0) return false;
+    if (FsOpenRead(files, source, in) != 0) return false;
     FsStatus status;
     if (in->Status(status) != 0) return false;
     // A FIFO or a device has no end to copy up to; reading one could wait or go on forever.
@@ -23,7 +23,7 @@ bool UtilsCopyFile(const std::string& source, const std::string& destination) {
 
     // The copy takes the source's mode before it holds any data, so no one can read it
     // meanwhile who could not read the source.
-    CUtilsAtomicFile out(destination);
+    CUtilsAtomicFile out(files, destination);
     if (!out.SetMode(status.mode)) return false;
     std::vector<char> buffer(kChunk);
     for (;;) {

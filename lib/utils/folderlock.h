@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class FsBackend;
 class FsLock;
 
 class CUtilsFolderLock {
@@ -15,7 +16,7 @@ public:
     // Waits until the folder of filePath is locked. A file system that cannot lock a folder
     // (some network file systems) leaves the lock not held without an error: the write then
     // goes ahead as it did before there was a lock.
-    explicit CUtilsFolderLock(const std::string& filePath);
+    CUtilsFolderLock(FsBackend& files, const std::string& filePath);
     // Releases the lock.
     ~CUtilsFolderLock();
     CUtilsFolderLock(const CUtilsFolderLock&) = delete;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/fs/fs.h"
-#include "platform/fs/fsbackend.h"
+#include "platform/fs/posixfs.h"
 
 namespace {
 
@@ -244,11 +244,49 @@ public:
     }
 };
 
-}  // namespace
-
-FsBackend& FsSystemBackend() {
+// The calls keep no state, so every CPosixFs shares one.
+PosixBackend& Posix() {
     static PosixBackend backend;
     return backend;
+}
+
+}  // namespace
+
+int CPosixFs::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
+    return Posix().OpenRead(path, file);
+}
+int CPosixFs::CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) {
+    return Posix().CreateNew(path, file);
+}
+int CPosixFs::Stat(const std::string& path, FsStatus& status) {
+    return Posix().Stat(path, status);
+}
+int CPosixFs::StatLink(const std::string& path, FsStatus& status) {
+    return Posix().StatLink(path, status);
+}
+int CPosixFs::ReadLink(const std::string& path, std::string& target) {
+    return Posix().ReadLink(path, target);
+}
+int CPosixFs::Rename(const std::string& from, const std::string& to) {
+    return Posix().Rename(from, to);
+}
+int CPosixFs::Remove(const std::string& path) {
+    return Posix().Remove(path);
+}
+int CPosixFs::MakeFolder(const std::string& path) {
+    return Posix().MakeFolder(path);
+}
+int CPosixFs::ListFolder(const std::string& path, std::vector<std::string>& names) {
+    return Posix().ListFolder(path, names);
+}
+int CPosixFs::SyncFolder(const std::string& path) {
+    return Posix().SyncFolder(path);
+}
+int CPosixFs::LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) {
+    return Posix().LockFolder(path, lock);
+}
+std::optional<std::string> CPosixFs::FindFirst(const std::string& pattern) {
+    return Posix().FindFirst(pattern);
 }
 
 uint32_t FsProcessId() {

@@ -13,6 +13,7 @@
 #include "platform/info/diagnosticswindow.h"
 #include "station/preselectfilters.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/systemfiles.h"
 
 void ApplyTestFont() {
     const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
@@ -39,7 +40,7 @@ void SaveEveryWindow(CMorlecDlg& window, CWindowEnvironment& env, const CWinCCCl
         !SaveScreenshot(window.TrayMenu(), QStringLiteral("window-traymenu") + suffix).isEmpty());
     window.TrayMenu()->close();
 
-    CMorlecSettings settings(env.ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), env.ConfigFile());
     CSettingsFilterStore filters(settings);
     CPreselectDlg preselect(classes, alarms, filters, &window);
     QVERIFY(ShowActive(&preselect));

@@ -16,6 +16,7 @@
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixsend.h"
 #include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 
 class FakeOwner : public CPagerDiagnostics, public CWinCCAcknowledge {
 public:
@@ -90,5 +91,6 @@ private:
     const PagerLinks m_links{m_board, *this, m_tavrix, *this};
     // Last, so it goes first: it writes lines into the members above.
     CSystemClock m_clock;
-    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock};
+    CPosixFs m_files;
+    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock, m_files};
 };

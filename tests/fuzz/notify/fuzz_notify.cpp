@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odk/odkbackend.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
 

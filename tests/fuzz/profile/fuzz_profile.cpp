@@ -27,12 +27,12 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
-// The in-memory files of every input, with a folder for the profile.
+// The in-memory files of every input, handed to the code under test, with a folder for the
+// profile.
 FsMemoryBackend& Files() {
     static FsMemoryBackend files;
     [[maybe_unused]] static const bool installed = [] {
         if (files.MakeFolder("/fuzz") != 0) std::abort();
-        FsSetBackend(&files);
         return true;
     }();
     return files;
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = "/fuzz/fuzz.cfg";
     if (files.WriteFile(file, before) != 0) std::abort();
 
-    CProfile profile(file);
+    CProfile profile(files, file);
     std::vector<Entry> entries = EntriesOf(before);
     for (size_t i = 0; i < entries.size() && i < 8; ++i) {
         std::string text = profile.ReadString(entries[i].section, entries[i].key, "");

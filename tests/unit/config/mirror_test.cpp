@@ -19,6 +19,7 @@
 #include "platform/clock/fakeclock.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
         m_localCatalogue = m_folder.File("Linie1.MLX");
         m_partnerCatalogue = m_folder.File("partner/Linie1.MLX");
         m_owner.catalogueFile = m_localCatalogue;
-        m_settings = CMorlecSettings(m_local);
+        m_settings = CMorlecSettings(TestSystemFiles(), m_local);
 
         WriteFile(m_local, "[Settings]\r\nTxtComming=lokal\r\n", kBase);
         m_settings.LoadSettings(true);
@@ -111,7 +112,7 @@ protected:
 
     TempFolder m_folder{"morlec-config"};
     std::string m_local, m_partner, m_localCatalogue, m_partnerCatalogue;
-    CMorlecSettings m_settings{""};
+    CMorlecSettings m_settings{TestSystemFiles(), ""};
     FakeMirrorOwner m_owner{m_settings};
     CFakeClock m_clock;
     CTimeout m_timeout{m_clock};
@@ -282,7 +283,7 @@ TEST_F(MirrorTest, FailedCatalogueCopyIsReportedAndRetried) {
 
 TEST_F(MirrorTest, FailedConfigurationCopyIsSilentAndRetried) {
     // A folder in the local file's place cannot be replaced by a copy.
-    m_settings = CMorlecSettings(m_folder.File("blocked.cfg"));
+    m_settings = CMorlecSettings(TestSystemFiles(), m_folder.File("blocked.cfg"));
     std::filesystem::create_directory(m_folder.File("blocked.cfg"));
     SetTime(m_folder.File("blocked.cfg"), kBase);
     m_settings.m_tmConfigFile = kBase;

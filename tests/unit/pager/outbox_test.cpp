@@ -66,14 +66,14 @@ protected:
         m_clock.Set(m_now);
     }
     std::unique_ptr<CPagerOutbox> NewOutbox(bool journal = true) {
-        auto outbox = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock);
+        auto outbox =
+            std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock, m_files);
         if (journal) outbox->OpenJournal(kJournal);
         return outbox;
     }
 
     CFakeClock m_clock;
     FsMemoryBackend m_files;
-    FsBackendScope m_scope{m_files};
     uint32_t m_now = 0xFFFFF000u;  // the back-off is measured across the counter's wrap
     FakeOwner m_owner;
     ScriptedServer m_server;
@@ -186,7 +186,8 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
     const char* const other = "/prog/Linie2.outbox";
     m_server.failure = RPC_E_SERVER_UNAVAILABLE;
     {
-        auto former = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock);
+        auto former =
+            std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock, m_files);
         former->OpenJournal(other);
         former->Append(GoneCid(5));
         former->Pump();
@@ -202,7 +203,7 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
               "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
     {
         FakeOwner owner;
-        CPagerOutbox reopened(owner, m_server.Deliverer(), m_clock);
+        CPagerOutbox reopened(owner, m_server.Deliverer(), m_clock, m_files);
         reopened.OpenJournal(other);
         EXPECT_EQ(reopened.GetState().waiting, 3u);
     }
@@ -241,7 +242,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
         }
         ASSERT_EQ(m_files.WriteFile(kJournal, bytes), 0);
         FakeOwner owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock);
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock, m_files);
         outbox.OpenJournal(kJournal);
         const size_t expected = c.cut > 0 || c.flipInLast ? 2 : 3;
         EXPECT_EQ(outbox.GetState().waiting, expected);
@@ -251,7 +252,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
                   0u);
         // The file was started again without the damage.
         FakeOwner again;
-        CPagerOutbox next(again, m_server.Deliverer(), m_clock);
+        CPagerOutbox next(again, m_server.Deliverer(), m_clock, m_files);
         next.OpenJournal(kJournal);
         EXPECT_EQ(next.GetState().waiting, expected);
         EXPECT_EQ(again.Lines(),
@@ -293,7 +294,7 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeOwner owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock);
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock, m_files);
         outbox.SetLimits(c.commands, c.bytes);
         EXPECT_TRUE(outbox.Append(Send2(1)));
         EXPECT_TRUE(outbox.Append(Send2(2)));

@@ -9,6 +9,7 @@
 
 #include "pager/outbox.h"
 #include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "tests/support/fakeowner.h"
 
@@ -20,6 +21,7 @@ namespace {
 TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     FakeOwner owner;
     CSystemClock clock;
+    CPosixFs files;
     std::mutex mutex;
     std::vector<std::string> taken;
     std::atomic<bool> away{false};
@@ -31,7 +33,7 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
             taken.push_back(text);
             return std::string("OK");
         },
-        clock);
+        clock, files);
     outbox.Start();
     constexpr int kThreads = 4;
     constexpr int kPerThread = 200;

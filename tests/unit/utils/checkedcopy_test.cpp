@@ -20,6 +20,7 @@
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ bool StartsWithDigit(std::string_view bytes) {
 UtilsCopyOutcome CopyWithin(const std::string& source, const std::string& destination,
                             uint64_t maxSize, const std::function<void()>& unblock = {}) {
     auto copy = std::async(std::launch::async, [&] {
-        return UtilsCopyFileChecked(source, destination, maxSize, StartsWithDigit);
+        return UtilsCopyFileChecked(TestSystemFiles(), source, destination, maxSize,
+                                    StartsWithDigit);
     });
     if (copy.wait_for(5s) != std::future_status::ready) {
         ADD_FAILURE() << "the copy waited on its source";
@@ -164,30 +166,27 @@ private:
 
 TEST(UtilsCopyFileChecked, InMemoryDeviceIsNotCopied) {
     FsMemoryBackend files;
-    FsBackendScope scope(files);
     ASSERT_EQ(files.MakeFolder("/d"), 0);
     ASSERT_EQ(files.MakeDevice("/d/zero"), 0);
     ASSERT_EQ(files.WriteFile("/d/local", "1\tlokal\r\n"), 0);
-    EXPECT_EQ(UtilsCopyFileChecked("/d/zero", "/d/local", 1 << 20, StartsWithDigit),
+    EXPECT_EQ(UtilsCopyFileChecked(files, "/d/zero", "/d/local", 1 << 20, StartsWithDigit),
               UtilsCopyOutcome::NotRegular);
-    EXPECT_FALSE(UtilsCopyFile("/d/zero", "/d/local"));
+    EXPECT_FALSE(UtilsCopyFile(files, "/d/zero", "/d/local"));
     EXPECT_EQ(files.ReadFile("/d/local"), "1\tlokal\r\n");
 }
 
 TEST(UtilsCopyFileChecked, SourceChangedWhileReadIsNotCommitted) {
     FsMemoryBackend files;
     RewrittenWhileRead rewritten(files);
-    FsBackendScope scope(rewritten);
     ASSERT_EQ(files.MakeFolder("/d"), 0);
     files.SetNow({1700000000, 0});
     ASSERT_EQ(files.WriteFile("/d/partner", "1\talt\r\n" + std::string(100000, 'a')), 0);
     ASSERT_EQ(files.WriteFile("/d/local", "1\tlokal\r\n"), 0);
-    EXPECT_EQ(UtilsCopyFileChecked("/d/partner", "/d/local", 1 << 20, StartsWithDigit),
+    EXPECT_EQ(UtilsCopyFileChecked(rewritten, "/d/partner", "/d/local", 1 << 20, StartsWithDigit),
               UtilsCopyOutcome::Changed);
     EXPECT_EQ(files.ReadFile("/d/local"), "1\tlokal\r\n");
     // Left alone, the next copy takes the file whole.
-    FsBackendScope still(files);
-    EXPECT_EQ(UtilsCopyFileChecked("/d/partner", "/d/local", 1 << 20, StartsWithDigit),
+    EXPECT_EQ(UtilsCopyFileChecked(files, "/d/partner", "/d/local", 1 << 20, StartsWithDigit),
               UtilsCopyOutcome::Copied);
     EXPECT_EQ(files.ReadFile("/d/local"), files.ReadFile("/d/partner"));
 }

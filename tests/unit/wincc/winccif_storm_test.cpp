@@ -15,6 +15,7 @@
 #include "tests/support/tempfolder.h"
 #include "wincc/winccif.h"
 #include "wincc/winccstates.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         ASSERT_TRUE(m_link.Connection().OpenProject(kProject));
         EXPECT_TRUE(m_link.GetClassList());
         ASSERT_TRUE(m_link.GetAlarmList(0, 0));
-        m_link.SaveCatalogue(kProject);
+        m_link.SaveCatalogue(TestSystemFiles(), kProject);
         ASSERT_TRUE(m_link.Connection().Connect(""));
     }
     void TearDown() override {
@@ -105,12 +106,12 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
     // The window thread: imports, catalogue file, dialog hand-back, supervision.
     while (!stop) {
         EXPECT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
-        m_link.Catalogue().MergeCatalogue(kProject, true);
-        m_link.SaveCatalogue(kProject);
+        m_link.Catalogue().MergeCatalogue(TestSystemFiles(), kProject, true);
+        m_link.SaveCatalogue(TestSystemFiles(), kProject);
         CWinCCAlarmArray copy = m_link.Catalogue().GetAlarmsCopy();
         if (!copy.IsEmpty()) copy[0].m_bActive = true;
         m_link.Catalogue().SetAlarms(copy);
-        m_link.Catalogue().LoadCatalogue(kProject);
+        m_link.Catalogue().LoadCatalogue(TestSystemFiles(), kProject);
         (void)m_link.Catalogue().GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
         if (rounds % 5 == 0) EXPECT_TRUE(m_link.Connection().OpenProject(kProject));

@@ -68,7 +68,6 @@ TEST(FsMemory, TimesComeFromTheInjectedClock) {
 // no addition lost.
 TEST(FsMemory, FolderLockKeepsThreadsApart) {
     FsMemoryBackend files;
-    FsBackendScope scope(files);
     ASSERT_EQ(files.MakeFolder("/count"), 0);
     ASSERT_EQ(files.WriteFile("/count/n", "0"), 0);
     constexpr int kThreads = 4;
@@ -78,7 +77,7 @@ TEST(FsMemory, FolderLockKeepsThreadsApart) {
         threads.emplace_back([&files] {
             for (int i = 0; i < kRounds; ++i) {
                 std::unique_ptr<FsLock> lock;
-                if (FsLockFolder("/count", lock) != 0 || lock == nullptr) return;
+                if (FsLockFolder(files, "/count", lock) != 0 || lock == nullptr) return;
                 const int n = std::stoi(files.ReadFile("/count/n").value_or("-1"));
                 files.WriteFile("/count/n", std::to_string(n + 1));
             }
@@ -86,21 +85,6 @@ TEST(FsMemory, FolderLockKeepsThreadsApart) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(files.ReadFile("/count/n"), std::to_string(kThreads * kRounds));
-}
-
-TEST(FsMemory, BackendScopePutsThePreviousBackendBack) {
-    FsMemoryBackend outer;
-    FsMemoryBackend inner;
-    EXPECT_EQ(&FsCurrentBackend(), &FsSystemBackend());
-    {
-        FsBackendScope outerScope(outer);
-        {
-            FsBackendScope innerScope(inner);
-            EXPECT_EQ(&FsCurrentBackend(), &inner);
-        }
-        EXPECT_EQ(&FsCurrentBackend(), &outer);
-    }
-    EXPECT_EQ(&FsCurrentBackend(), &FsSystemBackend());
 }
 
 }  // namespace
