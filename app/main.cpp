@@ -10,6 +10,7 @@
 #include "app/sessionend.h"
 #include "app/translations.h"
 #include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/info/infoclass.h"
 #include "platform/odk/socketclient.h"
 #include "platform/process/programfolder.h"
@@ -53,13 +54,14 @@ int main(int argc, char** argv) {
     TavrixRegisterClass();
     InfoRegisterClass();
 
-    // The pieces of the platform the station's parts are handed: the system's clock, the
-    // client of the SCADA runtime behind every client call and the trace link over the
-    // runtime folder's endpoints.
+    // The pieces of the platform the station's parts are handed: the system's clock and
+    // files, the client of the SCADA runtime behind every client call and the trace link
+    // over the runtime folder's endpoints.
     CSystemClock clock;
+    CPosixFs files;
     OdkSocketClient scada;
     CViewerSocketLink viewer;
-    const StationContext context{clock, scada, viewer};
+    const StationContext context{clock, files, scada, viewer};
     // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
     PlatformSetEndSignalHook(&OdkSocketClient::AbandonCallsOf, &scada);
 

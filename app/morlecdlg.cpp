@@ -385,18 +385,19 @@ void CMorlecDlg::CreateCommands() {
     QAction* login = m_commands.addAction(UiText("Beim Anmelden starten"));
     login->setObjectName(QLatin1String(kNameCommandStartAtLogin));
     login->setCheckable(true);
-    connect(&m_commands, &QMenu::aboutToShow, login,
-            [login] { login->setChecked(AutostartIsOn(AutostartThisProgram())); });
+    connect(&m_commands, &QMenu::aboutToShow, login, [this, login] {
+        login->setChecked(AutostartIsOn(m_station->Context().files, AutostartThisProgram()));
+    });
     connect(login, &QAction::triggered, this, [this, login](bool on) {
         std::string error;
         const AutostartProgram program = AutostartThisProgram();
-        if (!AutostartSet(program, on, &error)) {
+        if (!AutostartSet(m_station->Context().files, program, on, &error)) {
             QMessageBox::warning(this, windowTitle(),
                                  UiText("Der Start beim Anmelden lässt sich nicht "
                                         "einrichten:\n%1")
                                      .arg(QString::fromLocal8Bit(error.c_str())));
         }
-        login->setChecked(AutostartIsOn(program));
+        login->setChecked(AutostartIsOn(m_station->Context().files, program));
     });
     QAction* end = m_commands.addAction(UiText(UtilsLoadText(kTextEnd)));
     end->setObjectName(QLatin1String(kNameCommandEnd));

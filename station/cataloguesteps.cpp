@@ -45,12 +45,12 @@ bool CMorlecStation::RunImport() {
     }
     if (catalogue.IsCatalogueEmpty()) {
         m_view.ShowMessageBox(UtilsLoadText(kTextNothingImported));
-        catalogue.LoadCatalogue(project);
+        catalogue.LoadCatalogue(m_context.files, project);
         return true;
     }
     // Recipients taken from a text block are newer than those of the file.
-    catalogue.MergeCatalogue(project, targetBlock == 0);
-    m_Link.SaveCatalogue(project);
+    catalogue.MergeCatalogue(m_context.files, project, targetBlock == 0);
+    m_Link.SaveCatalogue(m_context.files, project);
     ShowNote(std::to_string(catalogue.GetAlarmCount()) + kNoteImported);
     return true;
 }
@@ -68,7 +68,7 @@ void CMorlecStation::OnPreselect() {
         m_view.ShowMessageBox(UtilsLoadText(kTextImportFailed));
         return;
     }
-    catalogue.MergeCatalogue(project, true);
+    catalogue.MergeCatalogue(m_context.files, project, true);
     // The dialog works on copies; states that change while it is open are kept by SetAlarms.
     const CWinCCClassArray classes = catalogue.GetClassesCopy();
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
@@ -78,7 +78,7 @@ void CMorlecStation::OnPreselect() {
     m_Settings.RecordConfigTime();
     if (!accepted) return;
     catalogue.SetAlarms(alarms);
-    m_Link.SaveCatalogue(project);
+    m_Link.SaveCatalogue(m_context.files, project);
 }
 
 void CMorlecStation::OnAssign() {
@@ -91,5 +91,5 @@ void CMorlecStation::OnAssign() {
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
     if (!m_view.RunAssignment(classes, alarms, m_arrTargets)) return;
     catalogue.SetAlarms(alarms);
-    m_Link.SaveCatalogue(m_Settings.m_strProject);
+    m_Link.SaveCatalogue(m_context.files, m_Settings.m_strProject);
 }

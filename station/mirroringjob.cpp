@@ -8,6 +8,7 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway) {
     outcome.configTimeAtStart = settings.m_tmConfigFile;
     // A record that knows no time of its own file takes any file as changed from outside.
     if (reloadAnyway) settings.m_tmConfigFile = 0;
+    FsBackend& files = settings.Files();
     const MirrorCatalogueRules catalogue{
         [](const std::string& project) { return CWinCCAlarmArray::GetFileName(project); },
         &CWinCCAlarmArray::IsCatalogueText, kCatalogueMaxSize};
@@ -16,8 +17,8 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway) {
     // of a copied catalogue would have left: a failed copy leaves the old file whole.
     if (outcome.pass.reloaded || outcome.pass.catalogueCopied) {
         CWinCCAlarmArray catalogue;
-        catalogue.LoadFile(outcome.pass.project);
-        catalogue.MergeFile(outcome.pass.project, true);
+        catalogue.LoadFile(files, outcome.pass.project);
+        catalogue.MergeFile(files, outcome.pass.project, true);
         outcome.catalogue = std::move(catalogue);
     }
     return outcome;

@@ -21,7 +21,7 @@ CMorlecStation::CMorlecStation(CStationView& view, const StationContext& context
       m_windowThread(std::this_thread::get_id()),
       m_context(context),
       m_Diagnostics(debug, context.viewer),
-      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
+      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock, context.files),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder, context.scada),
       m_AckKeeper(m_Link, m_Forwarder, context.clock),

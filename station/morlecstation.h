@@ -110,6 +110,8 @@ public:
     // ---- Window-thread views of the state ------------------------------------------------
 
     const CMorlecSettings& Settings() const { return m_Settings; }
+    // The pieces of the platform the station was handed.
+    const StationContext& Context() const { return m_context; }
     const std::string& GetServerName() const { return m_strServerName; }
     int GetState() const { return m_nState; }
     bool IsSupervisionConnected() const { return m_bConnected; }
@@ -152,7 +154,7 @@ private:
     void OnDiagnosticsWindow();
     // A settings write that failed leaves the file as it was; the diagnostics say so, and the
     // status line says that the setting was not stored.
-    void ReportSettingsWrite(bool written);
+    void ReportSettingsWrite(const ConfigWriteResult& written);
     // Shows a note in the status line for kNoteTicks ticks; then the status it covered comes
     // back, unless the status changed meanwhile.
     void ShowNote(const std::string& note);
@@ -259,9 +261,10 @@ private:
 
     CStationView& m_view;
     const std::thread::id m_windowThread;
+    const StationContext m_context;
 
     // Window thread only; every change ends with PublishSettings.
-    CMorlecSettings m_Settings;
+    CMorlecSettings m_Settings{m_context.files};
     std::string m_strServerName;
     int m_nState = kRedundancyNotRead;
     // The caption of the project applied last, and whether this instance owns its endpoint.
@@ -269,7 +272,6 @@ private:
     bool m_bProjectOwned = true;
     CProjectClaim* m_pProjectClaim = nullptr;
 
-    const StationContext m_context;
     // The parts in the order they are made; they go in the reverse order, the link first.
     CDiagnosticsLines m_Diagnostics;
     CPagerSnapshotBoard m_Snapshot;

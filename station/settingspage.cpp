@@ -26,7 +26,7 @@ void CMorlecStation::OnHandlingChanged() {
     // reads the snapshot published below.
     const bool inMemory = m_Settings.m_bUseMessagePriority;
     m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
-    const bool written = m_Settings.WriteHandling();
+    const ConfigWriteResult written = m_Settings.WriteHandling();
     m_Settings.m_bUseMessagePriority = inMemory;
     PublishSettings();
     ReportSettingsWrite(written);
@@ -34,7 +34,7 @@ void CMorlecStation::OnHandlingChanged() {
 
 void CMorlecStation::OnPrefixChanged(int id) {
     TakeBoundValues();
-    bool written = true;
+    ConfigWriteResult written;
     switch (id) {
         case kIdcTxtComming:
             written = m_Settings.WriteTxtComming(m_Settings.m_strTxtComming);
@@ -53,7 +53,8 @@ void CMorlecStation::OnPrefixChanged(int id) {
 }
 
 void CMorlecStation::OnDefaultTargetEdited() {
-    const bool written = m_Settings.WriteDefaultTarget(m_view.GetText(kIdcDefaultTarget));
+    const ConfigWriteResult written =
+        m_Settings.WriteDefaultTarget(m_view.GetText(kIdcDefaultTarget));
     PublishSettings();
     ReportSettingsWrite(written);
 }
@@ -61,7 +62,7 @@ void CMorlecStation::OnDefaultTargetEdited() {
 void CMorlecStation::OnDefaultTargetSelected() {
     const int index = m_view.GetSelection(kIdcDefaultTarget);
     if (index < 0 || index >= static_cast<int>(m_arrTargetItems.size())) return;
-    const bool written =
+    const ConfigWriteResult written =
         m_Settings.WriteDefaultTarget(m_arrTargetItems[static_cast<size_t>(index)]);
     PublishSettings();
     ReportSettingsWrite(written);
@@ -69,7 +70,7 @@ void CMorlecStation::OnDefaultTargetSelected() {
 
 void CMorlecStation::OnSendAllClicked() {
     const bool sendAll = m_view.GetCheck(kIdcSendAllMessages);
-    const bool written = m_Settings.WriteSendAllMessages(sendAll);
+    const ConfigWriteResult written = m_Settings.WriteSendAllMessages(sendAll);
     PublishSettings();
     ReportSettingsWrite(written);
     m_view.EnableControl(kIdcPreselect, m_Link.Connection().IsProjectOpen() && !sendAll);
@@ -84,9 +85,9 @@ void CMorlecStation::OnExitTavrixClicked() {
     ReportSettingsWrite(m_Settings.WriteExitTavrixOnClose(m_view.GetCheck(kIdcExitTavrixOnClose)));
 }
 
-void CMorlecStation::ReportSettingsWrite(bool written) {
+void CMorlecStation::ReportSettingsWrite(const ConfigWriteResult& written) {
     if (written) return;
-    m_Diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
+    m_Diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
     ShowNote(kNoteNotStored);
 }
 
@@ -167,12 +168,12 @@ void CMorlecStation::ApplyMsgPriority() {
 void CMorlecStation::SetProject(const std::string& path) {
     ApplyProjectPath(path);
     const std::string project = m_Settings.m_strProject;
-    m_Link.Catalogue().LoadCatalogue(project);
-    m_Link.Catalogue().MergeCatalogue(project, true);
+    m_Link.Catalogue().LoadCatalogue(m_context.files, project);
+    m_Link.Catalogue().MergeCatalogue(m_context.files, project, true);
 }
 
 void CMorlecStation::ApplyProjectPath(const std::string& path) {
-    bool written = true;
+    ConfigWriteResult written;
     if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
     m_strServerName = PagerServerName(path);
     PublishSettings();
@@ -224,14 +225,14 @@ void CMorlecStation::WriteFilterClass(const std::string& filterClass) {
 // ---- Window sizes ------------------------------------------------------------------------
 
 std::optional<WindowSize> CMorlecStation::GetWindowSize(const std::string& window) const {
-    return CWindowSizes(m_Settings.GetConfigFile()).Read(window);
+    return CWindowSizes(m_context.files, m_Settings.GetConfigFile()).Read(window);
 }
 
 void CMorlecStation::KeepWindowSize(const std::string& window, const WindowSize& size) {
     const std::optional<WindowSize> kept = GetWindowSize(window);
     if (kept && kept->width == size.width && kept->height == size.height) return;
-    CWindowSizes sizes(m_Settings.GetConfigFile());
-    const bool written = sizes.Write(window, size);
+    CWindowSizes sizes(m_context.files, m_Settings.GetConfigFile());
+    const ConfigWriteResult written = sizes.Write(window, size);
     m_Settings.RecordConfigTime();
-    if (!written) m_Diagnostics.WriteDiagnostics("Morlec: " + sizes.GetLastWriteError() + "\n");
+    if (!written) m_Diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
 }

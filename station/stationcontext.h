@@ -5,12 +5,15 @@
 // their own.
 
 #include "platform/clock/clock.h"
+#include "platform/fs/fsbackend.h"
 #include "platform/odk/odkbackend.h"
 #include "platform/trace/viewerbackend.h"
 
 struct StationContext {
     // The tick count every deadline of the station's parts reads.
     IClock& clock;
+    // The files of the configuration, the catalogues, the outbox's journal and the partner's.
+    FsBackend& files;
     // The client of the SCADA runtime the link calls.
     OdkBackend& scada;
     // The trace viewers the diagnostics lines go to.

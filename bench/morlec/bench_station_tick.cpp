@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/clock/fakeclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "sim/wincc/inprocess.h"
 #include "platform/process/programpath.h"
@@ -166,7 +167,7 @@ public:
     }
 
     void WaitMirroringPass() { m_station->WaitMirroringPass(); }
-    StationContext Context() { return {m_clock, m_backend, m_viewer}; }
+    StationContext Context() { return {m_clock, m_files, m_backend, m_viewer}; }
 
     // Makes the partner's catalogue newer than the station's, so the next pass takes it.
     void RenewPartnerCatalogue() {
@@ -198,6 +199,7 @@ private:
     CFakeClock m_clock{m_now};
     OdkInProcess m_backend;
     CNoViewer m_viewer;
+    CPosixFs m_files;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     BenchView m_view;
     std::unique_ptr<CMorlecStation> m_station;

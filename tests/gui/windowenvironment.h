@@ -11,6 +11,7 @@
 
 #include "app/morlecdlg.h"
 #include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/trace/viewerbackend.h"
 #include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
@@ -54,6 +55,7 @@ private:
     TempFolder m_folder{"morlec-gui"};
     OdkInProcess m_backend;
     CSystemClock m_clock;
+    CPosixFs m_files;
     // No viewer runs for the window tests.
     CNoViewer m_viewer;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();

@@ -148,7 +148,7 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
 TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
     CMorlecStation& station = Open(true);
     m_viewer.Take();
@@ -182,7 +182,7 @@ TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
 TEST_F(Mirroring, AssignmentDuringAPassComesAfterIt) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
     CMorlecStation& station = Open();
 
@@ -216,7 +216,7 @@ TEST_F(Mirroring, OperatorsChangeDuringThePassIsKept) {
     Write(ConfigFile(),
           std::string("[Settings]\r\nProject=") + kLocalProject + "\r\nDefaultTarget=Huber\r\n",
           kBase + 10);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
 
     m_now += 31000;

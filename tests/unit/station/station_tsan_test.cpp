@@ -171,7 +171,7 @@ TEST_F(StationTest, MirroringPassRacesWithSettingsChangesAndTheStationsEnd) {
     }
     const std::time_t laterSeconds = std::chrono::system_clock::to_time_t(
         std::chrono::system_clock::now() + std::chrono::hours(1));
-    HeldBackFile catalogue(partner + "/Linie1.MLX", laterSeconds);
+    HeldBackFile catalogue(m_files, partner + "/Linie1.MLX", laterSeconds);
     ASSERT_TRUE(catalogue.Valid());
     CMorlecStation& station = Open();
 

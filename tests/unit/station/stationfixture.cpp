@@ -43,14 +43,30 @@ bool WriteDated(const std::string& path, const std::string& bytes, std::time_t t
 
 }  // namespace
 
-HeldBackFile::HeldBackFile(const std::string& path, std::time_t time) : m_path(path), m_time(time) {
+int StationFiles::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
+    HeldBackFile* held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_held;
+    }
+    if (held && path == held->Path()) held->WaitReleased();
+    return m_system.OpenRead(path, file);
+}
+
+void StationFiles::Hold(HeldBackFile* held) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held = held;
+}
+
+HeldBackFile::HeldBackFile(StationFiles& files, const std::string& path, std::time_t time)
+    : m_files(files), m_path(path), m_time(time) {
     m_valid = WriteDated(path, "", time);
-    m_scope.emplace(*this);
+    m_files.Hold(this);
 }
 
 HeldBackFile::~HeldBackFile() {
     Release("");
-    m_scope.reset();
+    m_files.Hold(nullptr);
 }
 
 void HeldBackFile::Release(const std::string& bytes) {
@@ -64,11 +80,6 @@ void HeldBackFile::Release(const std::string& bytes) {
 void HeldBackFile::WaitReleased() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_released.wait(lock, [this] { return m_bReleased; });
-}
-
-int HeldBackFile::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
-    if (path == m_path) WaitReleased();
-    return FsSystemBackend().OpenRead(path, file);
 }
 
 void StationTest::SetUp() {
