@@ -15,7 +15,7 @@
 namespace {
 
 // Modification time of a file in whole seconds; nothing when its status cannot be read.
-std::optional<std::time_t> FileTime(FsBackend& files, const std::string& path) {
+std::optional<std::time_t> FileTime(IFsBackend& files, const std::string& path) {
     FsStatus status;
     if (FsStat(files, path, status) != 0) return std::nullopt;
     return status.modified.tv_sec;
@@ -37,7 +37,7 @@ std::string PartnerFile(const std::string& partnerFolder, const std::string& loc
 class CFaultMemo {
 public:
     // True when this fault of this file was not reported yet.
-    bool FirstReport(FsBackend& files, const std::string& path, const std::string& fault) {
+    bool FirstReport(IFsBackend& files, const std::string& path, const std::string& fault) {
         FsStatus status;
         std::string key = fault;
         if (FsStat(files, path, status) == 0) {
@@ -74,7 +74,7 @@ constexpr const char* kPartnerConfigRefused =
 constexpr const char* kPartnerCatalogueRefused =
     "Morlec: Second project file refused (%s), the local one is kept\r\n\t%s\n";
 
-void ReportOnce(FsBackend& files, CMirrorOwner& owner, const char* format, const std::string& path,
+void ReportOnce(IFsBackend& files, CMirrorOwner& owner, const char* format, const std::string& path,
                 const std::string& fault) {
     if (!Faults().FirstReport(files, path, fault)) return;
     owner.WriteDiagnostics(UtilsFormatText(format, fault.c_str(), path.c_str()));
@@ -130,7 +130,7 @@ MirrorPassResult MirrorPartnerPass(CMorlecSettings settings,
 }
 
 void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
-    FsBackend& files = settings.Files();
+    IFsBackend& files = settings.Files();
     bool reload = false;
     // Without a configuration file of its own the station has nothing to compare with; it
     // takes over nothing, not even the catalogue.
@@ -159,11 +159,11 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
                 const UtilsCopyOutcome copy =
                     UtilsCopyFileChecked(files, partnerConfig, configFile, kProfileMaxSize,
                                          &CMorlecSettings::IsConfigurationText);
-                if (copy == UtilsCopyOutcome::Copied) {
+                if (copy == UtilsCopyOutcome::kCopied) {
                     reload = true;
                     Faults().Forget(partnerConfig);
                     Faults().Forget(configFile);
-                } else if (copy != UtilsCopyOutcome::NotWritten) {
+                } else if (copy != UtilsCopyOutcome::kNotWritten) {
                     // A file that cannot be written here is silent; the next pass tries again.
                     ReportOnce(files, owner, kPartnerConfigRefused, partnerConfig,
                                UtilsCopyOutcomeText(copy, kProfileMaxSize));
@@ -195,14 +195,14 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
         files, partnerCatalogue, catalogueFile, maxSize,
         [&owner](std::string_view bytes) { return owner.IsCatalogueText(bytes); });
     switch (copy) {
-        case UtilsCopyOutcome::Copied:
+        case UtilsCopyOutcome::kCopied:
             Faults().Forget(partnerCatalogue);
             owner.WriteDiagnostics(UtilsFormatText(
                 "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
             owner.ReloadCatalogue();
             break;
-        case UtilsCopyOutcome::Unreadable:
-        case UtilsCopyOutcome::NotWritten:
+        case UtilsCopyOutcome::kUnreadable:
+        case UtilsCopyOutcome::kNotWritten:
             owner.WriteDiagnostics(UtilsFormatText(
                 "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
             owner.WriteDiagnostics(UtilsFormatText("Morlec: Copying project data FAILED\r\n\t%s\n",

@@ -30,7 +30,7 @@ std::string TooLargeText() {
 
 // Says once that a file is refused as too large, not at every one of the reads that
 // loading the settings makes; the file is named again once it has changed.
-void ReportTooLarge(FsBackend& files, const std::string& fileName) {
+void ReportTooLarge(IFsBackend& files, const std::string& fileName) {
     FsStatus status;
     if (FsStat(files, fileName, status) != 0) return;
     static std::mutex mutex;
@@ -49,13 +49,13 @@ void ReportTooLarge(FsBackend& files, const std::string& fileName) {
              TooLargeText().c_str());
 }
 
-std::optional<std::string> FindInFile(FsBackend& files, const std::string& fileName,
+std::optional<std::string> FindInFile(IFsBackend& files, const std::string& fileName,
                                       const std::string& section, const std::string& key) {
     if (!ProfileIsValidSection(section) || !ProfileIsValidKey(key)) return std::nullopt;
     std::string content;
     const ProfileFileState state = ProfileReadFile(files, fileName, content);
-    if (state == ProfileFileState::TooLarge) ReportTooLarge(files, fileName);
-    if (state != ProfileFileState::Read) return std::nullopt;
+    if (state == ProfileFileState::kTooLarge) ReportTooLarge(files, fileName);
+    if (state != ProfileFileState::kRead) return std::nullopt;
     return ProfileFindValue(content, section, key);
 }
 
@@ -87,10 +87,10 @@ int32_t LeadingNumber(const std::string& text) {
 
 }  // namespace
 
-CProfile::CProfile(FsBackend& files)
+CProfile::CProfile(IFsBackend& files)
     : m_files(&files), m_strFileName(UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
 
-CProfile::CProfile(FsBackend& files, std::string fileName)
+CProfile::CProfile(IFsBackend& files, std::string fileName)
     : m_files(&files), m_strFileName(std::move(fileName)) {}
 
 CProfile::~CProfile() = default;
@@ -141,16 +141,16 @@ bool CProfile::WriteString(const std::string& section, const std::string& key, c
     std::string content;
     int readError = 0;
     const ProfileFileState state = ProfileReadFile(*m_files, *target, content, &readError);
-    if (state == ProfileFileState::Unreadable)
+    if (state == ProfileFileState::kUnreadable)
         return WriteFailed(error, m_strFileName,
                            readError != 0 ? ErrorText(readError) : "not a regular file");
-    if (state == ProfileFileState::TooLarge)
+    if (state == ProfileFileState::kTooLarge)
         return WriteFailed(error, m_strFileName, TooLargeText());
     std::string edited = ProfileEditEntry(content, section, key, line);
     // Nothing to change (an absent key removed, a value written again): the file stays as
     // it is, and a missing file is not created for nothing.
-    if (state == ProfileFileState::Read && edited == content) return true;
-    if (state == ProfileFileState::Missing && edited.empty()) return true;
+    if (state == ProfileFileState::kRead && edited == content) return true;
+    if (state == ProfileFileState::kMissing && edited.empty()) return true;
     std::string reason;
     if (!UtilsReplaceFile(*m_files, *target, edited, &reason))
         return WriteFailed(error, m_strFileName, reason);

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string>
 
-class FsBackend;
+class IFsBackend;
 
 class CProfile {
 public:
     // The configuration file: the program file's path with the extension "cfg". Every read
     // and write goes to files, which must outlive the object.
-    explicit CProfile(FsBackend& files);
-    CProfile(FsBackend& files, std::string fileName);
+    explicit CProfile(IFsBackend& files);
+    CProfile(IFsBackend& files, std::string fileName);
     virtual ~CProfile();
 
     const std::string& GetFileName() const { return m_strFileName; }
@@ -39,6 +39,6 @@ private:
     std::string Fetch(const std::string& section, const std::string& key,
                       const std::string& defaultText, size_t bufferSize) const;
 
-    FsBackend* m_files;
+    IFsBackend* m_files;
     std::string m_strFileName;
 };

@@ -19,10 +19,10 @@ constexpr unsigned kValueFieldText = 113;
 
 }  // namespace
 
-CMorlecSettings::CMorlecSettings(FsBackend& files)
+CMorlecSettings::CMorlecSettings(IFsBackend& files)
     : CMorlecSettings(files, UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
 
-CMorlecSettings::CMorlecSettings(FsBackend& files, std::string configFile)
+CMorlecSettings::CMorlecSettings(IFsBackend& files, std::string configFile)
     : m_strValueField(UtilsLoadText(kValueFieldText)),
       m_files(&files),
       m_strConfigFile(std::move(configFile)),
@@ -58,36 +58,36 @@ bool CMorlecSettings::IsConfigurationText(std::string_view content) {
     size_t position = 0;
     ProfileLine line;
     while (ProfileNextLine(content, position, line)) {
-        if (line.kind == ProfileLineKind::Section &&
+        if (line.kind == ProfileLineKind::kSection &&
             (ProfileNamesEqual(line.name, kSettings) || ProfileNamesEqual(line.name, kPreselect)))
             return true;
     }
     return false;
 }
 
-std::string CMorlecSettings::ConfigurationFault(FsBackend& files, const std::string& configFile) {
+std::string CMorlecSettings::ConfigurationFault(IFsBackend& files, const std::string& configFile) {
     std::string content;
     switch (ProfileReadFile(files, configFile, content)) {
-        case ProfileFileState::Missing:
+        case ProfileFileState::kMissing:
             return {};
-        case ProfileFileState::Unreadable: {
+        case ProfileFileState::kUnreadable: {
             FsStatus status;
             const bool regular =
-                FsStat(files, configFile, status) == 0 && status.kind == FsKind::Regular;
+                FsStat(files, configFile, status) == 0 && status.kind == FsKind::kRegular;
             return UtilsCopyOutcomeText(
-                regular ? UtilsCopyOutcome::Unreadable : UtilsCopyOutcome::NotRegular,
+                regular ? UtilsCopyOutcome::kUnreadable : UtilsCopyOutcome::kNotRegular,
                 kProfileMaxSize);
         }
-        case ProfileFileState::TooLarge:
-            return UtilsCopyOutcomeText(UtilsCopyOutcome::TooLarge, kProfileMaxSize);
-        case ProfileFileState::Read:
+        case ProfileFileState::kTooLarge:
+            return UtilsCopyOutcomeText(UtilsCopyOutcome::kTooLarge, kProfileMaxSize);
+        case ProfileFileState::kRead:
             break;
     }
     if (IsConfigurationText(content)) return {};
-    return UtilsCopyOutcomeText(UtilsCopyOutcome::Refused, kProfileMaxSize);
+    return UtilsCopyOutcomeText(UtilsCopyOutcome::kRefused, kProfileMaxSize);
 }
 
-std::string CMorlecSettings::ReadProject(FsBackend& files, const std::string& configFile) {
+std::string CMorlecSettings::ReadProject(IFsBackend& files, const std::string& configFile) {
     CProfile profile(files, configFile);
     return profile.ReadString(kSettings, "Project", "");
 }

@@ -12,16 +12,16 @@
 #include "config/settingmodes.h"
 #include "config/writeresult.h"
 
-class FsBackend;
+class IFsBackend;
 
 class CMorlecSettings {
 public:
     // The configuration file beside the program: its path with the extension "cfg". Every
     // read and write goes to files, which must outlive the record and its copies.
-    explicit CMorlecSettings(FsBackend& files);
-    CMorlecSettings(FsBackend& files, std::string configFile);
+    explicit CMorlecSettings(IFsBackend& files);
+    CMorlecSettings(IFsBackend& files, std::string configFile);
 
-    FsBackend& Files() const { return *m_files; }
+    IFsBackend& Files() const { return *m_files; }
 
     const std::string& GetConfigFile() const { return m_strConfigFile; }
     // The configuration file's path with the extension "cfg2".
@@ -37,9 +37,9 @@ public:
     // Why the file cannot be taken as a configuration file ("no regular file", "larger than
     // 4194304 bytes", "not a valid file of its kind"); empty when it can, or when it is
     // missing (then every setting simply has its default).
-    static std::string ConfigurationFault(FsBackend& files, const std::string& configFile);
+    static std::string ConfigurationFault(IFsBackend& files, const std::string& configFile);
     // "Project" alone, for the start before any window exists.
-    static std::string ReadProject(FsBackend& files, const std::string& configFile);
+    static std::string ReadProject(IFsBackend& files, const std::string& configFile);
     // "FilterNumber", "FilterText" and "FilterClass", each "*" when missing.
     void LoadPreselect();
     // "CfgPath2" of the redundancy file; read once when the main window opens.
@@ -101,7 +101,7 @@ private:
     ConfigWriteResult WriteFlag(const char* key, bool& field, bool flag);
     ConfigWriteResult Finish(bool written, std::string error);
 
-    FsBackend* m_files;
+    IFsBackend* m_files;
     std::string m_strConfigFile;
     std::string m_strRedundancyFile;
 };

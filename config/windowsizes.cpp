@@ -26,7 +26,7 @@ std::optional<int> TakeNumber(std::string_view& text) {
 
 }  // namespace
 
-CWindowSizes::CWindowSizes(FsBackend& files, std::string configFile)
+CWindowSizes::CWindowSizes(IFsBackend& files, std::string configFile)
     : m_files(files), m_strConfigFile(std::move(configFile)) {}
 
 std::optional<WindowSize> CWindowSizes::Read(const std::string& window) const {

@@ -9,7 +9,7 @@
 
 #include "config/writeresult.h"
 
-class FsBackend;
+class IFsBackend;
 
 struct WindowSize {
     int width = 0;
@@ -19,7 +19,7 @@ struct WindowSize {
 class CWindowSizes {
 public:
     // files must outlive the object.
-    CWindowSizes(FsBackend& files, std::string configFile);
+    CWindowSizes(IFsBackend& files, std::string configFile);
 
     // The size last kept for the window; nothing when none was, or the value is no size.
     std::optional<WindowSize> Read(const std::string& window) const;
@@ -27,6 +27,6 @@ public:
     ConfigWriteResult Write(const std::string& window, const WindowSize& size);
 
 private:
-    FsBackend& m_files;
+    IFsBackend& m_files;
     std::string m_strConfigFile;
 };

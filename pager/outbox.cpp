@@ -34,7 +34,7 @@ std::string CommandName(const PagerCommand& command) {
 }  // namespace
 
 CPagerOutbox::CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
-                           FsBackend& files)
+                           IFsBackend& files)
     : m_diagnostics(diagnostics), m_deliver(std::move(deliver)), m_clock(clock), m_files(files) {}
 
 CPagerOutbox::~CPagerOutbox() {

@@ -56,7 +56,7 @@ public:
 
     // diagnostics, clock and files (the journal's) must outlive the outbox.
     CPagerOutbox(CPagerDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
-                 FsBackend& files);
+                 IFsBackend& files);
     ~CPagerOutbox();
     CPagerOutbox(const CPagerOutbox&) = delete;
     CPagerOutbox& operator=(const CPagerOutbox&) = delete;
@@ -123,7 +123,7 @@ private:
     CPagerDiagnostics& m_diagnostics;
     PagerDeliverer m_deliver;
     IClock& m_clock;
-    FsBackend& m_files;
+    IFsBackend& m_files;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -89,9 +89,9 @@ bool ApplyBody(std::string_view body, std::map<uint64_t, PagerCommand>& waiting,
     return true;
 }
 
-int ReadWhole(FsBackend& files, const std::string& path, std::string& bytes) {
+int ReadWhole(IFsBackend& files, const std::string& path, std::string& bytes) {
     bytes.clear();
-    std::unique_ptr<FsReader> file;
+    std::unique_ptr<IFsReader> file;
     const int error = FsOpenRead(files, path, file);
     if (error != 0) return error;
     char buffer[65536];
@@ -167,7 +167,7 @@ int COutboxJournal::Restart(const std::vector<Entry>& waiting) {
     const std::string fresh = m_path + ".new";
     // A new file left by a start that broke off holds nothing the old one lacks.
     FsRemove(*m_files, fresh);
-    std::unique_ptr<FsWriter> file;
+    std::unique_ptr<IFsWriter> file;
     int error = FsCreateNew(*m_files, fresh, file);
     std::string bytes;
     for (const Entry& entry : waiting) AppendAdd(bytes, entry);

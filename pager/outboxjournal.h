@@ -23,7 +23,7 @@ public:
     };
 
     // The journal's file lives in files, which must outlive it.
-    explicit COutboxJournal(FsBackend& files) : m_files(&files) {}
+    explicit COutboxJournal(IFsBackend& files) : m_files(&files) {}
 
     // Reads the file at path (none yet: nothing waits) into the commands added and not
     // finished, in their order, then starts the file again with them. tornBytes tells how
@@ -47,9 +47,9 @@ public:
     void Close();
 
 private:
-    FsBackend* m_files;
+    IFsBackend* m_files;
     std::string m_path;
-    std::unique_ptr<FsWriter> m_file;
+    std::unique_ptr<IFsWriter> m_file;
     uint64_t m_size = 0;
     std::string m_buffer;
 };

@@ -54,11 +54,11 @@ bool SplitCatalogLine(const std::string& line, CStringArray& fields) {
 // Opens the catalogue file for reading: only a regular file of at most kCatalogueMaxSize
 // bytes, opened without waiting, so a FIFO or a device in its place never holds the reader
 // and an endless or huge file never fills the memory.
-std::unique_ptr<FsReader> OpenCatalog(FsBackend& files, const std::string& fileName) {
-    std::unique_ptr<FsReader> file;
+std::unique_ptr<IFsReader> OpenCatalog(IFsBackend& files, const std::string& fileName) {
+    std::unique_ptr<IFsReader> file;
     if (FsOpenRead(files, fileName, file) != 0) return nullptr;
     FsStatus status;
-    if (file->Status(status) != 0 || status.kind != FsKind::Regular ||
+    if (file->Status(status) != 0 || status.kind != FsKind::kRegular ||
         status.size > kCatalogueMaxSize)
         return nullptr;
     return file;
@@ -70,8 +70,8 @@ std::unique_ptr<FsReader> OpenCatalog(FsBackend& files, const std::string& fileN
 // kCatalogueMaxSize bytes also for a file that grows meanwhile. False when the file cannot
 // be opened.
 template <typename Fn>
-bool ForEachCatalogLine(FsBackend& files, const std::string& fileName, Fn fn) {
-    std::unique_ptr<FsReader> file = OpenCatalog(files, fileName);
+bool ForEachCatalogLine(IFsBackend& files, const std::string& fileName, Fn fn) {
+    std::unique_ptr<IFsReader> file = OpenCatalog(files, fileName);
     if (!file) return false;
     CUtilsLineReader reader(*file);
     std::string line;
@@ -158,7 +158,7 @@ std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
                          "MLX");
 }
 
-void CWinCCAlarmArray::LoadFile(FsBackend& files, const std::string& project) {
+void CWinCCAlarmArray::LoadFile(IFsBackend& files, const std::string& project) {
     RemoveAll();
     ForEachCatalogLine(files, GetFileName(project), [this](CStringArray& fields) {
         CWinCCAlarm alarm;
@@ -173,7 +173,7 @@ void CWinCCAlarmArray::LoadFile(FsBackend& files, const std::string& project) {
     });
 }
 
-void CWinCCAlarmArray::MergeFile(FsBackend& files, const std::string& project, bool keepTargets) {
+void CWinCCAlarmArray::MergeFile(IFsBackend& files, const std::string& project, bool keepTargets) {
     ForEachCatalogLine(files, GetFileName(project), [this, keepTargets](CStringArray& fields) {
         int i = FindIndex(ReadNumber(fields[kFieldNumber]));
         if (i < 0) return;
@@ -184,7 +184,7 @@ void CWinCCAlarmArray::MergeFile(FsBackend& files, const std::string& project, b
     });
 }
 
-bool CWinCCAlarmArray::SaveFile(FsBackend& files, const std::string& project, std::string* reason,
+bool CWinCCAlarmArray::SaveFile(IFsBackend& files, const std::string& project, std::string* reason,
                                 std::vector<std::string>* notes) const {
     const std::string fileName = GetFileName(project);
     // Written as a whole file, so a write error, a full disk or a crash leaves the old

@@ -64,13 +64,13 @@ CWinCCAlarmArray CWinCCCatalogue::ExchangeAlarms(CWinCCAlarmArray&& alarms) {
 }
 
 // The file is read outside the lock, so a notification never waits for the disk.
-void CWinCCCatalogue::LoadCatalogue(FsBackend& files, const std::string& project) {
+void CWinCCCatalogue::LoadCatalogue(IFsBackend& files, const std::string& project) {
     CWinCCAlarmArray loaded;
     loaded.LoadFile(files, project);
     StoreAlarms(loaded);
 }
 
-void CWinCCCatalogue::MergeCatalogue(FsBackend& files, const std::string& project,
+void CWinCCCatalogue::MergeCatalogue(IFsBackend& files, const std::string& project,
                                      bool keepTargets) {
     CWinCCAlarmArray merged = GetAlarmsCopy();
     merged.MergeFile(files, project, keepTargets);
@@ -80,7 +80,7 @@ void CWinCCCatalogue::MergeCatalogue(FsBackend& files, const std::string& projec
     ++m_nGeneration;
 }
 
-bool CWinCCCatalogue::SaveCatalogue(FsBackend& files, const std::string& project,
+bool CWinCCCatalogue::SaveCatalogue(IFsBackend& files, const std::string& project,
                                     std::string* reason, std::vector<std::string>* notes) const {
     return GetAlarmsCopy().SaveFile(files, project, reason, notes);
 }

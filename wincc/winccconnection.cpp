@@ -20,7 +20,7 @@ Proc DmProc(unsigned ordinal) {
 }  // namespace
 
 CWinCCConnection::CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify,
-                                   void* notifyUser, OdkBackend& scada)
+                                   void* notifyUser, IOdkBackend& scada)
     : m_scada(scada), m_handler(handler), m_notify(notify), m_notifyUser(notifyUser) {}
 
 void CWinCCConnection::SetError(const CMN_ERROR& error) {

@@ -23,9 +23,9 @@ public:
     // Both must outlive the connection.
     // scada: the client of the runtime every call goes to; it must outlive the connection.
     CWinCCConnection(CWinCCAlarmHandler& handler, MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser,
-                     OdkBackend& scada);
+                     IOdkBackend& scada);
     // The client of the runtime this connection calls.
-    OdkBackend& Scada() const { return m_scada; }
+    IOdkBackend& Scada() const { return m_scada; }
 
     CWinCCConnection(const CWinCCConnection&) = delete;
     CWinCCConnection& operator=(const CWinCCConnection&) = delete;
@@ -84,7 +84,7 @@ private:
     void LearnProjectFlags(DWORD handle);
     void SetMsgPriority(bool available);
 
-    OdkBackend& m_scada;
+    IOdkBackend& m_scada;
     CWinCCAlarmHandler& m_handler;
     const MSG_SERVICE_NOTIFY_PROC m_notify;
     void* const m_notifyUser;

@@ -7,7 +7,7 @@
 #include "platform/odk/odkbackend.h"
 #include "platform/odk/odkrecords.h"
 
-CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler, OdkBackend& scada)
+CWinCCInterface::CWinCCInterface(CWinCCAlarmHandler& handler, IOdkBackend& scada)
     : m_handler(handler),
       m_Connection(handler, &CWinCCInterface::MsgNotification, this, scada),
       m_Notifications(m_Catalogue, m_Connection, handler) {}
@@ -72,7 +72,7 @@ WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reas
     }
 }
 
-bool CWinCCInterface::SaveCatalogue(FsBackend& files, const std::string& project) {
+bool CWinCCInterface::SaveCatalogue(IFsBackend& files, const std::string& project) {
     std::string reason;
     std::vector<std::string> notes;
     const bool saved = m_Catalogue.SaveCatalogue(files, project, &reason, &notes);

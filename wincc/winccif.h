@@ -26,7 +26,7 @@
 class CWinCCInterface : public CWinCCAcknowledge, public CWinCCAckTarget {
 public:
     // scada: the client of the runtime; handler and scada must outlive the link.
-    CWinCCInterface(CWinCCAlarmHandler& handler, OdkBackend& scada);
+    CWinCCInterface(CWinCCAlarmHandler& handler, IOdkBackend& scada);
     // Makes no call of the SCADA client's contract: the owner disconnects and closes first.
     // Waits until no callback of the client uses the link any more and drops the rest.
     ~CWinCCInterface() override;
@@ -71,7 +71,7 @@ public:
     // Writes the catalogue file. False when it could not be written, which leaves the old
     // file whole and writes the diagnostics line "Saving <file> failed: <reason>". A text
     // that cannot be stored as it is gets a diagnostics line of its own.
-    bool SaveCatalogue(FsBackend& files, const std::string& project);
+    bool SaveCatalogue(IFsBackend& files, const std::string& project);
 
 private:
     CWinCCAlarmHandler& m_handler;

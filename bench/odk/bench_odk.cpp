@@ -49,7 +49,7 @@ struct Station {
     // Sends one control command over a connection of its own.
     bool Control(const std::vector<std::string>& args) {
         IpcSocket socket = IpcConnect(IpcEndpointPath("wincc-sim"));
-        OdkWireWriter request(OdkWireKind::Control, 1);
+        OdkWireWriter request(OdkWireKind::kControl, 1);
         request.U32(static_cast<uint32_t>(args.size()));
         for (const std::string& arg : args) request.Str(arg);
         std::string reply;

@@ -29,7 +29,7 @@ const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
 // A handler that is its own link, as the station wires one to the other.
 class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit CountingLink(OdkBackend& scada)
+    explicit CountingLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm) override { Count(); }
     void OnAlarmGone(CWinCCAlarm) override { Count(); }
@@ -71,7 +71,7 @@ void QuietTrace() {
 
 class EmptyLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit EmptyLink(OdkBackend& scada)
+    explicit EmptyLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
 };
 

@@ -18,8 +18,8 @@ std::atomic<unsigned> g_temporaryCount{0};
 // Creates a file of a new name beside target. The process id keeps other processes' writers
 // apart and the count this process's, so two writers of one target never share a file; a
 // name left by a crashed process is skipped. temporary is set only when the file was made.
-int CreateTemporary(FsBackend& files, const std::string& target, std::string& temporary,
-                    std::unique_ptr<FsWriter>& file) {
+int CreateTemporary(IFsBackend& files, const std::string& target, std::string& temporary,
+                    std::unique_ptr<IFsWriter>& file) {
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         std::string name = target + "." + std::to_string(FsProcessId()) + "." +
@@ -73,7 +73,7 @@ std::optional<uint32_t> TemporaryOwner(std::string_view entry, std::string_view 
 // process that is gone gives up its files: a running one, also of another user, may still
 // be writing and renaming its file. The folder is taken to be local, as the program's own
 // folder is: process ids of another machine would mean nothing here.
-void RemoveStaleTemporaries(FsBackend& files, const std::string& target) {
+void RemoveStaleTemporaries(IFsBackend& files, const std::string& target) {
     std::vector<std::string> entries;
     if (FsListFolder(files, FolderOf(target), entries) != 0) return;
     const std::string name = FileNameOf(target);
@@ -88,7 +88,7 @@ void RemoveStaleTemporaries(FsBackend& files, const std::string& target) {
 
 }  // namespace
 
-CUtilsAtomicFile::CUtilsAtomicFile(FsBackend& files, std::string target) : m_files(files) {
+CUtilsAtomicFile::CUtilsAtomicFile(IFsBackend& files, std::string target) : m_files(files) {
     std::optional<std::string> resolved = UtilsResolveLinks(files, target);
     if (!resolved) {
         m_error = errno;
@@ -100,7 +100,8 @@ CUtilsAtomicFile::CUtilsAtomicFile(FsBackend& files, std::string target) : m_fil
     m_error = CreateTemporary(files, m_target, m_temporary, m_file);
     m_ok = m_error == 0;
     FsStatus old;
-    if (m_ok && FsStat(files, m_target, old) == 0 && old.kind == FsKind::Regular) SetMode(old.mode);
+    if (m_ok && FsStat(files, m_target, old) == 0 && old.kind == FsKind::kRegular)
+        SetMode(old.mode);
 }
 
 CUtilsAtomicFile::~CUtilsAtomicFile() {
@@ -156,7 +157,7 @@ bool CUtilsAtomicFile::Commit() {
     return true;
 }
 
-bool UtilsReplaceFile(FsBackend& files, const std::string& path, std::string_view content,
+bool UtilsReplaceFile(IFsBackend& files, const std::string& path, std::string_view content,
                       std::string* reason) {
     CUtilsAtomicFile file(files, path);
     if (file.Write(content) && file.Commit()) return true;

@@ -13,7 +13,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-CUtilsFolderLock::CUtilsFolderLock(FsBackend& files, const std::string& filePath) {
+CUtilsFolderLock::CUtilsFolderLock(IFsBackend& files, const std::string& filePath) {
     m_error = FsLockFolder(files, FolderOf(filePath), m_lock);
     m_held = m_lock != nullptr;
 }

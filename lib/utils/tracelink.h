@@ -14,17 +14,17 @@
 class CUtilsTraceLink {
 public:
     // viewers must outlive the link.
-    explicit CUtilsTraceLink(ViewerBackend& viewers) : m_viewers(viewers) {}
+    explicit CUtilsTraceLink(IViewerBackend& viewers) : m_viewers(viewers) {}
     CUtilsTraceLink(const CUtilsTraceLink&) = delete;
     CUtilsTraceLink& operator=(const CUtilsTraceLink&) = delete;
 
-    ViewerBackend& Viewers() const { return m_viewers; }
+    IViewerBackend& Viewers() const { return m_viewers; }
     // The viewer found by the last UtilsTraceConnect (empty: none).
     ViewerHandle Found() const;
     void SetFound(const ViewerHandle& viewer);
 
 private:
-    ViewerBackend& m_viewers;
+    IViewerBackend& m_viewers;
     // Every thread may trace, so the handle is read and written under the lock; the sends
     // themselves run without it.
     mutable std::mutex m_mutex;

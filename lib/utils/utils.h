@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class FsBackend;
+class IFsBackend;
 class IClock;
 
 using CStringArray = std::vector<std::string>;
@@ -29,16 +29,16 @@ std::string UtilsAppendPath(const std::string& folder, const std::string& name);
 std::string UtilsMakePath(const std::string& folder, const std::string& title,
                           const std::string& extension);
 // name may hold the wildcards * and ?; true when the first entry found is no plain folder
-bool UtilsFileExists(FsBackend& files, const std::string& name);
+bool UtilsFileExists(IFsBackend& files, const std::string& name);
 // copies data, times and mode of a regular file (anything else is not copied); never leaves
 // a partial file in the destination's place
-bool UtilsCopyFile(FsBackend& files, const std::string& source, const std::string& destination);
+bool UtilsCopyFile(IFsBackend& files, const std::string& source, const std::string& destination);
 // one line of a CR LF text file; false at the end of the file
 bool UtilsReadLine(std::FILE* file, std::string& line);
 // The path a write to path reaches: symbolic links in its last component are followed, also
 // when the last one points to a file that does not exist yet; a path that is no link comes
 // back as it is. Nothing (errno ELOOP) for a chain of more than 40 links.
-std::optional<std::string> UtilsResolveLinks(FsBackend& files, const std::string& path);
+std::optional<std::string> UtilsResolveLinks(IFsBackend& files, const std::string& path);
 
 // ---- Separated lists -------------------------------------------------------------------
 

@@ -16,7 +16,7 @@ namespace {
 // in their place.
 std::string ReadMemoryMap() {
     std::string text;
-    std::unique_ptr<FsReader> file;
+    std::unique_ptr<IFsReader> file;
     // The memory map belongs to the machine, not to the program's files: always the system's.
     CPosixFs system;
     if (system.OpenRead("/proc/self/maps", file) != 0) return text;

@@ -12,12 +12,12 @@
 
 #include "platform/fs/fs.h"
 
-class FsBackend {
+class IFsBackend {
 public:
-    virtual ~FsBackend() = default;
+    virtual ~IFsBackend() = default;
 
-    virtual int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) = 0;
-    virtual int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) = 0;
+    virtual int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) = 0;
+    virtual int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) = 0;
     virtual int Stat(const std::string& path, FsStatus& status) = 0;
     virtual int StatLink(const std::string& path, FsStatus& status) = 0;
     virtual int ReadLink(const std::string& path, std::string& target) = 0;
@@ -26,6 +26,6 @@ public:
     virtual int MakeFolder(const std::string& path) = 0;
     virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
     virtual int SyncFolder(const std::string& path) = 0;
-    virtual int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) = 0;
+    virtual int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) = 0;
     virtual std::optional<std::string> FindFirst(const std::string& pattern) = 0;
 };

@@ -5,10 +5,10 @@
 
 #include "platform/fs/fsbackend.h"
 
-class CPosixFs final : public FsBackend {
+class CPosixFs final : public IFsBackend {
 public:
-    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override;
-    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override;
+    int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) override;
+    int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) override;
     int Stat(const std::string& path, FsStatus& status) override;
     int StatLink(const std::string& path, FsStatus& status) override;
     int ReadLink(const std::string& path, std::string& target) override;
@@ -17,6 +17,6 @@ public:
     int MakeFolder(const std::string& path) override;
     int ListFolder(const std::string& path, std::vector<std::string>& names) override;
     int SyncFolder(const std::string& path) override;
-    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override;
+    int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) override;
     std::optional<std::string> FindFirst(const std::string& pattern) override;
 };

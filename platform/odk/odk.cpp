@@ -7,29 +7,29 @@
 
 namespace {
 
-BOOL DmIsConnectedProc(OdkBackend& backend, CMN_ERROR* pError) {
+BOOL DmIsConnectedProc(IOdkBackend& backend, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.DmIsConnected(pError ? pError : &local);
 }
 
-BOOL DmRuntimeProjectProc(OdkBackend& backend, char* lpszPath, DWORD dwSize, CMN_ERROR* pError) {
+BOOL DmRuntimeProjectProc(IOdkBackend& backend, char* lpszPath, DWORD dwSize, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.DmRuntimeProject(lpszPath, dwSize, pError ? pError : &local);
 }
 
-BOOL DmReadTagsProc(OdkBackend& backend, const void* lpKeys, DWORD dwCount, void* lpValues,
+BOOL DmReadTagsProc(IOdkBackend& backend, const void* lpKeys, DWORD dwCount, void* lpValues,
                     CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.DmReadTags(lpKeys, dwCount, lpValues, pError ? pError : &local);
 }
 
-BOOL DmRuntimeInfoProc(OdkBackend& backend, char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
-                       CMN_ERROR* pError) {
+BOOL DmRuntimeInfoProc(IOdkBackend& backend, char* lpszVersion, DWORD dwSize,
+                       DWORD* pdwProjectFlags, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.DmRuntimeInfo(lpszVersion, dwSize, pdwProjectFlags, pError ? pError : &local);
 }
 
-BOOL DmDisconnectProc(OdkBackend& backend, CMN_ERROR* pError) {
+BOOL DmDisconnectProc(IOdkBackend& backend, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.DmDisconnect(pError ? pError : &local);
 }
@@ -55,41 +55,41 @@ void* DmClientProc(unsigned ordinal) {
     }
 }
 
-BOOL DMConnect(OdkBackend& backend, const char* lpszClient, DM_NOTIFY_PROC lpfnNotify,
+BOOL DMConnect(IOdkBackend& backend, const char* lpszClient, DM_NOTIFY_PROC lpfnNotify,
                void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.DmConnect(lpszClient, lpfnNotify, lpvUser, pError ? pError : &local);
 }
 
-BOOL MSCSOpenProject(OdkBackend& backend, DWORD* phProject, const char* lpszProjectFile,
+BOOL MSCSOpenProject(IOdkBackend& backend, DWORD* phProject, const char* lpszProjectFile,
                      CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.OpenProject(phProject, lpszProjectFile, pError ? pError : &local);
 }
 
-BOOL MSCSCloseProject(OdkBackend& backend, DWORD* phProject, CMN_ERROR* pError) {
+BOOL MSCSCloseProject(IOdkBackend& backend, DWORD* phProject, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.CloseProject(phProject, pError ? pError : &local);
 }
 
-BOOL MSCSEnumClass(OdkBackend& backend, DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum,
+BOOL MSCSEnumClass(IOdkBackend& backend, DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum,
                    void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.EnumClass(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
 }
 
-BOOL MSCSEnumMessage(OdkBackend& backend, DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum,
+BOOL MSCSEnumMessage(IOdkBackend& backend, DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum,
                      void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.EnumMessage(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
 }
 
-BOOL MSCSGetProjectFlags(OdkBackend& backend, DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
+BOOL MSCSGetProjectFlags(IOdkBackend& backend, DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.GetProjectFlags(hProject, pdwFlags, pError ? pError : &local);
 }
 
-BOOL MSRTStartMsgService(OdkBackend& backend, DWORD* pdwServiceID,
+BOOL MSRTStartMsgService(IOdkBackend& backend, DWORD* pdwServiceID,
                          MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved, DWORD dwNotifyMask,
                          void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
@@ -97,7 +97,7 @@ BOOL MSRTStartMsgService(OdkBackend& backend, DWORD* pdwServiceID,
                                    nullptr, pError ? pError : &local);
 }
 
-BOOL MSRTStartMsgServiceMC(OdkBackend& backend, DWORD* pdwServiceID,
+BOOL MSRTStartMsgServiceMC(IOdkBackend& backend, DWORD* pdwServiceID,
                            MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved, DWORD dwNotifyMask,
                            void* lpvUser, const char* lpszServer, CMN_ERROR* pError) {
     CMN_ERROR local{};
@@ -105,20 +105,20 @@ BOOL MSRTStartMsgServiceMC(OdkBackend& backend, DWORD* pdwServiceID,
                                    lpszServer ? lpszServer : "", pError ? pError : &local);
 }
 
-BOOL MSRTStopMsgService(OdkBackend& backend, DWORD dwServiceID, CMN_ERROR* pError) {
+BOOL MSRTStopMsgService(IOdkBackend& backend, DWORD dwServiceID, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.StopMsgService(dwServiceID, pError ? pError : &local);
 }
 
-BOOL MSRTResetMsg(OdkBackend& backend, DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
+BOOL MSRTResetMsg(IOdkBackend& backend, DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
     CMN_ERROR local{};
     return backend.ResetMsg(dwServiceID, dwMsgNumber, pError ? pError : &local);
 }
 
-void OdkForgetCallbacks(OdkBackend& backend, const void* lpvUser) {
+void OdkForgetCallbacks(IOdkBackend& backend, const void* lpvUser) {
     backend.ForgetCallbacks(lpvUser);
 }
 
-bool OdkGetCallbackBacklog(OdkBackend& backend, OdkCallbackBacklog* backlog) {
+bool OdkGetCallbackBacklog(IOdkBackend& backend, OdkCallbackBacklog* backlog) {
     return backlog && backend.GetCallbackBacklog(backlog);
 }

@@ -29,9 +29,9 @@ constexpr DWORD kOdkErrNoAnswer = 0x0000100C;      // the runtime did not answer
 // Sets the first error code and the text (cut to 511 bytes) of an error record.
 void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text);
 
-class OdkBackend {
+class IOdkBackend {
 public:
-    virtual ~OdkBackend() = default;
+    virtual ~IOdkBackend() = default;
 
     // Data manager.
     virtual BOOL DmIsConnected(CMN_ERROR* pError) = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/odk/odkbackend.h"
 
-class OdkNoRuntime final : public OdkBackend {
+class OdkNoRuntime final : public IOdkBackend {
 public:
     BOOL DmIsConnected(CMN_ERROR* pError) override { return Fail(pError); }
     BOOL DmConnect(const char*, DM_NOTIFY_PROC, void*, CMN_ERROR* pError) override {

@@ -11,7 +11,7 @@
 
 #include "platform/odk/odkbackend.h"
 
-class OdkSocketClient : public OdkBackend {
+class OdkSocketClient : public IOdkBackend {
 public:
     // endpoint: socket path; empty means the runtime folder's "wincc-sim" at each connect.
     // callbackCapacity: how many notifications wait for the callback thread before the

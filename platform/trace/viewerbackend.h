@@ -10,9 +10,9 @@
 
 #include "platform/trace/viewerlink.h"
 
-class ViewerBackend {
+class IViewerBackend {
 public:
-    virtual ~ViewerBackend() = default;
+    virtual ~IViewerBackend() = default;
 
     virtual ViewerHandle Find(const std::string& title) = 0;
     virtual intptr_t SendMessage(const ViewerHandle& viewer, uint32_t message, uintptr_t wparam,
@@ -22,7 +22,7 @@ public:
 };
 
 // A link that never finds a viewer, so every line is dropped as when no viewer runs.
-class CNoViewer final : public ViewerBackend {
+class CNoViewer final : public IViewerBackend {
 public:
     ViewerHandle Find(const std::string& /*title*/) override { return {}; }
     intptr_t SendMessage(const ViewerHandle& /*viewer*/, uint32_t /*message*/, uintptr_t /*wparam*/,

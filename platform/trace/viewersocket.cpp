@@ -91,7 +91,7 @@ ViewerHandle CViewerSocketLink::Find(const std::string& title) {
 intptr_t CViewerSocketLink::SendMessage(const ViewerHandle& viewer, uint32_t message,
                                         uintptr_t wparam, intptr_t lparam) {
     ViewerRequest request;
-    request.kind = ViewerRequestKind::Message;
+    request.kind = ViewerRequestKind::kMessage;
     request.message = message;
     request.wparam = wparam;
     request.lparam = lparam;
@@ -102,7 +102,7 @@ intptr_t CViewerSocketLink::SendCopyData(const ViewerHandle& viewer, uintptr_t w
                                          uintptr_t dataKind, const void* data, uint32_t size) {
     if (size > kViewerMaxFrame - kViewerCopyDataHeader || (size > 0 && !data)) return 0;
     ViewerRequest request;
-    request.kind = ViewerRequestKind::CopyData;
+    request.kind = ViewerRequestKind::kCopyData;
     request.wparam = wparam;
     request.dataKind = dataKind;
     if (size > 0) request.data.assign(static_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 
 #include "platform/trace/viewerbackend.h"
 
-class CViewerSocketLink final : public ViewerBackend {
+class CViewerSocketLink final : public IViewerBackend {
 public:
     CViewerSocketLink();
     // Closes its connections; no thread may trace through it any more.

@@ -11,7 +11,7 @@
 #include "platform/odk/odkbackend.h"
 #include "sim/wincc/engine.h"
 
-class OdkInProcess : public OdkBackend {
+class OdkInProcess : public IOdkBackend {
 public:
     OdkInProcess();
     ~OdkInProcess() override;

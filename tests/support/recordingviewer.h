@@ -22,7 +22,7 @@ struct ViewerSent {
     std::string data;
 };
 
-class RecordingViewer : public ViewerBackend {
+class RecordingViewer : public IViewerBackend {
 public:
     RecordingViewer();
     ~RecordingViewer() override;

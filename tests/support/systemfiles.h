@@ -5,7 +5,7 @@
 
 #include "platform/fs/posixfs.h"
 
-inline FsBackend& TestSystemFiles() {
+inline IFsBackend& TestSystemFiles() {
     static CPosixFs files;
     return files;
 }

@@ -82,7 +82,7 @@ TEST_F(VeskAbuse, LineWithoutEndIsPrintedInPieces) {
     constexpr size_t kBlock = 32 * 1024;
     constexpr size_t kBlocks = 128;  // 4 MiB in all
     ViewerRequest request;
-    request.kind = ViewerRequestKind::CopyData;
+    request.kind = ViewerRequestKind::kCopyData;
     request.dataKind = kCopyDataText;
     request.data.assign(kBlock, 'x');
     for (size_t i = 0; i < kBlocks; ++i) {

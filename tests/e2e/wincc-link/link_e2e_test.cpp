@@ -28,7 +28,7 @@ constexpr auto kDeadline = std::chrono::seconds(10);
 // A handler that is its own link, as the station wires one to the other.
 class WatchedLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit WatchedLink(OdkBackend& scada)
+    explicit WatchedLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override {

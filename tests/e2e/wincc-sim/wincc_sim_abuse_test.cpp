@@ -98,7 +98,7 @@ bool Call(IpcSocket& socket, OdkWireWriter request, uint32_t* datum = nullptr) {
     OdkWireKind kind{};
     uint32_t seq = 0, ret = 0, error1 = 0, value = 0;
     std::string text;
-    if (!OdkWireHead(frame, &kind, &seq) || kind != OdkWireKind::Reply) return false;
+    if (!OdkWireHead(frame, &kind, &seq) || kind != OdkWireKind::kReply) return false;
     OdkWireReader in(std::string_view(frame).substr(8));
     if (!in.U32(&ret) || !in.U32(&error1) || !in.Str(&text)) return false;
     if (datum) *datum = in.U32(&value) ? value : 0;
@@ -112,12 +112,12 @@ IpcSocket StartHog(const std::string& project) {
     if (!socket.IsValid()) return socket;
     socket.SetReceiveTimeout(static_cast<unsigned>(kTestDeadline.count()));
     uint32_t handle = 0, service = 0;
-    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::OpenProject, 1).Str(project), &handle));
-    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::StartMsgService, 2).U32(0).Str("").U32(7),
+    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::kOpenProject, 1).Str(project), &handle));
+    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::kStartMsgService, 2).U32(0).Str("").U32(7),
                      &service));
     for (uint32_t i = 0; i < kEnumerationsPerHog; ++i)
         EXPECT_TRUE(
-            socket.SendFrame(OdkWireWriter(OdkWireKind::EnumMessage, 3 + i).U32(handle).Take()));
+            socket.SendFrame(OdkWireWriter(OdkWireKind::kEnumMessage, 3 + i).U32(handle).Take()));
     return socket;
 }
 

@@ -44,7 +44,7 @@ struct Seen {
     std::atomic<DWORD> serviceId{0};
     std::atomic<bool> resetOnCome{false};
     // The client the callbacks call back into.
-    OdkBackend* backend = nullptr;
+    IOdkBackend* backend = nullptr;
 
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
         std::unique_lock lock(mutex);

@@ -17,13 +17,13 @@ namespace {
 bool IsConnectedAnswered(IpcSocket& socket) {
     constexpr uint32_t kSeq = 41;
     std::string reply;
-    if (!socket.SendFrame(OdkWireWriter(OdkWireKind::DmIsConnected, kSeq).Take()) ||
+    if (!socket.SendFrame(OdkWireWriter(OdkWireKind::kDmIsConnected, kSeq).Take()) ||
         !socket.RecvFrame(reply)) {
         return false;
     }
     OdkWireKind kind{};
     uint32_t seq = 0;
-    return OdkWireHead(reply, &kind, &seq) && kind == OdkWireKind::Reply && seq == kSeq;
+    return OdkWireHead(reply, &kind, &seq) && kind == OdkWireKind::kReply && seq == kSeq;
 }
 
 class WinccSimLimits : public ::testing::Test {

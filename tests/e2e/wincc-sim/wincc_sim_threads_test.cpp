@@ -21,7 +21,7 @@ namespace {
 
 struct Handler {
     // The client the callbacks call back into.
-    OdkBackend* backend = nullptr;
+    IOdkBackend* backend = nullptr;
     std::mutex mutex;
     std::condition_variable cv;
     size_t items = 0;

@@ -77,15 +77,15 @@ std::vector<std::string> TextLines(const std::string& content) {
     return lines;
 }
 
-std::unique_ptr<FsReader> Open(const std::string& fileName) {
-    std::unique_ptr<FsReader> file;
+std::unique_ptr<IFsReader> Open(const std::string& fileName) {
+    std::unique_ptr<IFsReader> file;
     if (FsOpenRead(Files(), fileName, file) != 0) std::abort();
     return file;
 }
 
 // UtilsReadLine reads a file of the C library: the content as a stream in memory.
 void CompareLineReaders(const std::string& fileName, std::string content) {
-    std::unique_ptr<FsReader> ours = Open(fileName);
+    std::unique_ptr<IFsReader> ours = Open(fileName);
     std::FILE* theirs = ::fmemopen(content.data(), content.size(), "rb");
     if (theirs == nullptr) std::abort();
     CUtilsLineReader reader(*ours);

@@ -30,7 +30,7 @@ const DWORD kCodes[] = {kOdkNotifyShutdown,
                         0x20001};
 
 // Every client call fails at once, so a shutdown's Disconnect stays in the process.
-class NoStation : public OdkBackend {
+class NoStation : public IOdkBackend {
 public:
     BOOL DmIsConnected(CMN_ERROR*) override { return FALSE; }
     BOOL DmConnect(const char*, DM_NOTIFY_PROC, void*, CMN_ERROR*) override { return FALSE; }
@@ -55,7 +55,7 @@ public:
 // A handler that is its own link, as the station wires one to the other.
 class CheckingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit CheckingLink(OdkBackend& scada)
+    explicit CheckingLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 1); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 2); }

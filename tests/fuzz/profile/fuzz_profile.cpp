@@ -48,8 +48,8 @@ std::vector<Entry> EntriesOf(std::string_view content) {
     std::vector<Entry> entries;
     std::optional<std::string> section;
     for (const ProfileLine& line : ProfileSplitLines(content)) {
-        if (line.kind == ProfileLineKind::Section) section = std::string(line.name);
-        if (line.kind == ProfileLineKind::Entry && section)
+        if (line.kind == ProfileLineKind::kSection) section = std::string(line.name);
+        if (line.kind == ProfileLineKind::kEntry && section)
             entries.push_back({*section, std::string(line.name)});
     }
     return entries;
@@ -61,11 +61,11 @@ std::vector<std::string_view> UntouchedLines(std::string_view content, const Ent
     std::vector<std::string_view> lines;
     int section = 0;  // 0 before, 1 inside, 2 behind the first matching section
     for (const ProfileLine& line : ProfileSplitLines(content)) {
-        if (line.kind == ProfileLineKind::Section)
+        if (line.kind == ProfileLineKind::kSection)
             section = (section == 0 && ProfileNamesEqual(line.name, target.section)) ? 1
                       : section == 0                                                 ? 0
                                                                                      : 2;
-        if (section == 1 && line.kind == ProfileLineKind::Entry &&
+        if (section == 1 && line.kind == ProfileLineKind::kEntry &&
             ProfileNamesEqual(line.name, target.key))
             continue;
         lines.push_back(content.substr(line.begin, line.end - line.begin));
@@ -75,7 +75,7 @@ std::vector<std::string_view> UntouchedLines(std::string_view content, const Ent
 
 bool HasSection(std::string_view content, std::string_view name) {
     for (const ProfileLine& line : ProfileSplitLines(content)) {
-        if (line.kind == ProfileLineKind::Section && ProfileNamesEqual(line.name, name))
+        if (line.kind == ProfileLineKind::kSection && ProfileNamesEqual(line.name, name))
             return true;
     }
     return false;

@@ -348,7 +348,7 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceKeepEveryKey) {
 
     size_t entries = 0;
     for (const ProfileLine& line : ProfileSplitLines(ReadWholeFile(m_strFile)))
-        entries += line.kind == ProfileLineKind::Entry;
+        entries += line.kind == ProfileLineKind::kEntry;
     EXPECT_EQ(entries, 2u * kKeys);
     CProfile profile(TestSystemFiles(), m_strFile);
     for (int writer = 0; writer < 2; ++writer) {
@@ -495,7 +495,7 @@ TEST_F(ProfileTest, FailedWriteSaysWhy) {
 
 // A run of reads and writes in a folder: what each write answered and why it failed, what
 // was read, and the bytes of the file at the end.
-std::vector<std::string> ProfileTranscript(FsBackend& files, const std::string& folder) {
+std::vector<std::string> ProfileTranscript(IFsBackend& files, const std::string& folder) {
     std::vector<std::string> transcript;
     std::string error;
     const auto note = [&](bool written) {

@@ -43,7 +43,7 @@ bool WriteDated(const std::string& path, const std::string& bytes, std::time_t t
 
 }  // namespace
 
-int StationFiles::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
+int StationFiles::OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) {
     HeldBackFile* held;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -36,10 +36,10 @@ class HeldBackFile;
 
 // The station's files in these tests: the system's, where a test may hold the bytes of one
 // file back (HeldBackFile).
-class StationFiles : public FsBackend {
+class StationFiles : public IFsBackend {
 public:
-    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override;
-    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override {
+    int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) override;
+    int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) override {
         return m_system.CreateNew(path, file);
     }
     int Stat(const std::string& path, FsStatus& status) override {
@@ -60,7 +60,7 @@ public:
         return m_system.ListFolder(path, names);
     }
     int SyncFolder(const std::string& path) override { return m_system.SyncFolder(path); }
-    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override {
+    int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) override {
         return m_system.LockFolder(path, lock);
     }
     std::optional<std::string> FindFirst(const std::string& pattern) override {

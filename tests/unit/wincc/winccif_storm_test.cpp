@@ -25,7 +25,7 @@ const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
 // A handler that is its own link, as the station wires one to the other.
 class CountingLink : public CWinCCAlarmHandler, public CWinCCInterface {
 public:
-    explicit CountingLink(OdkBackend& scada)
+    explicit CountingLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<CWinCCAlarmHandler&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }

@@ -49,7 +49,7 @@ protected:
 
     // Makes the file with these bytes through the seam.
     void Make(const std::string& name, const std::string& bytes) {
-        std::unique_ptr<FsWriter> file;
+        std::unique_ptr<IFsWriter> file;
         ASSERT_EQ(FsCreateNew(Files(), Path(name), file), 0) << name;
         ASSERT_EQ(file->Write(bytes), 0);
         ASSERT_EQ(file->Close(), 0);
@@ -57,12 +57,12 @@ protected:
 
     // The whole content read through the seam; nothing when it cannot be read.
     std::optional<std::string> Content(const std::string& name) {
-        std::unique_ptr<FsReader> file;
+        std::unique_ptr<IFsReader> file;
         if (FsOpenRead(Files(), Path(name), file) != 0) return std::nullopt;
         return Drain(*file);
     }
 
-    static std::optional<std::string> Drain(FsReader& file) {
+    static std::optional<std::string> Drain(IFsReader& file) {
         std::string content;
         char buffer[7];  // small, so that a read ends inside the content
         for (;;) {
@@ -84,14 +84,14 @@ protected:
     FsMemoryBackend m_memory;
     CPosixFs m_system;
     // The files under test: the system's or the in-memory ones.
-    FsBackend& Files() {
-        return GetParam() == Backend::kSystem ? static_cast<FsBackend&>(m_system) : m_memory;
+    IFsBackend& Files() {
+        return GetParam() == Backend::kSystem ? static_cast<IFsBackend&>(m_system) : m_memory;
     }
     std::string m_root;
 };
 
 TEST_P(FsTest, WrittenFileReadsBackWithItsStatus) {
-    std::unique_ptr<FsWriter> file;
+    std::unique_ptr<IFsWriter> file;
     ASSERT_EQ(FsCreateNew(Files(), Path("a.cfg"), file), 0);
     ASSERT_EQ(file->Write(std::string("line\r\n\0zero", 11)), 0);
     ASSERT_EQ(file->Write(""), 0);
@@ -104,7 +104,7 @@ TEST_P(FsTest, WrittenFileReadsBackWithItsStatus) {
 
     FsStatus status;
     ASSERT_EQ(FsStat(Files(), Path("a.cfg"), status), 0);  // before a read renews the access time
-    EXPECT_EQ(status.kind, FsKind::Regular);
+    EXPECT_EQ(status.kind, FsKind::kRegular);
     EXPECT_EQ(status.size, 11u);
     EXPECT_EQ(status.mode, 0640u);
     EXPECT_EQ(status.modified.tv_sec, modified.tv_sec);
@@ -113,7 +113,7 @@ TEST_P(FsTest, WrittenFileReadsBackWithItsStatus) {
     EXPECT_EQ(Content("a.cfg"), std::string("line\r\n\0zero", 11));
 
     ASSERT_EQ(FsStat(Files(), m_root, status), 0);
-    EXPECT_EQ(status.kind, FsKind::Folder);
+    EXPECT_EQ(status.kind, FsKind::kFolder);
     EXPECT_EQ(FsCreateNew(Files(), Path("a.cfg"), file), EEXIST);
     EXPECT_EQ(file, nullptr);
 }
@@ -123,7 +123,7 @@ TEST_P(FsTest, RenameReplacesTheTargetAndOpenFilesKeepTheirContent) {
     Make("old.cfg", "old");
     FsStatus before;
     ASSERT_EQ(FsStat(Files(), Path("old.cfg"), before), 0);
-    std::unique_ptr<FsReader> open;
+    std::unique_ptr<IFsReader> open;
     ASSERT_EQ(FsOpenRead(Files(), Path("old.cfg"), open), 0);
 
     ASSERT_EQ(FsRename(Files(), Path("new.cfg"), Path("old.cfg")), 0);
@@ -142,9 +142,9 @@ TEST_P(FsTest, ErrorsAreTheSystemsNumbers) {
     ASSERT_EQ(FsMakeFolder(Files(), Path("folder")), 0);
     Make("folder/inside", "y");
     ASSERT_EQ(FsMakeFolder(Files(), Path("empty")), 0);
-    std::unique_ptr<FsReader> reader;
-    std::unique_ptr<FsWriter> writer;
-    std::unique_ptr<FsLock> lock;
+    std::unique_ptr<IFsReader> reader;
+    std::unique_ptr<IFsWriter> writer;
+    std::unique_ptr<IFsLock> lock;
     std::vector<std::string> names;
     std::string text;
     FsStatus status;
@@ -195,7 +195,7 @@ TEST_P(FsTest, ErrorsAreTheSystemsNumbers) {
     size_t got = 0;
     EXPECT_EQ(reader->Read(&byte, 1, got), EISDIR);
     ASSERT_EQ(reader->Status(status), 0);
-    EXPECT_EQ(status.kind, FsKind::Folder);
+    EXPECT_EQ(status.kind, FsKind::kFolder);
 
     EXPECT_EQ(FsRemove(Files(), Path("empty")), 0);
     EXPECT_EQ(FsRemove(Files(), Path("folder/inside")), 0);
@@ -233,7 +233,7 @@ TEST_P(FsTest, FindFirstTakesTheFirstEntryInSortedOrder) {
 }
 
 TEST_P(FsTest, FolderLockIsHeldUntilItGoes) {
-    std::unique_ptr<FsLock> lock;
+    std::unique_ptr<IFsLock> lock;
     ASSERT_EQ(FsLockFolder(Files(), m_root, lock), 0);
     ASSERT_NE(lock, nullptr);
     lock.reset();
@@ -255,7 +255,7 @@ TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
     const std::string fifo = folder.Path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::promise<int> opened;
-    std::unique_ptr<FsReader> reader;
+    std::unique_ptr<IFsReader> reader;
     std::thread opener([&] { opened.set_value(FsOpenRead(files, fifo, reader)); });
     std::future<int> result = opened.get_future();
     const bool inTime = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -268,7 +268,7 @@ TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
     ASSERT_EQ(result.get(), 0);
     FsStatus status;
     ASSERT_EQ(reader->Status(status), 0);
-    EXPECT_EQ(status.kind, FsKind::Other);
+    EXPECT_EQ(status.kind, FsKind::kOther);
 
     // A writer that sends nothing: the read answers at once.
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -281,7 +281,7 @@ TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
 
     ASSERT_EQ(FsOpenRead(files, "/dev/zero", reader), 0);
     ASSERT_EQ(reader->Status(status), 0);
-    EXPECT_EQ(status.kind, FsKind::Other);
+    EXPECT_EQ(status.kind, FsKind::kOther);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(FsMemory, TimesComeFromTheInjectedClock) {
 
     // A write renews the time, as it does on disk.
     files.SetNow({1800000000, 0});
-    std::unique_ptr<FsWriter> file;
+    std::unique_ptr<IFsWriter> file;
     ASSERT_EQ(files.CreateNew("/written.cfg", file), 0);
     files.SetNow({1900000000, 0});
     ASSERT_EQ(file->Write("x"), 0);
@@ -76,7 +76,7 @@ TEST(FsMemory, FolderLockKeepsThreadsApart) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&files] {
             for (int i = 0; i < kRounds; ++i) {
-                std::unique_ptr<FsLock> lock;
+                std::unique_ptr<IFsLock> lock;
                 if (FsLockFolder(files, "/count", lock) != 0 || lock == nullptr) return;
                 const int n = std::stoi(files.ReadFile("/count/n").value_or("-1"));
                 files.WriteFile("/count/n", std::to_string(n + 1));

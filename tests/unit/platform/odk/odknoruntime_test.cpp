@@ -10,39 +10,39 @@ namespace {
 // Every call of the contract, made through the free functions.
 struct CallCase {
     const char* name;
-    BOOL (*call)(OdkBackend& backend, CMN_ERROR* error);
+    BOOL (*call)(IOdkBackend& backend, CMN_ERROR* error);
 };
 
 const CallCase kCalls[] = {
     {"DMConnect",
-     [](OdkBackend& b, CMN_ERROR* e) { return DMConnect(b, "Morlec", nullptr, nullptr, e); }},
+     [](IOdkBackend& b, CMN_ERROR* e) { return DMConnect(b, "Morlec", nullptr, nullptr, e); }},
     {"IsConnected",
-     [](OdkBackend& b, CMN_ERROR* e) {
+     [](IOdkBackend& b, CMN_ERROR* e) {
          return reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected))(b, e);
      }},
     {"RuntimeProject",
-     [](OdkBackend& b, CMN_ERROR* e) {
+     [](IOdkBackend& b, CMN_ERROR* e) {
          char path[260] = {};
          return reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(
              b, path, sizeof path, e);
      }},
     {"Disconnect",
-     [](OdkBackend& b, CMN_ERROR* e) {
+     [](IOdkBackend& b, CMN_ERROR* e) {
          return reinterpret_cast<DM_DISCONNECT_PROC>(DmClientProc(kDmOrdDisconnect))(b, e);
      }},
     {"MSCSOpenProject",
-     [](OdkBackend& b, CMN_ERROR* e) {
+     [](IOdkBackend& b, CMN_ERROR* e) {
          DWORD handle = 0;
          return MSCSOpenProject(b, &handle, "Anlage.MCP", e);
      }},
     {"MSCSEnumMessage",
-     [](OdkBackend& b, CMN_ERROR* e) { return MSCSEnumMessage(b, 1, nullptr, nullptr, e); }},
+     [](IOdkBackend& b, CMN_ERROR* e) { return MSCSEnumMessage(b, 1, nullptr, nullptr, e); }},
     {"MSRTStartMsgService",
-     [](OdkBackend& b, CMN_ERROR* e) {
+     [](IOdkBackend& b, CMN_ERROR* e) {
          DWORD service = 0;
          return MSRTStartMsgService(b, &service, nullptr, 0, 0, nullptr, e);
      }},
-    {"MSRTResetMsg", [](OdkBackend& b, CMN_ERROR* e) { return MSRTResetMsg(b, 1, 7, e); }},
+    {"MSRTResetMsg", [](IOdkBackend& b, CMN_ERROR* e) { return MSRTResetMsg(b, 1, 7, e); }},
 };
 
 TEST(OdkNoRuntime, EveryCallFailsWithNoRuntime) {

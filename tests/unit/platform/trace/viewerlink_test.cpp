@@ -63,7 +63,7 @@ private:
         while (socket.RecvFrame(payload)) {
             ViewerRequest request;
             if (!ViewerDecodeRequest(payload, request)) return;
-            int64_t answer = request.kind == ViewerRequestKind::Message
+            int64_t answer = request.kind == ViewerRequestKind::kMessage
                                  ? request.lparam + 1
                                  : static_cast<int64_t>(request.data.size());
             {
@@ -126,7 +126,7 @@ TEST_F(ViewerLink, MessagesAndCopyDataReachTheViewerWithTheirAnswers) {
     EXPECT_EQ(requests[0].wparam, 9u);
     EXPECT_EQ(requests[0].lparam, 0x80000000);
     EXPECT_EQ(requests[1].lparam, -4);
-    EXPECT_EQ(requests[2].kind, ViewerRequestKind::CopyData);
+    EXPECT_EQ(requests[2].kind, ViewerRequestKind::kCopyData);
     EXPECT_EQ(requests[2].wparam, 7u);
     EXPECT_EQ(requests[2].dataKind, 4u);
     EXPECT_EQ(requests[2].data, std::string(text, sizeof text));
@@ -181,7 +181,7 @@ TEST_F(ViewerLink, ThreadsSendConcurrentlyAndEachGetsItsOwnAnswer) {
 }
 
 // A backend that answers every call with a fixed value and counts them.
-class CountingBackend : public ViewerBackend {
+class CountingBackend : public IViewerBackend {
 public:
     ViewerHandle Find(const std::string& title) override {
         ++calls;
@@ -221,12 +221,12 @@ struct WireCase {
 
 TEST(ViewerWire, RequestsRoundTripAndMalformedOnesAreRefused) {
     ViewerRequest message;
-    message.kind = ViewerRequestKind::Message;
+    message.kind = ViewerRequestKind::kMessage;
     message.message = 0x464;
     message.wparam = 9;
     message.lparam = -2;
     ViewerRequest copy;
-    copy.kind = ViewerRequestKind::CopyData;
+    copy.kind = ViewerRequestKind::kCopyData;
     copy.wparam = 3;
     copy.dataKind = 4;
     copy.data = std::string("a\0b", 3);

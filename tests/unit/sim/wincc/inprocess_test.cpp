@@ -48,7 +48,7 @@ struct Recorder {
     std::vector<DWORD> dmCodes;
     DWORD serviceId = 0;
     // The backend the callbacks call back into.
-    OdkBackend* backend = nullptr;
+    IOdkBackend* backend = nullptr;
     bool resetOnCome = false;
     DWORD resetError = 0xFFFFFFFF;
 
