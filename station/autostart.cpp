@@ -69,8 +69,8 @@ uint32_t PathHash(const std::string& path) {
     return hash;
 }
 
-bool ReadEntry(FsBackend& files, const std::string& path, std::string& text) {
-    std::unique_ptr<FsReader> file;
+bool ReadEntry(IFsBackend& files, const std::string& path, std::string& text) {
+    std::unique_ptr<IFsReader> file;
     if (FsOpenRead(files, path, file) != 0) return false;
     char buffer[4096];
     size_t got = 0;
@@ -82,7 +82,7 @@ bool ReadEntry(FsBackend& files, const std::string& path, std::string& text) {
     return true;
 }
 
-bool MakeFolder(FsBackend& files, const std::string& path, std::string* error) {
+bool MakeFolder(IFsBackend& files, const std::string& path, std::string* error) {
     const int result = FsMakeFolder(files, path);
     if (result == 0 || result == EEXIST) return true;
     if (error) *error = path + ": " + std::strerror(result);
@@ -130,7 +130,7 @@ std::string AutostartEntryText(const AutostartProgram& program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool AutostartIsOn(FsBackend& files, const AutostartProgram& program) {
+bool AutostartIsOn(IFsBackend& files, const AutostartProgram& program) {
     const std::string exec = AutostartExecValue(program);
     std::string text;
     if (exec.empty() || !ReadEntry(files, AutostartEntryPath(program), text)) return false;
@@ -145,7 +145,7 @@ bool AutostartIsOn(FsBackend& files, const AutostartProgram& program) {
     return starts;
 }
 
-bool AutostartSet(FsBackend& files, const AutostartProgram& program, bool on, std::string* error) {
+bool AutostartSet(IFsBackend& files, const AutostartProgram& program, bool on, std::string* error) {
     if (program.configHome.empty()) {
         if (error) *error = "no configuration folder: neither XDG_CONFIG_HOME nor HOME is set";
         return false;

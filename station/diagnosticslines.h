@@ -16,7 +16,7 @@
 class CDiagnosticsLines : public CPagerDiagnostics {
 public:
     // viewers: the trace viewers the lines go to; they must outlive the output.
-    CDiagnosticsLines(bool on, ViewerBackend& viewers) : m_bDiagnose(on), m_trace(viewers) {}
+    CDiagnosticsLines(bool on, IViewerBackend& viewers) : m_bDiagnose(on), m_trace(viewers) {}
 
     void SetOn(bool on) { m_bDiagnose = on; }
     bool IsDiagnosticsOn() override { return m_bDiagnose; }

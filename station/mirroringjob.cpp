@@ -8,7 +8,7 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway) {
     outcome.configTimeAtStart = settings.m_tmConfigFile;
     // A record that knows no time of its own file takes any file as changed from outside.
     if (reloadAnyway) settings.m_tmConfigFile = 0;
-    FsBackend& files = settings.Files();
+    IFsBackend& files = settings.Files();
     const MirrorCatalogueRules catalogue{
         [](const std::string& project) { return CWinCCAlarmArray::GetFileName(project); },
         &CWinCCAlarmArray::IsCatalogueText, kCatalogueMaxSize};

@@ -13,9 +13,9 @@ struct StationContext {
     // The tick count every deadline of the station's parts reads.
     IClock& clock;
     // The files of the configuration, the catalogues, the outbox's journal and the partner's.
-    FsBackend& files;
+    IFsBackend& files;
     // The client of the SCADA runtime the link calls.
-    OdkBackend& scada;
+    IOdkBackend& scada;
     // The trace viewers the diagnostics lines go to.
-    ViewerBackend& viewer;
+    IViewerBackend& viewer;
 };
