@@ -12,6 +12,26 @@
 #include "lib/utils/checkedcopy.h"
 #include "platform/fs/fs.h"
 
+bool CMirrorFaults::FirstReport(IFsBackend& files, const std::string& path,
+                                const std::string& fault) {
+    FsStatus status;
+    std::string key = fault;
+    if (FsStat(files, path, status) == 0) {
+        key += ":" + std::to_string(status.size) + ":" + std::to_string(status.modified.tv_sec) +
+               "." + std::to_string(status.modified.tv_nsec) + ":" + std::to_string(status.inode);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string& said = m_said[path];
+    if (said == key) return false;
+    said = std::move(key);
+    return true;
+}
+
+void CMirrorFaults::Forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_said.erase(path);
+}
+
 namespace {
 
 // Modification time of a file in whole seconds; nothing when its status cannot be read.
@@ -32,40 +52,6 @@ std::string PartnerFile(const std::string& partnerFolder, const std::string& loc
     return UtilsAppendPath(partnerFolder, UtilsGetFileName(localFile));
 }
 
-// Faults already reported, by file, each with the status the file had: a broken file is
-// reported once, not at every pass; again when it changed, or when it was fine in between.
-class CFaultMemo {
-public:
-    // True when this fault of this file was not reported yet.
-    bool FirstReport(IFsBackend& files, const std::string& path, const std::string& fault) {
-        FsStatus status;
-        std::string key = fault;
-        if (FsStat(files, path, status) == 0) {
-            key += ":" + std::to_string(status.size) + ":" +
-                   std::to_string(status.modified.tv_sec) + "." +
-                   std::to_string(status.modified.tv_nsec) + ":" + std::to_string(status.inode);
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::string& said = m_said[path];
-        if (said == key) return false;
-        said = std::move(key);
-        return true;
-    }
-    void Forget(const std::string& path) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_said.erase(path);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::string, std::string> m_said;
-};
-
-CFaultMemo& Faults() {
-    static CFaultMemo memo;
-    return memo;
-}
-
 // The lines of a file that is not taken: the fault, then the file's path.
 constexpr const char* kLocalConfigRefused =
     "Morlec: Configuration file not read again (%s), the settings are kept\r\n\t%s\n";
@@ -74,9 +60,9 @@ constexpr const char* kPartnerConfigRefused =
 constexpr const char* kPartnerCatalogueRefused =
     "Morlec: Second project file refused (%s), the local one is kept\r\n\t%s\n";
 
-void ReportOnce(IFsBackend& files, CMirrorOwner& owner, const char* format, const std::string& path,
-                const std::string& fault) {
-    if (!Faults().FirstReport(files, path, fault)) return;
+void ReportOnce(IFsBackend& files, CMirrorFaults& faults, CMirrorOwner& owner, const char* format,
+                const std::string& path, const std::string& fault) {
+    if (!faults.FirstReport(files, path, fault)) return;
     owner.WriteDiagnostics(UtilsFormatText(format, fault.c_str(), path.c_str()));
 }
 
@@ -122,14 +108,14 @@ bool MirrorDue(CTimeout& timeout) {
     return true;
 }
 
-MirrorPassResult MirrorPartnerPass(CMorlecSettings settings,
-                                   const MirrorCatalogueRules& catalogue) {
+MirrorPassResult MirrorPartnerPass(CMorlecSettings settings, const MirrorCatalogueRules& catalogue,
+                                   CMirrorFaults& faults) {
     CPassCollector collector(std::move(settings), catalogue);
-    MirrorPass(collector.Settings(), collector);
+    MirrorPass(collector.Settings(), collector, faults);
     return collector.Take();
 }
 
-void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
+void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner, CMirrorFaults& faults) {
     IFsBackend& files = settings.Files();
     bool reload = false;
     // Without a configuration file of its own the station has nothing to compare with; it
@@ -144,9 +130,9 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
         const std::string fault = CMorlecSettings::ConfigurationFault(files, configFile);
         if (fault.empty()) {
             reload = true;
-            Faults().Forget(configFile);
+            faults.Forget(configFile);
         } else {
-            ReportOnce(files, owner, kLocalConfigRefused, configFile, fault);
+            ReportOnce(files, faults, owner, kLocalConfigRefused, configFile, fault);
         }
     }
 
@@ -161,11 +147,11 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
                                          &CMorlecSettings::IsConfigurationText);
                 if (copy == UtilsCopyOutcome::kCopied) {
                     reload = true;
-                    Faults().Forget(partnerConfig);
-                    Faults().Forget(configFile);
+                    faults.Forget(partnerConfig);
+                    faults.Forget(configFile);
                 } else if (copy != UtilsCopyOutcome::kNotWritten) {
                     // A file that cannot be written here is silent; the next pass tries again.
-                    ReportOnce(files, owner, kPartnerConfigRefused, partnerConfig,
+                    ReportOnce(files, faults, owner, kPartnerConfigRefused, partnerConfig,
                                UtilsCopyOutcomeText(copy, kProfileMaxSize));
                 }
             }
@@ -196,7 +182,7 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
         [&owner](std::string_view bytes) { return owner.IsCatalogueText(bytes); });
     switch (copy) {
         case UtilsCopyOutcome::kCopied:
-            Faults().Forget(partnerCatalogue);
+            faults.Forget(partnerCatalogue);
             owner.WriteDiagnostics(UtilsFormatText(
                 "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
             owner.ReloadCatalogue();
@@ -209,7 +195,7 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
                                                    partnerCatalogue.c_str()));
             break;
         default:
-            ReportOnce(files, owner, kPartnerCatalogueRefused, partnerCatalogue,
+            ReportOnce(files, faults, owner, kPartnerCatalogueRefused, partnerCatalogue,
                        UtilsCopyOutcomeText(copy, maxSize));
             break;
     }

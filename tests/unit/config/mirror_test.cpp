@@ -101,7 +101,7 @@ protected:
 
     // One supervision tick's share of the mirroring: a pass when one is due.
     void Tick() {
-        if (MirrorDue(m_timeout)) MirrorPass(m_settings, m_owner);
+        if (MirrorDue(m_timeout)) MirrorPass(m_settings, m_owner, m_faults);
     }
     // The next pass that does its work: a second tick after the deadline.
     void Pass() {
@@ -116,6 +116,7 @@ protected:
     FakeMirrorOwner m_owner{m_settings};
     CFakeClock m_clock;
     CTimeout m_timeout{m_clock};
+    CMirrorFaults m_faults;
     uint32_t m_now = 0;
 };
 
