@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "config/profilefile.h"
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
 #include "tests/support/systemfiles.h"

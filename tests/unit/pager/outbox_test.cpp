@@ -8,7 +8,7 @@
 
 #include "pager/outbox.h"
 #include "lib/utils/utils.h"
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "platform/com/com.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/fakeowner.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "lib/utils/utils.h"
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 
 namespace {
 

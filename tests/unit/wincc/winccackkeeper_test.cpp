@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 
 namespace {
 
