@@ -30,7 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "sim/wincc/inprocess.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "station/preselectmodel.h"
 #include "tests/unit/station/stationfixture.h"
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "platform/info/info.h"
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"

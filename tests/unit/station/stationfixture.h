@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "platform/fs/posixfs.h"
 #include "sim/wincc/inprocess.h"
 #include "station/morlecstation.h"

@@ -11,7 +11,7 @@
 #include "config/profile.h"
 #include "config/settings.h"
 #include "lib/utils/utils.h"
-#include "platform/clock/fakeclock.h"
+#include "tests/support/fakeclock.h"
 #include "platform/fs/memoryfs.h"
 #include "platform/process/programpath.h"
 #include "wincc/alarmhandler.h"
