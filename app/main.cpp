@@ -11,11 +11,13 @@
 #include "app/morlecapp.h"
 #include "app/sessionend.h"
 #include "app/translations.h"
+#include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/info/infoclass.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "platform/process/programfolder.h"
 #include "platform/process/programpath.h"
+#include "platform/signals/endsignals.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersocket.h"
 #include "station/stationcontext.h"
@@ -49,10 +51,11 @@ void TakeIntervalFromEnvironment(const char* name, uint32_t& interval) {
 }
 
 // What the station's parts are handed: the program's defaults, with what the environment sets.
-StationContext ContextFromEnvironment() {
-    StationContext context;
-    TakeIntervalFromEnvironment("MORLEC_MIRROR_INTERVAL_MS", context.timings.mirrorInterval);
-    return context;
+// The timer intervals the program runs with; the mirroring's may be shortened for tests.
+StationTimings TimingsFromEnvironment() {
+    StationTimings timings;
+    TakeIntervalFromEnvironment("MORLEC_MIRROR_INTERVAL_MS", timings.mirrorInterval);
+    return timings;
 }
 
 }  // namespace
@@ -60,9 +63,7 @@ StationContext ContextFromEnvironment() {
 int main(int argc, char** argv) {
     // Before anything can write to a pipe or a socket: a trace line to a closed standard
     // error must not end the program.
-    CSessionEnd::IgnoreStraySignals();
-    // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
-    CSessionEnd::SetEndSignalHook(&OdkSocketAbandonCalls);
+    PlatformIgnoreStraySignals();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version answer on standard output and end before anything starts.
@@ -89,13 +90,23 @@ int main(int argc, char** argv) {
     InstallTranslations(application);
 
     // The platform's implementations the core reaches only through ids and calls: the
-    // Tavrix class over its socket, the info component, and the client of the SCADA
-    // runtime behind every client call.
+    // Tavrix class over its socket and the info component.
     TavrixRegisterClass();
     InfoRegisterClass();
-    OdkSetDefaultBackend(&OdkDefaultBackend());
-    ViewerSetDefaultBackend(&ViewerSocketBackend());
 
-    CMorlecApp app(args, ContextFromEnvironment());
-    return app.Run();
+    // The pieces of the platform the station's parts are handed: the system's clock and
+    // files, the client of the SCADA runtime behind every client call and the trace link
+    // over the runtime folder's endpoints.
+    CSystemClock clock;
+    CPosixFs files;
+    OdkSocketClient scada;
+    CViewerSocketLink viewer;
+    const StationContext context{clock, files, scada, viewer, TimingsFromEnvironment()};
+    // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
+    PlatformSetEndSignalHook(&OdkSocketClient::AbandonCallsOf, &scada);
+
+    CMorlecApp app(args, context);
+    const int result = app.Run();
+    PlatformSetEndSignalHook(nullptr, nullptr);
+    return result;
 }

@@ -44,7 +44,8 @@ CMorlecApp::Options CMorlecApp::ParseCommandLine(const std::vector<std::string>&
 
 int CMorlecApp::Run() {
     m_strConfigFile = UtilsChangeExtension(PlatformProgramPath(), "cfg");
-    const std::string caption = MakeCaption(CMorlecSettings::ReadProject(m_strConfigFile));
+    const std::string caption =
+        MakeCaption(CMorlecSettings::ReadProject(m_context.files, m_strConfigFile));
 
     // The single-instance test comes before the command line is read, so a second start
     // with any option only brings the running window to the front.
@@ -67,7 +68,7 @@ int CMorlecApp::Run() {
     // the multithreaded apartment. A failure shows in the later calls.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
-        CMorlecDlg dialog(m_bDebug, m_context);
+        CMorlecDlg dialog(m_context, m_bDebug);
         QApplication::setWindowIcon(dialog.windowIcon());
         CSessionEnd sessionEnd;
         QObject::connect(&instance, &CSingleInstance::showRequested, &dialog,

@@ -17,8 +17,8 @@ public:
     };
 
     // args: the command line's words after the program's name; context: what the station's
-    // parts are handed.
-    explicit CMorlecApp(std::vector<std::string> args, const StationContext& context = {});
+    // parts are handed, which must outlive the application.
+    CMorlecApp(std::vector<std::string> args, const StationContext& context);
 
     // The whole run; the Qt application object must exist. Returns the exit code.
     int Run();
@@ -32,7 +32,7 @@ public:
 
 private:
     std::vector<std::string> m_args;
-    StationContext m_context;
+    const StationContext m_context;
     std::string m_strConfigFile;
     bool m_bDebug = false;
 };

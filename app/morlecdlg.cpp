@@ -180,9 +180,7 @@ QString LampResource(int bitmap) {
 
 }  // namespace
 
-CMorlecDlg::CMorlecDlg(bool debug, QWidget* parent) : CMorlecDlg(debug, StationContext{}, parent) {}
-
-CMorlecDlg::CMorlecDlg(bool debug, const StationContext& context, QWidget* parent)
+CMorlecDlg::CMorlecDlg(const StationContext& context, bool debug, QWidget* parent)
     : QDialog(parent) {
     InitMorlecResources();
     // Title bar, window menu, minimise and close button; no maximise button, and with the
@@ -212,7 +210,7 @@ CMorlecDlg::CMorlecDlg(bool debug, const StationContext& context, QWidget* paren
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
 
-    m_station = std::make_unique<CMorlecStation>(*this, debug, context);
+    m_station = std::make_unique<CMorlecStation>(*this, context, debug);
 }
 
 CMorlecDlg::~CMorlecDlg() {

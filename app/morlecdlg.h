@@ -29,10 +29,9 @@ class CMorlecDlg : public QDialog, public IStationView {
     Q_OBJECT
 
 public:
-    // debug is the option "DEBUG": the station starts with diagnostics on; context is what
-    // the station's parts are handed (the program's defaults without one).
-    explicit CMorlecDlg(bool debug, QWidget* parent = nullptr);
-    CMorlecDlg(bool debug, const StationContext& context, QWidget* parent = nullptr);
+    // debug is the option "DEBUG": the station starts with diagnostics on. The context's
+    // pieces must outlive the window.
+    CMorlecDlg(const StationContext& context, bool debug, QWidget* parent = nullptr);
     ~CMorlecDlg() override;
 
     // The object names of the window's commands and of the modal windows it opens itself, by

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include "platform/signals/endsignals.h"
+
 class QSessionManager;
 class QSocketNotifier;
 
@@ -14,17 +16,8 @@ class CSessionEnd : public QObject {
     Q_OBJECT
 
 public:
-    // Ignores the signals that must never end the program: SIGPIPE (a write to a closed
-    // pipe or socket, standard error included, fails with EPIPE instead), and SIGUSR1,
-    // SIGUSR2 and SIGALRM, which the program does not use. Called first thing in main.
-    static void IgnoreStraySignals();
-    // An async-signal-safe function that the handler of the ending signals calls first, so
-    // that the window's thread, should a call to a hung peer hold it, comes free for the
-    // end. Set in main, before any object exists.
-    static void SetEndSignalHook(void (*hook)());
-
-    // Takes over SIGTERM, SIGINT and SIGHUP for the process; only one object may exist at a
-    // time.
+    // Takes over SIGTERM, SIGINT and SIGHUP for the process (platform/signals); only one
+    // object may exist at a time.
     explicit CSessionEnd(QObject* parent = nullptr);
     // Gives the three signals their default handling back.
     ~CSessionEnd() override;
@@ -40,5 +33,6 @@ private:
     void OnSignalPipe();
     void OnCommitData(QSessionManager& manager);
 
+    CPlatformEndSignals m_signals;
     QSocketNotifier* m_notifier = nullptr;
 };

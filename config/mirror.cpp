@@ -12,12 +12,32 @@
 #include "lib/utils/checkedcopy.h"
 #include "platform/fs/fs.h"
 
+bool CMirrorFaults::FirstReport(IFsBackend& files, const std::string& path,
+                                const std::string& fault) {
+    FsStatus status;
+    std::string key = fault;
+    if (FsStat(files, path, status) == 0) {
+        key += ":" + std::to_string(status.size) + ":" + std::to_string(status.modified.tv_sec) +
+               "." + std::to_string(status.modified.tv_nsec) + ":" + std::to_string(status.inode);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string& said = m_said[path];
+    if (said == key) return false;
+    said = std::move(key);
+    return true;
+}
+
+void CMirrorFaults::Forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_said.erase(path);
+}
+
 namespace {
 
 // Modification time of a file in whole seconds; nothing when its status cannot be read.
-std::optional<std::time_t> FileTime(const std::string& path) {
+std::optional<std::time_t> FileTime(IFsBackend& files, const std::string& path) {
     FsStatus status;
-    if (FsStat(path, status) != 0) return std::nullopt;
+    if (FsStat(files, path, status) != 0) return std::nullopt;
     return status.modified.tv_sec;
 }
 
@@ -32,40 +52,6 @@ std::string PartnerFile(const std::string& partnerFolder, const std::string& loc
     return UtilsAppendPath(partnerFolder, UtilsGetFileName(localFile));
 }
 
-// Faults already reported, by file, each with the status the file had: a broken file is
-// reported once, not at every pass; again when it changed, or when it was fine in between.
-class CFaultMemo {
-public:
-    // True when this fault of this file was not reported yet.
-    bool FirstReport(const std::string& path, const std::string& fault) {
-        FsStatus status;
-        std::string key = fault;
-        if (FsStat(path, status) == 0) {
-            key += ":" + std::to_string(status.size) + ":" +
-                   std::to_string(status.modified.tv_sec) + "." +
-                   std::to_string(status.modified.tv_nsec) + ":" + std::to_string(status.inode);
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::string& said = m_said[path];
-        if (said == key) return false;
-        said = std::move(key);
-        return true;
-    }
-    void Forget(const std::string& path) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_said.erase(path);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::string, std::string> m_said;
-};
-
-CFaultMemo& Faults() {
-    static CFaultMemo memo;
-    return memo;
-}
-
 // The lines of a file that is not taken: the fault, then the file's path.
 constexpr const char* kLocalConfigRefused =
     "Morlec: Configuration file not read again (%s), the settings are kept\r\n\t%s\n";
@@ -74,9 +60,9 @@ constexpr const char* kPartnerConfigRefused =
 constexpr const char* kPartnerCatalogueRefused =
     "Morlec: Second project file refused (%s), the local one is kept\r\n\t%s\n";
 
-void ReportOnce(CMirrorOwner& owner, const char* format, const std::string& path,
-                const std::string& fault) {
-    if (!Faults().FirstReport(path, fault)) return;
+void ReportOnce(IFsBackend& files, CMirrorFaults& faults, CMirrorOwner& owner, const char* format,
+                const std::string& path, const std::string& fault) {
+    if (!faults.FirstReport(files, path, fault)) return;
     owner.WriteDiagnostics(UtilsFormatText(format, fault.c_str(), path.c_str()));
 }
 
@@ -122,49 +108,50 @@ bool MirrorDue(CTimeout& timeout) {
     return true;
 }
 
-MirrorPassResult MirrorPartnerPass(CMorlecSettings settings,
-                                   const MirrorCatalogueRules& catalogue) {
+MirrorPassResult MirrorPartnerPass(CMorlecSettings settings, const MirrorCatalogueRules& catalogue,
+                                   CMirrorFaults& faults) {
     CPassCollector collector(std::move(settings), catalogue);
-    MirrorPass(collector.Settings(), collector);
+    MirrorPass(collector.Settings(), collector, faults);
     return collector.Take();
 }
 
-void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
+void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner, CMirrorFaults& faults) {
+    IFsBackend& files = settings.Files();
     bool reload = false;
     // Without a configuration file of its own the station has nothing to compare with; it
     // takes over nothing, not even the catalogue.
     const std::string& configFile = settings.GetConfigFile();
-    const std::optional<std::time_t> configTime = FileTime(configFile);
+    const std::optional<std::time_t> configTime = FileTime(files, configFile);
     if (!configTime) return;
     // A time later than the program's own last access: the file was changed from outside.
     // Settings are read again only from a file that reads as a configuration file; one that
     // became a folder, empty, garbage or too large would give every setting its default.
     if (IsNewer(*configTime, settings.m_tmConfigFile)) {
-        const std::string fault = CMorlecSettings::ConfigurationFault(configFile);
+        const std::string fault = CMorlecSettings::ConfigurationFault(files, configFile);
         if (fault.empty()) {
             reload = true;
-            Faults().Forget(configFile);
+            faults.Forget(configFile);
         } else {
-            ReportOnce(owner, kLocalConfigRefused, configFile, fault);
+            ReportOnce(files, faults, owner, kLocalConfigRefused, configFile, fault);
         }
     }
 
     const std::string partnerFolder = settings.m_strCfgPath2;
     if (!partnerFolder.empty()) {
         const std::string partnerConfig = PartnerFile(partnerFolder, configFile);
-        if (UtilsFileExists(partnerConfig)) {
-            const std::optional<std::time_t> partnerTime = FileTime(partnerConfig);
+        if (UtilsFileExists(files, partnerConfig)) {
+            const std::optional<std::time_t> partnerTime = FileTime(files, partnerConfig);
             if (partnerTime && IsNewer(*partnerTime, *configTime)) {
                 const UtilsCopyOutcome copy =
-                    UtilsCopyFileChecked(partnerConfig, configFile, kProfileMaxSize,
+                    UtilsCopyFileChecked(files, partnerConfig, configFile, kProfileMaxSize,
                                          &CMorlecSettings::IsConfigurationText);
-                if (copy == UtilsCopyOutcome::Copied) {
+                if (copy == UtilsCopyOutcome::kCopied) {
                     reload = true;
-                    Faults().Forget(partnerConfig);
-                    Faults().Forget(configFile);
-                } else if (copy != UtilsCopyOutcome::NotWritten) {
+                    faults.Forget(partnerConfig);
+                    faults.Forget(configFile);
+                } else if (copy != UtilsCopyOutcome::kNotWritten) {
                     // A file that cannot be written here is silent; the next pass tries again.
-                    ReportOnce(owner, kPartnerConfigRefused, partnerConfig,
+                    ReportOnce(files, faults, owner, kPartnerConfigRefused, partnerConfig,
                                UtilsCopyOutcomeText(copy, kProfileMaxSize));
                 }
             }
@@ -176,14 +163,14 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
 
     // The catalogue file of the project as it is after a reload.
     const std::string catalogueFile = owner.GetCatalogueFile();
-    const std::optional<std::time_t> catalogueTime = FileTime(catalogueFile);
+    const std::optional<std::time_t> catalogueTime = FileTime(files, catalogueFile);
     const std::string partnerCatalogue = PartnerFile(partnerFolder, catalogueFile);
-    if (!UtilsFileExists(partnerCatalogue)) {
+    if (!UtilsFileExists(files, partnerCatalogue)) {
         owner.WriteDiagnostics(UtilsFormatText("Morlec: Second project file not found\r\n\t%s\n",
                                                partnerCatalogue.c_str()));
         return;
     }
-    const std::optional<std::time_t> partnerTime = FileTime(partnerCatalogue);
+    const std::optional<std::time_t> partnerTime = FileTime(files, partnerCatalogue);
     if (!partnerTime) return;
     if (catalogueTime && !IsNewer(*partnerTime, *catalogueTime)) return;
 
@@ -191,24 +178,24 @@ void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner) {
     // while it was read takes the local file's place.
     const uint64_t maxSize = owner.CatalogueMaxSize();
     const UtilsCopyOutcome copy = UtilsCopyFileChecked(
-        partnerCatalogue, catalogueFile, maxSize,
+        files, partnerCatalogue, catalogueFile, maxSize,
         [&owner](std::string_view bytes) { return owner.IsCatalogueText(bytes); });
     switch (copy) {
-        case UtilsCopyOutcome::Copied:
-            Faults().Forget(partnerCatalogue);
+        case UtilsCopyOutcome::kCopied:
+            faults.Forget(partnerCatalogue);
             owner.WriteDiagnostics(UtilsFormatText(
                 "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
             owner.ReloadCatalogue();
             break;
-        case UtilsCopyOutcome::Unreadable:
-        case UtilsCopyOutcome::NotWritten:
+        case UtilsCopyOutcome::kUnreadable:
+        case UtilsCopyOutcome::kNotWritten:
             owner.WriteDiagnostics(UtilsFormatText(
                 "Morlec: Copying project data from file\r\n\t%s\n", partnerCatalogue.c_str()));
             owner.WriteDiagnostics(UtilsFormatText("Morlec: Copying project data FAILED\r\n\t%s\n",
                                                    partnerCatalogue.c_str()));
             break;
         default:
-            ReportOnce(owner, kPartnerCatalogueRefused, partnerCatalogue,
+            ReportOnce(files, faults, owner, kPartnerCatalogueRefused, partnerCatalogue,
                        UtilsCopyOutcomeText(copy, maxSize));
             break;
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,20 @@ struct MirrorCatalogueRules {
     uint64_t maxSize = 0;
 };
 
+// Faults already reported, by file, each with the status the file had: a broken file is
+// reported once, not at every pass; again when it changed, or when it was fine in between.
+// The station keeps one across its passes; any thread may use it.
+class CMirrorFaults {
+public:
+    // True when this fault of this file was not reported yet.
+    bool FirstReport(IFsBackend& files, const std::string& path, const std::string& fault);
+    void Forget(const std::string& path);
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_said;
+};
+
 // Whether a pass is due: false until `timeout` expired, then arms it again with
 // kMirrorInterval and returns true.
 bool MirrorDue(CTimeout& timeout);
@@ -63,7 +79,7 @@ bool MirrorDue(CTimeout& timeout);
 // limit of its reader, that did not change while it was read and whose content parses.
 // Otherwise the station keeps what it has and says so in one diagnostics line, once for each
 // fault of a file.
-void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner);
+void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner, CMirrorFaults& faults);
 
 // What one pass found and did, for a pass that runs apart from the settings' owner.
 struct MirrorPassResult {
@@ -81,4 +97,5 @@ struct MirrorPassResult {
 // MirrorPass over a copy of the settings, without an owner: settings are reloaded into the
 // result, `catalogue` names the local catalogue file of a project and its rules. Touches nothing
 // but the files and its own arguments, so any thread may run it.
-MirrorPassResult MirrorPartnerPass(CMorlecSettings settings, const MirrorCatalogueRules& catalogue);
+MirrorPassResult MirrorPartnerPass(CMorlecSettings settings, const MirrorCatalogueRules& catalogue,
+                                   CMirrorFaults& faults);

@@ -30,9 +30,9 @@ std::string TooLargeText() {
 
 // Says once that a file is refused as too large, not at every one of the reads that
 // loading the settings makes; the file is named again once it has changed.
-void ReportTooLarge(const std::string& fileName) {
+void ReportTooLarge(IFsBackend& files, const std::string& fileName) {
     FsStatus status;
-    if (FsStat(fileName, status) != 0) return;
+    if (FsStat(files, fileName, status) != 0) return;
     static std::mutex mutex;
     static std::string lastName;
     static FsStatus last;
@@ -49,13 +49,13 @@ void ReportTooLarge(const std::string& fileName) {
              TooLargeText().c_str());
 }
 
-std::optional<std::string> FindInFile(const std::string& fileName, const std::string& section,
-                                      const std::string& key) {
+std::optional<std::string> FindInFile(IFsBackend& files, const std::string& fileName,
+                                      const std::string& section, const std::string& key) {
     if (!ProfileIsValidSection(section) || !ProfileIsValidKey(key)) return std::nullopt;
     std::string content;
-    const ProfileFileState state = ProfileReadFile(fileName, content);
-    if (state == ProfileFileState::TooLarge) ReportTooLarge(fileName);
-    if (state != ProfileFileState::Read) return std::nullopt;
+    const ProfileFileState state = ProfileReadFile(files, fileName, content);
+    if (state == ProfileFileState::kTooLarge) ReportTooLarge(files, fileName);
+    if (state != ProfileFileState::kRead) return std::nullopt;
     return ProfileFindValue(content, section, key);
 }
 
@@ -63,9 +63,10 @@ std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
 
-bool WriteFailed(std::string& lastError, const std::string& fileName, const std::string& reason) {
-    lastError = "Writing " + fileName + " failed: " + reason;
-    DevTrace("%s\n", lastError.c_str());
+bool WriteFailed(std::string* error, const std::string& fileName, const std::string& reason) {
+    const std::string line = "Writing " + fileName + " failed: " + reason;
+    DevTrace("%s\n", line.c_str());
+    if (error) *error = line;
     return false;
 }
 
@@ -86,15 +87,17 @@ int32_t LeadingNumber(const std::string& text) {
 
 }  // namespace
 
-CProfile::CProfile() : m_strFileName(UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
+CProfile::CProfile(IFsBackend& files)
+    : m_files(&files), m_strFileName(UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
 
-CProfile::CProfile(std::string fileName) : m_strFileName(std::move(fileName)) {}
+CProfile::CProfile(IFsBackend& files, std::string fileName)
+    : m_files(&files), m_strFileName(std::move(fileName)) {}
 
 CProfile::~CProfile() = default;
 
 std::string CProfile::Fetch(const std::string& section, const std::string& key,
                             const std::string& defaultText, size_t bufferSize) const {
-    std::string text = FindInFile(m_strFileName, section, key).value_or(defaultText);
+    std::string text = FindInFile(*m_files, m_strFileName, section, key).value_or(defaultText);
     if (text.size() > bufferSize - 1) text.resize(bufferSize - 1);
     return text;
 }
@@ -109,12 +112,12 @@ std::string CProfile::ReadString(const std::string& section, const std::string& 
 
 int32_t CProfile::ReadInt(const std::string& section, const std::string& key,
                           int32_t defaultValue) const {
-    std::optional<std::string> text = FindInFile(m_strFileName, section, key);
+    std::optional<std::string> text = FindInFile(*m_files, m_strFileName, section, key);
     return text ? LeadingNumber(*text) : defaultValue;
 }
 
 bool CProfile::WriteString(const std::string& section, const std::string& key, const char* value,
-                           const char* defaultValue) const {
+                           const char* defaultValue, std::string* error) const {
     if (!ProfileIsValidSection(section) || !ProfileIsValidKey(key)) return false;
     if (value && defaultValue && std::strcmp(value, defaultValue) == 0) value = nullptr;
     std::optional<std::string> line;
@@ -127,30 +130,29 @@ bool CProfile::WriteString(const std::string& section, const std::string& key, c
 
     // A profile that is a symbolic link is changed where the link points, and the folder
     // locked is the one the file is replaced in.
-    const std::optional<std::string> target = UtilsResolveLinks(m_strFileName);
-    if (!target) return WriteFailed(m_strLastError, m_strFileName, ErrorText(errno));
+    const std::optional<std::string> target = UtilsResolveLinks(*m_files, m_strFileName);
+    if (!target) return WriteFailed(error, m_strFileName, ErrorText(errno));
     // Reading, editing and replacing the file is one step for every writer of a profile in
     // that folder, in this process or another; two writers could otherwise both read the
     // old file and the second replacement would drop the first one's key.
-    CUtilsFolderLock lock(*target);
-    if (lock.Error() != 0)
-        return WriteFailed(m_strLastError, m_strFileName, ErrorText(lock.Error()));
+    CUtilsFolderLock lock(*m_files, *target);
+    if (lock.Error() != 0) return WriteFailed(error, m_strFileName, ErrorText(lock.Error()));
 
     std::string content;
-    int error = 0;
-    const ProfileFileState state = ProfileReadFile(*target, content, &error);
-    if (state == ProfileFileState::Unreadable)
-        return WriteFailed(m_strLastError, m_strFileName,
-                           error != 0 ? ErrorText(error) : "not a regular file");
-    if (state == ProfileFileState::TooLarge)
-        return WriteFailed(m_strLastError, m_strFileName, TooLargeText());
+    int readError = 0;
+    const ProfileFileState state = ProfileReadFile(*m_files, *target, content, &readError);
+    if (state == ProfileFileState::kUnreadable)
+        return WriteFailed(error, m_strFileName,
+                           readError != 0 ? ErrorText(readError) : "not a regular file");
+    if (state == ProfileFileState::kTooLarge)
+        return WriteFailed(error, m_strFileName, TooLargeText());
     std::string edited = ProfileEditEntry(content, section, key, line);
     // Nothing to change (an absent key removed, a value written again): the file stays as
     // it is, and a missing file is not created for nothing.
-    if (state == ProfileFileState::Read && edited == content) return true;
-    if (state == ProfileFileState::Missing && edited.empty()) return true;
+    if (state == ProfileFileState::kRead && edited == content) return true;
+    if (state == ProfileFileState::kMissing && edited.empty()) return true;
     std::string reason;
-    if (!UtilsReplaceFile(*target, edited, &reason))
-        return WriteFailed(m_strLastError, m_strFileName, reason);
+    if (!UtilsReplaceFile(*m_files, *target, edited, &reason))
+        return WriteFailed(error, m_strFileName, reason);
     return true;
 }

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <string>
 
+class IFsBackend;
+
 class CProfile {
 public:
-    // The configuration file: the program file's path with the extension "cfg".
-    CProfile();
-    explicit CProfile(std::string fileName);
+    // The configuration file: the program file's path with the extension "cfg". Every read
+    // and write goes to files, which must outlive the object.
+    explicit CProfile(IFsBackend& files);
+    CProfile(IFsBackend& files, std::string fileName);
     virtual ~CProfile();
 
     const std::string& GetFileName() const { return m_strFileName; }
@@ -26,18 +29,16 @@ public:
     // A value equal to the default (nullptr: none) is not stored; nullptr as value removes
     // the entry. CR and LF in the value are written as blanks. Writers of one profile, also
     // in other processes, take turns, so no write undoes another. False when the file could
-    // not be written; it is then unchanged, and the developer trace has the line
-    // "Writing <file> failed: <reason>".
+    // not be written; it is then unchanged, the developer trace has the line
+    // "Writing <file> failed: <reason>", and error (when given) receives it without its line
+    // end.
     bool WriteString(const std::string& section, const std::string& key, const char* value,
-                     const char* defaultValue = nullptr) const;
-    // That line of the last write of this object that failed, without its line end; empty
-    // while none has.
-    const std::string& GetLastError() const { return m_strLastError; }
+                     const char* defaultValue = nullptr, std::string* error = nullptr) const;
 
 private:
     std::string Fetch(const std::string& section, const std::string& key,
                       const std::string& defaultText, size_t bufferSize) const;
 
+    IFsBackend* m_files;
     std::string m_strFileName;
-    mutable std::string m_strLastError;
 };

@@ -9,24 +9,25 @@ namespace {
 
 ProfileFileState Unreadable(int errorNumber, int* error) {
     if (error != nullptr) *error = errorNumber;
-    return ProfileFileState::Unreadable;
+    return ProfileFileState::kUnreadable;
 }
 
 }  // namespace
 
-ProfileFileState ProfileReadFile(const std::string& path, std::string& content, int* error) {
+ProfileFileState ProfileReadFile(IFsBackend& files, const std::string& path, std::string& content,
+                                 int* error) {
     content.clear();
     if (error != nullptr) *error = 0;
-    std::unique_ptr<FsReader> file;
-    if (const int openError = FsOpenRead(path, file); openError != 0) {
-        if (openError == ENOENT) return ProfileFileState::Missing;
+    std::unique_ptr<IFsReader> file;
+    if (const int openError = FsOpenRead(files, path, file); openError != 0) {
+        if (openError == ENOENT) return ProfileFileState::kMissing;
         return Unreadable(openError, error);
     }
     FsStatus status;
     if (const int statusError = file->Status(status); statusError != 0)
         return Unreadable(statusError, error);
-    if (status.kind != FsKind::Regular) return Unreadable(0, error);
-    if (status.size > kProfileMaxSize) return ProfileFileState::TooLarge;
+    if (status.kind != FsKind::kRegular) return Unreadable(0, error);
+    if (status.size > kProfileMaxSize) return ProfileFileState::kTooLarge;
     content.reserve(static_cast<size_t>(status.size));
     char buffer[65536];
     for (;;) {
@@ -41,8 +42,8 @@ ProfileFileState ProfileReadFile(const std::string& path, std::string& content, 
         if (content.size() > kProfileMaxSize) {
             content.clear();
             content.shrink_to_fit();
-            return ProfileFileState::TooLarge;
+            return ProfileFileState::kTooLarge;
         }
     }
-    return ProfileFileState::Read;
+    return ProfileFileState::kRead;
 }

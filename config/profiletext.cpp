@@ -40,7 +40,7 @@ ProfileLine ClassifyLine(std::string_view content, size_t begin, size_t end, siz
     if (trimmed.front() == '[') {
         size_t close = trimmed.find(']');
         if (close == std::string_view::npos) return line;
-        line.kind = ProfileLineKind::Section;
+        line.kind = ProfileLineKind::kSection;
         line.name = UtilsTrim(trimmed.substr(1, close - 1), kBlanks);
         return line;
     }
@@ -48,7 +48,7 @@ ProfileLine ClassifyLine(std::string_view content, size_t begin, size_t end, siz
     if (equals == std::string_view::npos) return line;
     std::string_view key = UtilsTrim(text.substr(0, equals), kBlanks);
     if (key.empty()) return line;
-    line.kind = ProfileLineKind::Entry;
+    line.kind = ProfileLineKind::kEntry;
     line.name = key;
     line.value = UtilsTrim(text.substr(equals + 1), kBlanks);
     return line;
@@ -63,7 +63,7 @@ bool IsBlankLine(std::string_view content, const ProfileLine& line) {
 }
 
 bool IsKey(const ProfileLine& line, std::string_view key) {
-    return line.kind == ProfileLineKind::Entry && ProfileNamesEqual(line.name, key);
+    return line.kind == ProfileLineKind::kEntry && ProfileNamesEqual(line.name, key);
 }
 
 // Text that ends the content's last line, when it has no line end yet.
@@ -142,7 +142,7 @@ std::optional<std::string> ProfileFindValue(std::string_view content, std::strin
     ProfileLine line;
     bool inSection = false;
     while (ProfileNextLine(content, position, line)) {
-        if (line.kind == ProfileLineKind::Section) {
+        if (line.kind == ProfileLineKind::kSection) {
             // Only the first section of the name is searched.
             if (inSection) return std::nullopt;
             inSection = ProfileNamesEqual(line.name, section);
@@ -172,7 +172,7 @@ std::string ProfileEditEntry(std::string_view content, std::string_view section,
     // Removal: the content up to here is in result already.
     size_t copied = 0;
     while (ProfileNextLine(content, position, line)) {
-        if (line.kind == ProfileLineKind::Section) {
+        if (line.kind == ProfileLineKind::kSection) {
             if (found) break;
             found = ProfileNamesEqual(line.name, section);
             insertAt = line.next;

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-enum class ProfileLineKind { Other, Section, Entry };
+enum class ProfileLineKind { kOther, kSection, kEntry };
 
 // One line of the content. name is the section name or the key, value the raw value; both
 // without the blanks and tabs around them. begin..end is the line without its line end,
 // next the start of the following line.
 struct ProfileLine {
-    ProfileLineKind kind = ProfileLineKind::Other;
+    ProfileLineKind kind = ProfileLineKind::kOther;
     std::string_view name;
     std::string_view value;
     size_t begin = 0;

@@ -23,16 +23,16 @@ void CSection::GetBool(const std::string& key, bool& flag, bool defaultFlag) con
 }
 
 bool CSection::WriteString(const std::string& key, const std::string& value,
-                           const char* defaultValue) const {
+                           const char* defaultValue, std::string* error) const {
     // Only the blank (0x20) calls for the quotation marks; a tab at either end is not kept,
     // as in every file these settings were ever written to.
     if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) {
         std::string quoted = "\"" + value + "\"";
-        return m_Profile.WriteString(m_strName, key, quoted.c_str(), defaultValue);
+        return m_Profile.WriteString(m_strName, key, quoted.c_str(), defaultValue, error);
     }
-    return m_Profile.WriteString(m_strName, key, value.c_str(), defaultValue);
+    return m_Profile.WriteString(m_strName, key, value.c_str(), defaultValue, error);
 }
 
-bool CSection::WriteInt(const std::string& key, int32_t value) const {
-    return m_Profile.WriteString(m_strName, key, std::to_string(value).c_str());
+bool CSection::WriteInt(const std::string& key, int32_t value, std::string* error) const {
+    return m_Profile.WriteString(m_strName, key, std::to_string(value).c_str(), nullptr, error);
 }

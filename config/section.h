@@ -21,10 +21,11 @@ public:
     void GetBool(const std::string& key, bool& flag, bool defaultFlag = false) const;
     // A value with a blank at either end is written in double quotation marks, so that the
     // blank survives reading.
+    // error as CProfile::WriteString gives it.
     bool WriteString(const std::string& key, const std::string& value,
-                     const char* defaultValue = nullptr) const;
+                     const char* defaultValue = nullptr, std::string* error = nullptr) const;
     // Written as "%d", never with a default.
-    bool WriteInt(const std::string& key, int32_t value) const;
+    bool WriteInt(const std::string& key, int32_t value, std::string* error = nullptr) const;
 
 private:
     const CProfile& m_Profile;

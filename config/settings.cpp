@@ -19,16 +19,17 @@ constexpr unsigned kValueFieldText = 113;
 
 }  // namespace
 
-CMorlecSettings::CMorlecSettings()
-    : CMorlecSettings(UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
+CMorlecSettings::CMorlecSettings(IFsBackend& files)
+    : CMorlecSettings(files, UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
 
-CMorlecSettings::CMorlecSettings(std::string configFile)
+CMorlecSettings::CMorlecSettings(IFsBackend& files, std::string configFile)
     : m_strValueField(UtilsLoadText(kValueFieldText)),
+      m_files(&files),
       m_strConfigFile(std::move(configFile)),
       m_strRedundancyFile(UtilsChangeExtension(m_strConfigFile, "cfg2")) {}
 
 void CMorlecSettings::LoadSettings(bool hasMsgPriority) {
-    CProfile profile(m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile);
     CSection section(profile, kSettings);
     section.GetInt("HandleSigning", m_nHandleSigning, kSigningNone);
     section.GetInt("HandleGoing", m_nHandleGoing, kGoingNone);
@@ -57,41 +58,42 @@ bool CMorlecSettings::IsConfigurationText(std::string_view content) {
     size_t position = 0;
     ProfileLine line;
     while (ProfileNextLine(content, position, line)) {
-        if (line.kind == ProfileLineKind::Section &&
+        if (line.kind == ProfileLineKind::kSection &&
             (ProfileNamesEqual(line.name, kSettings) || ProfileNamesEqual(line.name, kPreselect)))
             return true;
     }
     return false;
 }
 
-std::string CMorlecSettings::ConfigurationFault(const std::string& configFile) {
+std::string CMorlecSettings::ConfigurationFault(IFsBackend& files, const std::string& configFile) {
     std::string content;
-    switch (ProfileReadFile(configFile, content)) {
-        case ProfileFileState::Missing:
+    switch (ProfileReadFile(files, configFile, content)) {
+        case ProfileFileState::kMissing:
             return {};
-        case ProfileFileState::Unreadable: {
+        case ProfileFileState::kUnreadable: {
             FsStatus status;
-            const bool regular = FsStat(configFile, status) == 0 && status.kind == FsKind::Regular;
+            const bool regular =
+                FsStat(files, configFile, status) == 0 && status.kind == FsKind::kRegular;
             return UtilsCopyOutcomeText(
-                regular ? UtilsCopyOutcome::Unreadable : UtilsCopyOutcome::NotRegular,
+                regular ? UtilsCopyOutcome::kUnreadable : UtilsCopyOutcome::kNotRegular,
                 kProfileMaxSize);
         }
-        case ProfileFileState::TooLarge:
-            return UtilsCopyOutcomeText(UtilsCopyOutcome::TooLarge, kProfileMaxSize);
-        case ProfileFileState::Read:
+        case ProfileFileState::kTooLarge:
+            return UtilsCopyOutcomeText(UtilsCopyOutcome::kTooLarge, kProfileMaxSize);
+        case ProfileFileState::kRead:
             break;
     }
     if (IsConfigurationText(content)) return {};
-    return UtilsCopyOutcomeText(UtilsCopyOutcome::Refused, kProfileMaxSize);
+    return UtilsCopyOutcomeText(UtilsCopyOutcome::kRefused, kProfileMaxSize);
 }
 
-std::string CMorlecSettings::ReadProject(const std::string& configFile) {
-    CProfile profile(configFile);
+std::string CMorlecSettings::ReadProject(IFsBackend& files, const std::string& configFile) {
+    CProfile profile(files, configFile);
     return profile.ReadString(kSettings, "Project", "");
 }
 
 void CMorlecSettings::LoadPreselect() {
-    CProfile profile(m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile);
     CSection section(profile, kPreselect);
     section.GetString("FilterNumber", m_strFilterNumber, kAllFilter);
     section.GetString("FilterText", m_strFilterText, kAllFilter);
@@ -99,102 +101,114 @@ void CMorlecSettings::LoadPreselect() {
 }
 
 void CMorlecSettings::LoadRedundancy() {
-    CProfile profile(m_strRedundancyFile);
+    CProfile profile(*m_files, m_strRedundancyFile);
     CSection section(profile, kRedundancy);
     section.GetString("CfgPath2", m_strCfgPath2, "");
 }
 
 void CMorlecSettings::RecordConfigTime() {
     FsStatus status;
-    if (FsStat(m_strConfigFile, status) == 0) m_tmConfigFile = status.modified.tv_sec;
+    if (FsStat(*m_files, m_strConfigFile, status) == 0) m_tmConfigFile = status.modified.tv_sec;
 }
 
-bool CMorlecSettings::Finish(const CProfile& profile, bool written) {
+ConfigWriteResult CMorlecSettings::Finish(bool written, std::string error) {
     RecordConfigTime();
-    if (!written) m_strLastWriteError = profile.GetLastError();
-    return written;
+    if (written) error.clear();
+    return {written, std::move(error)};
 }
 
-bool CMorlecSettings::WriteText(const char* key, std::string& field, const std::string& text) {
+ConfigWriteResult CMorlecSettings::WriteText(const char* key, std::string& field,
+                                             const std::string& text) {
     field = text;
-    CProfile profile(m_strConfigFile);
-    return Finish(profile, CSection(profile, kSettings).WriteString(key, field));
+    CProfile profile(*m_files, m_strConfigFile);
+    std::string error;
+    const bool written = CSection(profile, kSettings).WriteString(key, field, nullptr, &error);
+    return Finish(written, std::move(error));
 }
 
-bool CMorlecSettings::WriteFlag(const char* key, bool& field, bool flag) {
+ConfigWriteResult CMorlecSettings::WriteFlag(const char* key, bool& field, bool flag) {
     field = flag;
-    CProfile profile(m_strConfigFile);
-    return Finish(profile, CSection(profile, kSettings).WriteInt(key, flag ? 1 : 0));
+    CProfile profile(*m_files, m_strConfigFile);
+    std::string error;
+    const bool written = CSection(profile, kSettings).WriteInt(key, flag ? 1 : 0, &error);
+    return Finish(written, std::move(error));
 }
 
-bool CMorlecSettings::WriteHandling() {
-    CProfile profile(m_strConfigFile);
+ConfigWriteResult CMorlecSettings::WriteHandling() {
+    CProfile profile(*m_files, m_strConfigFile);
     CSection section(profile, kSettings);
+    std::string error;
     // Every key is written even when an earlier one failed, as five separate writes would.
-    bool written = section.WriteInt("HandleSigning", m_nHandleSigning);
-    written = section.WriteInt("HandleGoing", m_nHandleGoing) && written;
-    written = section.WriteInt("SignTavrixToCC", m_bSignTavrixToCC ? 1 : 0) && written;
-    written = section.WriteInt("UseMessagePriority", m_bUseMessagePriority ? 1 : 0) && written;
-    written = section.WriteInt("OnCloseAction", m_nOnCloseAction) && written;
-    return Finish(profile, written);
+    bool written = section.WriteInt("HandleSigning", m_nHandleSigning, &error);
+    written = section.WriteInt("HandleGoing", m_nHandleGoing, &error) && written;
+    written = section.WriteInt("SignTavrixToCC", m_bSignTavrixToCC ? 1 : 0, &error) && written;
+    written =
+        section.WriteInt("UseMessagePriority", m_bUseMessagePriority ? 1 : 0, &error) && written;
+    written = section.WriteInt("OnCloseAction", m_nOnCloseAction, &error) && written;
+    return Finish(written, std::move(error));
 }
 
-bool CMorlecSettings::WriteTxtComming(const std::string& text) {
+ConfigWriteResult CMorlecSettings::WriteTxtComming(const std::string& text) {
     return WriteText("TxtComming", m_strTxtComming, std::string(UtilsTrim(text)));
 }
 
-bool CMorlecSettings::WriteTxtSigned(const std::string& text) {
+ConfigWriteResult CMorlecSettings::WriteTxtSigned(const std::string& text) {
     return WriteText("TxtSigned", m_strTxtSigned, std::string(UtilsTrim(text)));
 }
 
-bool CMorlecSettings::WriteTxtGoing(const std::string& text) {
+ConfigWriteResult CMorlecSettings::WriteTxtGoing(const std::string& text) {
     return WriteText("TxtGoing", m_strTxtGoing, std::string(UtilsTrim(text)));
 }
 
-bool CMorlecSettings::WriteDefaultTarget(const std::string& text) {
+ConfigWriteResult CMorlecSettings::WriteDefaultTarget(const std::string& text) {
     return WriteText("DefaultTarget", m_strDefaultTarget, std::string(UtilsTrim(text)));
 }
 
-bool CMorlecSettings::WriteSendAllMessages(bool flag) {
+ConfigWriteResult CMorlecSettings::WriteSendAllMessages(bool flag) {
     return WriteFlag("SendAllMessages", m_bSendAllMessages, flag);
 }
 
-bool CMorlecSettings::WriteTerminateOnShutdown(bool flag) {
+ConfigWriteResult CMorlecSettings::WriteTerminateOnShutdown(bool flag) {
     return WriteFlag("TerminateOnShutdown", m_bTerminateOnShutdown, flag);
 }
 
-bool CMorlecSettings::WriteExitTavrixOnClose(bool flag) {
+ConfigWriteResult CMorlecSettings::WriteExitTavrixOnClose(bool flag) {
     return WriteFlag("ExitTavrixOnClose", m_bExitTavrixOnClose, flag);
 }
 
-bool CMorlecSettings::WriteProject(const std::string& project) {
+ConfigWriteResult CMorlecSettings::WriteProject(const std::string& project) {
     return WriteText("Project", m_strProject, project);
 }
 
-bool CMorlecSettings::WriteImportBlocks(const std::string& textBlock, int32_t targetBlock) {
+ConfigWriteResult CMorlecSettings::WriteImportBlocks(const std::string& textBlock,
+                                                     int32_t targetBlock) {
     m_strTextBlock = textBlock;
     m_nTargetBlock = targetBlock;
-    CProfile profile(m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile);
     CSection section(profile, kSettings);
-    bool written = section.WriteString("TextBlock", m_strTextBlock);
-    written = section.WriteInt("TargetBlock", m_nTargetBlock) && written;
-    return Finish(profile, written);
+    std::string error;
+    bool written = section.WriteString("TextBlock", m_strTextBlock, nullptr, &error);
+    written = section.WriteInt("TargetBlock", m_nTargetBlock, &error) && written;
+    return Finish(written, std::move(error));
 }
 
-bool CMorlecSettings::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
+ConfigWriteResult CMorlecSettings::WriteFilters(const std::string& filterNumber,
+                                                const std::string& filterText) {
     m_strFilterNumber = filterNumber;
     m_strFilterText = filterText;
-    CProfile profile(m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile);
     CSection section(profile, kPreselect);
-    bool written = section.WriteString("FilterNumber", m_strFilterNumber, kAllFilter);
-    written = section.WriteString("FilterText", m_strFilterText, kAllFilter) && written;
-    return Finish(profile, written);
+    std::string error;
+    bool written = section.WriteString("FilterNumber", m_strFilterNumber, kAllFilter, &error);
+    written = section.WriteString("FilterText", m_strFilterText, kAllFilter, &error) && written;
+    return Finish(written, std::move(error));
 }
 
-bool CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
+ConfigWriteResult CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
     m_strFilterClass = filterClass;
-    CProfile profile(m_strConfigFile);
-    return Finish(
-        profile,
-        CSection(profile, kPreselect).WriteString("FilterClass", m_strFilterClass, kAllFilter));
+    CProfile profile(*m_files, m_strConfigFile);
+    std::string error;
+    const bool written = CSection(profile, kPreselect)
+                             .WriteString("FilterClass", m_strFilterClass, kAllFilter, &error);
+    return Finish(written, std::move(error));
 }

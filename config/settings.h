@@ -10,14 +10,18 @@
 #include <string_view>
 
 #include "config/settingmodes.h"
+#include "config/writeresult.h"
 
-class CProfile;
+class IFsBackend;
 
 class CMorlecSettings {
 public:
-    // The configuration file beside the program: its path with the extension "cfg".
-    CMorlecSettings();
-    explicit CMorlecSettings(std::string configFile);
+    // The configuration file beside the program: its path with the extension "cfg". Every
+    // read and write goes to files, which must outlive the record and its copies.
+    explicit CMorlecSettings(IFsBackend& files);
+    CMorlecSettings(IFsBackend& files, std::string configFile);
+
+    IFsBackend& Files() const { return *m_files; }
 
     const std::string& GetConfigFile() const { return m_strConfigFile; }
     // The configuration file's path with the extension "cfg2".
@@ -33,9 +37,9 @@ public:
     // Why the file cannot be taken as a configuration file ("no regular file", "larger than
     // 4194304 bytes", "not a valid file of its kind"); empty when it can, or when it is
     // missing (then every setting simply has its default).
-    static std::string ConfigurationFault(const std::string& configFile);
+    static std::string ConfigurationFault(IFsBackend& files, const std::string& configFile);
     // "Project" alone, for the start before any window exists.
-    static std::string ReadProject(const std::string& configFile);
+    static std::string ReadProject(IFsBackend& files, const std::string& configFile);
     // "FilterNumber", "FilterText" and "FilterClass", each "*" when missing.
     void LoadPreselect();
     // "CfgPath2" of the redundancy file; read once when the main window opens.
@@ -49,19 +53,19 @@ public:
     // RecordConfigTime. The result is false when the file could not be written.
     // HandleSigning, HandleGoing, SignTavrixToCC, UseMessagePriority and OnCloseAction from
     // the fields, as the window takes them from its controls together.
-    bool WriteHandling();
-    bool WriteTxtComming(const std::string& text);     // trimmed of white space
-    bool WriteTxtSigned(const std::string& text);      // trimmed of white space
-    bool WriteTxtGoing(const std::string& text);       // trimmed of white space
-    bool WriteDefaultTarget(const std::string& text);  // trimmed of white space
-    bool WriteSendAllMessages(bool flag);
-    bool WriteTerminateOnShutdown(bool flag);
-    bool WriteExitTavrixOnClose(bool flag);
-    bool WriteProject(const std::string& project);
-    bool WriteImportBlocks(const std::string& textBlock, int32_t targetBlock);
+    ConfigWriteResult WriteHandling();
+    ConfigWriteResult WriteTxtComming(const std::string& text);     // trimmed of white space
+    ConfigWriteResult WriteTxtSigned(const std::string& text);      // trimmed of white space
+    ConfigWriteResult WriteTxtGoing(const std::string& text);       // trimmed of white space
+    ConfigWriteResult WriteDefaultTarget(const std::string& text);  // trimmed of white space
+    ConfigWriteResult WriteSendAllMessages(bool flag);
+    ConfigWriteResult WriteTerminateOnShutdown(bool flag);
+    ConfigWriteResult WriteExitTavrixOnClose(bool flag);
+    ConfigWriteResult WriteProject(const std::string& project);
+    ConfigWriteResult WriteImportBlocks(const std::string& textBlock, int32_t targetBlock);
     // The filters are written with the default "*", so "*" removes the key.
-    bool WriteFilters(const std::string& filterNumber, const std::string& filterText);
-    bool WriteFilterClass(const std::string& filterClass);
+    ConfigWriteResult WriteFilters(const std::string& filterNumber, const std::string& filterText);
+    ConfigWriteResult WriteFilterClass(const std::string& filterClass);
 
     // Section "Settings".
     std::string m_strProject;
@@ -92,15 +96,12 @@ public:
     // Modification time of the configuration file after the program's own last access.
     std::time_t m_tmConfigFile = 0;
 
-    // "Writing <file> failed: <reason>" of the last write that failed; empty while none has.
-    const std::string& GetLastWriteError() const { return m_strLastWriteError; }
-
 private:
-    bool WriteText(const char* key, std::string& field, const std::string& text);
-    bool WriteFlag(const char* key, bool& field, bool flag);
-    bool Finish(const CProfile& profile, bool written);
+    ConfigWriteResult WriteText(const char* key, std::string& field, const std::string& text);
+    ConfigWriteResult WriteFlag(const char* key, bool& field, bool flag);
+    ConfigWriteResult Finish(bool written, std::string error);
 
+    IFsBackend* m_files;
     std::string m_strConfigFile;
-    std::string m_strLastWriteError;
     std::string m_strRedundancyFile;
 };

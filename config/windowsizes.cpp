@@ -26,10 +26,11 @@ std::optional<int> TakeNumber(std::string_view& text) {
 
 }  // namespace
 
-CWindowSizes::CWindowSizes(std::string configFile) : m_strConfigFile(std::move(configFile)) {}
+CWindowSizes::CWindowSizes(IFsBackend& files, std::string configFile)
+    : m_files(files), m_strConfigFile(std::move(configFile)) {}
 
 std::optional<WindowSize> CWindowSizes::Read(const std::string& window) const {
-    const CProfile profile(m_strConfigFile);
+    const CProfile profile(m_files, m_strConfigFile);
     const std::string value = profile.ReadString(kWindows, KeyOf(window), "");
     std::string_view text = value;
     const std::optional<int> width = TakeNumber(text);
@@ -40,10 +41,11 @@ std::optional<WindowSize> CWindowSizes::Read(const std::string& window) const {
     return WindowSize{*width, *height};
 }
 
-bool CWindowSizes::Write(const std::string& window, const WindowSize& size) {
-    const CProfile profile(m_strConfigFile);
+ConfigWriteResult CWindowSizes::Write(const std::string& window, const WindowSize& size) {
+    const CProfile profile(m_files, m_strConfigFile);
     const std::string value = std::to_string(size.width) + "," + std::to_string(size.height);
-    if (profile.WriteString(kWindows, KeyOf(window), value.c_str())) return true;
-    m_strLastWriteError = profile.GetLastError();
-    return false;
+    std::string error;
+    const bool written =
+        profile.WriteString(kWindows, KeyOf(window), value.c_str(), nullptr, &error);
+    return {written, written ? std::string() : std::move(error)};
 }

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "config/writeresult.h"
+
+class IFsBackend;
+
 struct WindowSize {
     int width = 0;
     int height = 0;
@@ -14,15 +18,15 @@ struct WindowSize {
 
 class CWindowSizes {
 public:
-    explicit CWindowSizes(std::string configFile);
+    // files must outlive the object.
+    CWindowSizes(IFsBackend& files, std::string configFile);
 
     // The size last kept for the window; nothing when none was, or the value is no size.
     std::optional<WindowSize> Read(const std::string& window) const;
-    // False when the file could not be written; GetLastWriteError then says why.
-    bool Write(const std::string& window, const WindowSize& size);
-    const std::string& GetLastWriteError() const { return m_strLastWriteError; }
+    // Not written when the file could not be written; the result then says why.
+    ConfigWriteResult Write(const std::string& window, const WindowSize& size);
 
 private:
+    IFsBackend& m_files;
     std::string m_strConfigFile;
-    std::string m_strLastWriteError;
 };

@@ -7,7 +7,7 @@
 
 #include "lib/utils/utils.h"
 #include "pager/tavrixsend.h"
-#include "platform/clock/tickcount.h"
+#include "platform/clock/clock.h"
 #include "platform/com/com.h"
 #include "platform/fs/fs.h"
 
@@ -33,9 +33,13 @@ std::string CommandName(const PagerCommand& command) {
 
 }  // namespace
 
-CPagerOutbox::CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver,
-                           PagerRetryDelays delays)
-    : m_diagnostics(diagnostics), m_deliver(std::move(deliver)), m_delays(delays) {}
+CPagerOutbox::CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
+                           IFsBackend& files, PagerRetryDelays delays)
+    : m_diagnostics(diagnostics),
+      m_deliver(std::move(deliver)),
+      m_delays(delays),
+      m_clock(clock),
+      m_files(files) {}
 
 CPagerOutbox::~CPagerOutbox() {
     Stop();
@@ -58,14 +62,14 @@ void CPagerOutbox::OpenJournal(const std::string& path) {
     }
     if (error != 0) {
         m_bJournalFailed = true;
-        m_journalRetryAt = PlatformTickCount() + kJournalRetryInterval;
+        m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
         lines.push_back(UtilsFormatText(
             "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
             path.c_str(), std::strerror(error)));
     }
     {
         std::lock_guard lock(m_mutex);
-        const uint32_t now = PlatformTickCount();
+        const uint32_t now = m_clock.TickCount();
         for (COutboxJournal::Entry& left1 : left) {
             Entry entry;
             entry.command = std::move(left1.command);
@@ -129,7 +133,7 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
     // Recorded in the old file first, so that a move that breaks off sends nothing twice.
     if (!finished.empty()) Journal({}, finished, lines);
 
-    COutboxJournal next;
+    COutboxJournal next(m_files);
     std::vector<COutboxJournal::Entry> left;
     uint64_t torn = 0;
     int error = next.Open(path, left, torn);
@@ -144,7 +148,7 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
         std::lock_guard lock(m_mutex);
         // Numbered again: the new file's commands first, then those of this run in their order.
         std::vector<Entry> entries;
-        const uint32_t now = PlatformTickCount();
+        const uint32_t now = m_clock.TickCount();
         for (COutboxJournal::Entry& one : left) {
             Entry entry;
             entry.command = std::move(one.command);
@@ -177,7 +181,7 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
     m_journalPath = path;
     if (error == 0) {
         m_journal.Close();
-        FsRemove(old);
+        FsRemove(m_files, old);
         m_journal = std::move(next);
         m_bJournalFailed = false;
         lines.push_back(UtilsFormatText(
@@ -186,7 +190,7 @@ void CPagerOutbox::MoveJournal(const std::string& path) {
         // The old file keeps what it held; the rest waits in memory until a journal is written.
         m_journal.Close();
         m_bJournalFailed = true;
-        m_journalRetryAt = PlatformTickCount() + kJournalRetryInterval;
+        m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
         lines.push_back(UtilsFormatText(
             "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
             path.c_str(), std::strerror(error)));
@@ -243,7 +247,7 @@ void CPagerOutbox::FinishJournal() {
     }
     if (empty && m_journal.IsOpen()) {
         m_journal.Close();
-        FsRemove(m_journalPath);
+        FsRemove(m_files, m_journalPath);
     }
     Write(lines);
 }
@@ -263,7 +267,7 @@ bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
                 m_bytes, CommandName(command).c_str());
         } else {
             Entry entry;
-            entry.since = PlatformTickCount();
+            entry.since = m_clock.TickCount();
             m_bytes += command.text.size();
             ++m_count;
             entry.command = std::move(command);
@@ -300,7 +304,7 @@ void CPagerOutbox::Run() {
         if (m_bStop) return;
         if (more || !m_incoming.empty()) continue;
         if (m_bRetrying && !m_bServerBack) {
-            const int32_t left = static_cast<int32_t>(m_retryDue - PlatformTickCount());
+            const int32_t left = static_cast<int32_t>(m_retryDue - m_clock.TickCount());
             if (left > 0) {
                 m_wake.wait_for(lock, std::chrono::milliseconds(left),
                                 [this] { return m_bStop || m_bServerBack || !m_incoming.empty(); });
@@ -335,7 +339,7 @@ bool CPagerOutbox::PumpRound() {
             Index(seq);
         }
     }
-    const uint32_t roundStart = PlatformTickCount();
+    const uint32_t roundStart = m_clock.TickCount();
     size_t delivered = 0;
     for (;;) {
         uint64_t seq = 0;
@@ -344,7 +348,7 @@ bool CPagerOutbox::PumpRound() {
         {
             std::lock_guard lock(m_mutex);
             if (m_bStop || !PickNext(seq)) break;
-            if (m_bRetrying && !m_bServerBack && !RetryDue(PlatformTickCount())) break;
+            if (m_bRetrying && !m_bServerBack && !RetryDue(m_clock.TickCount())) break;
             m_bServerBack = false;
             const PagerCommand& command = m_waiting.at(seq).command;
             text = command.text;
@@ -363,7 +367,7 @@ bool CPagerOutbox::PumpRound() {
                          (error.Error() == RPC_E_DISCONNECTED || error.Error() == RPC_E_TIMEOUT);
         }
         std::lock_guard lock(m_mutex);
-        const uint32_t now = PlatformTickCount();
+        const uint32_t now = m_clock.TickCount();
         Entry& entry = m_waiting.at(seq);
         if (!failure.empty()) {
             entry.handedOver = entry.handedOver || handedOver;
@@ -502,7 +506,7 @@ void CPagerOutbox::Journal(const std::vector<std::pair<uint64_t, Entry>>& batch,
     const int error = m_journal.Commit();
     if (error == 0) return;
     m_bJournalFailed = true;
-    m_journalRetryAt = PlatformTickCount() + kJournalRetryInterval;
+    m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
     lines.push_back(UtilsFormatText(
         "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
         m_journalPath.c_str(), std::strerror(error)));
@@ -516,7 +520,7 @@ void CPagerOutbox::KeepJournalSmall(std::vector<std::string>& lines) {
         const bool empty = m_waiting.empty() && m_incoming.empty();
         if (m_bJournalFailed) {
             // Tried again once the outbox is empty, else now and then.
-            if (!empty && !Reached(PlatformTickCount(), m_journalRetryAt)) return;
+            if (!empty && !Reached(m_clock.TickCount(), m_journalRetryAt)) return;
         } else if (!empty || m_journal.Size() < kJournalRestartSize) {
             return;
         }
@@ -527,7 +531,7 @@ void CPagerOutbox::KeepJournalSmall(std::vector<std::string>& lines) {
     const int error = m_journal.Restart(waiting);
     if (m_bJournalFailed) {
         if (error != 0) {
-            m_journalRetryAt = PlatformTickCount() + kJournalRetryInterval;
+            m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
             return;
         }
         std::lock_guard lock(m_mutex);
@@ -537,7 +541,7 @@ void CPagerOutbox::KeepJournalSmall(std::vector<std::string>& lines) {
             UtilsFormatText("Morlec: Outbox: journal %s written again\n", m_journalPath.c_str()));
     } else if (error != 0) {
         m_bJournalFailed = true;
-        m_journalRetryAt = PlatformTickCount() + kJournalRetryInterval;
+        m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
         lines.push_back(UtilsFormatText(
             "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
             m_journalPath.c_str(), std::strerror(error)));
@@ -553,7 +557,7 @@ PagerOutboxState CPagerOutbox::GetState() const {
     PagerOutboxState state;
     state.waiting = m_count;
     state.unreachable = m_bRetrying;
-    const uint32_t now = PlatformTickCount();
+    const uint32_t now = m_clock.TickCount();
     // The map holds the commands in append order, those a former run left first, so its
     // first entry is the oldest.
     bool any = true;

@@ -39,6 +39,7 @@
 #include "lib/utils/stopgate.h"
 #include "pager/alarmcommand.h"
 #include "pager/outboxjournal.h"
+#include "platform/clock/clock.h"
 
 // Delivers one command text and returns the server's answer; a failure is a ComError.
 // handedOver is set once a server object took the text, so that a failure after it may have
@@ -64,8 +65,9 @@ public:
     static constexpr size_t kMaxCommands = 100000;
     static constexpr size_t kMaxBytes = size_t{64} << 20;
 
-    // diagnostics must outlive the outbox.
-    CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, PagerRetryDelays delays = {});
+    // diagnostics, clock and files (the journal's) must outlive the outbox.
+    CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
+                 IFsBackend& files, PagerRetryDelays delays = {});
     // Stops and joins.
     ~CPagerOutbox();
     CPagerOutbox(const CPagerOutbox&) = delete;
@@ -143,6 +145,8 @@ private:
     PagerDeliverer m_deliver;
     const PagerRetryDelays m_delays;
     CStopGate m_gate;
+    IClock& m_clock;
+    IFsBackend& m_files;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -181,7 +185,7 @@ private:
     bool m_bSenderRan = false;
 
     // The sender's own.
-    COutboxJournal m_journal;
+    COutboxJournal m_journal{m_files};
     std::string m_journalPath;
     bool m_bJournalFailed = false;
     uint32_t m_journalRetryAt = 0;

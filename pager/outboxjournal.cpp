@@ -89,10 +89,10 @@ bool ApplyBody(std::string_view body, std::map<uint64_t, PagerCommand>& waiting,
     return true;
 }
 
-int ReadWhole(const std::string& path, std::string& bytes) {
+int ReadWhole(IFsBackend& files, const std::string& path, std::string& bytes) {
     bytes.clear();
-    std::unique_ptr<FsReader> file;
-    const int error = FsOpenRead(path, file);
+    std::unique_ptr<IFsReader> file;
+    const int error = FsOpenRead(files, path, file);
     if (error != 0) return error;
     char buffer[65536];
     for (;;) {
@@ -114,7 +114,7 @@ int COutboxJournal::Open(const std::string& path, std::vector<Entry>& waiting,
     tornBytes = 0;
 
     std::string bytes;
-    const int readError = ReadWhole(path, bytes);
+    const int readError = ReadWhole(*m_files, path, bytes);
     if (readError != 0 && readError != ENOENT) return readError;
 
     std::map<uint64_t, PagerCommand> found;
@@ -166,18 +166,18 @@ int COutboxJournal::Restart(const std::vector<Entry>& waiting) {
     m_buffer.clear();
     const std::string fresh = m_path + ".new";
     // A new file left by a start that broke off holds nothing the old one lacks.
-    FsRemove(fresh);
-    std::unique_ptr<FsWriter> file;
-    int error = FsCreateNew(fresh, file);
+    FsRemove(*m_files, fresh);
+    std::unique_ptr<IFsWriter> file;
+    int error = FsCreateNew(*m_files, fresh, file);
     std::string bytes;
     for (const Entry& entry : waiting) AppendAdd(bytes, entry);
     if (error == 0 && !bytes.empty()) error = file->Write(bytes);
     if (error == 0) error = file->SyncData();
-    if (error == 0) error = FsRename(fresh, m_path);
-    if (error == 0) error = FsSyncFolder(UtilsGetDirectory(m_path));
+    if (error == 0) error = FsRename(*m_files, fresh, m_path);
+    if (error == 0) error = FsSyncFolder(*m_files, UtilsGetDirectory(m_path));
     if (error != 0) {
         file.reset();
-        FsRemove(fresh);
+        FsRemove(*m_files, fresh);
         Close();
         return error;
     }

@@ -22,6 +22,9 @@ public:
         PagerCommand command;
     };
 
+    // The journal's file lives in files, which must outlive it.
+    explicit COutboxJournal(IFsBackend& files) : m_files(&files) {}
+
     // Reads the file at path (none yet: nothing waits) into the commands added and not
     // finished, in their order, then starts the file again with them. tornBytes tells how
     // many bytes of a damaged end were left out. An errno when the new file could not be
@@ -44,8 +47,9 @@ public:
     void Close();
 
 private:
+    IFsBackend* m_files;
     std::string m_path;
-    std::unique_ptr<FsWriter> m_file;
+    std::unique_ptr<IFsWriter> m_file;
     uint64_t m_size = 0;
     std::string m_buffer;
 };

@@ -85,16 +85,10 @@ posix_headers='(unistd|fcntl|signal|poll|pthread|dirent|pwd|grp|spawn|termios|dl
 posix_headers+='|sched|semaphore|syslog|libgen|fnmatch|wordexp|mqueue|aio|utime|utmpx?|ifaddrs'
 posix_headers+='|langinfo|iconv|strings|sys/[A-Za-z0-9_]+|netinet/[A-Za-z0-9_]+'
 posix_headers+='|arpa/[A-Za-z0-9_]+|net/[A-Za-z0-9_]+)\.h[>"]'
-# TEMPORARY: app/sessionend.cpp still holds the self-pipe and sigaction, which move into
-# platform/signals; remove this allow-list line once they have moved.
-posix_allowed=(app/sessionend.cpp)
 posix_hits=$(grep -rnE --include='*.cpp' --include='*.h' \
                  "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]$posix_headers" \
                  $(for f in "${core[@]}" station "${windows[@]}"; do [ -d "$f" ] && echo "$f"; done) ||
              true)
-for allowed in "${posix_allowed[@]}"; do
-    posix_hits=$(grep -v "^$allowed:" <<< "$posix_hits" || true)
-done
 if [ -n "$posix_hits" ]; then
     fail "a layer above platform/ includes a POSIX header:"
     echo "$posix_hits" >&2

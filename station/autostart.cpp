@@ -69,9 +69,9 @@ uint32_t PathHash(const std::string& path) {
     return hash;
 }
 
-bool ReadEntry(const std::string& path, std::string& text) {
-    std::unique_ptr<FsReader> file;
-    if (FsOpenRead(path, file) != 0) return false;
+bool ReadEntry(IFsBackend& files, const std::string& path, std::string& text) {
+    std::unique_ptr<IFsReader> file;
+    if (FsOpenRead(files, path, file) != 0) return false;
     char buffer[4096];
     size_t got = 0;
     do {
@@ -82,8 +82,8 @@ bool ReadEntry(const std::string& path, std::string& text) {
     return true;
 }
 
-bool MakeFolder(const std::string& path, std::string* error) {
-    const int result = FsMakeFolder(path);
+bool MakeFolder(IFsBackend& files, const std::string& path, std::string* error) {
+    const int result = FsMakeFolder(files, path);
     if (result == 0 || result == EEXIST) return true;
     if (error) *error = path + ": " + std::strerror(result);
     return false;
@@ -130,10 +130,10 @@ std::string AutostartEntryText(const AutostartProgram& program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool AutostartIsOn(const AutostartProgram& program) {
+bool AutostartIsOn(IFsBackend& files, const AutostartProgram& program) {
     const std::string exec = AutostartExecValue(program);
     std::string text;
-    if (exec.empty() || !ReadEntry(AutostartEntryPath(program), text)) return false;
+    if (exec.empty() || !ReadEntry(files, AutostartEntryPath(program), text)) return false;
     CStringArray lines;
     UtilsSplit(text, lines, '\n', false);
     bool starts = false;
@@ -145,15 +145,15 @@ bool AutostartIsOn(const AutostartProgram& program) {
     return starts;
 }
 
-bool AutostartSet(const AutostartProgram& program, bool on, std::string* error) {
+bool AutostartSet(IFsBackend& files, const AutostartProgram& program, bool on, std::string* error) {
     if (program.configHome.empty()) {
         if (error) *error = "no configuration folder: neither XDG_CONFIG_HOME nor HOME is set";
         return false;
     }
     const std::string path = AutostartEntryPath(program);
     if (!on) {
-        if (!AutostartIsOn(program)) return true;
-        const int result = FsRemove(path);
+        if (!AutostartIsOn(files, program)) return true;
+        const int result = FsRemove(files, path);
         if (result == 0 || result == ENOENT) return true;
         if (error) *error = path + ": " + std::strerror(result);
         return false;
@@ -163,11 +163,11 @@ bool AutostartSet(const AutostartProgram& program, bool on, std::string* error) 
         if (error) *error = program.executable + ": the path is no UTF-8 text";
         return false;
     }
-    if (!MakeFolder(program.configHome, error) ||
-        !MakeFolder(program.configHome + "/autostart", error))
+    if (!MakeFolder(files, program.configHome, error) ||
+        !MakeFolder(files, program.configHome + "/autostart", error))
         return false;
     std::string reason;
-    if (!UtilsReplaceFile(path, text, &reason)) {
+    if (!UtilsReplaceFile(files, path, text, &reason)) {
         if (error) *error = path + ": " + reason;
         return false;
     }

@@ -15,6 +15,8 @@ struct AutostartProgram {
 };
 
 // This process's program, configuration folder and install state.
+class IFsBackend;
+
 AutostartProgram AutostartThisProgram();
 
 std::string AutostartEntryPath(const AutostartProgram& program);
@@ -26,8 +28,8 @@ std::string AutostartEntryText(const AutostartProgram& program);
 
 // True when the entry exists, starts this program and is not switched off ("Hidden=true", or
 // "X-GNOME-Autostart-enabled=false").
-bool AutostartIsOn(const AutostartProgram& program);
+bool AutostartIsOn(IFsBackend& files, const AutostartProgram& program);
 // Writes the entry (creating the folders it needs) or removes it; false and *error when
 // that fails. Removing an entry that is not there, or that starts another program, leaves
 // it as it is.
-bool AutostartSet(const AutostartProgram& program, bool on, std::string* error);
+bool AutostartSet(IFsBackend& files, const AutostartProgram& program, bool on, std::string* error);

@@ -43,12 +43,12 @@ bool CCatalogueSteps::RunImport() {
     }
     if (catalogue.IsCatalogueEmpty()) {
         m_links.view.ShowMessageBox(UtilsLoadText(kTextNothingImported));
-        catalogue.LoadCatalogue(project);
+        catalogue.LoadCatalogue(m_links.files, project);
         return true;
     }
     // Recipients taken from a text block are newer than those of the file.
-    catalogue.MergeCatalogue(project, targetBlock == 0);
-    m_links.link.SaveCatalogue(project);
+    catalogue.MergeCatalogue(m_links.files, project, targetBlock == 0);
+    m_links.link.SaveCatalogue(m_links.files, project);
     m_links.status.ShowNote(std::to_string(catalogue.GetAlarmCount()) + kNoteImported);
     return true;
 }
@@ -65,7 +65,7 @@ void CCatalogueSteps::OnPreselect() {
         m_links.view.ShowMessageBox(UtilsLoadText(kTextImportFailed));
         return;
     }
-    catalogue.MergeCatalogue(project, true);
+    catalogue.MergeCatalogue(m_links.files, project, true);
     // The dialog works on copies; states that change while it is open are kept by SetAlarms.
     const CWinCCClassArray classes = catalogue.GetClassesCopy();
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
@@ -75,7 +75,7 @@ void CCatalogueSteps::OnPreselect() {
     m_links.settings.RecordConfigTime();
     if (!accepted) return;
     catalogue.SetAlarms(alarms);
-    m_links.link.SaveCatalogue(project);
+    m_links.link.SaveCatalogue(m_links.files, project);
 }
 
 void CCatalogueSteps::OnAssign() {
@@ -86,5 +86,5 @@ void CCatalogueSteps::OnAssign() {
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
     if (!m_links.view.RunAssignment(classes, alarms, m_links.keeping.Targets())) return;
     catalogue.SetAlarms(alarms);
-    m_links.link.SaveCatalogue(m_links.settings.Settings().m_strProject);
+    m_links.link.SaveCatalogue(m_links.files, m_links.settings.Settings().m_strProject);
 }

@@ -28,6 +28,8 @@ public:
         CPagerStatus& status;
         // The recipients the assignment offers.
         CTavrixKeeping& keeping;
+        // The files of the catalogues.
+        IFsBackend& files;
     };
     // Every part must outlive the steps.
     explicit CCatalogueSteps(const Links& links) : m_links(links) {}

@@ -33,7 +33,7 @@ void CDiagnosticsLines::WriteDiagnostics(const std::string& text) {
         }
     }
     if (line.empty()) return;
-    UtilsTraceConnect();
-    UtilsTraceCommand(kTraceNewBlock);
-    UtilsTraceText(line);
+    UtilsTraceConnect(m_trace);
+    UtilsTraceCommand(m_trace, kTraceNewBlock);
+    UtilsTraceText(m_trace, line);
 }

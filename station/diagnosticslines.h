@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "lib/utils/diagnostics.h"
+#include "lib/utils/tracelink.h"
 
 class CDiagnosticsLines : public IDiagnostics {
 public:
-    explicit CDiagnosticsLines(bool on) : m_bDiagnose(on) {}
+    // viewers: the trace viewers the lines go to; they must outlive the output.
+    CDiagnosticsLines(bool on, IViewerBackend& viewers) : m_bDiagnose(on), m_trace(viewers) {}
 
     void SetOn(bool on) { m_bDiagnose = on; }
     bool IsDiagnosticsOn() override { return m_bDiagnose; }
@@ -25,6 +27,7 @@ public:
 
 private:
     std::atomic<bool> m_bDiagnose;
+    CUtilsTraceLink m_trace;
     // Starts of diagnostics lines not yet sent, by the thread that writes them.
     std::mutex m_mutex;
     std::map<std::thread::id, std::string> m_Pending;

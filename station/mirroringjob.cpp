@@ -3,21 +3,23 @@
 #include <exception>
 #include <utility>
 
-MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway) {
+MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway,
+                                  CMirrorFaults& faults) {
     MirroringOutcome outcome;
     outcome.configTimeAtStart = settings.m_tmConfigFile;
     // A record that knows no time of its own file takes any file as changed from outside.
     if (reloadAnyway) settings.m_tmConfigFile = 0;
+    IFsBackend& files = settings.Files();
     const MirrorCatalogueRules catalogue{
         [](const std::string& project) { return CWinCCAlarmArray::GetFileName(project); },
         &CWinCCAlarmArray::IsCatalogueText, kCatalogueMaxSize};
-    outcome.pass = MirrorPartnerPass(std::move(settings), catalogue);
+    outcome.pass = MirrorPartnerPass(std::move(settings), catalogue, faults);
     // Reading the file once after the pass gives what a reload of the settings and a reload
     // of a copied catalogue would have left: a failed copy leaves the old file whole.
     if (outcome.pass.reloaded || outcome.pass.catalogueCopied) {
         CWinCCAlarmArray catalogue;
-        catalogue.LoadFile(outcome.pass.project);
-        catalogue.MergeFile(outcome.pass.project, true);
+        catalogue.LoadFile(files, outcome.pass.project);
+        catalogue.MergeFile(files, outcome.pass.project, true);
         outcome.catalogue = std::move(catalogue);
     }
     return outcome;
@@ -52,7 +54,7 @@ void CMirroringJob::Start(CMorlecSettings settings, bool reloadAnyway) {
         // A pass that could not finish (no memory for a catalogue) leaves nothing to swap
         // in; the next pass tries again.
         try {
-            outcome = RunMirroringPass(std::move(settings), reloadAnyway);
+            outcome = RunMirroringPass(std::move(settings), reloadAnyway, m_faults);
         } catch (const std::exception&) {
             outcome = MirroringOutcome{};
         }

@@ -31,7 +31,8 @@ struct MirroringOutcome {
 
 // One pass on the calling thread: the worker's body. With reloadAnyway the settings are
 // read again whatever the configuration file's time says.
-MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway);
+MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway,
+                                  CMirrorFaults& faults);
 
 class CMirroringJob {
 public:
@@ -72,4 +73,6 @@ private:
     // Owner's thread only.
     bool m_bStarted = false;
     CWinCCAlarmArray m_Discarded;
+    // The faults reported so far, kept from pass to pass; the worker uses it.
+    CMirrorFaults m_faults;
 };

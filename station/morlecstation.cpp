@@ -16,21 +16,21 @@ constexpr uint32_t kSysCmdMask = 0xFFF0;
 
 }  // namespace
 
-CMorlecStation::CMorlecStation(IStationView& view, bool debug, const StationContext& context)
+CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context, bool debug)
     : m_view(view),
       m_windowThread(std::this_thread::get_id()),
       m_context(context),
-      m_Diagnostics(debug),
-      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand),
+      m_Diagnostics(debug, context.viewer),
+      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock, context.files),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
-      m_Link(m_Forwarder, m_Diagnostics),
+      m_Link(m_Forwarder, m_Diagnostics, context.scada),
       m_Connection(m_Link.Connection()),
       m_Catalogue(m_Link.Catalogue()),
-      m_AckKeeper(m_Link, m_Diagnostics),
+      m_AckKeeper(m_Link, m_Diagnostics, context.clock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
       m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, m_Outbox,
-                      [this] { PublishSettings(); },
+                      context.files, [this] { PublishSettings(); },
                       [this](const std::string& caption) { m_Ownership.ClaimProject(caption); }}),
       m_Supervision({m_view, m_Connection, m_Diagnostics, m_Status, m_SettingsPage,
                      [this] { PublishSettings(); }, [this] { OnShutdown(); }},
@@ -38,10 +38,11 @@ CMorlecStation::CMorlecStation(IStationView& view, bool debug, const StationCont
       m_Ownership({m_Diagnostics, m_Status, m_Supervision, m_Connection, m_Tavrix,
                    [this] { PublishSettings(); }}),
       m_Keeping({m_view, m_PagerLinks, m_pEvSink, m_Outbox, m_Status, m_SettingsPage}),
-      m_Mirroring({m_MirroringWorker, m_Catalogue, m_SettingsPage, m_Diagnostics},
+      m_Mirroring({m_MirroringWorker, m_Catalogue, m_SettingsPage, m_Diagnostics, context.clock},
                   m_context.timings.mirrorInterval),
-      m_CatalogueSteps(
-          {m_view, m_Link, m_Connection, m_Catalogue, m_SettingsPage, m_Status, m_Keeping}) {
+      m_CatalogueSteps({m_view, m_Link, m_Connection, m_Catalogue, m_SettingsPage, m_Status,
+                        m_Keeping, context.files}),
+      m_StartAtLogin(context.files) {
     PublishSettings();
 }
 

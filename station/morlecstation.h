@@ -54,8 +54,9 @@
 class CMorlecStation {
 public:
     // Constructed on the window thread, which it remembers; debug is the option "DEBUG".
-    // The view must outlive the station; the constructor does not call it yet.
-    CMorlecStation(IStationView& view, bool debug, const StationContext& context);
+    // The view and the context's pieces must outlive the station; the constructor does not
+    // call the view yet.
+    CMorlecStation(IStationView& view, const StationContext& context, bool debug);
     // Closes what Close has not closed yet; the parts then go in the reverse order of
     // their making.
     ~CMorlecStation();
@@ -114,6 +115,8 @@ public:
     // ---- Window-thread views of the state ------------------------------------------------
 
     const CMorlecSettings& Settings() const { return m_SettingsPage.Settings(); }
+    // The pieces of the platform the station was handed.
+    const StationContext& Context() const { return m_context; }
     const std::string& GetServerName() const { return m_SettingsPage.ServerName(); }
     int GetState() const { return m_Supervision.State(); }
     bool IsSupervisionConnected() const { return m_Supervision.IsConnected(); }

@@ -24,10 +24,12 @@ public:
         // The settings a pass copies, and where settings read again go.
         CSettingsPage& settings;
         CDiagnosticsLines& diagnostics;
+        // The clock the interval between passes is measured by.
+        IClock& clock;
     };
     // Every part must outlive the mirroring; interval: milliseconds between passes.
     CPartnerMirroring(const Links& links, uint32_t interval)
-        : m_links(links), m_interval(interval) {}
+        : m_links(links), m_interval(interval), m_Timeout(links.clock) {}
 
     CPartnerMirroring(const CPartnerMirroring&) = delete;
     CPartnerMirroring& operator=(const CPartnerMirroring&) = delete;

@@ -38,7 +38,7 @@ void CSettingsPage::OnHandlingChanged() {
     // reads the snapshot published below.
     const bool inMemory = m_Settings.m_bUseMessagePriority;
     m_Settings.m_bUseMessagePriority = m_bPriorityChoice;
-    const bool written = m_Settings.WriteHandling();
+    const ConfigWriteResult written = m_Settings.WriteHandling();
     m_Settings.m_bUseMessagePriority = inMemory;
     m_links.publish();
     ReportSettingsWrite(written);
@@ -46,7 +46,7 @@ void CSettingsPage::OnHandlingChanged() {
 
 void CSettingsPage::OnPrefixChanged(int id) {
     TakeBoundValues();
-    bool written = true;
+    ConfigWriteResult written;
     switch (id) {
         case kIdcTxtComming:
             written = m_Settings.WriteTxtComming(m_Settings.m_strTxtComming);
@@ -65,7 +65,8 @@ void CSettingsPage::OnPrefixChanged(int id) {
 }
 
 void CSettingsPage::OnDefaultTargetEdited() {
-    const bool written = m_Settings.WriteDefaultTarget(m_links.view.GetText(kIdcDefaultTarget));
+    const ConfigWriteResult written =
+        m_Settings.WriteDefaultTarget(m_links.view.GetText(kIdcDefaultTarget));
     m_links.publish();
     ReportSettingsWrite(written);
 }
@@ -73,14 +74,15 @@ void CSettingsPage::OnDefaultTargetEdited() {
 void CSettingsPage::OnDefaultTargetSelected(const CStringArray& items) {
     const int index = m_links.view.GetSelection(kIdcDefaultTarget);
     if (index < 0 || index >= static_cast<int>(items.size())) return;
-    const bool written = m_Settings.WriteDefaultTarget(items[static_cast<size_t>(index)]);
+    const ConfigWriteResult written =
+        m_Settings.WriteDefaultTarget(items[static_cast<size_t>(index)]);
     m_links.publish();
     ReportSettingsWrite(written);
 }
 
 void CSettingsPage::OnSendAllClicked() {
     const bool sendAll = m_links.view.GetCheck(kIdcSendAllMessages);
-    const bool written = m_Settings.WriteSendAllMessages(sendAll);
+    const ConfigWriteResult written = m_Settings.WriteSendAllMessages(sendAll);
     m_links.publish();
     ReportSettingsWrite(written);
     m_links.view.EnableControl(kIdcPreselect, m_links.connection.IsProjectOpen() && !sendAll);
@@ -96,9 +98,9 @@ void CSettingsPage::OnExitTavrixClicked() {
         m_Settings.WriteExitTavrixOnClose(m_links.view.GetCheck(kIdcExitTavrixOnClose)));
 }
 
-void CSettingsPage::ReportSettingsWrite(bool written) {
+void CSettingsPage::ReportSettingsWrite(const ConfigWriteResult& written) {
     if (written) return;
-    m_links.diagnostics.WriteDiagnostics("Morlec: " + m_Settings.GetLastWriteError() + "\n");
+    m_links.diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
     m_links.status.ShowNote(kNoteNotStored);
 }
 
@@ -167,12 +169,12 @@ void CSettingsPage::ApplyMsgPriority() {
 void CSettingsPage::SetProject(const std::string& path) {
     ApplyProjectPath(path);
     const std::string project = m_Settings.m_strProject;
-    m_links.catalogue.LoadCatalogue(project);
-    m_links.catalogue.MergeCatalogue(project, true);
+    m_links.catalogue.LoadCatalogue(m_links.files, project);
+    m_links.catalogue.MergeCatalogue(m_links.files, project, true);
 }
 
 void CSettingsPage::ApplyProjectPath(const std::string& path) {
-    bool written = true;
+    ConfigWriteResult written;
     if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
     m_strServerName = PagerServerName(path);
     m_links.publish();
@@ -228,16 +230,14 @@ void CSettingsPage::WriteFilterClass(const std::string& filterClass) {
 // ---- Window sizes ------------------------------------------------------------------------
 
 std::optional<WindowSize> CSettingsPage::GetWindowSize(const std::string& window) const {
-    return CWindowSizes(m_Settings.GetConfigFile()).Read(window);
+    return CWindowSizes(m_links.files, m_Settings.GetConfigFile()).Read(window);
 }
 
 void CSettingsPage::KeepWindowSize(const std::string& window, const WindowSize& size) {
     const std::optional<WindowSize> kept = GetWindowSize(window);
     if (kept && kept->width == size.width && kept->height == size.height) return;
-    CWindowSizes sizes(m_Settings.GetConfigFile());
-    const bool written = sizes.Write(window, size);
+    CWindowSizes sizes(m_links.files, m_Settings.GetConfigFile());
+    const ConfigWriteResult written = sizes.Write(window, size);
     m_Settings.RecordConfigTime();
-    if (!written) {
-        m_links.diagnostics.WriteDiagnostics("Morlec: " + sizes.GetLastWriteError() + "\n");
-    }
+    if (!written) m_links.diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
 }

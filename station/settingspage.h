@@ -33,6 +33,8 @@ public:
         CWinCCConnection& connection;
         CWinCCCatalogue& catalogue;
         CPagerOutbox& outbox;
+        // The files of the configuration and the catalogues.
+        IFsBackend& files;
         // Publishes the record, ServerName and the station's state as the alarm path's
         // snapshot.
         std::function<void()> publish;
@@ -40,7 +42,7 @@ public:
         std::function<void(const std::string& caption)> captionChanged;
     };
     // Every part must outlive the page; nothing is read or called yet.
-    explicit CSettingsPage(Links links) : m_links(std::move(links)) {}
+    explicit CSettingsPage(Links links) : m_links(std::move(links)), m_Settings(m_links.files) {}
 
     CSettingsPage(const CSettingsPage&) = delete;
     CSettingsPage& operator=(const CSettingsPage&) = delete;
@@ -87,7 +89,7 @@ public:
 
     // A settings write that failed leaves the file as it was; the diagnostics say so, and the
     // status line says that the setting was not stored.
-    void ReportSettingsWrite(bool written);
+    void ReportSettingsWrite(const ConfigWriteResult& written);
     // Stores the import's text and recipient blocks.
     void WriteImportBlocks(const std::string& textBlock, int targetBlock);
     // The program wrote the configuration file itself (a dialog's filters, a window size):

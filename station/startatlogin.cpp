@@ -1,14 +1,14 @@
 #include "station/startatlogin.h"
 
 bool CStartAtLogin::IsOn() const {
-    return AutostartIsOn(m_program());
+    return AutostartIsOn(m_files, m_program());
 }
 
 StartAtLoginResult CStartAtLogin::Switch(bool on) {
     const AutostartProgram program = m_program();
     StartAtLoginResult result;
-    result.switched = AutostartSet(program, on, &result.error);
+    result.switched = AutostartSet(m_files, program, on, &result.error);
     if (result.switched) result.error.clear();
-    result.on = AutostartIsOn(program);
+    result.on = AutostartIsOn(m_files, program);
     return result;
 }

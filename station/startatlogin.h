@@ -25,9 +25,11 @@ struct StartAtLoginResult {
 
 class CStartAtLogin {
 public:
-    // program: the program the entry starts; asked at every call (by default this process's).
-    explicit CStartAtLogin(std::function<AutostartProgram()> program = AutostartThisProgram)
-        : m_program(std::move(program)) {}
+    // files: where the entry is read and written, which must outlive this; program: the
+    // program the entry starts, asked at every call (by default this process's).
+    explicit CStartAtLogin(IFsBackend& files,
+                           std::function<AutostartProgram()> program = AutostartThisProgram)
+        : m_files(files), m_program(std::move(program)) {}
 
     // True when the entry exists, starts this program and is not switched off.
     bool IsOn() const;
@@ -36,5 +38,6 @@ public:
     StartAtLoginResult Switch(bool on);
 
 private:
+    IFsBackend& m_files;
     std::function<AutostartProgram()> m_program;
 };

@@ -1,11 +1,16 @@
 #pragma once
 
-// The parts' context: what the station's parts and jobs are handed from main or from a test
-// instead of reading it from process-wide state. Today it holds the timer intervals, so that
-// a test can run the supervision and the partner mirroring at its own speed; the other
-// things a part reaches the outside through are to be handed in here too.
+// What a station is handed from outside instead of reading it from process-wide state: the
+// pieces of the platform its parts reach and the timer intervals. main makes the real ones;
+// a test hands in its fakes and may run the supervision and the partner mirroring at its own
+// speed, so two stations in one process each keep their own.
 
 #include <cstdint>
+
+#include "platform/clock/clock.h"
+#include "platform/fs/fsbackend.h"
+#include "platform/odk/odkbackend.h"
+#include "platform/trace/viewerbackend.h"
 
 // The station's timer intervals in milliseconds, with the values the program runs with.
 struct StationTimings {
@@ -17,5 +22,17 @@ struct StationTimings {
 };
 
 struct StationContext {
+    StationContext(IClock& clock, IFsBackend& files, IOdkBackend& scada, IViewerBackend& viewer,
+                   StationTimings timings = {})
+        : clock(clock), files(files), scada(scada), viewer(viewer), timings(timings) {}
+
+    // The tick count every deadline of the station's parts reads.
+    IClock& clock;
+    // The files of the configuration, the catalogues, the outbox's journal and the partner's.
+    IFsBackend& files;
+    // The client of the SCADA runtime the link calls.
+    IOdkBackend& scada;
+    // The trace viewers the diagnostics lines go to.
+    IViewerBackend& viewer;
     StationTimings timings;
 };

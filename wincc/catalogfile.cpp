@@ -54,11 +54,11 @@ bool SplitCatalogLine(const std::string& line, CStringArray& fields) {
 // Opens the catalogue file for reading: only a regular file of at most kCatalogueMaxSize
 // bytes, opened without waiting, so a FIFO or a device in its place never holds the reader
 // and an endless or huge file never fills the memory.
-std::unique_ptr<FsReader> OpenCatalog(const std::string& fileName) {
-    std::unique_ptr<FsReader> file;
-    if (FsOpenRead(fileName, file) != 0) return nullptr;
+std::unique_ptr<IFsReader> OpenCatalog(IFsBackend& files, const std::string& fileName) {
+    std::unique_ptr<IFsReader> file;
+    if (FsOpenRead(files, fileName, file) != 0) return nullptr;
     FsStatus status;
-    if (file->Status(status) != 0 || status.kind != FsKind::Regular ||
+    if (file->Status(status) != 0 || status.kind != FsKind::kRegular ||
         status.size > kCatalogueMaxSize)
         return nullptr;
     return file;
@@ -70,8 +70,8 @@ std::unique_ptr<FsReader> OpenCatalog(const std::string& fileName) {
 // kCatalogueMaxSize bytes also for a file that grows meanwhile. False when the file cannot
 // be opened.
 template <typename Fn>
-bool ForEachCatalogLine(const std::string& fileName, Fn fn) {
-    std::unique_ptr<FsReader> file = OpenCatalog(fileName);
+bool ForEachCatalogLine(IFsBackend& files, const std::string& fileName, Fn fn) {
+    std::unique_ptr<IFsReader> file = OpenCatalog(files, fileName);
     if (!file) return false;
     CUtilsLineReader reader(*file);
     std::string line;
@@ -158,9 +158,9 @@ std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
                          "MLX");
 }
 
-void CWinCCAlarmArray::LoadFile(const std::string& project) {
+void CWinCCAlarmArray::LoadFile(IFsBackend& files, const std::string& project) {
     RemoveAll();
-    ForEachCatalogLine(GetFileName(project), [this](CStringArray& fields) {
+    ForEachCatalogLine(files, GetFileName(project), [this](CStringArray& fields) {
         CWinCCAlarm alarm;
         alarm.SetNumber(ReadNumber(fields[kFieldNumber]));
         alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
@@ -173,8 +173,8 @@ void CWinCCAlarmArray::LoadFile(const std::string& project) {
     });
 }
 
-void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
-    ForEachCatalogLine(GetFileName(project), [this, keepTargets](CStringArray& fields) {
+void CWinCCAlarmArray::MergeFile(IFsBackend& files, const std::string& project, bool keepTargets) {
+    ForEachCatalogLine(files, GetFileName(project), [this, keepTargets](CStringArray& fields) {
         int i = FindIndex(ReadNumber(fields[kFieldNumber]));
         if (i < 0) return;
         Held& alarm = m_alarms[static_cast<size_t>(i)];
@@ -184,12 +184,12 @@ void CWinCCAlarmArray::MergeFile(const std::string& project, bool keepTargets) {
     });
 }
 
-bool CWinCCAlarmArray::SaveFile(const std::string& project, std::string* reason,
+bool CWinCCAlarmArray::SaveFile(IFsBackend& files, const std::string& project, std::string* reason,
                                 std::vector<std::string>* notes) const {
     const std::string fileName = GetFileName(project);
     // Written as a whole file, so a write error, a full disk or a crash leaves the old
     // catalogue whole.
-    CUtilsAtomicFile file(fileName);
+    CUtilsAtomicFile file(files, fileName);
     constexpr size_t kFlushSize = 1 << 20;
     std::string out;
     if (file.Ok()) out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);

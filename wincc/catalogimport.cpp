@@ -14,7 +14,8 @@ bool CWinCCInterface::GetClassList() {
     bool ok = false;
     if (project != 0) {
         CMN_ERROR error{};
-        BOOL result = MSCSEnumClass(project, &CWinCCInterface::csEnumClasses_CB, this, &error);
+        BOOL result = MSCSEnumClass(m_Connection.Scada(), project,
+                                    &CWinCCInterface::csEnumClasses_CB, this, &error);
         if (result == FALSE) {
             DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumClass(), %s\n",
                      error.dwError1, OdkErrorText(error).c_str());
@@ -48,7 +49,8 @@ bool CWinCCInterface::GetAlarmList(uint16_t mask, int targetBlock) {
     bool ok = false;
     if (project != 0) {
         CMN_ERROR error{};
-        BOOL result = MSCSEnumMessage(project, &CWinCCInterface::csEnumMessages_CB, this, &error);
+        BOOL result = MSCSEnumMessage(m_Connection.Scada(), project,
+                                      &CWinCCInterface::csEnumMessages_CB, this, &error);
         if (result == FALSE) {
             DevTrace("CWinCCInterface::GetAlarmList(): ODK-Fehler %08X von MSCSEnumMessage(), %s\n",
                      error.dwError1, OdkErrorText(error).c_str());

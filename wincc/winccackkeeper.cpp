@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "lib/utils/utils.h"
-#include "platform/clock/tickcount.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ bool CWinCCAckKeeper::AcknowledgeInWinCC(int32_t number) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (result == WinCCAckResult::kLinkDown) {
-            KeepLocked(Kept{number, PlatformTickCount(), false}, &line);
+            KeepLocked(Kept{number, m_clock.TickCount(), false}, &line);
         } else if (result == WinCCAckResult::kAcknowledged) {
             // A kept one of the same message is done with it.
             std::erase_if(m_kept, [number](const Kept& kept) { return kept.number == number; });
@@ -57,7 +56,7 @@ void CWinCCAckKeeper::AcknowledgeOnceActive(int32_t number) {
     std::string line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        KeepLocked(Kept{number, PlatformTickCount(), true}, &line);
+        KeepLocked(Kept{number, m_clock.TickCount(), true}, &line);
     }
     Write(line);
 }
@@ -93,7 +92,7 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
         if (m_kept.empty()) return;
         due.swap(m_kept);
     }
-    const uint32_t now = PlatformTickCount();
+    const uint32_t now = m_clock.TickCount();
     std::vector<std::string> lines;
     std::deque<Kept> still;
     bool down = !connected;

@@ -18,6 +18,7 @@
 
 #include "lib/utils/diagnostics.h"
 #include "lib/utils/stopgate.h"
+#include "platform/clock/clock.h"
 #include "wincc/winccacknowledge.h"
 
 class CWinCCAckKeeper : public IWinCCAcknowledger {
@@ -27,10 +28,11 @@ public:
     // How many are kept at most; one more is dropped with a diagnostics line.
     static constexpr size_t kMaxKept = 10000;
 
-    // Link and diagnostics must outlive the keeper; keepForMs is how long an acknowledgement
-    // is asked again before it is dropped.
-    CWinCCAckKeeper(IWinCCAckLink& link, IDiagnostics& diagnostics, uint32_t keepForMs = kKeepFor)
-        : m_link(link), m_diagnostics(diagnostics), m_keepFor(keepForMs) {}
+    // Link, diagnostics and clock must outlive the keeper; keepForMs is how long an
+    // acknowledgement is asked again before it is dropped.
+    CWinCCAckKeeper(IWinCCAckLink& link, IDiagnostics& diagnostics, IClock& clock,
+                    uint32_t keepForMs = kKeepFor)
+        : m_link(link), m_diagnostics(diagnostics), m_clock(clock), m_keepFor(keepForMs) {}
     // Stops and joins.
     ~CWinCCAckKeeper() override;
 
@@ -69,6 +71,7 @@ private:
 
     IWinCCAckLink& m_link;
     IDiagnostics& m_diagnostics;
+    IClock& m_clock;
     const uint32_t m_keepFor;
     CStopGate m_gate;
     mutable std::mutex m_mutex;

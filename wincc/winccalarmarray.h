@@ -12,6 +12,8 @@
 
 #include "wincc/winccalarm.h"
 
+class IFsBackend;
+
 // The largest catalogue file that is read or taken over from a partner. A catalogue of
 // 100,000 messages with long texts stays far below it; a larger file is no catalogue of ours.
 inline constexpr uint64_t kCatalogueMaxSize = 64 * 1024 * 1024;
@@ -67,10 +69,10 @@ public:
     // there is no file, or it is no regular file or larger than kCatalogueMaxSize). Lines
     // with fewer than six fields are skipped; a line of any length is read whole, and CR LF,
     // LF and CR all end a line.
-    void LoadFile(const std::string& project);
+    void LoadFile(IFsBackend& files, const std::string& project);
     // Applies the catalogue file to the records already present: the active flag and the
     // send text, and the recipients when keepTargets is set.
-    void MergeFile(const std::string& project, bool keepTargets);
+    void MergeFile(IFsBackend& files, const std::string& project, bool keepTargets);
     // Whether bytes read as a catalogue file: no zero byte, and most of the lines that are not
     // empty records whose number reads whole as a number. Every file the program writes
     // does; a file of some other kind or of random bytes does not.
@@ -82,7 +84,7 @@ public:
     // could not be written completely: the previous file then stays whole, the developer
     // trace has the line "Saving <file> failed: <reason>", and reason (when given) receives
     // the reason.
-    bool SaveFile(const std::string& project, std::string* reason = nullptr,
+    bool SaveFile(IFsBackend& files, const std::string& project, std::string* reason = nullptr,
                   std::vector<std::string>* notes = nullptr) const;
 
 private:

@@ -64,24 +64,25 @@ CWinCCAlarmArray CWinCCCatalogue::ExchangeAlarms(CWinCCAlarmArray&& alarms) {
 }
 
 // The file is read outside the lock, so a notification never waits for the disk.
-void CWinCCCatalogue::LoadCatalogue(const std::string& project) {
+void CWinCCCatalogue::LoadCatalogue(IFsBackend& files, const std::string& project) {
     CWinCCAlarmArray loaded;
-    loaded.LoadFile(project);
+    loaded.LoadFile(files, project);
     StoreAlarms(loaded);
 }
 
-void CWinCCCatalogue::MergeCatalogue(const std::string& project, bool keepTargets) {
+void CWinCCCatalogue::MergeCatalogue(IFsBackend& files, const std::string& project,
+                                     bool keepTargets) {
     CWinCCAlarmArray merged = GetAlarmsCopy();
-    merged.MergeFile(project, keepTargets);
+    merged.MergeFile(files, project, keepTargets);
     std::lock_guard<std::mutex> lock(m_mutex);
     CarryLiveState(m_Alarms, merged);
     m_Alarms = merged;
     ++m_nGeneration;
 }
 
-bool CWinCCCatalogue::SaveCatalogue(const std::string& project, std::string* reason,
-                                    std::vector<std::string>* notes) const {
-    return GetAlarmsCopy().SaveFile(project, reason, notes);
+bool CWinCCCatalogue::SaveCatalogue(IFsBackend& files, const std::string& project,
+                                    std::string* reason, std::vector<std::string>* notes) const {
+    return GetAlarmsCopy().SaveFile(files, project, reason, notes);
 }
 
 CWinCCAlarmArray CWinCCCatalogue::GetAlarmsCopy() const {

@@ -35,12 +35,12 @@ public:
     bool Contains(int32_t number) const;
 
     // Replaces the catalogue by the project's catalogue file (states start at 0 again).
-    void LoadCatalogue(const std::string& project);
+    void LoadCatalogue(IFsBackend& files, const std::string& project);
     // Takes the operator's choices from the file; live states are kept.
-    void MergeCatalogue(const std::string& project, bool keepTargets);
+    void MergeCatalogue(IFsBackend& files, const std::string& project, bool keepTargets);
     // Writes the catalogue file. False with the reason when it could not be written, which
     // leaves the old file whole; notes receive a line for every text stored changed.
-    bool SaveCatalogue(const std::string& project, std::string* reason,
+    bool SaveCatalogue(IFsBackend& files, const std::string& project, std::string* reason,
                        std::vector<std::string>* notes = nullptr) const;
 
     CWinCCAlarmArray GetAlarmsCopy() const;

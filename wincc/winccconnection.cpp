@@ -21,8 +21,9 @@ Proc DmProc(unsigned ordinal) {
 
 CWinCCConnection::CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics,
                                    CStopGate& gate, MSG_SERVICE_NOTIFY_PROC notify,
-                                   void* notifyUser)
-    : m_handler(handler),
+                                   void* notifyUser, IOdkBackend& scada)
+    : m_scada(scada),
+      m_handler(handler),
       m_diagnostics(diagnostics),
       m_gate(gate),
       m_notify(notify),
@@ -58,7 +59,7 @@ void CWinCCConnection::LearnRuntimeInfo(bool withProject) {
     char version[128] = {};
     DWORD flags = 0;
     CMN_ERROR error{};
-    const BOOL answered = query ? query(version, sizeof(version), &flags, &error) : FALSE;
+    const BOOL answered = query ? query(m_scada, version, sizeof(version), &flags, &error) : FALSE;
     if (answered != 1 || error.dwError1 != 0) {
         // A runtime that cannot say keeps the version text known so far; its project counts
         // as one without priorities, as a priority nobody confirmed would page wrongly.
@@ -75,7 +76,7 @@ void CWinCCConnection::LearnRuntimeInfo(bool withProject) {
 void CWinCCConnection::LearnProjectFlags(DWORD handle) {
     DWORD flags = 0;
     CMN_ERROR error{};
-    if (MSCSGetProjectFlags(handle, &flags, &error) != TRUE || error.dwError1 != 0) {
+    if (MSCSGetProjectFlags(m_scada, handle, &flags, &error) != TRUE || error.dwError1 != 0) {
         DevTrace("CWinCCInterface::LearnProjectFlags(): %08X %s\n", error.dwError1,
                  OdkErrorText(error).c_str());
         flags = 0;
@@ -84,7 +85,7 @@ void CWinCCConnection::LearnProjectFlags(DWORD handle) {
 }
 
 bool CWinCCConnection::GetNotificationBacklog(OdkCallbackBacklog* backlog) const {
-    return OdkGetCallbackBacklog(backlog);
+    return OdkGetCallbackBacklog(m_scada, backlog);
 }
 
 bool CWinCCConnection::IsConnected() const {
@@ -103,13 +104,13 @@ bool CWinCCConnection::dmConnect(CMN_ERROR* callError) {
     if (!pass) return false;
     CMN_ERROR error{};
     auto isConnected = DmProc<DM_IS_CONNECTED_PROC>(kDmOrdIsConnected);
-    BOOL connected = isConnected ? isConnected(&error) : FALSE;
+    BOOL connected = isConnected ? isConnected(m_scada, &error) : FALSE;
     if (callError) *callError = error;
     if (connected == 1) return true;
 
     DevTrace("Verbinde mit WinCC\n");
     error = CMN_ERROR{};
-    BOOL result = DMConnect("Morlec", &CWinCCConnection::dmConnect_CB, this, &error);
+    BOOL result = DMConnect(m_scada, "Morlec", &CWinCCConnection::dmConnect_CB, this, &error);
     if (callError) *callError = error;
     if (result == 1) {
         // A new connection may reach another runtime than the last one.
@@ -143,7 +144,7 @@ bool CWinCCConnection::GetRuntimeProject(std::string& path, CMN_ERROR* callError
     CMN_ERROR error{};
     char buffer[260] = {};
     auto query = DmProc<DM_RUNTIME_PROJECT_PROC>(kDmOrdRuntimeProject);
-    BOOL result = query ? query(buffer, sizeof(buffer), &error) : FALSE;
+    BOOL result = query ? query(m_scada, buffer, sizeof(buffer), &error) : FALSE;
     if (callError) *callError = error;
     // The record decides: a query that answers 1 with error code 4 has no running project.
     if (result != 1 || error.dwError1 == 4) return false;
@@ -164,7 +165,7 @@ bool CWinCCConnection::OpenProject(const std::string& path, CMN_ERROR* callError
     // A handle that could not be closed is handed in again, as the client opens over it.
     DWORD handle = GetProjectHandle();
     CMN_ERROR error{};
-    BOOL result = MSCSOpenProject(&handle, path.c_str(), &error);
+    BOOL result = MSCSOpenProject(m_scada, &handle, path.c_str(), &error);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_dwProject = handle;
@@ -186,7 +187,7 @@ void CWinCCConnection::CloseProject() {
     if (handle == 0) return;
     m_diagnostics.WriteDiagnostics("CWinCCInterface::CloseProject()\n");
     CMN_ERROR error{};
-    BOOL result = MSCSCloseProject(&handle, &error);
+    BOOL result = MSCSCloseProject(m_scada, &handle, &error);
     if (result == TRUE) {
         m_diagnostics.WriteDiagnostics(
             "CWinCCInterface::CloseProject(): Das Projekt wurde geschlossen\n");
@@ -211,9 +212,10 @@ bool CWinCCConnection::Connect(const char* serverName, CMN_ERROR* callError) {
     DWORD service = 0;
     const bool local = UtilsIsEmpty(serverName);
     if (local) {
-        MSRTStartMsgService(&service, m_notify, 0, 0xFFFF0000, m_notifyUser, &error);
+        MSRTStartMsgService(m_scada, &service, m_notify, 0, 0xFFFF0000, m_notifyUser, &error);
     } else {
-        MSRTStartMsgServiceMC(&service, m_notify, 0, 0xFFFF0000, m_notifyUser, serverName, &error);
+        MSRTStartMsgServiceMC(m_scada, &service, m_notify, 0, 0xFFFF0000, m_notifyUser, serverName,
+                              &error);
     }
     {
         // The id stays even when the start reported an error, so the next Connect stops it.
@@ -251,7 +253,7 @@ void CWinCCConnection::Disconnect() {
     }
     if (service != 0) {
         CMN_ERROR error{};
-        BOOL result = MSRTStopMsgService(service, &error);
+        BOOL result = MSRTStopMsgService(m_scada, service, &error);
         if (result == FALSE) {
             m_diagnostics.WriteDiagnostics(UtilsFormatText(
                 "CWinCCInterface::Disconnect(): Fehler %08X von MSRTStopMsgService(): %s\n",
@@ -262,7 +264,7 @@ void CWinCCConnection::Disconnect() {
     }
 
     CMN_ERROR error{};
-    if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(&error);
+    if (auto disconnect = DmProc<DM_DISCONNECT_PROC>(kDmOrdDisconnect)) disconnect(m_scada, &error);
     m_diagnostics.WriteDiagnostics(
         "CWinCCInterface::Disconnect(): Verbindung zu WinCC geschlossen.\n");
 }
@@ -276,7 +278,7 @@ int32_t CWinCCConnection::GetRedundancyState() {
     std::memcpy(key + kOdkVarKeyOffName, kTagName, sizeof(kTagName) - 1);
 
     auto readTags = DmProc<DM_READ_TAGS_PROC>(kDmOrdReadTags);
-    if (!readTags || readTags(key, 1, value, &error) == 0) return 0;
+    if (!readTags || readTags(m_scada, key, 1, value, &error) == 0) return 0;
 
     OdkVariant variant;
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
@@ -295,7 +297,7 @@ bool CWinCCConnection::ResetMsg(int32_t number, CMN_ERROR* callError) {
     const DWORD service = GetServiceId();
     if (service == 0) return false;
     CMN_ERROR error{};
-    MSRTResetMsg(service, static_cast<DWORD>(number), &error);
+    MSRTResetMsg(m_scada, service, static_cast<DWORD>(number), &error);
     if (callError) *callError = error;
     return error.dwError1 == 0;
 }

@@ -24,9 +24,12 @@ public:
     // The handler receives the shutdown of a deactivated project, diagnostics the lines. Once
     // the link's gate is stopped no data-manager callback passes, and dmConnect and Connect
     // (with the operations that connect first) return false without a call, so nothing new is
-    // registered with the client. All must outlive the connection.
+    // registered with the client. scada is the client of the runtime every call goes to. All
+    // must outlive the connection.
     CWinCCConnection(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics, CStopGate& gate,
-                     MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser);
+                     MSG_SERVICE_NOTIFY_PROC notify, void* notifyUser, IOdkBackend& scada);
+    // The client of the runtime this connection calls.
+    IOdkBackend& Scada() const { return m_scada; }
 
     CWinCCConnection(const CWinCCConnection&) = delete;
     CWinCCConnection& operator=(const CWinCCConnection&) = delete;
@@ -87,6 +90,7 @@ private:
     void LearnProjectFlags(DWORD handle);
     void SetMsgPriority(bool available);
 
+    IOdkBackend& m_scada;
     IWinCCAlarmHandler& m_handler;
     IDiagnostics& m_diagnostics;
     CStopGate& m_gate;

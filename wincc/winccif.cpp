@@ -7,9 +7,10 @@
 #include "platform/odk/odkbackend.h"
 #include "platform/odk/odkrecords.h"
 
-CWinCCInterface::CWinCCInterface(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics)
+CWinCCInterface::CWinCCInterface(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics,
+                                 IOdkBackend& scada)
     : m_diagnostics(diagnostics),
-      m_Connection(handler, diagnostics, m_gate, &CWinCCInterface::MsgNotification, this),
+      m_Connection(handler, diagnostics, m_gate, &CWinCCInterface::MsgNotification, this, scada),
       m_Notifications(m_Catalogue, m_Connection, handler, diagnostics) {}
 
 CWinCCInterface::~CWinCCInterface() {
@@ -26,8 +27,8 @@ void CWinCCInterface::Join() {
     // The owner has disconnected and closed before, as the orderly end does; what the client
     // still holds of this link and its connection (a registration, a queued notification, one
     // that runs) must not reach the parts below once they begin to go.
-    OdkForgetCallbacks(this);
-    OdkForgetCallbacks(&m_Connection);
+    OdkForgetCallbacks(m_Connection.Scada(), this);
+    OdkForgetCallbacks(m_Connection.Scada(), &m_Connection);
 }
 
 BOOL CWinCCInterface::MsgNotification(DWORD dwNotifyCode, const void* lpItems, DWORD dwItems,
@@ -85,10 +86,10 @@ WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reas
     }
 }
 
-bool CWinCCInterface::SaveCatalogue(const std::string& project) {
+bool CWinCCInterface::SaveCatalogue(IFsBackend& files, const std::string& project) {
     std::string reason;
     std::vector<std::string> notes;
-    const bool saved = m_Catalogue.SaveCatalogue(project, &reason, &notes);
+    const bool saved = m_Catalogue.SaveCatalogue(files, project, &reason, &notes);
     for (const std::string& note : notes) m_diagnostics.WriteDiagnostics(note);
     if (saved) return true;
     m_diagnostics.WriteDiagnostics(UtilsFormatText(

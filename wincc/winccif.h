@@ -34,8 +34,9 @@
 
 class CWinCCInterface : public IWinCCAckLink {
 public:
-    // Handler and diagnostics must outlive the link.
-    CWinCCInterface(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics);
+    // scada is the client of the runtime; handler, diagnostics and scada must outlive the
+    // link.
+    CWinCCInterface(IWinCCAlarmHandler& handler, IDiagnostics& diagnostics, IOdkBackend& scada);
     // Stops and joins. Makes no call of the SCADA client's contract: the owner disconnects
     // and closes first.
     ~CWinCCInterface() override;
@@ -87,7 +88,7 @@ public:
     // Writes the catalogue file. False when it could not be written, which leaves the old
     // file whole and writes the diagnostics line "Saving <file> failed: <reason>". A text
     // that cannot be stored as it is gets a diagnostics line of its own.
-    bool SaveCatalogue(const std::string& project);
+    bool SaveCatalogue(IFsBackend& files, const std::string& project);
 
 private:
     IDiagnostics& m_diagnostics;

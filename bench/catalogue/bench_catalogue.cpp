@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/process/programpath.h"
+#include "tests/support/systemfiles.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
 
@@ -48,15 +49,15 @@ CWinCCAlarmArray MakeCatalogue(int records = kRecords) {
 
 void WriteCatalogueFile() {
     ProgramFolder();
-    MakeCatalogue().SaveFile(kProject);
+    MakeCatalogue().SaveFile(TestSystemFiles(), kProject);
 }
 
 void BM_LoadAndMerge(benchmark::State& state) {
     WriteCatalogueFile();
     CWinCCAlarmArray alarms;
     for (auto _ : state) {
-        alarms.LoadFile(kProject);
-        alarms.MergeFile(kProject, true);
+        alarms.LoadFile(TestSystemFiles(), kProject);
+        alarms.MergeFile(TestSystemFiles(), kProject, true);
         benchmark::DoNotOptimize(alarms.GetSize());
     }
     state.counters["records"] = alarms.GetSize();
@@ -68,7 +69,7 @@ BENCHMARK(BM_LoadAndMerge)->Unit(benchmark::kMillisecond);
 void BM_Save(benchmark::State& state) {
     ProgramFolder();
     CWinCCAlarmArray alarms = MakeCatalogue();
-    for (auto _ : state) alarms.SaveFile(kProject);
+    for (auto _ : state) alarms.SaveFile(TestSystemFiles(), kProject);
     state.counters["file_bytes"] =
         static_cast<double>(std::filesystem::file_size(CWinCCAlarmArray::GetFileName(kProject)));
 }
@@ -97,8 +98,8 @@ void BM_CatalogueMemory(benchmark::State& state) {
         state.ResumeTiming();
         {
             CWinCCAlarmArray alarms;
-            alarms.LoadFile(kProject);
-            alarms.MergeFile(kProject, true);
+            alarms.LoadFile(TestSystemFiles(), kProject);
+            alarms.MergeFile(TestSystemFiles(), kProject, true);
             bytes = ::mallinfo2().uordblks - before;
             benchmark::DoNotOptimize(alarms.GetSize());
         }

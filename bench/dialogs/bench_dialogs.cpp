@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "config/profile.h"
+#include "tests/support/systemfiles.h"
 #include "config/settings.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/preselectdlg.h"
@@ -37,7 +38,7 @@ constexpr int kMessages = 100000;
 // The catalogue, the class list, the recipients and a profile with the three filters,
 // made once for every benchmark.
 struct Plant {
-    Plant() : folder("bench-dialogs"), settings(folder.Path() + "/morlec.cfg") {
+    Plant() : folder("bench-dialogs"), settings(TestSystemFiles(), folder.Path() + "/morlec.cfg") {
         if (!folder.Valid()) std::abort();
         classes = MakePlantClasses();
         alarms = MakePlantCatalogue(kMessages);
@@ -46,14 +47,14 @@ struct Plant {
             alarms[i].m_bActive = 1;
         }
         targets = MakePlantRecipients();
-        CProfile profile(settings.GetConfigFile());
+        CProfile profile(TestSystemFiles(), settings.GetConfigFile());
         if (!profile.WriteString("Preselect", "FilterNumber", "??*") ||
             !profile.WriteString("Preselect", "FilterText", "*e*") ||
             !profile.WriteString("Preselect", "FilterClass", "Alarm"))
             std::abort();
     }
     TempFolder folder;
-    CMorlecSettings settings;
+    CMorlecSettings settings{TestSystemFiles()};
     CSettingsFilterStore filters{settings};
     CWinCCClassArray classes;
     CWinCCAlarmArray alarms;

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "config/profile.h"
+#include "tests/support/systemfiles.h"
 #include "config/settings.h"
 #include "platform/process/programpath.h"
 #include "tests/support/tempfolder.h"
@@ -71,7 +72,7 @@ void BM_ProfileOfLineFeeds(benchmark::State& state) {
     WriteLineFeeds(file, static_cast<size_t>(state.range(0)));
     const double residentBefore = StatusKiB("VmRSS");
     for (auto _ : state) {
-        CMorlecSettings settings(file);
+        CMorlecSettings settings(TestSystemFiles(), file);
         settings.LoadSettings(true);
         settings.LoadPreselect();
         settings.LoadRedundancy();
@@ -155,12 +156,12 @@ CWinCCAlarmArray MakeCatalogue(int records) {
 
 void BM_KilledCatalogueSaves(benchmark::State& state) {
     const CWinCCAlarmArray alarms = MakeCatalogue(100000);
-    KillDuringSaves(state, [&] { alarms.SaveFile(kProject); });
+    KillDuringSaves(state, [&] { alarms.SaveFile(TestSystemFiles(), kProject); });
 }
 BENCHMARK(BM_KilledCatalogueSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_KilledProfileSaves(benchmark::State& state) {
-    const CProfile profile(ProgramFolder() + "/morlec.cfg");
+    const CProfile profile(TestSystemFiles(), ProgramFolder() + "/morlec.cfg");
     unsigned count = 0;
     KillDuringSaves(state, [&] {
         profile.WriteString("Settings", "Project", std::to_string(++count).c_str());

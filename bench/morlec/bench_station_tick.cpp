@@ -30,7 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "sim/wincc/inprocess.h"
 #include "platform/process/programpath.h"
@@ -108,7 +109,7 @@ public:
     TickBench() {
         DevTraceSetSink([](const std::string&) {});
         PlatformSetProgramPathForTest(m_program.Path() + "/morlec");
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         RegisterFakeTavrix(m_tavrix);
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
@@ -119,7 +120,7 @@ public:
         std::ofstream(ProgramFile("morlec.cfg2"), std::ios::binary)
             << "[Redundancy]\r\nCfgPath2=" << m_partner.Path() << "\r\n";
 
-        m_station = std::make_unique<CMorlecStation>(m_view, false, StationContext{});
+        m_station = std::make_unique<CMorlecStation>(m_view, Context(), false);
         m_station->Open();
         m_station->OnClicked(kIdcImport);
         // The first tick connects, the second reads the redundancy state.
@@ -142,7 +143,6 @@ public:
         m_station.reset();
         ComUnregisterClass(CLSID_Tavrix);
         CoUninitialize();
-        PlatformClearTickCountForTest();
         PlatformSetProgramPathForTest("");
         DevTraceSetSink({});
     }
@@ -162,11 +162,12 @@ public:
 
     void Tick(uint32_t advance) {
         m_now += advance;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         m_station->OnTimer();
     }
 
     void WaitMirroringPass() { m_station->WaitMirroringPass(); }
+    StationContext Context() { return {m_clock, m_files, m_backend, m_viewer}; }
 
     // Makes the partner's catalogue newer than the station's, so the next pass takes it.
     void RenewPartnerCatalogue() {
@@ -195,7 +196,10 @@ private:
     TempFolder m_program{"morlec-bench-program"};
     TempFolder m_partner{"morlec-bench-partner"};
     uint32_t m_now = 100000;
+    CFakeClock m_clock{m_now};
     OdkInProcess m_backend;
+    CNoViewer m_viewer;
+    CPosixFs m_files;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     BenchView m_view;
     std::unique_ptr<CMorlecStation> m_station;

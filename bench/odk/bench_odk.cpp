@@ -14,7 +14,6 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odk.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/odkwire.h"
 #include "platform/odk/socketclient.h"
 #include "tests/support/tempfolder.h"
@@ -44,17 +43,13 @@ struct Station {
         project = runtime.Path() + "/big.sim";
         RunWinccSim({"generate", "100000", project});
         sim.Start({"--project", project, "--run"}, 60000);
-        OdkSetBackend(&client);
     }
-    ~Station() {
-        OdkSetBackend(nullptr);
-        sim.Kill();
-    }
+    ~Station() { sim.Kill(); }
 
     // Sends one control command over a connection of its own.
     bool Control(const std::vector<std::string>& args) {
         IpcSocket socket = IpcConnect(IpcEndpointPath("wincc-sim"));
-        OdkWireWriter request(OdkWireKind::Control, 1);
+        OdkWireWriter request(OdkWireKind::kControl, 1);
         request.U32(static_cast<uint32_t>(args.size()));
         for (const std::string& arg : args) request.Str(arg);
         std::string reply;
@@ -81,7 +76,7 @@ void BM_NotificationStorm(benchmark::State& state) {
     Counter counter;
     CMN_ERROR error{};
     DWORD id = 0;
-    MSRTStartMsgService(&id, &Counter::OnNotify, 0, 0xFFFF0000, &counter, &error);
+    MSRTStartMsgService(station.client, &id, &Counter::OnNotify, 0, 0xFFFF0000, &counter, &error);
     if (error.dwError1 != 0) {
         state.SkipWithError(error.szErrorText);
         return;
@@ -94,7 +89,7 @@ void BM_NotificationStorm(benchmark::State& state) {
         std::unique_lock lock(counter.mutex);
         counter.cv.wait(lock, [&] { return counter.items >= expected; });
     }
-    MSRTStopMsgService(id, &error);
+    MSRTStopMsgService(station.client, id, &error);
     state.SetItemsProcessed(static_cast<int64_t>(expected));
 }
 BENCHMARK(BM_NotificationStorm)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -103,7 +98,7 @@ void BM_Enumerate100k(benchmark::State& state) {
     Station& station = Station::Get();
     CMN_ERROR error{};
     DWORD project = 0;
-    if (!MSCSOpenProject(&project, fs::absolute(station.project).c_str(), &error)) {
+    if (!MSCSOpenProject(station.client, &project, fs::absolute(station.project).c_str(), &error)) {
         state.SkipWithError(error.szErrorText);
         return;
     }
@@ -111,7 +106,7 @@ void BM_Enumerate100k(benchmark::State& state) {
     for (auto _ : state) {
         records = 0;
         MSCSEnumMessage(
-            project,
+            station.client, project,
             [](const void* data, DWORD count, void* user) -> BOOL {
                 benchmark::DoNotOptimize(data);
                 *static_cast<size_t*>(user) += count;
@@ -119,7 +114,7 @@ void BM_Enumerate100k(benchmark::State& state) {
             },
             &records, &error);
     }
-    MSCSCloseProject(&project, &error);
+    MSCSCloseProject(station.client, &project, &error);
     state.counters["messages"] = static_cast<double>(records);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records));
 }

@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include "pager/outbox.h"
+#include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -28,7 +30,10 @@ void BM_Outbox(benchmark::State& state) {
     const int batch = static_cast<int>(state.range(1));
     TempFolder folder("morlec-bench-outbox");
     Quiet quiet;
-    CPagerOutbox outbox(quiet, [](const std::string&, bool&) { return std::string("OK"); });
+    CSystemClock clock;
+    CPosixFs files;
+    CPagerOutbox outbox(
+        quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock, files);
     if (journal) outbox.OpenJournal(folder.File("Plant.outbox"));
     const std::string text =
         "[send2(\"Schulz\",\"Anlage 17: St\xF6rung der Pumpe\",\"\",0,\"Morlec\",\":17\",)]";

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "config/profile.h"
+#include "tests/support/systemfiles.h"
 #include "config/settings.h"
 #include "platform/process/programpath.h"
 #include "platform/regexp/regexp.h"
@@ -45,7 +46,7 @@ void UseProgramFolder() {
 // The filters of the last opening, as the profile holds them.
 void StoreFilters() {
     UseProgramFolder();
-    CMorlecSettings settings;
+    CMorlecSettings settings{TestSystemFiles()};
     settings.WriteFilters(kFilterNumber, kFilterText);
     settings.WriteFilterClass(kFilterClass);
 }
@@ -107,7 +108,7 @@ struct OpenPreselect {
         model.Open();
     }
     CWinCCAlarmArray alarms;
-    CMorlecSettings settings;
+    CMorlecSettings settings{TestSystemFiles()};
     CSettingsFilterStore filters{settings};
     CPreselectModel model;
 };
@@ -161,7 +162,7 @@ BENCHMARK(BM_PreselectApply)->Unit(benchmark::kMillisecond);
 void BM_PreselectOpen(benchmark::State& state) {
     StoreFilters();
     CWinCCAlarmArray alarms;
-    CMorlecSettings settings;
+    CMorlecSettings settings{TestSystemFiles()};
     CSettingsFilterStore filters(settings);
     std::optional<CPreselectModel> model;
     for (auto _ : state) {
@@ -260,7 +261,7 @@ void BM_ModelMemory(benchmark::State& state) {
     StoreFilters();
     size_t catalogue = 0, preselect = 0, assign = 0;
     CWinCCAlarmArray alarms = Catalogue();
-    CMorlecSettings settings;
+    CMorlecSettings settings{TestSystemFiles()};
     CSettingsFilterStore filters(settings);
     for (auto _ : state) {
         catalogue = HeapOf([] { return std::make_unique<CWinCCAlarmArray>(Catalogue()); });

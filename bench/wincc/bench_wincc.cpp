@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/odk/odkselect.h"
+#include "platform/odk/odknoruntime.h"
 #include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/winccstation.h"
@@ -29,9 +29,9 @@ const char* const kProjectPath = "C:\\Projekte\\Gross\\Gross.MCP";
 // A handler that is its own link, as the station wires one to the other.
 class CountingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    CountingLink()
+    explicit CountingLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
-                          static_cast<IDiagnostics&>(*this)) {}
+                          static_cast<IDiagnostics&>(*this), scada) {}
     void OnShutdown() override {}
     bool IsDiagnosticsOn() override { return false; }
     void WriteDiagnostics(const std::string&) override {}
@@ -75,9 +75,9 @@ void QuietTrace() {
 
 class EmptyLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    EmptyLink()
+    explicit EmptyLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
-                          static_cast<IDiagnostics&>(*this)) {}
+                          static_cast<IDiagnostics&>(*this), scada) {}
     void OnShutdown() override {}
     void OnAlarmNew(CWinCCAlarm) override {}
     void OnAlarmSigned(CWinCCAlarm) override {}
@@ -90,7 +90,8 @@ public:
 // over the whole catalogue, so every item is a state change that reaches a handler.
 void BM_NotifyInProcess(benchmark::State& state) {
     QuietTrace();
-    EmptyLink link;
+    OdkNoRuntime scada;
+    EmptyLink link(scada);
     {
         CWinCCAlarmArray alarms;
         CWinCCAlarm alarm;
@@ -124,12 +125,12 @@ BENCHMARK(BM_NotifyInProcess);
 // One station process with the big project for the socket benchmarks.
 struct BigStation {
     WinccStation station{static_cast<unsigned>(kMessages)};
+    // The link reaches the station through the program's client of wincc-sim.
+    OdkSocketClient client;
     bool ready = station.Start(kProjectPath);
 
     static BigStation& Get() {
         QuietTrace();
-        // The link reaches the station through the program's client of wincc-sim.
-        OdkSetDefaultBackend(&OdkDefaultBackend());
         static BigStation big;
         return big;
     }
@@ -139,7 +140,7 @@ struct BigStation {
 // a handler.
 void BM_NotifyFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
-    CountingLink link;
+    CountingLink link(big.client);
     if (!big.ready || !link.Connection().OpenProject(kProjectPath) || !link.GetClassList() ||
         !link.GetAlarmList(0, 0) || !link.Connection().Connect("")) {
         state.SkipWithError("no station");
@@ -169,7 +170,7 @@ BENCHMARK(BM_NotifyFromSimulator)
 // The import of every message of the station (classes and messages, value replacement).
 void BM_ImportFromSimulator(benchmark::State& state) {
     BigStation& big = BigStation::Get();
-    CountingLink link;
+    CountingLink link(big.client);
     link.Catalogue().SetValueField("{Wert}");
     if (!big.ready || !link.Connection().OpenProject(kProjectPath)) {
         state.SkipWithError("no station");

@@ -65,9 +65,9 @@ size_t ReadEnumeration(IpcSocket& socket, uint32_t seq) {
         uint32_t frameSeq = 0, count = 0;
         OdkWireHead(frame, &kind, &frameSeq);
         if (frameSeq != seq) continue;
-        if (kind == OdkWireKind::Reply) break;
+        if (kind == OdkWireKind::kReply) break;
         OdkWireReader in(std::string_view(frame).substr(8));
-        if (kind == OdkWireKind::MessageChunk && in.U32(&count)) records += count;
+        if (kind == OdkWireKind::kMessageChunk && in.U32(&count)) records += count;
     }
     return records;
 }
@@ -107,16 +107,17 @@ void BM_NonReadingClients(benchmark::State& state) {
         for (int i = 0; i < clients; ++i) {
             IpcSocket socket = IpcConnect(IpcEndpointPath("wincc-sim"));
             const uint32_t handle =
-                Call(socket, OdkWireWriter(OdkWireKind::OpenProject, 1).Str(project));
+                Call(socket, OdkWireWriter(OdkWireKind::kOpenProject, 1).Str(project));
             for (int e = 0; e < enumerations; ++e)
-                socket.SendFrame(OdkWireWriter(OdkWireKind::EnumMessage, 2 + e).U32(handle).Take());
+                socket.SendFrame(
+                    OdkWireWriter(OdkWireKind::kEnumMessage, 2 + e).U32(handle).Take());
             hogs.push_back(std::move(socket));
         }
         IpcSocket reader = IpcConnect(IpcEndpointPath("wincc-sim"));
         const uint32_t handle =
-            Call(reader, OdkWireWriter(OdkWireKind::OpenProject, 1).Str(project));
+            Call(reader, OdkWireWriter(OdkWireKind::kOpenProject, 1).Str(project));
         const auto start = std::chrono::steady_clock::now();
-        reader.SendFrame(OdkWireWriter(OdkWireKind::EnumMessage, 2).U32(handle).Take());
+        reader.SendFrame(OdkWireWriter(OdkWireKind::kEnumMessage, 2).U32(handle).Take());
         const size_t records = ReadEnumeration(reader, 2);
         const auto took = std::chrono::steady_clock::now() - start;
         // The station queues for the clients that do not read until its memory stops growing

@@ -18,13 +18,13 @@ std::atomic<unsigned> g_temporaryCount{0};
 // Creates a file of a new name beside target. The process id keeps other processes' writers
 // apart and the count this process's, so two writers of one target never share a file; a
 // name left by a crashed process is skipped. temporary is set only when the file was made.
-int CreateTemporary(const std::string& target, std::string& temporary,
-                    std::unique_ptr<FsWriter>& file) {
+int CreateTemporary(IFsBackend& files, const std::string& target, std::string& temporary,
+                    std::unique_ptr<IFsWriter>& file) {
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         std::string name = target + "." + std::to_string(FsProcessId()) + "." +
                            std::to_string(g_temporaryCount.fetch_add(1)) + ".tmp";
-        error = FsCreateNew(name, file);
+        error = FsCreateNew(files, name, file);
         if (error == 0) temporary = std::move(name);
     }
     return error;
@@ -73,39 +73,40 @@ std::optional<uint32_t> TemporaryOwner(std::string_view entry, std::string_view 
 // process that is gone gives up its files: a running one, also of another user, may still
 // be writing and renaming its file. The folder is taken to be local, as the program's own
 // folder is: process ids of another machine would mean nothing here.
-void RemoveStaleTemporaries(const std::string& target) {
+void RemoveStaleTemporaries(IFsBackend& files, const std::string& target) {
     std::vector<std::string> entries;
-    if (FsListFolder(FolderOf(target), entries) != 0) return;
+    if (FsListFolder(files, FolderOf(target), entries) != 0) return;
     const std::string name = FileNameOf(target);
     const std::string prefix = FolderOf(target) + "/";
     for (const std::string& entry : entries) {
         const std::optional<uint32_t> owner = TemporaryOwner(entry, name);
         if (!owner || *owner == FsProcessId() || !FsProcessEnded(*owner)) continue;
         // Another writer may have removed it meanwhile; that is as good.
-        FsRemove(prefix + entry);
+        FsRemove(files, prefix + entry);
     }
 }
 
 }  // namespace
 
-CUtilsAtomicFile::CUtilsAtomicFile(std::string target) {
-    std::optional<std::string> resolved = UtilsResolveLinks(target);
+CUtilsAtomicFile::CUtilsAtomicFile(IFsBackend& files, std::string target) : m_files(files) {
+    std::optional<std::string> resolved = UtilsResolveLinks(files, target);
     if (!resolved) {
         m_error = errno;
         m_target = std::move(target);
         return;
     }
     m_target = std::move(*resolved);
-    RemoveStaleTemporaries(m_target);
-    m_error = CreateTemporary(m_target, m_temporary, m_file);
+    RemoveStaleTemporaries(files, m_target);
+    m_error = CreateTemporary(files, m_target, m_temporary, m_file);
     m_ok = m_error == 0;
     FsStatus old;
-    if (m_ok && FsStat(m_target, old) == 0 && old.kind == FsKind::Regular) SetMode(old.mode);
+    if (m_ok && FsStat(files, m_target, old) == 0 && old.kind == FsKind::kRegular)
+        SetMode(old.mode);
 }
 
 CUtilsAtomicFile::~CUtilsAtomicFile() {
     m_file.reset();
-    if (!m_committed && !m_temporary.empty()) FsRemove(m_temporary);
+    if (!m_committed && !m_temporary.empty()) FsRemove(m_files, m_temporary);
 }
 
 bool CUtilsAtomicFile::Fail(int error) {
@@ -149,15 +150,16 @@ bool CUtilsAtomicFile::Commit() {
     const int closeError = m_file->Close();
     m_file.reset();
     if (closeError != 0) return Fail(closeError);
-    if (const int error = FsRename(m_temporary, m_target); error != 0) return Fail(error);
+    if (const int error = FsRename(m_files, m_temporary, m_target); error != 0) return Fail(error);
     m_committed = true;
     // Some file systems cannot flush a folder; the file itself is on disk by then.
-    FsSyncFolder(FolderOf(m_target));
+    FsSyncFolder(m_files, FolderOf(m_target));
     return true;
 }
 
-bool UtilsReplaceFile(const std::string& path, std::string_view content, std::string* reason) {
-    CUtilsAtomicFile file(path);
+bool UtilsReplaceFile(IFsBackend& files, const std::string& path, std::string_view content,
+                      std::string* reason) {
+    CUtilsAtomicFile file(files, path);
     if (file.Write(content) && file.Commit()) return true;
     if (reason != nullptr) *reason = file.Reason();
     return false;

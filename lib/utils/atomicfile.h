@@ -17,13 +17,15 @@
 #include <string>
 #include <string_view>
 
-class FsWriter;
+class IFsBackend;
+class IFsWriter;
 
 class CUtilsAtomicFile {
 public:
     // Creates the temporary file. It gets the mode of the regular file it will replace, or
     // 0666 less the process's umask for a new file.
-    explicit CUtilsAtomicFile(std::string target);
+    // files must outlive the object.
+    CUtilsAtomicFile(IFsBackend& files, std::string target);
     // Removes the temporary file unless it was committed.
     ~CUtilsAtomicFile();
     CUtilsAtomicFile(const CUtilsAtomicFile&) = delete;
@@ -48,9 +50,10 @@ private:
     // Records error as the cause of the failure, unless an earlier one is known.
     bool Fail(int error);
 
+    IFsBackend& m_files;
     std::string m_target;
     std::string m_temporary;
-    std::unique_ptr<FsWriter> m_file;
+    std::unique_ptr<IFsWriter> m_file;
     int m_error = 0;
     bool m_ok = false;
     bool m_committed = false;
@@ -61,5 +64,5 @@ private:
 
 // Makes content the whole of the file at path through CUtilsAtomicFile; false when the file
 // could not be replaced, which leaves it as it was. reason, when given, then receives why.
-bool UtilsReplaceFile(const std::string& path, std::string_view content,
+bool UtilsReplaceFile(IFsBackend& files, const std::string& path, std::string_view content,
                       std::string* reason = nullptr);

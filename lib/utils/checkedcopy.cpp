@@ -19,56 +19,56 @@ bool SameTime(const std::timespec& a, const std::timespec& b) {
 
 std::string UtilsCopyOutcomeText(UtilsCopyOutcome outcome, uint64_t maxSize) {
     switch (outcome) {
-        case UtilsCopyOutcome::Copied:
+        case UtilsCopyOutcome::kCopied:
             return "copied";
-        case UtilsCopyOutcome::Unreadable:
+        case UtilsCopyOutcome::kUnreadable:
             return "cannot be read";
-        case UtilsCopyOutcome::NotRegular:
+        case UtilsCopyOutcome::kNotRegular:
             return "no regular file";
-        case UtilsCopyOutcome::TooLarge:
+        case UtilsCopyOutcome::kTooLarge:
             return "larger than " + std::to_string(maxSize) + " bytes";
-        case UtilsCopyOutcome::Changed:
+        case UtilsCopyOutcome::kChanged:
             return "changed while it was read";
-        case UtilsCopyOutcome::Refused:
+        case UtilsCopyOutcome::kRefused:
             return "not a valid file of its kind";
-        case UtilsCopyOutcome::NotWritten:
+        case UtilsCopyOutcome::kNotWritten:
             return "cannot be written";
     }
     return {};
 }
 
-UtilsCopyOutcome UtilsCopyFileChecked(const std::string& source, const std::string& destination,
-                                      uint64_t maxSize,
+UtilsCopyOutcome UtilsCopyFileChecked(IFsBackend& files, const std::string& source,
+                                      const std::string& destination, uint64_t maxSize,
                                       const std::function<bool(std::string_view)>& accept) {
-    std::unique_ptr<FsReader> in;
-    if (FsOpenRead(source, in) != 0) return UtilsCopyOutcome::Unreadable;
+    std::unique_ptr<IFsReader> in;
+    if (FsOpenRead(files, source, in) != 0) return UtilsCopyOutcome::kUnreadable;
     FsStatus before;
-    if (in->Status(before) != 0) return UtilsCopyOutcome::Unreadable;
-    if (before.kind != FsKind::Regular) return UtilsCopyOutcome::NotRegular;
-    if (before.size > maxSize) return UtilsCopyOutcome::TooLarge;
+    if (in->Status(before) != 0) return UtilsCopyOutcome::kUnreadable;
+    if (before.kind != FsKind::kRegular) return UtilsCopyOutcome::kNotRegular;
+    if (before.size > maxSize) return UtilsCopyOutcome::kTooLarge;
 
     std::string content;
     content.reserve(static_cast<size_t>(before.size));
     std::vector<char> buffer(kChunk);
     for (;;) {
         size_t got = 0;
-        if (in->Read(buffer.data(), buffer.size(), got) != 0) return UtilsCopyOutcome::Unreadable;
+        if (in->Read(buffer.data(), buffer.size(), got) != 0) return UtilsCopyOutcome::kUnreadable;
         if (got == 0) break;
         // A file that grows while it is read is held to the same limit.
-        if (content.size() + got > maxSize) return UtilsCopyOutcome::TooLarge;
+        if (content.size() + got > maxSize) return UtilsCopyOutcome::kTooLarge;
         content.append(buffer.data(), got);
     }
     // A writer at work on the source (the partner saving it right now) shows in its size or
     // its time; what was read then mixes two states of the file.
     FsStatus after;
-    if (in->Status(after) != 0) return UtilsCopyOutcome::Unreadable;
+    if (in->Status(after) != 0) return UtilsCopyOutcome::kUnreadable;
     if (after.size != before.size || content.size() != before.size ||
         !SameTime(after.modified, before.modified))
-        return UtilsCopyOutcome::Changed;
-    if (accept && !accept(content)) return UtilsCopyOutcome::Refused;
+        return UtilsCopyOutcome::kChanged;
+    if (accept && !accept(content)) return UtilsCopyOutcome::kRefused;
 
-    CUtilsAtomicFile out(destination);
-    if (!out.SetMode(before.mode) || !out.Write(content)) return UtilsCopyOutcome::NotWritten;
+    CUtilsAtomicFile out(files, destination);
+    if (!out.SetMode(before.mode) || !out.Write(content)) return UtilsCopyOutcome::kNotWritten;
     out.SetTimes(before.accessed, before.modified);
-    return out.Commit() ? UtilsCopyOutcome::Copied : UtilsCopyOutcome::NotWritten;
+    return out.Commit() ? UtilsCopyOutcome::kCopied : UtilsCopyOutcome::kNotWritten;
 }

@@ -9,14 +9,16 @@
 #include <string>
 #include <string_view>
 
+class IFsBackend;
+
 enum class UtilsCopyOutcome {
-    Copied,
-    Unreadable,  // missing, no permission, or a read error
-    NotRegular,  // a folder, FIFO, device or socket (a link counts as what it leads to)
-    TooLarge,    // more than the limit, also when it grew while it was read
-    Changed,     // its size or time changed while it was read: the copy would be torn
-    Refused,     // the content is no file of its kind
-    NotWritten,  // the destination could not be written; it stays as it was
+    kCopied,
+    kUnreadable,  // missing, no permission, or a read error
+    kNotRegular,  // a folder, FIFO, device or socket (a link counts as what it leads to)
+    kTooLarge,    // more than the limit, also when it grew while it was read
+    kChanged,     // its size or time changed while it was read: the copy would be torn
+    kRefused,     // the content is no file of its kind
+    kNotWritten,  // the destination could not be written; it stays as it was
 };
 
 // A short text for a diagnostics line ("no regular file").
@@ -26,6 +28,6 @@ std::string UtilsCopyOutcomeText(UtilsCopyOutcome outcome, uint64_t maxSize);
 // read) and never holding more than maxSize bytes of it, checks that its size and time are
 // what they were when it was opened, asks accept about the content, and only then replaces
 // the destination atomically. Anything but Copied leaves the destination untouched.
-UtilsCopyOutcome UtilsCopyFileChecked(const std::string& source, const std::string& destination,
-                                      uint64_t maxSize,
+UtilsCopyOutcome UtilsCopyFileChecked(IFsBackend& files, const std::string& source,
+                                      const std::string& destination, uint64_t maxSize,
                                       const std::function<bool(std::string_view)>& accept);

@@ -13,17 +13,17 @@ constexpr size_t kChunk = 32768;
 
 }  // namespace
 
-bool UtilsCopyFile(const std::string& source, const std::string& destination) {
-    std::unique_ptr<FsReader> in;
-    if (FsOpenRead(source, in) != 0) return false;
+bool UtilsCopyFile(IFsBackend& files, const std::string& source, const std::string& destination) {
+    std::unique_ptr<IFsReader> in;
+    if (FsOpenRead(files, source, in) != 0) return false;
     FsStatus status;
     if (in->Status(status) != 0) return false;
     // A FIFO or a device has no end to copy up to; reading one could wait or go on forever.
-    if (status.kind != FsKind::Regular) return false;
+    if (status.kind != FsKind::kRegular) return false;
 
     // The copy takes the source's mode before it holds any data, so no one can read it
     // meanwhile who could not read the source.
-    CUtilsAtomicFile out(destination);
+    CUtilsAtomicFile out(files, destination);
     if (!out.SetMode(status.mode)) return false;
     std::vector<char> buffer(kChunk);
     for (;;) {

@@ -13,8 +13,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-CUtilsFolderLock::CUtilsFolderLock(const std::string& filePath) {
-    m_error = FsLockFolder(FolderOf(filePath), m_lock);
+CUtilsFolderLock::CUtilsFolderLock(IFsBackend& files, const std::string& filePath) {
+    m_error = FsLockFolder(files, FolderOf(filePath), m_lock);
     m_held = m_lock != nullptr;
 }
 

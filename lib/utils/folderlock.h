@@ -8,14 +8,15 @@
 #include <memory>
 #include <string>
 
-class FsLock;
+class IFsBackend;
+class IFsLock;
 
 class CUtilsFolderLock {
 public:
     // Waits until the folder of filePath is locked. A file system that cannot lock a folder
     // (some network file systems) leaves the lock not held without an error: the write then
     // goes ahead as it did before there was a lock.
-    explicit CUtilsFolderLock(const std::string& filePath);
+    CUtilsFolderLock(IFsBackend& files, const std::string& filePath);
     // Releases the lock.
     ~CUtilsFolderLock();
     CUtilsFolderLock(const CUtilsFolderLock&) = delete;
@@ -27,7 +28,7 @@ public:
     int Error() const { return m_error; }
 
 private:
-    std::unique_ptr<FsLock> m_lock;
+    std::unique_ptr<IFsLock> m_lock;
     bool m_held = false;
     int m_error = 0;
 };

@@ -17,9 +17,9 @@ bool IsLineEnd(char c) {
 // A buffer larger than the whole file would be cleared and never filled; a small catalogue
 // then costs a small buffer. The size only decides how often the buffer is filled, so a
 // file that grows meanwhile is still read to its end.
-size_t BufferSizeFor(FsReader& file, size_t bufferSize) {
+size_t BufferSizeFor(IFsReader& file, size_t bufferSize) {
     FsStatus status;
-    if (file.Status(status) == 0 && status.kind == FsKind::Regular && status.size < bufferSize)
+    if (file.Status(status) == 0 && status.kind == FsKind::kRegular && status.size < bufferSize)
         return static_cast<size_t>(status.size) + 1;
     return bufferSize;
 }
@@ -29,7 +29,7 @@ size_t BufferSizeFor(FsReader& file, size_t bufferSize) {
 CUtilsLineReader::CUtilsLineReader(std::FILE* file, size_t bufferSize)
     : m_file(file), m_buffer(std::max(bufferSize, kChunk + 1)) {}
 
-CUtilsLineReader::CUtilsLineReader(FsReader& file, size_t bufferSize)
+CUtilsLineReader::CUtilsLineReader(IFsReader& file, size_t bufferSize)
     : m_fsFile(&file), m_buffer(std::max(BufferSizeFor(file, bufferSize), kChunk + 1)) {}
 
 size_t CUtilsLineReader::ReadSome(char* buffer, size_t size) {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-class FsReader;
+class IFsReader;
 
 class CUtilsLineReader {
 public:
     // Reads from a file of the C library or from a file of the file layer, which must
     // outlive the reader. bufferSize is taken as more than one chunk (4096 bytes) at least.
     explicit CUtilsLineReader(std::FILE* file, size_t bufferSize = 64 * 1024);
-    explicit CUtilsLineReader(FsReader& file, size_t bufferSize = 64 * 1024);
+    explicit CUtilsLineReader(IFsReader& file, size_t bufferSize = 64 * 1024);
 
     // Looks at the next 4096 bytes at most. A line feed moves the start of the line; a CR,
     // form feed or zero byte ends it and is consumed. Without an ending byte the rest of
@@ -43,7 +43,7 @@ private:
     size_t ReadSome(char* buffer, size_t size);
 
     std::FILE* m_file = nullptr;
-    FsReader* m_fsFile = nullptr;
+    IFsReader* m_fsFile = nullptr;
     std::vector<char> m_buffer;
     size_t m_begin = 0;
     size_t m_end = 0;

@@ -19,15 +19,15 @@ std::string FolderPart(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> UtilsResolveLinks(const std::string& path) {
+std::optional<std::string> UtilsResolveLinks(IFsBackend& files, const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         FsStatus status;
         // A name that does not exist (yet) is where the write goes; any other failure is
         // left to the write to report.
-        if (FsStatLink(current, status) != 0 || status.kind != FsKind::Link) return current;
+        if (FsStatLink(files, current, status) != 0 || status.kind != FsKind::kLink) return current;
         std::string link;
-        if (FsReadLink(current, link) != 0) return current;
+        if (FsReadLink(files, current, link) != 0) return current;
         // A relative link is relative to the folder that holds it.
         current = !link.empty() && link.front() == '/' ? link : FolderPart(current) + "/" + link;
     }

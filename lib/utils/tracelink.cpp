@@ -1,4 +1,4 @@
-#include "lib/utils/utils.h"
+#include "lib/utils/tracelink.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/utils/utils.h"
 #include "platform/trace/viewerlink.h"
 
 namespace {
@@ -14,52 +15,49 @@ namespace {
 constexpr char kViewerTitle[] = "Vesk";
 constexpr uintptr_t kCopyDataText = 4;
 
-// The viewer found by the last UtilsTraceConnect. Every thread may trace, so the handle is
-// read and written under the lock; the sends themselves run without it.
-std::mutex g_viewerLock;
-ViewerHandle g_viewer;
-
-ViewerHandle CurrentViewer() {
-    std::lock_guard<std::mutex> lock(g_viewerLock);
-    return g_viewer;
-}
-
 }  // namespace
 
-long UtilsTraceConnect() {
-    ViewerHandle viewer = ViewerFind(kViewerTitle);
-    {
-        std::lock_guard<std::mutex> lock(g_viewerLock);
-        g_viewer = viewer;
-    }
-    if (viewer.empty()) return 0;
-    return static_cast<long>(
-        ViewerSendMessage(viewer, kUtilsTraceMessage, kUtilsTraceCodeConnect, 0));
+ViewerHandle CUtilsTraceLink::Found() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_found;
 }
 
-void UtilsTraceCommand(uint32_t value) {
-    ViewerHandle viewer = CurrentViewer();
+void CUtilsTraceLink::SetFound(const ViewerHandle& viewer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_found = viewer;
+}
+
+long UtilsTraceConnect(CUtilsTraceLink& link) {
+    ViewerHandle viewer = ViewerFind(link.Viewers(), kViewerTitle);
+    link.SetFound(viewer);
+    if (viewer.empty()) return 0;
+    return static_cast<long>(
+        ViewerSendMessage(link.Viewers(), viewer, kUtilsTraceMessage, kUtilsTraceCodeConnect, 0));
+}
+
+void UtilsTraceCommand(CUtilsTraceLink& link, uint32_t value) {
+    ViewerHandle viewer = link.Found();
     if (viewer.empty()) return;
-    ViewerSendMessage(viewer, kUtilsTraceMessage, kUtilsTraceCodeCommand,
+    ViewerSendMessage(link.Viewers(), viewer, kUtilsTraceMessage, kUtilsTraceCodeCommand,
                       static_cast<intptr_t>(value));
 }
 
-void UtilsTraceText(const std::string& text) {
-    ViewerHandle viewer = CurrentViewer();
+void UtilsTraceText(CUtilsTraceLink& link, const std::string& text) {
+    ViewerHandle viewer = link.Found();
     if (viewer.empty()) return;
     // The text goes in one piece with its terminating zero; a viewer that does not take it
     // gets it character by character. There is no main window to name as the sender.
-    if (ViewerSendCopyData(viewer, 0, kCopyDataText, text.c_str(),
+    if (ViewerSendCopyData(link.Viewers(), viewer, 0, kCopyDataText, text.c_str(),
                            static_cast<uint32_t>(text.size() + 1)) != 0) {
         return;
     }
     for (char c : text) {
-        ViewerSendMessage(viewer, kUtilsTraceMessage, kUtilsTraceCodeChar,
+        ViewerSendMessage(link.Viewers(), viewer, kUtilsTraceMessage, kUtilsTraceCodeChar,
                           static_cast<intptr_t>(static_cast<signed char>(c)));
     }
 }
 
-void UtilsTrace(const char* format, ...) {
+void UtilsTrace(CUtilsTraceLink& link, const char* format, ...) {
     if (format == nullptr) return;
     std::vector<char> buffer(4096);
     va_list args;
@@ -80,5 +78,5 @@ void UtilsTrace(const char* format, ...) {
     }
     va_end(again);
     if (length < 0) return;
-    UtilsTraceText(std::string(buffer.data(), static_cast<size_t>(length)));
+    UtilsTraceText(link, std::string(buffer.data(), static_cast<size_t>(length)));
 }

@@ -12,9 +12,12 @@
 #include <string_view>
 #include <vector>
 
+class IFsBackend;
+class IClock;
+
 using CStringArray = std::vector<std::string>;
 
-// ---- Paths and files -------------------------------------------------------------------
+// ---- Paths and files: the files are those of the backend given first --------------------
 
 std::string UtilsGetDirectory(const std::string& path);
 std::string UtilsGetFileName(const std::string& path);
@@ -26,16 +29,16 @@ std::string UtilsAppendPath(const std::string& folder, const std::string& name);
 std::string UtilsMakePath(const std::string& folder, const std::string& title,
                           const std::string& extension);
 // name may hold the wildcards * and ?; true when the first entry found is no plain folder
-bool UtilsFileExists(const std::string& name);
+bool UtilsFileExists(IFsBackend& files, const std::string& name);
 // copies data, times and mode of a regular file (anything else is not copied); never leaves
 // a partial file in the destination's place
-bool UtilsCopyFile(const std::string& source, const std::string& destination);
+bool UtilsCopyFile(IFsBackend& files, const std::string& source, const std::string& destination);
 // one line of a CR LF text file; false at the end of the file
 bool UtilsReadLine(std::FILE* file, std::string& line);
 // The path a write to path reaches: symbolic links in its last component are followed, also
 // when the last one points to a file that does not exist yet; a path that is no link comes
 // back as it is. Nothing (errno ELOOP) for a chain of more than 40 links.
-std::optional<std::string> UtilsResolveLinks(const std::string& path);
+std::optional<std::string> UtilsResolveLinks(IFsBackend& files, const std::string& path);
 
 // ---- Separated lists -------------------------------------------------------------------
 
@@ -80,24 +83,22 @@ constexpr uint32_t kUtilsTraceCodeConnect = 2;
 constexpr uint32_t kUtilsTraceCodeChar = 6;
 constexpr uint32_t kUtilsTraceCodeCommand = 9;
 
-long UtilsTraceConnect();
-void UtilsTraceCommand(uint32_t value);
-void UtilsTraceText(const std::string& text);
-void UtilsTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The link itself and its calls: tracelink.h.
 
 // ---- Deadline --------------------------------------------------------------------------
 
-uint32_t UtilsTimeoutFromNow(uint32_t interval);
-bool UtilsTimeoutReached(uint32_t deadline);
+uint32_t UtilsTimeoutFromNow(IClock& clock, uint32_t interval);
+bool UtilsTimeoutReached(IClock& clock, uint32_t deadline);
 
-// At most once every so many milliseconds; not armed (0) until Set.
+// At most once every so many milliseconds of the clock it is given; not armed (0) until Set.
 class CTimeout {
 public:
-    CTimeout() = default;
+    explicit CTimeout(IClock& clock) : m_clock(&clock) {}
     void Set(uint32_t interval);
     bool Expired() const;
     uint32_t Deadline() const { return m_dwTimeout; }
 
 private:
+    IClock* m_clock;
     uint32_t m_dwTimeout = 0;
 };

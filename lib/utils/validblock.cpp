@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/fs/fs.h"
-#include "platform/fs/fsbackend.h"
+#include "platform/fs/posixfs.h"
 
 namespace {
 
@@ -16,8 +16,10 @@ namespace {
 // in their place.
 std::string ReadMemoryMap() {
     std::string text;
-    std::unique_ptr<FsReader> file;
-    if (FsSystemBackend().OpenRead("/proc/self/maps", file) != 0) return text;
+    std::unique_ptr<IFsReader> file;
+    // The memory map belongs to the machine, not to the program's files: always the system's.
+    CPosixFs system;
+    if (system.OpenRead("/proc/self/maps", file) != 0) return text;
     char chunk[4096];
     for (;;) {
         size_t got = 0;

@@ -1,76 +1,51 @@
 #include "platform/fs/fs.h"
 
-#include <atomic>
-
 #include "platform/fs/fsbackend.h"
 
-namespace {
-
-// Empty while the system's files are in use.
-std::atomic<FsBackend*> g_backend{nullptr};
-
-}  // namespace
-
-FsBackend& FsCurrentBackend() {
-    FsBackend* backend = g_backend.load(std::memory_order_acquire);
-    return backend != nullptr ? *backend : FsSystemBackend();
+int FsOpenRead(IFsBackend& files, const std::string& path, std::unique_ptr<IFsReader>& file) {
+    return files.OpenRead(path, file);
 }
 
-void FsSetBackend(FsBackend* backend) {
-    g_backend.store(backend, std::memory_order_release);
+int FsCreateNew(IFsBackend& files, const std::string& path, std::unique_ptr<IFsWriter>& file) {
+    return files.CreateNew(path, file);
 }
 
-FsBackendScope::FsBackendScope(FsBackend& backend)
-    : m_previous(g_backend.exchange(&backend, std::memory_order_acq_rel)) {}
-
-FsBackendScope::~FsBackendScope() {
-    g_backend.store(m_previous, std::memory_order_release);
+int FsStat(IFsBackend& files, const std::string& path, FsStatus& status) {
+    return files.Stat(path, status);
 }
 
-int FsOpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
-    return FsCurrentBackend().OpenRead(path, file);
+int FsStatLink(IFsBackend& files, const std::string& path, FsStatus& status) {
+    return files.StatLink(path, status);
 }
 
-int FsCreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) {
-    return FsCurrentBackend().CreateNew(path, file);
+int FsReadLink(IFsBackend& files, const std::string& path, std::string& target) {
+    return files.ReadLink(path, target);
 }
 
-int FsStat(const std::string& path, FsStatus& status) {
-    return FsCurrentBackend().Stat(path, status);
+int FsRename(IFsBackend& files, const std::string& from, const std::string& to) {
+    return files.Rename(from, to);
 }
 
-int FsStatLink(const std::string& path, FsStatus& status) {
-    return FsCurrentBackend().StatLink(path, status);
+int FsRemove(IFsBackend& files, const std::string& path) {
+    return files.Remove(path);
 }
 
-int FsReadLink(const std::string& path, std::string& target) {
-    return FsCurrentBackend().ReadLink(path, target);
+int FsMakeFolder(IFsBackend& files, const std::string& path) {
+    return files.MakeFolder(path);
 }
 
-int FsRename(const std::string& from, const std::string& to) {
-    return FsCurrentBackend().Rename(from, to);
+int FsListFolder(IFsBackend& files, const std::string& path, std::vector<std::string>& names) {
+    return files.ListFolder(path, names);
 }
 
-int FsRemove(const std::string& path) {
-    return FsCurrentBackend().Remove(path);
+int FsSyncFolder(IFsBackend& files, const std::string& path) {
+    return files.SyncFolder(path);
 }
 
-int FsMakeFolder(const std::string& path) {
-    return FsCurrentBackend().MakeFolder(path);
+int FsLockFolder(IFsBackend& files, const std::string& path, std::unique_ptr<IFsLock>& lock) {
+    return files.LockFolder(path, lock);
 }
 
-int FsListFolder(const std::string& path, std::vector<std::string>& names) {
-    return FsCurrentBackend().ListFolder(path, names);
-}
-
-int FsSyncFolder(const std::string& path) {
-    return FsCurrentBackend().SyncFolder(path);
-}
-
-int FsLockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) {
-    return FsCurrentBackend().LockFolder(path, lock);
-}
-
-std::optional<std::string> FsFindFirst(const std::string& pattern) {
-    return FsCurrentBackend().FindFirst(pattern);
+std::optional<std::string> FsFindFirst(IFsBackend& files, const std::string& pattern) {
+    return files.FindFirst(pattern);
 }

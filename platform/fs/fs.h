@@ -2,8 +2,8 @@
 
 // Files as the program reaches them: open files to read and new files to write, the status
 // of a path, links, renames, folder listings, folder locks and the file search. Every call
-// goes to the backend in use (fsbackend.h): the system's files unless a test or a fuzzer has
-// installed another one, such as the in-memory files of memoryfs.h.
+// goes to the backend it is given first (fsbackend.h): the system's files main made, or what a
+// test or a fuzzer hands in, such as the in-memory files of memoryfs.h.
 //
 // Errors are errno numbers (0: success), so that callers report them with the system's own
 // texts whichever backend answered.
@@ -17,10 +17,12 @@
 #include <string_view>
 #include <vector>
 
-enum class FsKind { Regular, Folder, Link, Other };
+class IFsBackend;
+
+enum class FsKind { kRegular, kFolder, kLink, kOther };
 
 struct FsStatus {
-    FsKind kind = FsKind::Other;
+    FsKind kind = FsKind::kOther;
     uint64_t size = 0;
     // The permission bits (the lower twelve bits of the mode).
     uint32_t mode = 0;
@@ -33,18 +35,18 @@ struct FsStatus {
 };
 
 // A file open for reading; closed when the object goes.
-class FsReader {
+class IFsReader {
 public:
-    virtual ~FsReader() = default;
+    virtual ~IFsReader() = default;
     virtual int Status(FsStatus& status) = 0;
     // Reads at most size bytes; got is 0 at the end of the file.
     virtual int Read(char* buffer, size_t size, size_t& got) = 0;
 };
 
 // A new file open for writing; closed when the object goes unless Close closed it before.
-class FsWriter {
+class IFsWriter {
 public:
-    virtual ~FsWriter() = default;
+    virtual ~IFsWriter() = default;
     // Appends all of data. A write that takes nothing without an error fails with ENOSPC.
     virtual int Write(std::string_view data) = 0;
     // mode: the permission bits; the rest is ignored.
@@ -59,40 +61,40 @@ public:
 };
 
 // A folder lock; held until the object goes.
-class FsLock {
+class IFsLock {
 public:
-    virtual ~FsLock() = default;
+    virtual ~IFsLock() = default;
 };
 
 // Opens a file for reading without ever waiting: a FIFO opens at once whether a writer is
 // there or not, and a read of a FIFO or device that has no data fails with EAGAIN instead of
 // waiting. Whoever wants a regular file looks at the kind of Status.
-int FsOpenRead(const std::string& path, std::unique_ptr<FsReader>& file);
+int FsOpenRead(IFsBackend& files, const std::string& path, std::unique_ptr<IFsReader>& file);
 // Creates a file that must not exist yet (EEXIST), with 0666 less the process's umask.
-int FsCreateNew(const std::string& path, std::unique_ptr<FsWriter>& file);
+int FsCreateNew(IFsBackend& files, const std::string& path, std::unique_ptr<IFsWriter>& file);
 // The status of the file a path leads to, links followed.
-int FsStat(const std::string& path, FsStatus& status);
+int FsStat(IFsBackend& files, const std::string& path, FsStatus& status);
 // The status of the path itself: a symbolic link is reported as a link.
-int FsStatLink(const std::string& path, FsStatus& status);
+int FsStatLink(IFsBackend& files, const std::string& path, FsStatus& status);
 // The text of a symbolic link (EINVAL for a path that is no link).
-int FsReadLink(const std::string& path, std::string& target);
+int FsReadLink(IFsBackend& files, const std::string& path, std::string& target);
 // Puts from in the place of to, which is replaced when it is a file.
-int FsRename(const std::string& from, const std::string& to);
+int FsRename(IFsBackend& files, const std::string& from, const std::string& to);
 // Removes a file, or a folder that is empty.
-int FsRemove(const std::string& path);
-int FsMakeFolder(const std::string& path);
+int FsRemove(IFsBackend& files, const std::string& path);
+int FsMakeFolder(IFsBackend& files, const std::string& path);
 // The names of the folder's entries, without "." and "..", in no particular order.
-int FsListFolder(const std::string& path, std::vector<std::string>& names);
+int FsListFolder(IFsBackend& files, const std::string& path, std::vector<std::string>& names);
 // Puts the folder's entries (a rename into it) on the disk.
-int FsSyncFolder(const std::string& path);
+int FsSyncFolder(IFsBackend& files, const std::string& path);
 // Waits until this process holds the folder's exclusive lock, against other processes and
 // against other locks of this process alike. A folder that cannot be opened is an error; a
 // file system that cannot lock leaves lock empty and answers 0.
-int FsLockFolder(const std::string& path, std::unique_ptr<FsLock>& lock);
+int FsLockFolder(IFsBackend& files, const std::string& path, std::unique_ptr<IFsLock>& lock);
 // The system's file search: the first entry, in sorted order, whose path matches pattern,
 // where * and ? are wildcards (matching a leading dot too) and every other character stands
 // for itself. The folders' own entries "." and ".." are found like any other.
-std::optional<std::string> FsFindFirst(const std::string& pattern);
+std::optional<std::string> FsFindFirst(IFsBackend& files, const std::string& pattern);
 
 // ---- The owners of temporary files ----------------------------------------------------------
 

@@ -79,7 +79,7 @@ bool Matches(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 struct FsMemoryBackend::Node {
-    FsKind kind = FsKind::Regular;
+    FsKind kind = FsKind::kRegular;
     std::string bytes;
     uint32_t mode = kFileMode;
     std::timespec accessed{};
@@ -89,7 +89,7 @@ struct FsMemoryBackend::Node {
     FsStatus Status() const {
         FsStatus status;
         status.kind = kind;
-        status.size = kind == FsKind::Regular ? bytes.size() : 0;
+        status.size = kind == FsKind::kRegular ? bytes.size() : 0;
         status.mode = mode;
         status.accessed = accessed;
         status.modified = modified;
@@ -101,7 +101,7 @@ struct FsMemoryBackend::Node {
 
 // Reads the file it was opened on, also after that file was renamed or replaced, as an open
 // file of the system does.
-class FsMemoryBackend::Reader : public FsReader {
+class FsMemoryBackend::Reader : public IFsReader {
 public:
     Reader(FsMemoryBackend& files, std::shared_ptr<Node> node)
         : m_files(files), m_node(std::move(node)) {}
@@ -115,9 +115,9 @@ public:
     int Read(char* buffer, size_t size, size_t& got) override {
         std::lock_guard<std::mutex> lock(m_files.m_mutex);
         got = 0;
-        if (m_node->kind == FsKind::Folder) return EISDIR;
+        if (m_node->kind == FsKind::kFolder) return EISDIR;
         // A device gives zero bytes without end, as /dev/zero does.
-        if (m_node->kind == FsKind::Other) {
+        if (m_node->kind == FsKind::kOther) {
             std::fill_n(buffer, size, '\0');
             got = size;
             return 0;
@@ -135,7 +135,7 @@ private:
     size_t m_offset = 0;
 };
 
-class FsMemoryBackend::Writer : public FsWriter {
+class FsMemoryBackend::Writer : public IFsWriter {
 public:
     Writer(FsMemoryBackend& files, std::shared_ptr<Node> node)
         : m_files(files), m_node(std::move(node)) {}
@@ -188,7 +188,7 @@ private:
     bool m_closed = false;
 };
 
-class FsMemoryBackend::Lock : public FsLock {
+class FsMemoryBackend::Lock : public IFsLock {
 public:
     Lock(FsMemoryBackend& files, std::string key) : m_files(files), m_key(std::move(key)) {}
     ~Lock() override {
@@ -208,8 +208,8 @@ private:
 
 FsMemoryBackend::FsMemoryBackend() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_nodes["/"] = NewNode(FsKind::Folder);
-    m_nodes[""] = NewNode(FsKind::Folder);
+    m_nodes["/"] = NewNode(FsKind::kFolder);
+    m_nodes[""] = NewNode(FsKind::kFolder);
 }
 
 FsMemoryBackend::~FsMemoryBackend() = default;
@@ -224,7 +224,7 @@ std::timespec FsMemoryBackend::Now() const {
 std::shared_ptr<FsMemoryBackend::Node> FsMemoryBackend::NewNode(FsKind kind) {
     auto node = std::make_shared<Node>();
     node->kind = kind;
-    node->mode = kind == FsKind::Folder ? kFolderMode : kFileMode;
+    node->mode = kind == FsKind::kFolder ? kFolderMode : kFileMode;
     node->accessed = node->modified = Now();
     node->inode = m_nextInode++;
     return node;
@@ -242,7 +242,7 @@ std::shared_ptr<FsMemoryBackend::Node> FsMemoryBackend::Find(const std::string& 
         folder = FolderOf(folder);
         const auto on = m_nodes.find(folder);
         if (on == m_nodes.end()) continue;
-        if (on->second->kind != FsKind::Folder) error = ENOTDIR;
+        if (on->second->kind != FsKind::kFolder) error = ENOTDIR;
         break;
     }
     return nullptr;
@@ -252,7 +252,7 @@ int FsMemoryBackend::CheckFolderOf(const std::string& key) const {
     int error = 0;
     const std::shared_ptr<Node> folder = Find(FolderOf(key), error);
     if (!folder) return error;
-    return folder->kind == FsKind::Folder ? 0 : ENOTDIR;
+    return folder->kind == FsKind::kFolder ? 0 : ENOTDIR;
 }
 
 std::vector<std::string> FsMemoryBackend::NamesIn(const std::string& key) const {
@@ -263,7 +263,7 @@ std::vector<std::string> FsMemoryBackend::NamesIn(const std::string& key) const 
     return names;
 }
 
-int FsMemoryBackend::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
+int FsMemoryBackend::OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) {
     std::lock_guard<std::mutex> lock(m_mutex);
     file.reset();
     int error = 0;
@@ -274,7 +274,7 @@ int FsMemoryBackend::OpenRead(const std::string& path, std::unique_ptr<FsReader>
     return 0;
 }
 
-int FsMemoryBackend::CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) {
+int FsMemoryBackend::CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) {
     std::lock_guard<std::mutex> lock(m_mutex);
     file.reset();
     const std::string key = KeyOf(path);
@@ -282,7 +282,7 @@ int FsMemoryBackend::CreateNew(const std::string& path, std::unique_ptr<FsWriter
     if (Find(key, error)) return EEXIST;
     if (error != ENOENT) return error;
     if (const int folderError = CheckFolderOf(key); folderError != 0) return folderError;
-    std::shared_ptr<Node> node = NewNode(FsKind::Regular);
+    std::shared_ptr<Node> node = NewNode(FsKind::kRegular);
     m_nodes[key] = node;
     file = std::make_unique<Writer>(*this, std::move(node));
     return 0;
@@ -315,10 +315,10 @@ int FsMemoryBackend::Rename(const std::string& from, const std::string& to) {
     int error = 0;
     std::shared_ptr<Node> node = Find(fromKey, error);
     if (!node) return error;
-    if (node->kind == FsKind::Folder) return ENOTSUP;
+    if (node->kind == FsKind::kFolder) return ENOTSUP;
     if (fromKey == toKey) return 0;
     if (const std::shared_ptr<Node> old = Find(toKey, error)) {
-        if (old->kind == FsKind::Folder) return EISDIR;
+        if (old->kind == FsKind::kFolder) return EISDIR;
     } else if (error != ENOENT) {
         return error;
     } else if (const int folderError = CheckFolderOf(toKey); folderError != 0) {
@@ -336,7 +336,7 @@ int FsMemoryBackend::Remove(const std::string& path) {
     int error = 0;
     const std::shared_ptr<Node> node = Find(key, error);
     if (!node) return error;
-    if (node->kind == FsKind::Folder && !NamesIn(key).empty()) return ENOTEMPTY;
+    if (node->kind == FsKind::kFolder && !NamesIn(key).empty()) return ENOTEMPTY;
     m_nodes.erase(key);
     return 0;
 }
@@ -348,7 +348,7 @@ int FsMemoryBackend::MakeFolder(const std::string& path) {
     if (Find(key, error)) return EEXIST;
     if (error != ENOENT) return error;
     if (const int folderError = CheckFolderOf(key); folderError != 0) return folderError;
-    m_nodes[key] = NewNode(FsKind::Folder);
+    m_nodes[key] = NewNode(FsKind::kFolder);
     return 0;
 }
 
@@ -359,7 +359,7 @@ int FsMemoryBackend::ListFolder(const std::string& path, std::vector<std::string
     int error = 0;
     const std::shared_ptr<Node> node = Find(key, error);
     if (!node) return error;
-    if (node->kind != FsKind::Folder) return ENOTDIR;
+    if (node->kind != FsKind::kFolder) return ENOTDIR;
     names = NamesIn(key);
     return 0;
 }
@@ -369,17 +369,17 @@ int FsMemoryBackend::SyncFolder(const std::string& path) {
     int error = 0;
     const std::shared_ptr<Node> node = Find(KeyOf(path), error);
     if (!node) return error;
-    return node->kind == FsKind::Folder ? 0 : ENOTDIR;
+    return node->kind == FsKind::kFolder ? 0 : ENOTDIR;
 }
 
-int FsMemoryBackend::LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) {
+int FsMemoryBackend::LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) {
     lock.reset();
     const std::string key = KeyOf(path);
     std::unique_lock<std::mutex> guard(m_mutex);
     int error = 0;
     const std::shared_ptr<Node> node = Find(key, error);
     if (!node) return error;
-    if (node->kind != FsKind::Folder) return ENOTDIR;
+    if (node->kind != FsKind::kFolder) return ENOTDIR;
     m_unlocked.wait(guard, [&] { return m_lockedFolders.count(key) == 0; });
     m_lockedFolders.insert(key);
     lock = std::make_unique<Lock>(*this, key);
@@ -398,7 +398,7 @@ std::optional<std::string> FsMemoryBackend::FindFirst(const std::string& pattern
     const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
     const std::string key = KeyOf(folder);
     const std::shared_ptr<Node> node = Find(key, error);
-    if (!node || node->kind != FsKind::Folder) return std::nullopt;
+    if (!node || node->kind != FsKind::kFolder) return std::nullopt;
     // The system's search finds a folder's own entries too.
     std::vector<std::string> names = NamesIn(key);
     names.push_back(".");
@@ -432,11 +432,11 @@ int FsMemoryBackend::WriteFile(const std::string& path, std::string_view bytes) 
     const std::string key = KeyOf(path);
     int error = 0;
     std::shared_ptr<Node> node = Find(key, error);
-    if (node && node->kind == FsKind::Folder) return EISDIR;
+    if (node && node->kind == FsKind::kFolder) return EISDIR;
     if (!node) {
         if (error != ENOENT) return error;
         if (const int folderError = CheckFolderOf(key); folderError != 0) return folderError;
-        node = NewNode(FsKind::Regular);
+        node = NewNode(FsKind::kRegular);
         m_nodes[key] = node;
     }
     node->bytes.assign(bytes);
@@ -451,7 +451,7 @@ int FsMemoryBackend::MakeDevice(const std::string& path) {
     if (Find(key, error)) return EEXIST;
     if (error != ENOENT) return error;
     if (const int folderError = CheckFolderOf(key); folderError != 0) return folderError;
-    m_nodes[key] = NewNode(FsKind::Other);
+    m_nodes[key] = NewNode(FsKind::kOther);
     return 0;
 }
 
@@ -459,7 +459,7 @@ std::optional<std::string> FsMemoryBackend::ReadFile(const std::string& path) co
     std::lock_guard<std::mutex> lock(m_mutex);
     int error = 0;
     const std::shared_ptr<Node> node = Find(KeyOf(path), error);
-    if (!node || node->kind != FsKind::Regular) return std::nullopt;
+    if (!node || node->kind != FsKind::kRegular) return std::nullopt;
     return node->bytes;
 }
 

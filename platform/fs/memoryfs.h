@@ -26,15 +26,15 @@
 
 #include "platform/fs/fsbackend.h"
 
-class FsMemoryBackend : public FsBackend {
+class FsMemoryBackend : public IFsBackend {
 public:
     FsMemoryBackend();
     ~FsMemoryBackend() override;
     FsMemoryBackend(const FsMemoryBackend&) = delete;
     FsMemoryBackend& operator=(const FsMemoryBackend&) = delete;
 
-    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override;
-    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override;
+    int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) override;
+    int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) override;
     int Stat(const std::string& path, FsStatus& status) override;
     int StatLink(const std::string& path, FsStatus& status) override;
     int ReadLink(const std::string& path, std::string& target) override;
@@ -44,7 +44,7 @@ public:
     int MakeFolder(const std::string& path) override;
     int ListFolder(const std::string& path, std::vector<std::string>& names) override;
     int SyncFolder(const std::string& path) override;
-    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override;
+    int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) override;
     std::optional<std::string> FindFirst(const std::string& pattern) override;
 
     // For the test itself: makes or replaces the file with exactly these bytes, its times

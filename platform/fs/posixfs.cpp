@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "platform/fs/fs.h"
-#include "platform/fs/fsbackend.h"
+#include "platform/fs/posixfs.h"
 
 namespace {
 
 FsStatus ToStatus(const struct stat& status) {
     FsStatus result;
-    result.kind = S_ISREG(status.st_mode)   ? FsKind::Regular
-                  : S_ISDIR(status.st_mode) ? FsKind::Folder
-                  : S_ISLNK(status.st_mode) ? FsKind::Link
-                                            : FsKind::Other;
+    result.kind = S_ISREG(status.st_mode)   ? FsKind::kRegular
+                  : S_ISDIR(status.st_mode) ? FsKind::kFolder
+                  : S_ISLNK(status.st_mode) ? FsKind::kLink
+                                            : FsKind::kOther;
     result.size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
     result.mode = status.st_mode & 07777;
     result.accessed = status.st_atim;
@@ -39,7 +39,7 @@ int Result(int callResult) {
     return callResult == 0 ? 0 : errno;
 }
 
-class PosixReader : public FsReader {
+class PosixReader : public IFsReader {
 public:
     explicit PosixReader(int fd) : m_fd(fd) {}
     ~PosixReader() override { ::close(m_fd); }
@@ -69,7 +69,7 @@ private:
     int m_fd;
 };
 
-class PosixWriter : public FsWriter {
+class PosixWriter : public IFsWriter {
 public:
     explicit PosixWriter(int fd) : m_fd(fd) {}
     ~PosixWriter() override {
@@ -114,7 +114,7 @@ private:
 // flock locks belong to the open folder description, so two threads of one process with
 // their own descriptors exclude each other as two processes do. Closing the descriptor
 // releases the lock.
-class PosixLock : public FsLock {
+class PosixLock : public IFsLock {
 public:
     explicit PosixLock(int fd) : m_fd(fd) {}
     ~PosixLock() override { ::close(m_fd); }
@@ -139,9 +139,9 @@ std::string GlobPattern(const std::string& name) {
     return pattern;
 }
 
-class PosixBackend : public FsBackend {
+class PosixBackend : public IFsBackend {
 public:
-    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override {
+    int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) override {
         file.reset();
         // Without waiting: opening a FIFO would otherwise wait for a writer, and reading one
         // or a device for data. A regular file reads the same either way.
@@ -151,7 +151,7 @@ public:
         return 0;
     }
 
-    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override {
+    int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) override {
         file.reset();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) return errno;
@@ -215,7 +215,7 @@ public:
         return result;
     }
 
-    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override {
+    int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) override {
         lock.reset();
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return errno;
@@ -244,11 +244,49 @@ public:
     }
 };
 
-}  // namespace
-
-FsBackend& FsSystemBackend() {
+// The calls keep no state, so every CPosixFs shares one.
+PosixBackend& Posix() {
     static PosixBackend backend;
     return backend;
+}
+
+}  // namespace
+
+int CPosixFs::OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) {
+    return Posix().OpenRead(path, file);
+}
+int CPosixFs::CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) {
+    return Posix().CreateNew(path, file);
+}
+int CPosixFs::Stat(const std::string& path, FsStatus& status) {
+    return Posix().Stat(path, status);
+}
+int CPosixFs::StatLink(const std::string& path, FsStatus& status) {
+    return Posix().StatLink(path, status);
+}
+int CPosixFs::ReadLink(const std::string& path, std::string& target) {
+    return Posix().ReadLink(path, target);
+}
+int CPosixFs::Rename(const std::string& from, const std::string& to) {
+    return Posix().Rename(from, to);
+}
+int CPosixFs::Remove(const std::string& path) {
+    return Posix().Remove(path);
+}
+int CPosixFs::MakeFolder(const std::string& path) {
+    return Posix().MakeFolder(path);
+}
+int CPosixFs::ListFolder(const std::string& path, std::vector<std::string>& names) {
+    return Posix().ListFolder(path, names);
+}
+int CPosixFs::SyncFolder(const std::string& path) {
+    return Posix().SyncFolder(path);
+}
+int CPosixFs::LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) {
+    return Posix().LockFolder(path, lock);
+}
+std::optional<std::string> CPosixFs::FindFirst(const std::string& pattern) {
+    return Posix().FindFirst(pattern);
 }
 
 uint32_t FsProcessId() {

@@ -1,36 +1,37 @@
 #include "platform/odk/odk.h"
 
-#include "platform/odk/odkselect.h"
+#include "platform/odk/odkbackend.h"
 
-// The free functions of the contract hand every call to the installed backend. A caller may
+// The free functions of the contract hand every call to the backend they are given. A caller may
 // pass no error record; the backend always gets one.
 
 namespace {
 
-BOOL DmIsConnectedProc(CMN_ERROR* pError) {
+BOOL DmIsConnectedProc(IOdkBackend& backend, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().DmIsConnected(pError ? pError : &local);
+    return backend.DmIsConnected(pError ? pError : &local);
 }
 
-BOOL DmRuntimeProjectProc(char* lpszPath, DWORD dwSize, CMN_ERROR* pError) {
+BOOL DmRuntimeProjectProc(IOdkBackend& backend, char* lpszPath, DWORD dwSize, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().DmRuntimeProject(lpszPath, dwSize, pError ? pError : &local);
+    return backend.DmRuntimeProject(lpszPath, dwSize, pError ? pError : &local);
 }
 
-BOOL DmReadTagsProc(const void* lpKeys, DWORD dwCount, void* lpValues, CMN_ERROR* pError) {
+BOOL DmReadTagsProc(IOdkBackend& backend, const void* lpKeys, DWORD dwCount, void* lpValues,
+                    CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().DmReadTags(lpKeys, dwCount, lpValues, pError ? pError : &local);
+    return backend.DmReadTags(lpKeys, dwCount, lpValues, pError ? pError : &local);
 }
 
-BOOL DmRuntimeInfoProc(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags, CMN_ERROR* pError) {
+BOOL DmRuntimeInfoProc(IOdkBackend& backend, char* lpszVersion, DWORD dwSize,
+                       DWORD* pdwProjectFlags, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().DmRuntimeInfo(lpszVersion, dwSize, pdwProjectFlags,
-                                             pError ? pError : &local);
+    return backend.DmRuntimeInfo(lpszVersion, dwSize, pdwProjectFlags, pError ? pError : &local);
 }
 
-BOOL DmDisconnectProc(CMN_ERROR* pError) {
+BOOL DmDisconnectProc(IOdkBackend& backend, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().DmDisconnect(pError ? pError : &local);
+    return backend.DmDisconnect(pError ? pError : &local);
 }
 
 }  // namespace
@@ -54,69 +55,70 @@ void* DmClientProc(unsigned ordinal) {
     }
 }
 
-BOOL DMConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
-               CMN_ERROR* pError) {
+BOOL DMConnect(IOdkBackend& backend, const char* lpszClient, DM_NOTIFY_PROC lpfnNotify,
+               void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().DmConnect(lpszClient, lpfnNotify, lpvUser, pError ? pError : &local);
+    return backend.DmConnect(lpszClient, lpfnNotify, lpvUser, pError ? pError : &local);
 }
 
-BOOL MSCSOpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError) {
-    CMN_ERROR local{};
-    return OdkCurrentBackend().OpenProject(phProject, lpszProjectFile, pError ? pError : &local);
-}
-
-BOOL MSCSCloseProject(DWORD* phProject, CMN_ERROR* pError) {
-    CMN_ERROR local{};
-    return OdkCurrentBackend().CloseProject(phProject, pError ? pError : &local);
-}
-
-BOOL MSCSEnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser,
-                   CMN_ERROR* pError) {
-    CMN_ERROR local{};
-    return OdkCurrentBackend().EnumClass(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
-}
-
-BOOL MSCSEnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
+BOOL MSCSOpenProject(IOdkBackend& backend, DWORD* phProject, const char* lpszProjectFile,
                      CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().EnumMessage(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
+    return backend.OpenProject(phProject, lpszProjectFile, pError ? pError : &local);
 }
 
-BOOL MSCSGetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
+BOOL MSCSCloseProject(IOdkBackend& backend, DWORD* phProject, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().GetProjectFlags(hProject, pdwFlags, pError ? pError : &local);
+    return backend.CloseProject(phProject, pError ? pError : &local);
 }
 
-BOOL MSRTStartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved,
-                         DWORD dwNotifyMask, void* lpvUser, CMN_ERROR* pError) {
+BOOL MSCSEnumClass(IOdkBackend& backend, DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum,
+                   void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().StartMsgService(pdwServiceID, lpfnNotify, dwReserved, dwNotifyMask,
-                                               lpvUser, nullptr, pError ? pError : &local);
+    return backend.EnumClass(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
 }
 
-BOOL MSRTStartMsgServiceMC(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify,
-                           DWORD dwReserved, DWORD dwNotifyMask, void* lpvUser,
-                           const char* lpszServer, CMN_ERROR* pError) {
+BOOL MSCSEnumMessage(IOdkBackend& backend, DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum,
+                     void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().StartMsgService(pdwServiceID, lpfnNotify, dwReserved, dwNotifyMask,
-                                               lpvUser, lpszServer ? lpszServer : "",
-                                               pError ? pError : &local);
+    return backend.EnumMessage(hProject, lpfnEnum, lpvUser, pError ? pError : &local);
 }
 
-BOOL MSRTStopMsgService(DWORD dwServiceID, CMN_ERROR* pError) {
+BOOL MSCSGetProjectFlags(IOdkBackend& backend, DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().StopMsgService(dwServiceID, pError ? pError : &local);
+    return backend.GetProjectFlags(hProject, pdwFlags, pError ? pError : &local);
 }
 
-BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
+BOOL MSRTStartMsgService(IOdkBackend& backend, DWORD* pdwServiceID,
+                         MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved, DWORD dwNotifyMask,
+                         void* lpvUser, CMN_ERROR* pError) {
     CMN_ERROR local{};
-    return OdkCurrentBackend().ResetMsg(dwServiceID, dwMsgNumber, pError ? pError : &local);
+    return backend.StartMsgService(pdwServiceID, lpfnNotify, dwReserved, dwNotifyMask, lpvUser,
+                                   nullptr, pError ? pError : &local);
 }
 
-void OdkForgetCallbacks(const void* lpvUser) {
-    OdkCurrentBackend().ForgetCallbacks(lpvUser);
+BOOL MSRTStartMsgServiceMC(IOdkBackend& backend, DWORD* pdwServiceID,
+                           MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved, DWORD dwNotifyMask,
+                           void* lpvUser, const char* lpszServer, CMN_ERROR* pError) {
+    CMN_ERROR local{};
+    return backend.StartMsgService(pdwServiceID, lpfnNotify, dwReserved, dwNotifyMask, lpvUser,
+                                   lpszServer ? lpszServer : "", pError ? pError : &local);
 }
 
-bool OdkGetCallbackBacklog(OdkCallbackBacklog* backlog) {
-    return backlog && OdkCurrentBackend().GetCallbackBacklog(backlog);
+BOOL MSRTStopMsgService(IOdkBackend& backend, DWORD dwServiceID, CMN_ERROR* pError) {
+    CMN_ERROR local{};
+    return backend.StopMsgService(dwServiceID, pError ? pError : &local);
+}
+
+BOOL MSRTResetMsg(IOdkBackend& backend, DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
+    CMN_ERROR local{};
+    return backend.ResetMsg(dwServiceID, dwMsgNumber, pError ? pError : &local);
+}
+
+void OdkForgetCallbacks(IOdkBackend& backend, const void* lpvUser) {
+    backend.ForgetCallbacks(lpvUser);
+}
+
+bool OdkGetCallbackBacklog(IOdkBackend& backend, OdkCallbackBacklog* backlog) {
+    return backlog && backend.GetCallbackBacklog(backlog);
 }

@@ -3,7 +3,8 @@
 // The SCADA runtime client calls Morlec makes: the message configuration client, the
 // message runtime client and the data-manager client (whose calls are reached by ordinal).
 // Records are plain byte layouts with fixed offsets, identical on every platform. Every
-// call fills the error record; callers zero it first.
+// call fills the error record; callers zero it first. Every call goes to the backend it is
+// given first (odkbackend.h): the client of the runtime that main made, or a test's own.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 using BOOL = int;
 using DWORD = uint32_t;
 using WORD = uint16_t;
+class IOdkBackend;
+
 #ifndef TRUE
 #define TRUE 1
 #define FALSE 0
@@ -126,24 +129,26 @@ constexpr unsigned kDmOrdIsConnected = 11;    // (CMN_ERROR*) 1: connected
 constexpr unsigned kDmOrdReadTags = 23;       // (keys, count, values, CMN_ERROR*)
 constexpr unsigned kDmOrdRuntimeInfo = 24;  // (char* version, DWORD size, DWORD* flags, CMN_ERROR*)
 
-using DM_IS_CONNECTED_PROC = BOOL (*)(CMN_ERROR* pError);
-using DM_CONNECT_PROC = BOOL (*)(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
-                                 CMN_ERROR* pError);
-using DM_RUNTIME_PROJECT_PROC = BOOL (*)(char* lpszPath, DWORD dwSize, CMN_ERROR* pError);
-using DM_READ_TAGS_PROC = BOOL (*)(const void* lpKeys, DWORD dwCount, void* lpValues,
-                                   CMN_ERROR* pError);
-using DM_DISCONNECT_PROC = BOOL (*)(CMN_ERROR* pError);
+using DM_IS_CONNECTED_PROC = BOOL (*)(IOdkBackend& backend, CMN_ERROR* pError);
+using DM_CONNECT_PROC = BOOL (*)(IOdkBackend& backend, const char* lpszClient,
+                                 DM_NOTIFY_PROC lpfnNotify, void* lpvUser, CMN_ERROR* pError);
+using DM_RUNTIME_PROJECT_PROC = BOOL (*)(IOdkBackend& backend, char* lpszPath, DWORD dwSize,
+                                         CMN_ERROR* pError);
+using DM_READ_TAGS_PROC = BOOL (*)(IOdkBackend& backend, const void* lpKeys, DWORD dwCount,
+                                   void* lpValues, CMN_ERROR* pError);
+using DM_DISCONNECT_PROC = BOOL (*)(IOdkBackend& backend, CMN_ERROR* pError);
 // The runtime's version text (zero-terminated, 8-bit) and the project flags below of the
 // running project (0 while none runs). 1: answered; a text that does not fit the buffer
 // fails and leaves it empty.
-using DM_RUNTIME_INFO_PROC = BOOL (*)(char* lpszVersion, DWORD dwSize, DWORD* pdwProjectFlags,
-                                      CMN_ERROR* pError);
+using DM_RUNTIME_INFO_PROC = BOOL (*)(IOdkBackend& backend, char* lpszVersion, DWORD dwSize,
+                                      DWORD* pdwProjectFlags, CMN_ERROR* pError);
 
 // The data-manager client's function of that ordinal (cast to the types above), or nullptr.
 void* DmClientProc(unsigned ordinal);
 
 // DMConnect is also exported by name.
-BOOL DMConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser, CMN_ERROR* pError);
+BOOL DMConnect(IOdkBackend& backend, const char* lpszClient, DM_NOTIFY_PROC lpfnNotify,
+               void* lpvUser, CMN_ERROR* pError);
 
 // ---- Project flags, of the running project (ordinal 24) or of an open configuration -------
 
@@ -151,23 +156,26 @@ constexpr DWORD kOdkProjectMsgPriority = 0x00000001;  // the messages carry prio
 
 // ---- Message configuration client ----------------------------------------------------------
 
-BOOL MSCSOpenProject(DWORD* phProject, const char* lpszProjectFile, CMN_ERROR* pError);
-BOOL MSCSCloseProject(DWORD* phProject, CMN_ERROR* pError);
-BOOL MSCSEnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, void* lpvUser, CMN_ERROR* pError);
-BOOL MSCSEnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum, void* lpvUser,
+BOOL MSCSOpenProject(IOdkBackend& backend, DWORD* phProject, const char* lpszProjectFile,
                      CMN_ERROR* pError);
+BOOL MSCSCloseProject(IOdkBackend& backend, DWORD* phProject, CMN_ERROR* pError);
+BOOL MSCSEnumClass(IOdkBackend& backend, DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum,
+                   void* lpvUser, CMN_ERROR* pError);
+BOOL MSCSEnumMessage(IOdkBackend& backend, DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum,
+                     void* lpvUser, CMN_ERROR* pError);
 // The project flags of an open message configuration. TRUE: *pdwFlags holds them.
-BOOL MSCSGetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError);
+BOOL MSCSGetProjectFlags(IOdkBackend& backend, DWORD hProject, DWORD* pdwFlags, CMN_ERROR* pError);
 
 // ---- Message runtime client ------------------------------------------------------------------
 
-BOOL MSRTStartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved,
-                         DWORD dwNotifyMask, void* lpvUser, CMN_ERROR* pError);
-BOOL MSRTStartMsgServiceMC(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PROC lpfnNotify,
-                           DWORD dwReserved, DWORD dwNotifyMask, void* lpvUser,
-                           const char* lpszServer, CMN_ERROR* pError);
-BOOL MSRTStopMsgService(DWORD dwServiceID, CMN_ERROR* pError);
-BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError);
+BOOL MSRTStartMsgService(IOdkBackend& backend, DWORD* pdwServiceID,
+                         MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved, DWORD dwNotifyMask,
+                         void* lpvUser, CMN_ERROR* pError);
+BOOL MSRTStartMsgServiceMC(IOdkBackend& backend, DWORD* pdwServiceID,
+                           MSG_SERVICE_NOTIFY_PROC lpfnNotify, DWORD dwReserved, DWORD dwNotifyMask,
+                           void* lpvUser, const char* lpszServer, CMN_ERROR* pError);
+BOOL MSRTStopMsgService(IOdkBackend& backend, DWORD dwServiceID, CMN_ERROR* pError);
+BOOL MSRTResetMsg(IOdkBackend& backend, DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError);
 
 // ---- Lifetime of the callbacks, this client layer's own ----------------------------------
 
@@ -175,7 +183,7 @@ BOOL MSRTResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError);
 // dropped, its queued callbacks discarded, and one that runs is waited for unless the
 // caller is that callback itself. An owner that goes away calls it after it stopped what it
 // had started.
-void OdkForgetCallbacks(const void* lpvUser);
+void OdkForgetCallbacks(IOdkBackend& backend, const void* lpvUser);
 
 // The queue between the thread that receives notifications and the callback thread that runs
 // them: its length, its bound, the longest it has been, how often it was full so that the
@@ -200,4 +208,4 @@ struct OdkCallbackBacklog {
 };
 
 // The backlog of the client's callback queue; false for a client that has none.
-bool OdkGetCallbackBacklog(OdkCallbackBacklog* backlog);
+bool OdkGetCallbackBacklog(IOdkBackend& backend, OdkCallbackBacklog* backlog);

@@ -2,7 +2,7 @@
 
 // The implementation behind the free functions of odk.h. The default backend is a client of
 // the station simulator wincc-sim over the runtime folder's endpoint "wincc-sim"
-// (socketclient.h); tests install a backend of their own (odkselect.h). Every method has the
+// (socketclient.h), which main makes; tests hand in a backend of their own. Every method has the
 // contract of the call of the same name in odk.h and fills *pError (never null here) on
 // failure.
 
@@ -29,9 +29,9 @@ constexpr DWORD kOdkErrNoAnswer = 0x0000100C;      // the runtime did not answer
 // Sets the first error code and the text (cut to 511 bytes) of an error record.
 void OdkSetError(CMN_ERROR* error, DWORD code, const std::string& text);
 
-class OdkBackend {
+class IOdkBackend {
 public:
-    virtual ~OdkBackend() = default;
+    virtual ~IOdkBackend() = default;
 
     // Data manager.
     virtual BOOL DmIsConnected(CMN_ERROR* pError) = 0;

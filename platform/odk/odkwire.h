@@ -13,28 +13,28 @@
 
 enum class OdkWireKind : uint32_t {
     // Requests of the client layer.
-    DmIsConnected = 1,
-    DmConnect = 2,  // text client name
-    DmDisconnect = 3,
-    DmRuntimeProject = 4,
-    DmReadTags = 5,        // count, then per key: key type, text name
-    OpenProject = 6,       // text project file
-    CloseProject = 7,      // handle
-    EnumClass = 8,         // handle
-    EnumMessage = 9,       // handle
-    StartMsgService = 10,  // flag (1: with server name), text server, token
-    StopMsgService = 11,   // service id
-    ResetMsg = 12,         // service id, message number
-    DmRuntimeInfo = 13,
-    GetProjectFlags = 14,  // handle
+    kDmIsConnected = 1,
+    kDmConnect = 2,  // text client name
+    kDmDisconnect = 3,
+    kDmRuntimeProject = 4,
+    kDmReadTags = 5,        // count, then per key: key type, text name
+    kOpenProject = 6,       // text project file
+    kCloseProject = 7,      // handle
+    kEnumClass = 8,         // handle
+    kEnumMessage = 9,       // handle
+    kStartMsgService = 10,  // flag (1: with server name), text server, token
+    kStopMsgService = 11,   // service id
+    kResetMsg = 12,         // service id, message number
+    kDmRuntimeInfo = 13,
+    kGetProjectFlags = 14,  // handle
     // A control command: count, then the words of the command line.
-    Control = 50,
+    kControl = 50,
     // Answers and notifications of the simulator.
-    Reply = 100,          // ret (int32), first error code, text, then the call's data
-    ClassChunk = 101,     // count, then per class: number, text name
-    MessageChunk = 102,   // count, then per message: the fields of OdkMessageDef
-    ServiceNotify = 103,  // token, code, count, raw items (count * 450 bytes)
-    DmNotify = 104,       // class, code, count, text data
+    kReply = 100,          // ret (int32), first error code, text, then the call's data
+    kClassChunk = 101,     // count, then per class: number, text name
+    kMessageChunk = 102,   // count, then per message: the fields of OdkMessageDef
+    kServiceNotify = 103,  // token, code, count, raw items (count * 450 bytes)
+    kDmNotify = 104,       // class, code, count, text data
 };
 
 class OdkWireWriter {

@@ -30,12 +30,6 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 constexpr auto kShortAnswerTimeout = std::chrono::milliseconds(1500);
 constexpr auto kQuietPause = std::chrono::milliseconds(1000);
 
-// Counted up when the program ends: every call waiting then gives up. Set once the program
-// ends: every later call waits as a short one, so the end's own calls still reach a runtime
-// that answers, and one that hangs holds the end for one short wait. Lock-free, so a signal
-// handler may change them.
-std::atomic<unsigned> g_abandonedGeneration{0};
-std::atomic<bool> g_ending{false};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 // How often a waiting call looks whether it was abandoned.
@@ -43,14 +37,14 @@ constexpr auto kAbandonCheck = std::chrono::milliseconds(100);
 
 bool IsShortCall(OdkWireKind kind) {
     switch (kind) {
-        case OdkWireKind::DmIsConnected:
-        case OdkWireKind::DmConnect:
-        case OdkWireKind::DmDisconnect:
-        case OdkWireKind::DmRuntimeProject:
-        case OdkWireKind::DmReadTags:
-        case OdkWireKind::DmRuntimeInfo:
-        case OdkWireKind::CloseProject:
-        case OdkWireKind::StopMsgService:
+        case OdkWireKind::kDmIsConnected:
+        case OdkWireKind::kDmConnect:
+        case OdkWireKind::kDmDisconnect:
+        case OdkWireKind::kDmRuntimeProject:
+        case OdkWireKind::kDmReadTags:
+        case OdkWireKind::kDmRuntimeInfo:
+        case OdkWireKind::kCloseProject:
+        case OdkWireKind::kStopMsgService:
             return true;
         default:
             return false;
@@ -60,7 +54,7 @@ bool IsShortCall(OdkWireKind kind) {
 // One request waiting for its answer: the reader thread hands it every frame with its
 // sequence number (chunks, then the reply).
 struct Pending {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable cv;
     std::deque<std::string> frames;
     bool lost = false;
@@ -68,8 +62,8 @@ struct Pending {
 
 struct Connection {
     IpcSocket socket;
-    std::mutex sendMutex;
-    std::mutex mutex;  // pending and dead
+    std::mutex m_sendMutex;
+    std::mutex m_mutex;  // pending and dead
     std::map<uint32_t, std::shared_ptr<Pending>> pending;
     bool dead = false;
     // Set before this process ends the connection itself, so its end is no loss to report.
@@ -77,16 +71,16 @@ struct Connection {
     std::thread reader;
 
     void MarkDead() {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         dead = true;
         for (auto& [seq, waiter] : pending) {
-            std::lock_guard waiterLock(waiter->mutex);
+            std::lock_guard waiterLock(waiter->m_mutex);
             waiter->lost = true;
             waiter->cv.notify_all();
         }
     }
     bool IsDead() {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         return dead;
     }
 };
@@ -113,11 +107,11 @@ struct OdkSocketClient::Impl {
     };
 
     std::string endpoint;
-    std::mutex mutex;  // the connection and the sequence counter
+    std::mutex m_mutex;  // the connection and the sequence counter
     std::shared_ptr<Connection> connection;
     uint32_t nextSeq = 1;
 
-    std::mutex callbackMutex;  // what the reader thread looks up
+    std::mutex m_callbackMutex;  // what the reader thread looks up
     DM_NOTIFY_PROC dmProc = nullptr;
     void* dmUser = nullptr;
     std::map<uint32_t, ServiceProc> services;  // by token
@@ -127,6 +121,12 @@ struct OdkSocketClient::Impl {
     OdkCallbackQueue queue;
     // Calls of any thread that wait for their answer now.
     std::atomic<int> awaiting{0};
+    // Counted up when the program ends: every call waiting then gives up. Set once the
+    // program ends: every later call waits as a short one, so the end's own calls still reach
+    // a runtime that answers, and one that hangs holds the end for one short wait. Lock-free,
+    // so a signal handler may change them.
+    std::atomic<unsigned> abandonedGeneration{0};
+    std::atomic<bool> ending{false};
     // Beyond this many queued callbacks a connection is given up (see Admit).
     const size_t hardLimit;
     std::atomic<uint64_t> overflows{0};
@@ -138,19 +138,19 @@ struct OdkSocketClient::Impl {
 
     // Frames received on any connection, and what a short call that went unanswered left.
     std::atomic<uint64_t> framesSeen{0};
-    std::mutex quietMutex;
-    std::chrono::steady_clock::time_point quietUntil{};  // guarded by quietMutex
-    uint64_t framesAtTimeout = 0;                        // guarded by quietMutex
+    std::mutex m_quietMutex;
+    std::chrono::steady_clock::time_point quietUntil{};  // guarded by m_quietMutex
+    uint64_t framesAtTimeout = 0;                        // guarded by m_quietMutex
 
     // True while short calls give up at once: one went unanswered a moment ago and the
     // runtime has sent nothing since.
     bool Quiet() {
-        std::lock_guard lock(quietMutex);
+        std::lock_guard lock(m_quietMutex);
         return std::chrono::steady_clock::now() < quietUntil &&
                framesSeen.load() == framesAtTimeout;
     }
     void BeginQuiet() {
-        std::lock_guard lock(quietMutex);
+        std::lock_guard lock(m_quietMutex);
         quietUntil = std::chrono::steady_clock::now() + kQuietPause;
         framesAtTimeout = framesSeen.load();
     }
@@ -158,7 +158,7 @@ struct OdkSocketClient::Impl {
     ~Impl() {
         std::shared_ptr<Connection> last;
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(m_mutex);
             last = std::move(connection);
         }
         if (last) {
@@ -171,7 +171,7 @@ struct OdkSocketClient::Impl {
 
     // The live connection, made anew when there is none or the simulator went away.
     std::shared_ptr<Connection> Connect(std::string* error) {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         if (connection && !connection->IsDead()) return connection;
         if (connection) {
             connection->socket.Shutdown();
@@ -184,7 +184,7 @@ struct OdkSocketClient::Impl {
         if (!socket.IsValid()) return nullptr;
         {
             // A new simulator knows none of the earlier connections and services.
-            std::lock_guard callbackLock(callbackMutex);
+            std::lock_guard callbackLock(m_callbackMutex);
             dmProc = nullptr;
             dmUser = nullptr;
             services.clear();
@@ -206,18 +206,18 @@ struct OdkSocketClient::Impl {
             OdkWireKind kind{};
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;
-            if (kind == OdkWireKind::ServiceNotify || kind == OdkWireKind::DmNotify) {
+            if (kind == OdkWireKind::kServiceNotify || kind == OdkWireKind::kDmNotify) {
                 if (!Dispatch(conn, kind, std::string_view(frame).substr(8))) break;
                 continue;
             }
             std::shared_ptr<Pending> waiter;
             {
-                std::lock_guard lock(conn.mutex);
+                std::lock_guard lock(conn.m_mutex);
                 auto it = conn.pending.find(seq);
                 if (it != conn.pending.end()) waiter = it->second;
             }
             if (!waiter) continue;  // an answer nobody waits for any more
-            std::lock_guard lock(waiter->mutex);
+            std::lock_guard lock(waiter->m_mutex);
             waiter->frames.push_back(std::move(frame));
             waiter->cv.notify_all();
         }
@@ -232,7 +232,7 @@ struct OdkSocketClient::Impl {
         DM_NOTIFY_PROC proc;
         void* user;
         {
-            std::lock_guard lock(callbackMutex);
+            std::lock_guard lock(m_callbackMutex);
             proc = dmProc;
             user = dmUser;
         }
@@ -270,7 +270,7 @@ struct OdkSocketClient::Impl {
     // connection was given up.
     bool Dispatch(Connection& conn, OdkWireKind kind, std::string_view body) {
         OdkWireReader reader(body);
-        if (kind == OdkWireKind::ServiceNotify) {
+        if (kind == OdkWireKind::kServiceNotify) {
             uint32_t token = 0, code = 0, count = 0;
             std::string items;
             if (!reader.U32(&token) || !reader.U32(&code) || !reader.U32(&count) ||
@@ -279,7 +279,7 @@ struct OdkSocketClient::Impl {
                 return false;
             ServiceProc target;
             {
-                std::lock_guard lock(callbackMutex);
+                std::lock_guard lock(m_callbackMutex);
                 auto it = services.find(token);
                 if (it == services.end()) return true;
                 target = it->second;
@@ -300,7 +300,7 @@ struct OdkSocketClient::Impl {
         DM_NOTIFY_PROC proc;
         void* user;
         {
-            std::lock_guard lock(callbackMutex);
+            std::lock_guard lock(m_callbackMutex);
             proc = dmProc;
             user = dmUser;
         }
@@ -319,8 +319,8 @@ struct OdkSocketClient::Impl {
     // simulator cannot be reached or does not answer.
     bool Call(OdkWireKind kind, const std::string& body, Answer* answer, CMN_ERROR* pError,
               const std::function<void(OdkWireKind, std::string_view)>& onChunk = {}) {
-        const unsigned generation = g_abandonedGeneration.load();
-        const bool shortCall = IsShortCall(kind) || g_ending.load();
+        const unsigned generation = abandonedGeneration.load();
+        const bool shortCall = IsShortCall(kind) || ending.load();
         if (shortCall && Quiet()) {
             OdkSetError(pError, kOdkErrNoAnswer, "wincc-sim did not answer in time");
             return false;
@@ -335,20 +335,20 @@ struct OdkSocketClient::Impl {
             }
             uint32_t seq;
             {
-                std::lock_guard lock(mutex);
+                std::lock_guard lock(m_mutex);
                 seq = nextSeq++;
                 if (nextSeq == 0) nextSeq = 1;
             }
             auto waiter = std::make_shared<Pending>();
             {
-                std::lock_guard lock(conn->mutex);
+                std::lock_guard lock(conn->m_mutex);
                 if (conn->dead) continue;
                 conn->pending[seq] = waiter;
             }
             std::string frame = OdkWireWriter(kind, seq).Bytes(body).Take();
             bool sent;
             {
-                std::lock_guard lock(conn->sendMutex);
+                std::lock_guard lock(conn->m_sendMutex);
                 sent = conn->socket.SendFrame(frame);
             }
             if (!sent) {
@@ -378,18 +378,18 @@ struct OdkSocketClient::Impl {
     }
 
     static void Forget(Connection& conn, uint32_t seq) {
-        std::lock_guard lock(conn.mutex);
+        std::lock_guard lock(conn.m_mutex);
         conn.pending.erase(seq);
     }
 
     bool Await(Connection& conn, bool shortCall, unsigned generation, Pending& waiter,
                Answer* answer, CMN_ERROR* pError,
                const std::function<void(OdkWireKind, std::string_view)>& onChunk) {
-        auto abandoned = [generation] { return g_abandonedGeneration.load() != generation; };
+        auto abandoned = [this, generation] { return abandonedGeneration.load() != generation; };
         for (;;) {
             std::string frame;
             {
-                std::unique_lock lock(waiter.mutex);
+                std::unique_lock lock(waiter.m_mutex);
                 // Waits in short steps, so that a call abandoned meanwhile gives up soon.
                 const auto deadline =
                     std::chrono::steady_clock::now() +
@@ -426,7 +426,7 @@ struct OdkSocketClient::Impl {
             uint32_t seq = 0;
             OdkWireHead(frame, &kind, &seq);
             const std::string_view body = std::string_view(frame).substr(8);
-            if (kind != OdkWireKind::Reply) {
+            if (kind != OdkWireKind::kReply) {
                 if (onChunk) onChunk(kind, body);
                 continue;
             }
@@ -443,13 +443,13 @@ struct OdkSocketClient::Impl {
     }
 };
 
-void OdkSocketAbandonCalls() {
-    g_ending.store(true);
-    g_abandonedGeneration.fetch_add(1);
+void OdkSocketClient::AbandonCalls() {
+    m_impl->ending.store(true);
+    m_impl->abandonedGeneration.fetch_add(1);
 }
 
-void OdkSocketResumeCallsForTest() {
-    g_ending.store(false);
+void OdkSocketClient::AbandonCallsOf(void* client) {
+    static_cast<OdkSocketClient*>(client)->AbandonCalls();
 }
 
 OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackCapacity,
@@ -472,24 +472,24 @@ bool OdkSocketClient::WaitIdle(int timeoutMs) {
 
 BOOL OdkSocketClient::DmIsConnected(CMN_ERROR* pError) {
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmIsConnected, {}, &answer, pError)) return FALSE;
+    if (!m_impl->Call(OdkWireKind::kDmIsConnected, {}, &answer, pError)) return FALSE;
     return Report(answer, pError);
 }
 
 BOOL OdkSocketClient::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotify, void* lpvUser,
                                 CMN_ERROR* pError) {
     {
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         m_impl->dmProc = lpfnNotify;
         m_impl->dmUser = lpvUser;
     }
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmConnect,
+    if (!m_impl->Call(OdkWireKind::kDmConnect,
                       OdkWireWriter().Str(lpszClient ? lpszClient : "").Take(), &answer, pError))
         return FALSE;
     // A reconnect during the call has cleared the procedure; a connected client has it again.
     if (answer.ret && answer.error1 == 0) {
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         m_impl->dmProc = lpfnNotify;
         m_impl->dmUser = lpvUser;
     }
@@ -498,7 +498,7 @@ BOOL OdkSocketClient::DmConnect(const char* lpszClient, DM_NOTIFY_PROC lpfnNotif
 
 void OdkSocketClient::ForgetCallbacks(const void* user) {
     {
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         if (m_impl->dmUser == user) {
             m_impl->dmProc = nullptr;
             m_impl->dmUser = nullptr;
@@ -511,9 +511,9 @@ void OdkSocketClient::ForgetCallbacks(const void* user) {
 
 BOOL OdkSocketClient::DmDisconnect(CMN_ERROR* pError) {
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmDisconnect, {}, &answer, pError)) return FALSE;
+    if (!m_impl->Call(OdkWireKind::kDmDisconnect, {}, &answer, pError)) return FALSE;
     if (answer.ret && answer.error1 == 0) {
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         m_impl->dmProc = nullptr;
         m_impl->dmUser = nullptr;
     }
@@ -527,7 +527,7 @@ BOOL OdkSocketClient::DmRuntimeProject(char* lpszPath, DWORD dwSize, CMN_ERROR* 
     }
     lpszPath[0] = '\0';
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmRuntimeProject, {}, &answer, pError)) return FALSE;
+    if (!m_impl->Call(OdkWireKind::kDmRuntimeProject, {}, &answer, pError)) return FALSE;
     std::string path;
     OdkWireReader reader(answer.data);
     if (!reader.Str(&path)) {
@@ -553,7 +553,7 @@ BOOL OdkSocketClient::DmReadTags(const void* lpKeys, DWORD dwCount, void* lpValu
         body.U32(type).Str(TextLatin1ToUtf8(name));
     }
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmReadTags, body.Take(), &answer, pError)) return FALSE;
+    if (!m_impl->Call(OdkWireKind::kDmReadTags, body.Take(), &answer, pError)) return FALSE;
     if (answer.ret && answer.error1 == 0) {
         OdkWireReader reader(answer.data);
         for (DWORD i = 0; i < dwCount; ++i) {
@@ -579,7 +579,7 @@ BOOL OdkSocketClient::DmRuntimeInfo(char* lpszVersion, DWORD dwSize, DWORD* pdwP
     lpszVersion[0] = '\0';
     *pdwProjectFlags = 0;
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::DmRuntimeInfo, {}, &answer, pError)) return FALSE;
+    if (!m_impl->Call(OdkWireKind::kDmRuntimeInfo, {}, &answer, pError)) return FALSE;
     std::string version;
     uint32_t flags = 0;
     OdkWireReader reader(answer.data);
@@ -600,7 +600,7 @@ BOOL OdkSocketClient::OpenProject(DWORD* phProject, const char* lpszProjectFile,
     }
     *phProject = 0;
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::OpenProject,
+    if (!m_impl->Call(OdkWireKind::kOpenProject,
                       OdkWireWriter().Str(TextLatin1ToUtf8(lpszProjectFile)).Take(), &answer,
                       pError))
         return FALSE;
@@ -616,7 +616,7 @@ BOOL OdkSocketClient::CloseProject(DWORD* phProject, CMN_ERROR* pError) {
         return FALSE;
     }
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::CloseProject, OdkWireWriter().U32(*phProject).Take(), &answer,
+    if (!m_impl->Call(OdkWireKind::kCloseProject, OdkWireWriter().U32(*phProject).Take(), &answer,
                       pError))
         return FALSE;
     if (answer.ret && answer.error1 == 0) *phProject = 0;
@@ -633,11 +633,11 @@ BOOL OdkSocketClient::EnumClass(DWORD hProject, MSG_ENUMCLASSES_PROC lpfnEnum, v
     bool malformed = false;
     Answer answer;
     const bool called =
-        m_impl->Call(OdkWireKind::EnumClass, OdkWireWriter().U32(hProject).Take(), &answer, pError,
+        m_impl->Call(OdkWireKind::kEnumClass, OdkWireWriter().U32(hProject).Take(), &answer, pError,
                      [&](OdkWireKind kind, std::string_view body) {
                          OdkWireReader reader(body);
                          uint32_t count = 0;
-                         if (malformed || kind != OdkWireKind::ClassChunk || !reader.U32(&count) ||
+                         if (malformed || kind != OdkWireKind::kClassChunk || !reader.U32(&count) ||
                              count > reader.Remaining() / 8) {
                              malformed = true;
                              return;
@@ -673,11 +673,11 @@ BOOL OdkSocketClient::EnumMessage(DWORD hProject, MSG_ENUMMESSAGES_PROC lpfnEnum
     bool malformed = false;
     Answer answer;
     const bool called =
-        m_impl->Call(OdkWireKind::EnumMessage, OdkWireWriter().U32(hProject).Take(), &answer,
+        m_impl->Call(OdkWireKind::kEnumMessage, OdkWireWriter().U32(hProject).Take(), &answer,
                      pError, [&](OdkWireKind kind, std::string_view body) {
                          OdkWireReader reader(body);
                          uint32_t count = 0;
-                         if (malformed || kind != OdkWireKind::MessageChunk ||
+                         if (malformed || kind != OdkWireKind::kMessageChunk ||
                              !reader.U32(&count) || count > reader.Remaining() / kMinMessage) {
                              malformed = true;
                              return;
@@ -708,7 +708,7 @@ BOOL OdkSocketClient::GetProjectFlags(DWORD hProject, DWORD* pdwFlags, CMN_ERROR
     }
     *pdwFlags = 0;
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::GetProjectFlags, OdkWireWriter().U32(hProject).Take(), &answer,
+    if (!m_impl->Call(OdkWireKind::kGetProjectFlags, OdkWireWriter().U32(hProject).Take(), &answer,
                       pError))
         return FALSE;
     uint32_t flags = 0;
@@ -732,7 +732,7 @@ BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PR
     {
         // The procedure is known before the request goes out, so that no notification that
         // follows the start can find it missing.
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         token = m_impl->nextToken++;
         m_impl->services[token] = Impl::ServiceProc{lpfnNotify, lpvUser};
     }
@@ -741,11 +741,11 @@ BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PR
         .Str(lpszServer ? TextLatin1ToUtf8(lpszServer) : std::string())
         .U32(token);
     Answer answer;
-    const bool called = m_impl->Call(OdkWireKind::StartMsgService, body.Take(), &answer, pError);
+    const bool called = m_impl->Call(OdkWireKind::kStartMsgService, body.Take(), &answer, pError);
     uint32_t id = 0;
     if (called) OdkWireReader(answer.data).U32(&id);
     {
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         if (id == 0) {
             m_impl->services.erase(token);
         } else {
@@ -760,11 +760,11 @@ BOOL OdkSocketClient::StartMsgService(DWORD* pdwServiceID, MSG_SERVICE_NOTIFY_PR
 
 BOOL OdkSocketClient::StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) {
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::StopMsgService, OdkWireWriter().U32(dwServiceID).Take(), &answer,
-                      pError))
+    if (!m_impl->Call(OdkWireKind::kStopMsgService, OdkWireWriter().U32(dwServiceID).Take(),
+                      &answer, pError))
         return FALSE;
     if (answer.ret && answer.error1 == 0) {
-        std::lock_guard lock(m_impl->callbackMutex);
+        std::lock_guard lock(m_impl->m_callbackMutex);
         auto it = m_impl->tokenOfService.find(dwServiceID);
         if (it != m_impl->tokenOfService.end()) {
             m_impl->services.erase(it->second);
@@ -776,13 +776,8 @@ BOOL OdkSocketClient::StopMsgService(DWORD dwServiceID, CMN_ERROR* pError) {
 
 BOOL OdkSocketClient::ResetMsg(DWORD dwServiceID, DWORD dwMsgNumber, CMN_ERROR* pError) {
     Answer answer;
-    if (!m_impl->Call(OdkWireKind::ResetMsg,
+    if (!m_impl->Call(OdkWireKind::kResetMsg,
                       OdkWireWriter().U32(dwServiceID).U32(dwMsgNumber).Take(), &answer, pError))
         return FALSE;
     return Report(answer, pError);
-}
-
-OdkBackend& OdkDefaultBackend() {
-    static OdkSocketClient client;
-    return client;
 }

@@ -11,7 +11,7 @@
 
 #include "platform/odk/odkbackend.h"
 
-class OdkSocketClient : public OdkBackend {
+class OdkSocketClient : public IOdkBackend {
 public:
     // endpoint: socket path; empty means the runtime folder's "wincc-sim" at each connect.
     // callbackCapacity: how many notifications wait for the callback thread before the
@@ -24,6 +24,15 @@ public:
     ~OdkSocketClient() override;
     OdkSocketClient(const OdkSocketClient&) = delete;
     OdkSocketClient& operator=(const OdkSocketClient&) = delete;
+
+    // The program ends, and no runtime that hangs may hold its end: every call of this client
+    // that waits for an answer gives up at once (error kOdkErrNoAnswer), and every later call
+    // waits only as long as a short one, so the end's own calls still reach a runtime that
+    // answers. Async-signal-safe, so the handler of a signal that ends the program calls it.
+    void AbandonCalls();
+    // AbandonCalls of the client that client points to, as the signal hook calls it
+    // (PlatformSetEndSignalHook).
+    static void AbandonCallsOf(void* client);
 
     // Waits until every notification received so far has run; false after the deadline.
     bool WaitIdle(int timeoutMs = 10000);
@@ -55,15 +64,3 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// The program ends, and no runtime that hangs may hold its end: every call of every socket
-// client that waits for an answer gives up at once (error kOdkErrNoAnswer), and every later
-// call waits only as long as a short one, so the end's own calls still reach a runtime that
-// answers. Async-signal-safe, so the handler of a signal that ends the program calls it.
-void OdkSocketAbandonCalls();
-// Lets calls be made again, for a test that abandoned them.
-void OdkSocketResumeCallsForTest();
-
-// The client of wincc-sim over the runtime folder's endpoint, made on first use. The program
-// installs it as the default backend at its start (OdkSetDefaultBackend).
-OdkBackend& OdkDefaultBackend();

@@ -62,7 +62,7 @@ void CViewerServer::Stop() {
 }
 
 int64_t CViewerServer::Handle(const ViewerRequest& request, CLineBuilder& lines) const {
-    if (request.kind == ViewerRequestKind::CopyData) {
+    if (request.kind == ViewerRequestKind::kCopyData) {
         if (!m_takeCopyData || request.dataKind != kVeskCopyDataText) return 0;
         lines.Add(request.data);
         return 1;

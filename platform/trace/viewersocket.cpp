@@ -16,19 +16,18 @@ namespace {
 // hold the program's threads for ever.
 constexpr unsigned kAnswerTimeoutMs = 10000;
 
-// One connection per viewer endpoint, shared by every thread. The lock is held for a whole
-// request and its answer, so the messages of different threads never interleave on the
-// wire and each caller waits for the viewer as a synchronous send does.
-struct Link {
-    std::mutex mutex;
+}  // namespace
+
+// The lock is held for a whole request and its answer, so the messages of different threads
+// never interleave on the wire and each caller waits for the viewer as a synchronous send does.
+struct CViewerSocketLink::Link {
+    std::mutex m_mutex;
     std::map<std::string, IpcSocket> connections;
 };
 
-Link& TheLink() {
-    // Never destroyed: threads may still trace while the program's statics go away.
-    static Link* link = new Link;
-    return *link;
-}
+namespace {
+
+using Link = CViewerSocketLink::Link;
 
 // A viewer never writes unasked, so a connection that is readable or hung up between
 // requests belongs to a viewer that has ended.
@@ -50,11 +49,10 @@ IpcSocket* Connection(Link& link, const std::string& path) {
     return &(link.connections[path] = std::move(socket));
 }
 
-intptr_t Exchange(const ViewerHandle& viewer, const ViewerRequest& request) {
+intptr_t Exchange(Link& link, const ViewerHandle& viewer, const ViewerRequest& request) {
     if (viewer.empty()) return 0;
     const std::string frame = ViewerEncodeRequest(request);
-    Link& link = TheLink();
-    std::lock_guard<std::mutex> lock(link.mutex);
+    std::lock_guard<std::mutex> lock(link.m_mutex);
     // A viewer restarted since the last message leaves a dead connection that only the
     // failing write reveals; the message then goes once over a fresh connection. Nothing
     // was delivered on the dead one, so it cannot arrive twice.
@@ -75,44 +73,38 @@ intptr_t Exchange(const ViewerHandle& viewer, const ViewerRequest& request) {
     return 0;
 }
 
-// A viewer is a local endpoint of the runtime folder named by its title, and a message is a
-// request frame answered by the viewer.
-class SocketViewerBackend : public ViewerBackend {
-public:
-    ViewerHandle Find(const std::string& title) override {
-        std::string path = IpcEndpointPath(title);
-        if (path.empty()) return {};
-        Link& link = TheLink();
-        std::lock_guard<std::mutex> lock(link.mutex);
-        return Connection(link, path) ? path : ViewerHandle();
-    }
-
-    intptr_t SendMessage(const ViewerHandle& viewer, uint32_t message, uintptr_t wparam,
-                         intptr_t lparam) override {
-        ViewerRequest request;
-        request.kind = ViewerRequestKind::Message;
-        request.message = message;
-        request.wparam = wparam;
-        request.lparam = lparam;
-        return Exchange(viewer, request);
-    }
-
-    intptr_t SendCopyData(const ViewerHandle& viewer, uintptr_t wparam, uintptr_t dataKind,
-                          const void* data, uint32_t size) override {
-        if (size > kViewerMaxFrame - kViewerCopyDataHeader || (size > 0 && !data)) return 0;
-        ViewerRequest request;
-        request.kind = ViewerRequestKind::CopyData;
-        request.wparam = wparam;
-        request.dataKind = dataKind;
-        if (size > 0) request.data.assign(static_cast<const char*>(data), size);
-        return Exchange(viewer, request);
-    }
-};
-
 }  // namespace
 
-ViewerBackend& ViewerSocketBackend() {
-    // Never destroyed, like the link it uses: threads may still trace at the program's end.
-    static SocketViewerBackend* backend = new SocketViewerBackend;
-    return *backend;
+CViewerSocketLink::CViewerSocketLink() : m_link(std::make_unique<Link>()) {}
+
+CViewerSocketLink::~CViewerSocketLink() = default;
+
+// A viewer is a local endpoint of the runtime folder named by its title, and a message is a
+// request frame answered by the viewer.
+ViewerHandle CViewerSocketLink::Find(const std::string& title) {
+    std::string path = IpcEndpointPath(title);
+    if (path.empty()) return {};
+    std::lock_guard<std::mutex> lock(m_link->m_mutex);
+    return Connection(*m_link, path) ? path : ViewerHandle();
+}
+
+intptr_t CViewerSocketLink::SendMessage(const ViewerHandle& viewer, uint32_t message,
+                                        uintptr_t wparam, intptr_t lparam) {
+    ViewerRequest request;
+    request.kind = ViewerRequestKind::kMessage;
+    request.message = message;
+    request.wparam = wparam;
+    request.lparam = lparam;
+    return Exchange(*m_link, viewer, request);
+}
+
+intptr_t CViewerSocketLink::SendCopyData(const ViewerHandle& viewer, uintptr_t wparam,
+                                         uintptr_t dataKind, const void* data, uint32_t size) {
+    if (size > kViewerMaxFrame - kViewerCopyDataHeader || (size > 0 && !data)) return 0;
+    ViewerRequest request;
+    request.kind = ViewerRequestKind::kCopyData;
+    request.wparam = wparam;
+    request.dataKind = dataKind;
+    if (size > 0) request.data.assign(static_cast<const char*>(data), size);
+    return Exchange(*m_link, viewer, request);
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-enum class ViewerRequestKind : uint8_t { Message = 1, CopyData = 2 };
+enum class ViewerRequestKind : uint8_t { kMessage = 1, kCopyData = 2 };
 
 struct ViewerRequest {
-    ViewerRequestKind kind = ViewerRequestKind::Message;
+    ViewerRequestKind kind = ViewerRequestKind::kMessage;
     uint64_t message = 0;  // window message number (Message only)
     uint64_t wparam = 0;
     int64_t lparam = 0;     // Message only

@@ -23,7 +23,7 @@ int SendControl(std::vector<std::string> args, std::string* output) {
         *output = "wincc-sim: no station running: " + error + '\n';
         return 1;
     }
-    OdkWireWriter request(OdkWireKind::Control, 1);
+    OdkWireWriter request(OdkWireKind::kControl, 1);
     request.U32(static_cast<uint32_t>(args.size()));
     for (const std::string& arg : args) request.Str(arg);
     std::string reply;
@@ -35,7 +35,7 @@ int SendControl(std::vector<std::string> args, std::string* output) {
     uint32_t seq = 0, ret = 0, code = 0;
     std::string text;
     OdkWireReader in(std::string_view(reply).substr(reply.size() < 8 ? reply.size() : 8));
-    if (!OdkWireHead(reply, &kind, &seq) || kind != OdkWireKind::Reply || !in.U32(&ret) ||
+    if (!OdkWireHead(reply, &kind, &seq) || kind != OdkWireKind::kReply || !in.U32(&ret) ||
         !in.U32(&code) || !in.Str(&text)) {
         *output = "wincc-sim: malformed answer of the station\n";
         return 1;

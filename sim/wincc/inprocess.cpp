@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/odk/callbackqueue.h"
-#include "platform/odk/odkselect.h"
 #include "platform/text/latin1.h"
 
 struct OdkInProcess::Impl {
@@ -23,12 +22,9 @@ BOOL Report(const wsim::SimResult& result, CMN_ERROR* pError) {
 
 }  // namespace
 
-OdkInProcess::OdkInProcess() : m_impl(std::make_unique<Impl>()) {
-    OdkSetBackend(this);
-}
+OdkInProcess::OdkInProcess() : m_impl(std::make_unique<Impl>()) {}
 
 OdkInProcess::~OdkInProcess() {
-    if (&OdkCurrentBackend() == this) OdkSetBackend(nullptr);
     m_impl->engine.Detach(m_impl->client);
     m_impl->queue.WaitIdle(10000);
 }

@@ -3,15 +3,15 @@
 // An in-process backend for tests: the calls of odk.h go straight to a simulator engine of
 // its own. Notifications of the message service and of the data manager are queued and run
 // on a callback thread of this backend, never on the thread that caused them; enumeration
-// callbacks run inside the enumeration call. Constructing it installs it as the backend,
-// destroying it restores the default backend.
+// callbacks run inside the enumeration call. A test hands it to the parts it runs, as main
+// hands them the client of wincc-sim.
 
 #include <memory>
 
 #include "platform/odk/odkbackend.h"
 #include "sim/wincc/engine.h"
 
-class OdkInProcess : public OdkBackend {
+class OdkInProcess : public IOdkBackend {
 public:
     OdkInProcess();
     ~OdkInProcess() override;

@@ -36,7 +36,7 @@ void ReportDrop(const IpcOutbox::Drop& drop) {
 }
 
 std::string Reply(uint32_t seq, const SimResult& result, const std::string& data = {}) {
-    return OdkWireWriter(OdkWireKind::Reply, seq)
+    return OdkWireWriter(OdkWireKind::kReply, seq)
         .U32(static_cast<uint32_t>(result.ret))
         .U32(result.error1)
         .Str(result.text)
@@ -72,7 +72,7 @@ bool DmConnect(Request& r) {
     r.result = r.engine.DmConnect(
         r.client, name,
         [outbox](uint32_t cls, uint32_t code, const std::string& data, uint32_t count) {
-            outbox->Post(OdkWireWriter(OdkWireKind::DmNotify, 0)
+            outbox->Post(OdkWireWriter(OdkWireKind::kDmNotify, 0)
                              .U32(cls)
                              .U32(code)
                              .U32(count)
@@ -146,7 +146,7 @@ bool EnumClass(Request& r) {
     r.result = r.engine.EnumClasses(r.client, handle, [&](const SimClass* defs, size_t count) {
         // A client dropped for not reading gets no more chunks; none is built for it.
         if (r.outbox->Dropped()) return;
-        OdkWireWriter chunk(OdkWireKind::ClassChunk, r.seq);
+        OdkWireWriter chunk(OdkWireKind::kClassChunk, r.seq);
         chunk.U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) chunk.Class(defs[i]);
         r.outbox->Reply(chunk.Take());
@@ -160,7 +160,7 @@ bool EnumMessage(Request& r) {
     r.result = r.engine.EnumMessages(r.client, handle, [&](const SimMessage* defs, size_t count) {
         // A client dropped for not reading gets no more chunks; none is built for it.
         if (r.outbox->Dropped()) return;
-        OdkWireWriter chunk(OdkWireKind::MessageChunk, r.seq);
+        OdkWireWriter chunk(OdkWireKind::kMessageChunk, r.seq);
         chunk.U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) chunk.Message(defs[i]);
         r.outbox->Reply(chunk.Take());
@@ -176,7 +176,7 @@ bool StartMsgService(Request& r) {
     r.result = r.engine.StartMsgService(
         r.client, withServer ? server : std::string(),
         [outbox, token](uint32_t code, const std::string& items, uint32_t count) {
-            outbox->Post(OdkWireWriter(OdkWireKind::ServiceNotify, 0)
+            outbox->Post(OdkWireWriter(OdkWireKind::kServiceNotify, 0)
                              .U32(token)
                              .U32(code)
                              .U32(count)
@@ -220,21 +220,21 @@ struct RequestEntry {
 };
 
 constexpr RequestEntry kRequests[] = {
-    {OdkWireKind::DmIsConnected, DmIsConnected},
-    {OdkWireKind::DmConnect, DmConnect},
-    {OdkWireKind::DmDisconnect, DmDisconnect},
-    {OdkWireKind::DmRuntimeProject, DmRuntimeProject},
-    {OdkWireKind::DmReadTags, DmReadTags},
-    {OdkWireKind::OpenProject, OpenProject},
-    {OdkWireKind::CloseProject, CloseProject},
-    {OdkWireKind::EnumClass, EnumClass},
-    {OdkWireKind::EnumMessage, EnumMessage},
-    {OdkWireKind::StartMsgService, StartMsgService},
-    {OdkWireKind::StopMsgService, StopMsgService},
-    {OdkWireKind::ResetMsg, ResetMsg},
-    {OdkWireKind::DmRuntimeInfo, DmRuntimeInfo},
-    {OdkWireKind::GetProjectFlags, GetProjectFlags},
-    {OdkWireKind::Control, Control},
+    {OdkWireKind::kDmIsConnected, DmIsConnected},
+    {OdkWireKind::kDmConnect, DmConnect},
+    {OdkWireKind::kDmDisconnect, DmDisconnect},
+    {OdkWireKind::kDmRuntimeProject, DmRuntimeProject},
+    {OdkWireKind::kDmReadTags, DmReadTags},
+    {OdkWireKind::kOpenProject, OpenProject},
+    {OdkWireKind::kCloseProject, CloseProject},
+    {OdkWireKind::kEnumClass, EnumClass},
+    {OdkWireKind::kEnumMessage, EnumMessage},
+    {OdkWireKind::kStartMsgService, StartMsgService},
+    {OdkWireKind::kStopMsgService, StopMsgService},
+    {OdkWireKind::kResetMsg, ResetMsg},
+    {OdkWireKind::kDmRuntimeInfo, DmRuntimeInfo},
+    {OdkWireKind::kGetProjectFlags, GetProjectFlags},
+    {OdkWireKind::kControl, Control},
 };
 
 // One client: its requests, answered in order on the connection's thread.

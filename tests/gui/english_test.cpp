@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "app/morlecdlg.h"
+#include "tests/support/systemfiles.h"
 #include "app/translations.h"
 #include "config/settings.h"
 #include "dialogs/assigntargetsdlg.h"
@@ -119,7 +120,7 @@ void EnglishTest::mainWindowSpeaksEnglish() {
 
 void EnglishTest::mnemonicsAreUniqueInEveryWindow() {
     CMorlecDlg& window = OpenShown();
-    CMorlecSettings settings(m_env->ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
     CSettingsFilterStore filters(settings);
     CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
     CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
@@ -150,7 +151,7 @@ void EnglishTest::settingsKeepTheProgramsTexts() {
 
 void EnglishTest::dialogsSpeakEnglish() {
     CMorlecDlg& window = OpenShown();
-    CMorlecSettings settings(m_env->ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
     CSettingsFilterStore filters(settings);
     CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
     QVERIFY(ShowActive(&preselect));

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "lib/utils/tracelink.h"
 #include "lib/utils/utils.h"
 #include "platform/com/com.h"
 #include "platform/info/aboutbox.h"
@@ -26,8 +27,12 @@
 
 namespace {
 
-// The trace link over local sockets, installed as the program installs it at its start.
-[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
+// The trace link over the runtime folder's endpoints, as the program makes it; this test's own.
+CUtilsTraceLink& TraceLink() {
+    static CViewerSocketLink viewers;
+    static CUtilsTraceLink link(viewers);
+    return link;
+}
 
 ComPtr<IMorlecInfo> CreateInfo() {
     ComPtr<IMorlecInfo> info;
@@ -54,9 +59,9 @@ QString Status(QWidget* window) {
 
 // One diagnostic line as the station writes it.
 void WriteLine(const std::string& text) {
-    UtilsTraceConnect();
-    UtilsTraceCommand(0x80000000u);
-    UtilsTraceText(text);
+    UtilsTraceConnect(TraceLink());
+    UtilsTraceCommand(TraceLink(), 0x80000000u);
+    UtilsTraceText(TraceLink(), text);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <QTreeView>
 
 #include "app/morlecdlg.h"
+#include "tests/support/systemfiles.h"
 #include "app/translations.h"
 #include "config/profile.h"
 #include "config/settings.h"
@@ -99,7 +100,7 @@ QString OperatorWindowsTest::Suffix() const {
 
 void OperatorWindowsTest::mnemonicsAreUniqueInEveryWindow() {
     CMorlecDlg& window = OpenShown();
-    CMorlecSettings settings(m_env->ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
     CSettingsFilterStore filters(settings);
     CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
     CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
@@ -224,7 +225,7 @@ void OperatorWindowsTest::labelsStandOnTheirFieldsLine() {
 
 void OperatorWindowsTest::selectionDialogsKeepTheirSize() {
     CMorlecDlg& window = OpenShown();
-    CMorlecSettings settings(m_env->ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
     CSettingsFilterStore filters(settings);
     QSize opened;
     const QSize chosen(QSize(900, 640).expandedTo(QSize(1, 1)));
@@ -235,7 +236,7 @@ void OperatorWindowsTest::selectionDialogsKeepTheirSize() {
         });
         window.RunPreselection(m_classes, m_alarms, filters);
     }
-    const CProfile profile(m_env->ConfigFile());
+    const CProfile profile(TestSystemFiles(), m_env->ConfigFile());
     const std::string kept = profile.ReadString("Windows", "PreselectSize", "");
     QVERIFY(!kept.empty());
     // The keys of the settings' own sections are not touched for it.
@@ -304,7 +305,7 @@ void OperatorWindowsTest::windowsFitTheScreen() {
     const QRect shown(last->mapTo(&window, QPoint(0, 0)), last->size());
     QVERIFY(window.rect().contains(shown));
     // The selection dialogs follow the same font and stay within the screen too.
-    CMorlecSettings settings(m_env->ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
     CSettingsFilterStore filters(settings);
     CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
     QCOMPARE(preselect.font().pointSize(), QApplication::font().pointSize());

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "app/morlecdlg.h"
+#include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
+#include "platform/trace/viewerbackend.h"
 #include "sim/wincc/inprocess.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/faketavrix.h"
@@ -51,6 +54,10 @@ private:
     RuntimeFolder m_runtime{"morlec-gui-run"};
     TempFolder m_folder{"morlec-gui"};
     OdkInProcess m_backend;
+    CSystemClock m_clock;
+    CPosixFs m_files;
+    // No viewer runs for the window tests.
+    CNoViewer m_viewer;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();
     std::unique_ptr<CMorlecDlg> m_window;
     bool m_bMsgPriorities = true;

@@ -14,6 +14,7 @@
 #include "platform/info/diagnosticswindow.h"
 #include "station/preselectfilters.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/systemfiles.h"
 
 void ApplyTestFont() {
     const int points = qEnvironmentVariableIntValue("MORLEC_TEST_FONT");
@@ -71,7 +72,7 @@ QList<WindowShot> SaveEveryWindow(CMorlecDlg& window, CWindowEnvironment& env,
     shots << Shoot(window.TrayMenu(), QStringLiteral("window-traymenu") + suffix);
     window.TrayMenu()->close();
 
-    CMorlecSettings settings(env.ConfigFile());
+    CMorlecSettings settings(TestSystemFiles(), env.ConfigFile());
     CSettingsFilterStore filters(settings);
     CPreselectDlg preselect(classes, alarms, filters, &window);
     [&] { QVERIFY(ShowActive(&preselect)); }();

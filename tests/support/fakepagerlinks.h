@@ -16,6 +16,8 @@
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixsend.h"
+#include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 
 class FakePagerLinks : public IDiagnostics, public IWinCCAcknowledger {
 public:
@@ -89,5 +91,7 @@ private:
     std::set<int32_t> m_catalogue;
     const PagerLinks m_links{m_board, *this, m_tavrix, *this};
     // Last, so it goes first: it writes lines into the members above.
-    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand};
+    CSystemClock m_clock;
+    CPosixFs m_files;
+    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock, m_files};
 };

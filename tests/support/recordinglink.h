@@ -15,10 +15,11 @@
 // A handler that is its own link, as the station wires one to the other.
 class RecordingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    explicit RecordingLink(const OdkInProcess* backend = nullptr)
+    // The link calls backend, on whose callback thread every handler must run.
+    explicit RecordingLink(OdkInProcess& backend)
         : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
-                          static_cast<IDiagnostics&>(*this)),
-          m_backend(backend) {}
+                          static_cast<IDiagnostics&>(*this), backend),
+          m_backend(&backend) {}
 
     void OnShutdown() override { Record("OnShutdown"); }
     void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }

@@ -30,13 +30,9 @@ std::string Describe(const ViewerSent& sent) {
 
 }  // namespace
 
-RecordingViewer::RecordingViewer() {
-    ViewerSetBackend(this);
-}
+RecordingViewer::RecordingViewer() = default;
 
-RecordingViewer::~RecordingViewer() {
-    ViewerSetBackend(nullptr);
-}
+RecordingViewer::~RecordingViewer() = default;
 
 void RecordingViewer::SetRunning(const ViewerHandle& viewer) {
     std::lock_guard lock(m_mutex);

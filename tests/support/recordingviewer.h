@@ -1,7 +1,7 @@
 #pragma once
 
-// A trace viewer that records what the trace link sends it, installed as the viewer link's
-// backend in place of the socket link. It answers as a viewer that takes every text in one
+// A trace viewer that records what the trace link sends it, handed to the parts that trace in
+// place of the socket link. It answers as a viewer that takes every text in one
 // piece; a test may change the answers to reach the link's other paths.
 
 #include <cstdint>
@@ -22,9 +22,8 @@ struct ViewerSent {
     std::string data;
 };
 
-class RecordingViewer : public ViewerBackend {
+class RecordingViewer : public IViewerBackend {
 public:
-    // Installs itself as the viewer link's backend until it goes.
     RecordingViewer();
     ~RecordingViewer() override;
     RecordingViewer(const RecordingViewer&) = delete;

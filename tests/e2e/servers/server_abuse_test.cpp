@@ -32,13 +32,13 @@ namespace {
 bool IsConnectedAnswered(IpcSocket& socket) {
     constexpr uint32_t kSeq = 41;
     std::string reply;
-    if (!socket.SendFrame(OdkWireWriter(OdkWireKind::DmIsConnected, kSeq).Take()) ||
+    if (!socket.SendFrame(OdkWireWriter(OdkWireKind::kDmIsConnected, kSeq).Take()) ||
         !socket.RecvFrame(reply)) {
         return false;
     }
     OdkWireKind kind{};
     uint32_t seq = 0;
-    return OdkWireHead(reply, &kind, &seq) && kind == OdkWireKind::Reply && seq == kSeq;
+    return OdkWireHead(reply, &kind, &seq) && kind == OdkWireKind::kReply && seq == kSeq;
 }
 
 // The greeting every connection tavrix-sim accepts gets first.
@@ -189,7 +189,7 @@ TEST_F(VeskAbuse, LineWithoutEndIsPrintedInPieces) {
     constexpr size_t kBlock = 32 * 1024;
     constexpr size_t kBlocks = 128;  // 4 MiB in all
     ViewerRequest request;
-    request.kind = ViewerRequestKind::CopyData;
+    request.kind = ViewerRequestKind::kCopyData;
     request.dataKind = kCopyDataText;
     request.data.assign(kBlock, 'x');
     for (size_t i = 0; i < kBlocks; ++i) {

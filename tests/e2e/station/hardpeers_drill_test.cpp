@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/utils/tracelink.h"
 #include "lib/utils/utils.h"
 #include "platform/trace/viewerlink.h"
 #include "platform/trace/viewersocket.h"
@@ -25,8 +26,12 @@
 
 namespace {
 
-// The trace link over local sockets, as the program installs it at its start.
-[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
+// The trace link over the runtime folder's endpoints, as the program makes it; this test's own.
+CUtilsTraceLink& TraceLink() {
+    static CViewerSocketLink viewers;
+    static CUtilsTraceLink link(viewers);
+    return link;
+}
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -110,7 +115,7 @@ TEST(HardPeersDrill, DiagnosticsFloodCostsBoundedMemoryAndPagingGoesOn) {
     ASSERT_TRUE(morlec.Valid() && morlec.WriteConfig(ShiftSettings(kPlantProject)) &&
                 morlec.WriteCatalogue("Klaeranlage") && morlec.Start({"-DEBUG"}));
     ASSERT_TRUE(plant.WaitActive()) << plant.Report() << morlec.Errors();
-    ASSERT_TRUE(PollUntil([] { return UtilsTraceConnect() != 0; }, 30s));
+    ASSERT_TRUE(PollUntil([] { return UtilsTraceConnect(TraceLink()) != 0; }, 30s));
 
     constexpr auto kFlood = 8s;
     std::atomic<bool> stop{false};
@@ -120,9 +125,9 @@ TEST(HardPeersDrill, DiagnosticsFloodCostsBoundedMemoryAndPagingGoesOn) {
             const std::string line =
                 "Flut " + std::to_string(w) + " " + std::string(60000, 'f') + "\n";
             while (!stop.load()) {
-                UtilsTraceConnect();
-                UtilsTraceCommand(0x80000000u);
-                UtilsTraceText(line);
+                UtilsTraceConnect(TraceLink());
+                UtilsTraceCommand(TraceLink(), 0x80000000u);
+                UtilsTraceText(TraceLink(), line);
             }
         });
     }

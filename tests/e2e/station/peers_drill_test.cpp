@@ -11,14 +11,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lib/utils/tracelink.h"
 #include "platform/trace/viewerlink.h"
 #include "tests/e2e/station/pairstations.h"
 #include "platform/trace/viewersocket.h"
 
 namespace {
 
-// The trace link over local sockets, installed as the program installs it at its start.
-[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
+// The trace link over the runtime folder's endpoints, as the program makes it; this test's own.
+CUtilsTraceLink& TraceLink() {
+    static CViewerSocketLink viewers;
+    static CUtilsTraceLink link(viewers);
+    return link;
+}
 
 using namespace std::chrono_literals;
 
@@ -198,8 +203,9 @@ TEST_F(PeersDrillTest, VeskKilledWhileDiagnosticsAreOn) {
     m_station.Use();
     EXPECT_TRUE(PollUntil(
         [] {
-            const ViewerHandle viewer = ViewerFind("Vesk");
-            return !viewer.empty() && ViewerSendMessage(viewer, 0x464, 2, 0) == 1;
+            const ViewerHandle viewer = ViewerFind(TraceLink().Viewers(), "Vesk");
+            return !viewer.empty() &&
+                   ViewerSendMessage(TraceLink().Viewers(), viewer, 0x464, 2, 0) == 1;
         },
         20s))
         << "the diagnostics window did not take the viewer's endpoint over";

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/utils/tracelink.h"
 #include "lib/utils/utils.h"
 #include "platform/ipc/unixsocket.h"
 #include "tests/support/childprocess.h"
@@ -22,8 +23,12 @@
 
 namespace {
 
-// The trace link over local sockets, installed as the program installs it at its start.
-[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
+// The trace link over the runtime folder's endpoints, as the program makes it; this test's own.
+CUtilsTraceLink& TraceLink() {
+    static CViewerSocketLink viewers;
+    static CUtilsTraceLink link(viewers);
+    return link;
+}
 
 using namespace std::chrono_literals;
 constexpr auto kDeadline = 10s;
@@ -58,9 +63,9 @@ protected:
 
 // The lines a program sends as its diagnostics: a connect and a new line block before each.
 void TraceLine(const std::string& text) {
-    UtilsTraceConnect();
-    UtilsTraceCommand(kNewBlock);
-    UtilsTraceText(text);
+    UtilsTraceConnect(TraceLink());
+    UtilsTraceCommand(TraceLink(), kNewBlock);
+    UtilsTraceText(TraceLink(), text);
 }
 
 class VeskDelivery : public VeskTest, public ::testing::WithParamInterface<bool> {};
@@ -73,14 +78,14 @@ TEST_P(VeskDelivery, LinesReachTheViewerWithTimeStamps) {
     auto vesk = StartVesk(args);
     ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
 
-    EXPECT_NE(UtilsTraceConnect(), 0);
-    UtilsTraceCommand(kNewBlock);
-    UtilsTraceText(
-        "Morlec: Verbindung zu WinCC \xfc"
-        "ber Tavrix\n");
-    UtilsTraceConnect();
-    UtilsTraceCommand(kNewBlock);
-    UtilsTrace("CWinCCInterface::Connect(): %08X %s\n", 0x1234u, "Fehler");
+    EXPECT_NE(UtilsTraceConnect(TraceLink()), 0);
+    UtilsTraceCommand(TraceLink(), kNewBlock);
+    UtilsTraceText(TraceLink(),
+                   "Morlec: Verbindung zu WinCC \xfc"
+                   "ber Tavrix\n");
+    UtilsTraceConnect(TraceLink());
+    UtilsTraceCommand(TraceLink(), kNewBlock);
+    UtilsTrace(TraceLink(), "CWinCCInterface::Connect(): %08X %s\n", 0x1234u, "Fehler");
     TraceLine("Erste Zeile\r\n\tFortsetzung\r\n");
     TraceLine("ohne Zeilenende");
     TraceLine("Ende\n");
@@ -109,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, VeskDelivery, ::testing::Values(true, false),
                          });
 
 TEST_F(VeskTest, WithoutViewerTracingDoesNothing) {
-    EXPECT_EQ(UtilsTraceConnect(), 0);
-    UtilsTraceCommand(kNewBlock);
-    UtilsTraceText("niemand hoert zu\n");
-    UtilsTrace("%s\n", "auch nicht");
+    EXPECT_EQ(UtilsTraceConnect(TraceLink()), 0);
+    UtilsTraceCommand(TraceLink(), kNewBlock);
+    UtilsTraceText(TraceLink(), "niemand hoert zu\n");
+    UtilsTrace(TraceLink(), "%s\n", "auch nicht");
     EXPECT_FALSE(std::filesystem::exists(Endpoint()));
 }
 
@@ -126,8 +131,8 @@ TEST_F(VeskTest, AViewerThatEndedIsForgottenAndANewOneFound) {
         EXPECT_EQ(vesk->Stop(SIGINT, kDeadline), 0);
     }
     // The remembered viewer is gone: sending fails quietly, the next connect finds none.
-    UtilsTraceText("verloren\n");
-    EXPECT_EQ(UtilsTraceConnect(), 0);
+    UtilsTraceText(TraceLink(), "verloren\n");
+    EXPECT_EQ(UtilsTraceConnect(TraceLink()), 0);
 
     auto again = StartVesk({"--output", file});
     ASSERT_TRUE(again->WaitForOutput("READY\n", kDeadline));
@@ -202,10 +207,10 @@ TEST_F(VeskTest, RuntimeDirOptionChoosesTheFolder) {
     auto vesk = StartVesk({"--runtime-dir", other});
     ASSERT_TRUE(vesk->WaitForOutput("READY\n", kDeadline));
     EXPECT_TRUE(std::filesystem::is_socket(other + "/Vesk"));
-    EXPECT_EQ(UtilsTraceConnect(), 0);  // not in this process's runtime folder
+    EXPECT_EQ(UtilsTraceConnect(TraceLink()), 0);  // not in this process's runtime folder
 
     setenv("MORLEC_RUNTIME_DIR", other.c_str(), 1);
-    EXPECT_NE(UtilsTraceConnect(), 0);
+    EXPECT_NE(UtilsTraceConnect(TraceLink()), 0);
     EXPECT_EQ(vesk->Stop(SIGTERM, kDeadline), 0);
     EXPECT_FALSE(std::filesystem::exists(other + "/Vesk"));
 }

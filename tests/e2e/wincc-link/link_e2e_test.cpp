@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/odk/odkbackend.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/pollutil.h"
@@ -30,9 +29,9 @@ constexpr auto kDeadline = std::chrono::seconds(10);
 // A handler that is its own link, as the station wires one to the other.
 class WatchedLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    WatchedLink()
+    explicit WatchedLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
-                          static_cast<IDiagnostics&>(*this)) {}
+                          static_cast<IDiagnostics&>(*this), scada) {}
     bool IsDiagnosticsOn() override { return false; }
     void WriteDiagnostics(const std::string&) override {}
     void OnShutdown() override { Record("OnShutdown"); }
@@ -103,9 +102,9 @@ protected:
                          kDeadline);
     }
 
-    OdkBackendScope m_client{OdkDefaultBackend()};  // the program's client of wincc-sim
+    OdkSocketClient m_client;  // the program's client of wincc-sim
     WinccStation m_station{20};
-    WatchedLink m_link;
+    WatchedLink m_link{m_client};
 };
 
 TEST_F(LinkToStation, NotificationsReachTheHandlersOnTheCallbackThread) {
@@ -223,7 +222,6 @@ TEST(LinkToStationProcess, FullCallbackQueueHoldsTheStationBackWithoutBlockingAn
     constexpr size_t kCapacity = 8;
     constexpr int kChanges = 400;
     OdkSocketClient client("", kCapacity);
-    OdkBackendScope scope(client);
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath));
     // The gates and what the handler reports outlive the link, whose end waits for a
@@ -231,7 +229,7 @@ TEST(LinkToStationProcess, FullCallbackQueueHoldsTheStationBackWithoutBlockingAn
     HandlerGate handlerCalls, otherThreadCalls;
     std::atomic<int> comes{0};
     std::atomic<int> resetFromHandler{-1};
-    WatchedLink link;
+    WatchedLink link(client);
     struct OpenOnExit {
         HandlerGate& a;
         HandlerGate& b;
@@ -290,12 +288,11 @@ TEST(LinkToStationProcess, FullCallbackQueueHoldsTheStationBackWithoutBlockingAn
 TEST(LinkToStationProcess, CallBehindMoreThanTheLimitGivesTheConnectionUpAndSaysSo) {
     DevTraceSetSink([](const std::string&) {});
     OdkSocketClient client("", 8, 64);
-    OdkBackendScope scope(client);
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath));
     HandlerGate gate;
     std::atomic<bool> first{true};
-    WatchedLink link;
+    WatchedLink link(client);
     struct OpenOnExit {
         HandlerGate& gate;
         ~OpenOnExit() { gate.Open(); }
@@ -333,10 +330,10 @@ TEST(LinkToStationProcess, CallBehindMoreThanTheLimitGivesTheConnectionUpAndSays
 // the link over the socket, when it connects and when it opens a configuration.
 TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
     DevTraceSetSink([](const std::string&) {});
-    OdkBackendScope client(OdkDefaultBackend());  // the program's client of wincc-sim
+    OdkSocketClient client;  // the program's client of wincc-sim
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath, {"--version-text", "WinCC V7.5 SP2 Upd 11"}));
-    WatchedLink link;
+    WatchedLink link(client);
     std::string path;
     ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
     EXPECT_EQ(link.Connection().GetVersionText(), "WinCC V7.5 SP2 Upd 11");

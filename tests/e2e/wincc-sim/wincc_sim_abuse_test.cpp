@@ -21,7 +21,6 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odk.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/odkwire.h"
 #include "platform/odk/socketclient.h"
 #include "tests/support/childprocess.h"
@@ -99,7 +98,7 @@ bool Call(IpcSocket& socket, OdkWireWriter request, uint32_t* datum = nullptr) {
     OdkWireKind kind{};
     uint32_t seq = 0, ret = 0, error1 = 0, value = 0;
     std::string text;
-    if (!OdkWireHead(frame, &kind, &seq) || kind != OdkWireKind::Reply) return false;
+    if (!OdkWireHead(frame, &kind, &seq) || kind != OdkWireKind::kReply) return false;
     OdkWireReader in(std::string_view(frame).substr(8));
     if (!in.U32(&ret) || !in.U32(&error1) || !in.Str(&text)) return false;
     if (datum) *datum = in.U32(&value) ? value : 0;
@@ -113,12 +112,12 @@ IpcSocket StartHog(const std::string& project) {
     if (!socket.IsValid()) return socket;
     socket.SetReceiveTimeout(static_cast<unsigned>(kTestDeadline.count()));
     uint32_t handle = 0, service = 0;
-    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::OpenProject, 1).Str(project), &handle));
-    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::StartMsgService, 2).U32(0).Str("").U32(7),
+    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::kOpenProject, 1).Str(project), &handle));
+    EXPECT_TRUE(Call(socket, OdkWireWriter(OdkWireKind::kStartMsgService, 2).U32(0).Str("").U32(7),
                      &service));
     for (uint32_t i = 0; i < kEnumerationsPerHog; ++i)
         EXPECT_TRUE(
-            socket.SendFrame(OdkWireWriter(OdkWireKind::EnumMessage, 3 + i).U32(handle).Take()));
+            socket.SendFrame(OdkWireWriter(OdkWireKind::kEnumMessage, 3 + i).U32(handle).Take()));
     return socket;
 }
 
@@ -154,7 +153,6 @@ class WinccSimAbuse : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(runtime.Valid()); }
     void TearDown() override {
-        OdkSetBackend(nullptr);
         client.reset();
         sim.Kill();
     }
@@ -185,19 +183,21 @@ TEST_F(WinccSimAbuse, ClientsThatDoNotReadAreDroppedAndCostBoundedMemory) {
     // A client that reads enumerates the whole project and gets its notifications while
     // every hog's answers are still waiting.
     client = std::make_unique<OdkSocketClient>();
-    OdkSetBackend(client.get());
     Seen seen;
     CMN_ERROR error{};
-    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+    ASSERT_EQ(DMConnect(*client, "Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
     DWORD service = 0;
-    ASSERT_EQ(MSRTStartMsgService(&service, &Seen::OnService, 0, 0xFFFF0000, &seen, &error), TRUE)
+    ASSERT_EQ(
+        MSRTStartMsgService(*client, &service, &Seen::OnService, 0, 0xFFFF0000, &seen, &error),
+        TRUE)
         << error.szErrorText;
     DWORD handle = 0;
-    ASSERT_EQ(MSCSOpenProject(&handle, project.c_str(), &error), TRUE) << error.szErrorText;
+    ASSERT_EQ(MSCSOpenProject(*client, &handle, project.c_str(), &error), TRUE)
+        << error.szErrorText;
     size_t records = 0;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(MSCSEnumMessage(
-                  handle,
+                  *client, handle,
                   [](const void*, DWORD n, void* user) -> BOOL {
                       *static_cast<size_t*>(user) += n;
                       return TRUE;
@@ -235,7 +235,7 @@ TEST_F(WinccSimAbuse, ClientsThatDoNotReadAreDroppedAndCostBoundedMemory) {
         while (hog.RecvFrame(frame)) {
         }
     }
-    EXPECT_EQ(MSCSCloseProject(&handle, &error), TRUE) << error.szErrorText;
+    EXPECT_EQ(MSCSCloseProject(*client, &handle, &error), TRUE) << error.szErrorText;
     ASSERT_EQ(RunWinccSim({"raise", "18"}), 0);
     std::unique_lock lock(seen.mutex);
     EXPECT_TRUE(seen.cv.wait_for(lock, kTestDeadline, [&] { return seen.numbers.size() >= 2; }));

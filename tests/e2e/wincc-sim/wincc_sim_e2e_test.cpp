@@ -18,7 +18,6 @@
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odk.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/winccsimprocess.h"
@@ -44,6 +43,8 @@ struct Seen {
     // Set by the test thread after the start, read by the callback thread.
     std::atomic<DWORD> serviceId{0};
     std::atomic<bool> resetOnCome{false};
+    // The client the callbacks call back into.
+    IOdkBackend* backend = nullptr;
 
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
         std::unique_lock lock(m_mutex);
@@ -61,7 +62,7 @@ struct Seen {
             list.emplace_back(state, number);
             if (self->resetOnCome && state == 1) {
                 CMN_ERROR error{};
-                MSRTResetMsg(self->serviceId, number, &error);
+                MSRTResetMsg(*self->backend, self->serviceId, number, &error);
             }
         }
         std::lock_guard lock(self->m_mutex);
@@ -85,10 +86,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(runtime.Valid());
         client = std::make_unique<OdkSocketClient>();
-        OdkSetBackend(client.get());
+        seen.backend = client.get();
     }
     void TearDown() override {
-        OdkSetBackend(nullptr);
         client.reset();
         sim.Kill();
     }
@@ -101,10 +101,10 @@ protected:
 
     DWORD ConnectAndStart() {
         CMN_ERROR error{};
-        EXPECT_EQ(DMConnect("Morlec", &Seen::OnDm, &seen, &error), 1) << error.szErrorText;
+        EXPECT_EQ(DMConnect(*client, "Morlec", &Seen::OnDm, &seen, &error), 1) << error.szErrorText;
         DWORD id = 0;
         error = {};
-        MSRTStartMsgService(&id, &Seen::OnService, 0, 0xFFFF0000, &seen, &error);
+        MSRTStartMsgService(*client, &id, &Seen::OnService, 0, 0xFFFF0000, &seen, &error);
         EXPECT_EQ(error.dwError1, 0u) << error.szErrorText;
         EXPECT_NE(id, 0u);
         seen.serviceId = id;
@@ -120,11 +120,11 @@ protected:
 TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
     ASSERT_TRUE(StartExample());
     CMN_ERROR error{};
-    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+    ASSERT_EQ(DMConnect(*client, "Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
     char path[260] = {};
     auto runtimeProject =
         reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
-    EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
+    EXPECT_EQ(runtimeProject(*client, path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, 0u);
     EXPECT_STREQ(path, kNetworkPath);
 
@@ -134,47 +134,47 @@ TEST_F(WinccSimE2e, AnswersTheRunningProjectAndTheRedundancyTag) {
     key[0] = kOdkVarKeyByName;
     std::strcpy(reinterpret_cast<char*>(key + kOdkVarKeyOffName), "@RedundantServerState");
     auto readTags = reinterpret_cast<DM_READ_TAGS_PROC>(DmClientProc(kDmOrdReadTags));
-    ASSERT_NE(readTags(key, 1, value, &error), 0) << error.szErrorText;
+    ASSERT_NE(readTags(*client, key, 1, value, &error), 0) << error.szErrorText;
     OdkVariant variant;
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
     ASSERT_EQ(variant.vt, VT_BSTR);
     EXPECT_EQ(std::u16string(variant.bstrVal), u"Standby");
 
     ASSERT_EQ(RunWinccSim({"redundancy", "1"}), 0);
-    ASSERT_NE(readTags(key, 1, value, &error), 0);
+    ASSERT_NE(readTags(*client, key, 1, value, &error), 0);
     std::memcpy(&variant, value + kOdkVarValueOffVariant, sizeof(variant));
     int32_t state = 0;
     EXPECT_TRUE(OdkVariantToInt32(variant, &state));
     EXPECT_EQ(state, 1);
 
     ASSERT_EQ(RunWinccSim({"stop"}), 0);
-    EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
+    EXPECT_EQ(runtimeProject(*client, path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, kOdkErrNoProjectRuns);
 }
 
 TEST_F(WinccSimE2e, AnswersTheVersionTextAndTheProjectFlags) {
     ASSERT_TRUE(StartExample({"--version-text", "WinCC \xCE\xA9 7.5"}));
     CMN_ERROR error{};
-    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+    ASSERT_EQ(DMConnect(*client, "Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
     auto info = reinterpret_cast<DM_RUNTIME_INFO_PROC>(DmClientProc(kDmOrdRuntimeInfo));
     char version[64] = {};
     DWORD flags = 0;
-    EXPECT_EQ(info(version, sizeof(version), &flags, &error), 1);
+    EXPECT_EQ(info(*client, version, sizeof(version), &flags, &error), 1);
     EXPECT_EQ(error.dwError1, 0u) << error.szErrorText;
     EXPECT_STREQ(version, "WinCC ? 7.5");  // no 8-bit form for U+03A9
     EXPECT_EQ(flags, kOdkProjectMsgPriority);
 
     DWORD project = 0;
-    ASSERT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), TRUE) << error.szErrorText;
+    ASSERT_EQ(MSCSOpenProject(*client, &project, kNetworkPath, &error), TRUE) << error.szErrorText;
     flags = 0;
-    EXPECT_EQ(MSCSGetProjectFlags(project, &flags, &error), TRUE);
+    EXPECT_EQ(MSCSGetProjectFlags(*client, project, &flags, &error), TRUE);
     EXPECT_EQ(flags, kOdkProjectMsgPriority);
-    EXPECT_EQ(MSCSGetProjectFlags(project + 100, &flags, &error), FALSE);
+    EXPECT_EQ(MSCSGetProjectFlags(*client, project + 100, &flags, &error), FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrBadHandle);
 
     ASSERT_EQ(RunWinccSim({"stop"}), 0);
     error = {};
-    EXPECT_EQ(info(version, sizeof(version), &flags, &error), 1);
+    EXPECT_EQ(info(*client, version, sizeof(version), &flags, &error), 1);
     EXPECT_EQ(flags, 0u);  // no project runs
 }
 
@@ -237,12 +237,12 @@ TEST_F(WinccSimE2e, ShutdownAndDeactivationReachTheCallbacks) {
 TEST_F(WinccSimE2e, NoSimulatorFailsAtOnce) {
     CMN_ERROR error{};
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), FALSE);
+    EXPECT_EQ(DMConnect(*client, "Morlec", nullptr, nullptr, &error), FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
     EXPECT_NE(error.szErrorText[0], '\0');
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     DWORD project = 0;
-    EXPECT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), FALSE);
+    EXPECT_EQ(MSCSOpenProject(*client, &project, kNetworkPath, &error), FALSE);
 }
 
 TEST_F(WinccSimE2e, KilledAndRestartedSimulatorIsReachedByTheNextCall) {
@@ -250,13 +250,13 @@ TEST_F(WinccSimE2e, KilledAndRestartedSimulatorIsReachedByTheNextCall) {
     ConnectAndStart();
     sim.Kill();
     CMN_ERROR error{};
-    EXPECT_EQ(DMConnect("Morlec", &Seen::OnDm, &seen, &error), FALSE);
+    EXPECT_EQ(DMConnect(*client, "Morlec", &Seen::OnDm, &seen, &error), FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
 
     ASSERT_TRUE(StartExample());
     auto isConnected = reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected));
     error = {};
-    EXPECT_EQ(isConnected(&error), 0);  // the new station knows no connection yet
+    EXPECT_EQ(isConnected(*client, &error), 0);  // the new station knows no connection yet
     ConnectAndStart();
     ASSERT_EQ(RunWinccSim({"raise", "1001"}), 0);
     ASSERT_TRUE(seen.WaitFor([&] { return !seen.service.empty(); }));
@@ -268,7 +268,7 @@ TEST_F(WinccSimE2e, GeneratedProjectOfHundredThousandMessagesEnumerates) {
     ASSERT_TRUE(sim.Start({"--project", file}));  // configured, not running
     CMN_ERROR error{};
     DWORD project = 0;
-    ASSERT_EQ(MSCSOpenProject(&project, fs::absolute(file).string().c_str(), &error), TRUE)
+    ASSERT_EQ(MSCSOpenProject(*client, &project, fs::absolute(file).string().c_str(), &error), TRUE)
         << error.szErrorText;
     struct Count {
         size_t records = 0;
@@ -276,7 +276,7 @@ TEST_F(WinccSimE2e, GeneratedProjectOfHundredThousandMessagesEnumerates) {
         DWORD last = 0;
     } count;
     ASSERT_EQ(MSCSEnumMessage(
-                  project,
+                  *client, project,
                   [](const void* records, DWORD n, void* user) -> BOOL {
                       auto* c = static_cast<Count*>(user);
                       c->records += n;
@@ -293,26 +293,26 @@ TEST_F(WinccSimE2e, GeneratedProjectOfHundredThousandMessagesEnumerates) {
     EXPECT_EQ(count.records, 100000u);
     EXPECT_GT(count.chunks, 1u);
     EXPECT_EQ(count.last, 100000u);
-    EXPECT_EQ(MSCSCloseProject(&project, &error), TRUE);
+    EXPECT_EQ(MSCSCloseProject(*client, &project, &error), TRUE);
 }
 
 TEST_F(WinccSimE2e, InjectedFailureThroughTheControlCommand) {
     ASSERT_TRUE(StartExample());
     CMN_ERROR error{};
-    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1);
+    ASSERT_EQ(DMConnect(*client, "Morlec", nullptr, nullptr, &error), 1);
     ASSERT_EQ(RunWinccSim({"fail", "MSCSOpenProject", "0x80040001", "--once"}), 0);
     DWORD project = 0;
-    EXPECT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), FALSE);
+    EXPECT_EQ(MSCSOpenProject(*client, &project, kNetworkPath, &error), FALSE);
     EXPECT_EQ(error.dwError1, 0x80040001u);
     error = {};
-    EXPECT_EQ(MSCSOpenProject(&project, kNetworkPath, &error), TRUE) << error.szErrorText;
+    EXPECT_EQ(MSCSOpenProject(*client, &project, kNetworkPath, &error), TRUE) << error.szErrorText;
     EXPECT_NE(RunWinccSim({"fail", "NoSuchCall", "1"}), 0);
 }
 
 TEST_F(WinccSimE2e, MalformedFrameClosesOnlyThatConnection) {
     ASSERT_TRUE(StartExample());
     CMN_ERROR error{};
-    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1);
+    ASSERT_EQ(DMConnect(*client, "Morlec", nullptr, nullptr, &error), 1);
     IpcSocket raw = IpcConnect(IpcEndpointPath("wincc-sim"));
     ASSERT_TRUE(raw.IsValid());
     raw.SetReceiveTimeout(10000);
@@ -320,7 +320,7 @@ TEST_F(WinccSimE2e, MalformedFrameClosesOnlyThatConnection) {
     std::string reply;
     EXPECT_FALSE(raw.RecvFrame(reply));
     auto isConnected = reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected));
-    EXPECT_EQ(isConnected(&error), 1);
+    EXPECT_EQ(isConnected(*client, &error), 1);
 }
 
 TEST_F(WinccSimE2e, RefusesAMalformedProjectFile) {

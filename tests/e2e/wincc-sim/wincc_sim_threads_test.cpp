@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/odk/odk.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/winccsimprocess.h"
@@ -21,6 +20,8 @@
 namespace {
 
 struct Handler {
+    // The client the callbacks call back into.
+    IOdkBackend* backend = nullptr;
     std::mutex m_mutex;
     std::condition_variable cv;
     size_t items = 0;
@@ -38,7 +39,7 @@ struct Handler {
                 static_cast<const char*>(items) + i * kOdkNotifyItemSize + kOdkItemOffNumber, 4);
             if (state == 1 && number == 1001) {
                 CMN_ERROR error{};
-                MSRTResetMsg(self->serviceId, number, &error);
+                MSRTResetMsg(*self->backend, self->serviceId, number, &error);
             }
         }
         std::lock_guard lock(self->m_mutex);
@@ -61,22 +62,23 @@ TEST(WinccSimThreads, ClientIsUsableFromSeveralThreadsDuringAStorm) {
     ASSERT_TRUE(sim.Start({"--project", project, "--run"}, 30000));
     Handler handler;
     OdkSocketClient client;
-    OdkBackendScope installed(client);
+    handler.backend = &client;
     CMN_ERROR error{};
-    ASSERT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
-    MSRTStartMsgService(&handler.serviceId, &Handler::OnService, 0, 0xFFFF0000, &handler, &error);
+    ASSERT_EQ(DMConnect(client, "Morlec", nullptr, nullptr, &error), 1) << error.szErrorText;
+    MSRTStartMsgService(client, &handler.serviceId, &Handler::OnService, 0, 0xFFFF0000, &handler,
+                        &error);
     ASSERT_NE(handler.serviceId, 0u);
 
     {
         std::vector<std::jthread> threads;
         for (int t = 0; t < 3; ++t) {
-            threads.emplace_back([&handler] {
+            threads.emplace_back([&handler, &client] {
                 for (int i = 0; i < 100; ++i) {
                     CMN_ERROR e{};
                     char path[260];
                     reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(
-                        path, 260, &e);
-                    MSRTResetMsg(handler.serviceId, 1002, &e);
+                        client, path, 260, &e);
+                    MSRTResetMsg(client, handler.serviceId, 1002, &e);
                 }
             });
         }

@@ -26,12 +26,12 @@ namespace {
 
 const std::string kProject = "C:\\Projekte\\Fuzz.MCP";
 
-// The in-memory files of every input, with the program in a folder of its own.
+// The in-memory files of every input, handed to the code under test, with the program in a
+// folder of its own.
 FsMemoryBackend& Files() {
     static FsMemoryBackend files;
     [[maybe_unused]] static const bool installed = [] {
         if (files.MakeFolder("/fuzz") != 0) std::abort();
-        FsSetBackend(&files);
         PlatformSetProgramPathForTest("/fuzz/morlec");
         return true;
     }();
@@ -77,15 +77,15 @@ std::vector<std::string> TextLines(const std::string& content) {
     return lines;
 }
 
-std::unique_ptr<FsReader> Open(const std::string& fileName) {
-    std::unique_ptr<FsReader> file;
-    if (FsOpenRead(fileName, file) != 0) std::abort();
+std::unique_ptr<IFsReader> Open(const std::string& fileName) {
+    std::unique_ptr<IFsReader> file;
+    if (FsOpenRead(Files(), fileName, file) != 0) std::abort();
     return file;
 }
 
 // UtilsReadLine reads a file of the C library: the content as a stream in memory.
 void CompareLineReaders(const std::string& fileName, std::string content) {
-    std::unique_ptr<FsReader> ours = Open(fileName);
+    std::unique_ptr<IFsReader> ours = Open(fileName);
     std::FILE* theirs = ::fmemopen(content.data(), content.size(), "rb");
     if (theirs == nullptr) std::abort();
     CUtilsLineReader reader(*ours);
@@ -128,12 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CompareLineReaders(fileName, std::string(bytes));
 
     CWinCCAlarmArray alarms;
-    alarms.LoadFile(kProject);
-    alarms.MergeFile(kProject, true);
-    if (!alarms.SaveFile(kProject)) std::abort();
+    alarms.LoadFile(files, kProject);
+    alarms.MergeFile(files, kProject, true);
+    if (!alarms.SaveFile(files, kProject)) std::abort();
 
     CWinCCAlarmArray again;
-    again.LoadFile(kProject);
+    again.LoadFile(files, kProject);
 
     bool clean = true;
     for (int i = 0; clean && i < alarms.GetSize(); ++i) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/odk/odkselect.h"
+#include "platform/odk/odkbackend.h"
 #include "platform/trace/devtrace.h"
 #include "wincc/winccif.h"
 
@@ -30,7 +30,7 @@ const DWORD kCodes[] = {kOdkNotifyShutdown,
                         0x20001};
 
 // Every client call fails at once, so a shutdown's Disconnect stays in the process.
-class NoStation : public OdkBackend {
+class NoStation : public IOdkBackend {
 public:
     BOOL DmIsConnected(CMN_ERROR*) override { return FALSE; }
     BOOL DmConnect(const char*, DM_NOTIFY_PROC, void*, CMN_ERROR*) override { return FALSE; }
@@ -55,9 +55,9 @@ public:
 // A handler that is its own link, as the station wires one to the other.
 class CheckingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    CheckingLink()
+    explicit CheckingLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
-                          static_cast<IDiagnostics&>(*this)) {}
+                          static_cast<IDiagnostics&>(*this), scada) {}
     void OnShutdown() override {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 1); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 2); }
@@ -115,13 +115,12 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static NoStation station;
     static const bool installed = [] {
-        OdkSetBackend(&station);
         DevTraceSetSink([](const std::string&) {});
         return true;
     }();
     (void)installed;
 
-    CheckingLink link;
+    CheckingLink link(station);
     link.Catalogue().SetAlarms(Catalogue());
     Reader in(data, size);
     std::vector<unsigned char> items;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader.U32(&count) || count > 64) return 0;
     std::vector<unsigned char> record(kOdkClassRecordSize);
     for (uint32_t i = 0; i < count; ++i) {
-        if (kind == OdkWireKind::MessageChunk) {
+        if (kind == OdkWireKind::kMessageChunk) {
             OdkMessageDef def;
             if (!reader.Message(&def)) break;
             record.assign(kOdkMessageRecordSize, 0);

@@ -14,17 +14,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FsMemoryBackend files;
-    FsBackendScope scope(files);
     const std::string path = "/Plant.outbox";
     files.WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
 
-    COutboxJournal journal;
+    COutboxJournal journal(files);
     std::vector<COutboxJournal::Entry> first;
     uint64_t torn = 0;
     if (journal.Open(path, first, torn) != 0 || torn > size) std::abort();
     journal.Close();
 
-    COutboxJournal again;
+    COutboxJournal again(files);
     std::vector<COutboxJournal::Entry> second;
     if (again.Open(path, second, torn) != 0 || torn != 0 || second.size() != first.size()) {
         std::abort();

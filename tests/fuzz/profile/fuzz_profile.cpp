@@ -27,12 +27,12 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
-// The in-memory files of every input, with a folder for the profile.
+// The in-memory files of every input, handed to the code under test, with a folder for the
+// profile.
 FsMemoryBackend& Files() {
     static FsMemoryBackend files;
     [[maybe_unused]] static const bool installed = [] {
         if (files.MakeFolder("/fuzz") != 0) std::abort();
-        FsSetBackend(&files);
         return true;
     }();
     return files;
@@ -48,8 +48,8 @@ std::vector<Entry> EntriesOf(std::string_view content) {
     std::vector<Entry> entries;
     std::optional<std::string> section;
     for (const ProfileLine& line : ProfileSplitLines(content)) {
-        if (line.kind == ProfileLineKind::Section) section = std::string(line.name);
-        if (line.kind == ProfileLineKind::Entry && section)
+        if (line.kind == ProfileLineKind::kSection) section = std::string(line.name);
+        if (line.kind == ProfileLineKind::kEntry && section)
             entries.push_back({*section, std::string(line.name)});
     }
     return entries;
@@ -61,11 +61,11 @@ std::vector<std::string_view> UntouchedLines(std::string_view content, const Ent
     std::vector<std::string_view> lines;
     int section = 0;  // 0 before, 1 inside, 2 behind the first matching section
     for (const ProfileLine& line : ProfileSplitLines(content)) {
-        if (line.kind == ProfileLineKind::Section)
+        if (line.kind == ProfileLineKind::kSection)
             section = (section == 0 && ProfileNamesEqual(line.name, target.section)) ? 1
                       : section == 0                                                 ? 0
                                                                                      : 2;
-        if (section == 1 && line.kind == ProfileLineKind::Entry &&
+        if (section == 1 && line.kind == ProfileLineKind::kEntry &&
             ProfileNamesEqual(line.name, target.key))
             continue;
         lines.push_back(content.substr(line.begin, line.end - line.begin));
@@ -75,7 +75,7 @@ std::vector<std::string_view> UntouchedLines(std::string_view content, const Ent
 
 bool HasSection(std::string_view content, std::string_view name) {
     for (const ProfileLine& line : ProfileSplitLines(content)) {
-        if (line.kind == ProfileLineKind::Section && ProfileNamesEqual(line.name, name))
+        if (line.kind == ProfileLineKind::kSection && ProfileNamesEqual(line.name, name))
             return true;
     }
     return false;
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = "/fuzz/fuzz.cfg";
     if (files.WriteFile(file, before) != 0) std::abort();
 
-    CProfile profile(file);
+    CProfile profile(files, file);
     std::vector<Entry> entries = EntriesOf(before);
     for (size_t i = 0; i < entries.size() && i < 8; ++i) {
         std::string text = profile.ReadString(entries[i].section, entries[i].key, "");

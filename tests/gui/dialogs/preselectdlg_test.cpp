@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include "config/profile.h"
+#include "tests/support/systemfiles.h"
 #include "config/settings.h"
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
@@ -89,7 +90,8 @@ private:
         return alarms.Find(number)->m_bActive != 0;
     }
     std::string ReadKey(const char* key) const {
-        return CProfile(m_settings->GetConfigFile()).ReadString("Preselect", key, kMissing);
+        return CProfile(TestSystemFiles(), m_settings->GetConfigFile())
+            .ReadString("Preselect", key, kMissing);
     }
     void ClickHeading(int column);
 
@@ -104,7 +106,8 @@ private:
 void TestPreselectDlg::init() {
     m_folder = std::make_unique<TempFolder>("morlec-preselectdlg");
     QVERIFY(m_folder->Valid());
-    m_settings = std::make_unique<CMorlecSettings>(m_folder->Path() + "/morlec.cfg");
+    m_settings =
+        std::make_unique<CMorlecSettings>(TestSystemFiles(), m_folder->Path() + "/morlec.cfg");
     m_filters = std::make_unique<CSettingsFilterStore>(*m_settings);
     m_classes = CWinCCClassArray();
     m_classes.Add(MakeClass(1, "Störung"));
@@ -216,7 +219,7 @@ void TestPreselectDlg::headingsAndFirstFill() {
 }
 
 void TestPreselectDlg::openingStoresTheFilters() {
-    CProfile profile(m_settings->GetConfigFile());
+    CProfile profile(TestSystemFiles(), m_settings->GetConfigFile());
     QVERIFY(profile.WriteString("Preselect", "FilterNumber", "  1*  "));
     QVERIFY(profile.WriteString("Preselect", "FilterText", "*"));
     QVERIFY(profile.WriteString("Preselect", "FilterClass", "Warnung"));
@@ -306,7 +309,8 @@ void TestPreselectDlg::classBoxFilters() {
 }
 
 void TestPreselectDlg::classFromProfileThatNoEntryBeginsWith() {
-    QVERIFY(CProfile(m_settings->GetConfigFile()).WriteString("Preselect", "FilterClass", "Z"));
+    QVERIFY(CProfile(TestSystemFiles(), m_settings->GetConfigFile())
+                .WriteString("Preselect", "FilterClass", "Z"));
     Open();
     QCOMPARE(FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass)->currentIndex(), 0);
     QCOMPARE(ShownNumbers().size(), 5);

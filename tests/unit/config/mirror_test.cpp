@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "config/profilefile.h"
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
         m_localCatalogue = m_folder.File("Linie1.MLX");
         m_partnerCatalogue = m_folder.File("partner/Linie1.MLX");
         m_owner.catalogueFile = m_localCatalogue;
-        m_settings = CMorlecSettings(m_local);
+        m_settings = CMorlecSettings(TestSystemFiles(), m_local);
 
         WriteFile(m_local, "[Settings]\r\nTxtComming=lokal\r\n", kBase);
         m_settings.LoadSettings(true);
@@ -77,11 +78,10 @@ protected:
         WriteFile(m_localCatalogue, "1\t1\tMeier\t1\tKessel\t\r\n", kBase);
 
         // The window opens at kOpened and arms the deadline.
-        PlatformSetTickCountForTest(kOpened);
+        m_clock.Set(kOpened);
         m_timeout.Set(kMirrorInterval);
         m_now = kOpened;
     }
-    void TearDown() override { PlatformClearTickCountForTest(); }
 
     static void SetTime(const std::string& path, std::time_t seconds) {
         struct utimbuf times {
@@ -101,20 +101,22 @@ protected:
 
     // One supervision tick's share of the mirroring: a pass when one is due.
     void Tick() {
-        if (MirrorDue(m_timeout)) MirrorPass(m_settings, m_owner);
+        if (MirrorDue(m_timeout)) MirrorPass(m_settings, m_owner, m_faults);
     }
     // The next pass that does its work: a second tick after the deadline.
     void Pass() {
         m_now += kMirrorInterval + 1000;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         Tick();
     }
 
     TempFolder m_folder{"morlec-config"};
     std::string m_local, m_partner, m_localCatalogue, m_partnerCatalogue;
-    CMorlecSettings m_settings{""};
+    CMorlecSettings m_settings{TestSystemFiles(), ""};
     FakeMirrorOwner m_owner{m_settings};
-    CTimeout m_timeout;
+    CFakeClock m_clock;
+    CTimeout m_timeout{m_clock};
+    CMirrorFaults m_faults;
     uint32_t m_now = 0;
 };
 
@@ -131,17 +133,17 @@ std::string Failed(const std::string& path) {
 TEST_F(MirrorTest, WorksOnlyOnceEveryThirtySeconds) {
     WriteFile(m_partner, "[Settings]\r\nTxtComming=partner\r\n", kBase + 10);
     for (uint32_t ms : {0u, 1000u, 29000u, 30000u}) {
-        PlatformSetTickCountForTest(kOpened + ms);
+        m_clock.Set(kOpened + ms);
         Tick();
         EXPECT_EQ(m_owner.settingsReloads, 0) << ms;
     }
-    PlatformSetTickCountForTest(kOpened + 30100);
+    m_clock.Set(kOpened + 30100);
     Tick();
     EXPECT_EQ(m_owner.settingsReloads, 1);
 
     // Armed again by the pass: the next tick does nothing.
     WriteFile(m_partner, "[Settings]\r\nTxtComming=wieder\r\n", kBase + 20);
-    PlatformSetTickCountForTest(kOpened + 31100);
+    m_clock.Set(kOpened + 31100);
     Tick();
     EXPECT_EQ(m_owner.settingsReloads, 1);
 }
@@ -282,7 +284,7 @@ TEST_F(MirrorTest, FailedCatalogueCopyIsReportedAndRetried) {
 
 TEST_F(MirrorTest, FailedConfigurationCopyIsSilentAndRetried) {
     // A folder in the local file's place cannot be replaced by a copy.
-    m_settings = CMorlecSettings(m_folder.File("blocked.cfg"));
+    m_settings = CMorlecSettings(TestSystemFiles(), m_folder.File("blocked.cfg"));
     std::filesystem::create_directory(m_folder.File("blocked.cfg"));
     SetTime(m_folder.File("blocked.cfg"), kBase);
     m_settings.m_tmConfigFile = kBase;

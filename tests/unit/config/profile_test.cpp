@@ -22,6 +22,7 @@
 #include "config/section.h"
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
+#include "tests/support/systemfiles.h"
 #include "platform/process/programpath.h"
 #include "platform/trace/devtrace.h"
 #include "tests/support/pollutil.h"
@@ -83,12 +84,12 @@ protected:
 
 TEST_F(ProfileTest, DefaultFileIsTheProgramPathWithExtensionCfg) {
     PlatformSetProgramPathForTest("/opt/morlec/bin.d/morlec.exe");
-    EXPECT_EQ(CProfile().GetFileName(), "/opt/morlec/bin.d/morlec.cfg");
+    EXPECT_EQ(CProfile(TestSystemFiles()).GetFileName(), "/opt/morlec/bin.d/morlec.cfg");
     PlatformSetProgramPathForTest("");
 }
 
 TEST_F(ProfileTest, MissingFileReadsDefaults) {
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     EXPECT_EQ(profile.ReadString("Settings", "Project", "none"), "none");
     EXPECT_EQ(profile.ReadInt("Settings", "HandleGoing", 7), 7);
     EXPECT_FALSE(std::filesystem::exists(m_strFile));
@@ -96,17 +97,18 @@ TEST_F(ProfileTest, MissingFileReadsDefaults) {
 
 TEST_F(ProfileTest, FolderInPlaceOfTheFileReadsDefaults) {
     std::filesystem::create_directory(m_strFile);
-    EXPECT_EQ(CProfile(m_strFile).ReadString("Settings", "Project", "none"), "none");
+    EXPECT_EQ(CProfile(TestSystemFiles(), m_strFile).ReadString("Settings", "Project", "none"),
+              "none");
 }
 
 TEST_F(ProfileTest, FirstWriteCreatesTheFileWithSectionAndEntry) {
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     EXPECT_TRUE(profile.WriteString("Settings", "SendAllMessages", "0"));
     EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]\r\nSendAllMessages=0\r\n");
 }
 
 TEST_F(ProfileTest, RemovingFromAMissingFileCreatesNothing) {
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     EXPECT_TRUE(profile.WriteString("Settings", "Project", nullptr));
     EXPECT_FALSE(std::filesystem::exists(m_strFile));
 }
@@ -127,7 +129,7 @@ TEST_F(ProfileTest, WriteCoreDefaultAndLineBreakRules) {
         {"default compared before line breaks become blanks", "a\nb", "a b", "a b"},
         {"empty value is stored", "", nullptr, ""},
     };
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
         ASSERT_TRUE(profile.WriteString("S", "k", "old"));
@@ -137,7 +139,7 @@ TEST_F(ProfileTest, WriteCoreDefaultAndLineBreakRules) {
 }
 
 TEST_F(ProfileTest, LongValuesAreCutAtTheLargeBuffer) {
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     for (size_t length : {2027u, 2028u, 2047u, 2048u, 3000u, 59999u, 60000u, 70000u}) {
         SCOPED_TRACE(length);
         std::string value(length, 'x');
@@ -167,7 +169,7 @@ TEST_F(ProfileTest, ReadIntTakesTheLeadingNumber) {
         {"99999999999", std::numeric_limits<int32_t>::max()},
         {"-99999999999", std::numeric_limits<int32_t>::min()},
     };
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         WriteWholeFile(m_strFile, std::string("[S]\r\nk=") + c.stored + "\r\n");
@@ -185,7 +187,7 @@ TEST_F(ProfileTest, SectionQuotesValuesWithOuterBlanks) {
         {" lead", "k=\" lead\""}, {"trail ", "k=\"trail \""}, {"  ", "k=\"  \""},
         {"in side", "k=in side"}, {"\ttab", "k=\ttab"},       {"", "k="},
     };
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     CSection section(profile, "S");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -200,7 +202,7 @@ TEST_F(ProfileTest, SectionQuotesValuesWithOuterBlanks) {
 }
 
 TEST_F(ProfileTest, SectionWritesWithDefaultAndNumbers) {
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     CSection section(profile, "Preselect");
     ASSERT_TRUE(section.WriteString("FilterText", "*"));
     EXPECT_EQ(profile.ReadString("Preselect", "FilterText", ""), "*");
@@ -213,7 +215,7 @@ TEST_F(ProfileTest, SectionWritesWithDefaultAndNumbers) {
 
 TEST_F(ProfileTest, GetBoolIsSetForEveryNumberButZero) {
     WriteWholeFile(m_strFile, "[S]\r\ntwo=2\r\nzero=0\r\ntext=yes\r\n");
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     CSection section(profile, "S");
     struct Case {
         const char* key;
@@ -239,7 +241,7 @@ TEST_F(ProfileTest, WritingIntoAJunkFileChangesOnlyThatEntry) {
                              "no equals sign\n\"stray=quote\n[broken header\n" +
                              "HandleGoing = 2 \n\n[Preselect]\nFilterText=a*";
     WriteWholeFile(m_strFile, junk);
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     EXPECT_EQ(profile.ReadString("Settings", "Project", ""), std::string(59999, 'p'));
     EXPECT_EQ(profile.ReadInt("Settings", "HandleGoing", 0), 2);
     EXPECT_EQ(profile.ReadString("Settings", "\"stray", ""), "quote");
@@ -256,7 +258,7 @@ TEST_F(ProfileTest, WritingIntoAJunkFileChangesOnlyThatEntry) {
 
 TEST_F(ProfileTest, InvalidNamesAreRefusedAndReadAsDefault) {
     WriteWholeFile(m_strFile, "[S]\r\na=1\r\n");
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     EXPECT_FALSE(profile.WriteString("S", "x=y", "1"));
     EXPECT_FALSE(profile.WriteString("S", "", "1"));
     EXPECT_FALSE(profile.WriteString("S]", "k", "1"));
@@ -280,7 +282,7 @@ TEST_F(ProfileTest, FailedWriteLeavesEverythingAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
         size_t entries = m_folder.EntryCount();
-        EXPECT_FALSE(CProfile(c.file).WriteString("Settings", "Project", "x"));
+        EXPECT_FALSE(CProfile(TestSystemFiles(), c.file).WriteString("Settings", "Project", "x"));
         EXPECT_EQ(m_folder.EntryCount(), entries);
     }
     EXPECT_EQ(ReadWholeFile(m_folder.File("folder.cfg/inside")), "kept");
@@ -290,7 +292,7 @@ TEST_F(ProfileTest, FailedWriteLeavesEverythingAsItWas) {
 TEST_F(ProfileTest, WriteKeepsTheModeAndLeavesNoTemporaryFile) {
     WriteWholeFile(m_strFile, "[S]\r\na=1\r\n");
     ASSERT_EQ(::chmod(m_strFile.c_str(), 0640), 0);
-    ASSERT_TRUE(CProfile(m_strFile).WriteString("S", "a", "2"));
+    ASSERT_TRUE(CProfile(TestSystemFiles(), m_strFile).WriteString("S", "a", "2"));
     struct stat status {};
     ASSERT_EQ(::stat(m_strFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -298,7 +300,7 @@ TEST_F(ProfileTest, WriteKeepsTheModeAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(ProfileTest, ChangeByHandIsSeenByTheNextRead) {
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     ASSERT_TRUE(profile.WriteString("S", "a", "1"));
     WriteWholeFile(m_strFile, "[S]\r\na=2\r\n");
     EXPECT_EQ(profile.ReadString("S", "a", ""), "2");
@@ -334,7 +336,7 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceKeepEveryKey) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CProfile profile(m_strFile);
+            CProfile profile(TestSystemFiles(), m_strFile);
             bool all = true;
             for (int i = 0; i < kKeys; ++i) {
                 const std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
@@ -348,9 +350,9 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceKeepEveryKey) {
 
     size_t entries = 0;
     for (const ProfileLine& line : ProfileSplitLines(ReadWholeFile(m_strFile)))
-        entries += line.kind == ProfileLineKind::Entry;
+        entries += line.kind == ProfileLineKind::kEntry;
     EXPECT_EQ(entries, 2u * kKeys);
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     for (int writer = 0; writer < 2; ++writer) {
         for (int i = 0; i < kKeys; i += 37) {
             const std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
@@ -364,7 +366,7 @@ TEST_F(ProfileTest, WritesKilledAtRandomMomentsLeaveNothingBehindTheNextWrite) {
     // Two values that alternate; the file must always be whole, with one of them.
     const std::string values[] = {std::string(200000, 'a'), std::string(150000, 'b')};
     const auto wholeFile = [&](const std::string& value) { return "[S]\r\nk=" + value + "\r\n"; };
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     ASSERT_TRUE(profile.WriteString("S", "k", values[0].c_str()));
 
     std::mt19937 random(20261216);
@@ -399,7 +401,7 @@ TEST_F(ProfileTest, SymbolicLinkIsWrittenThrough) {
     const std::string target = m_folder.File("real/morlec.cfg");
     WriteWholeFile(target, "[S]\r\na=1\r\n");
     ASSERT_EQ(::symlink("real/morlec.cfg", m_strFile.c_str()), 0);
-    CProfile profile(m_strFile);
+    CProfile profile(TestSystemFiles(), m_strFile);
     ASSERT_TRUE(profile.WriteString("S", "b", "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(m_strFile));
     EXPECT_EQ(ReadWholeFile(target), "[S]\r\na=1\r\nb=2\r\n");
@@ -417,7 +419,7 @@ TEST_F(ProfileTest, LineEndsOfOtherSystemsRead) {
         const std::string end = c.lineEnd;
         WriteWholeFile(m_strFile, "[Settings]" + end + "Project=a.mcp" + end + "HandleGoing=2" +
                                       end + "[Preselect]" + end + "FilterText=Kessel" + end);
-        CProfile profile(m_strFile);
+        CProfile profile(TestSystemFiles(), m_strFile);
         EXPECT_EQ(profile.ReadString("Settings", "Project", ""), "a.mcp");
         EXPECT_EQ(profile.ReadInt("Settings", "HandleGoing", 0), 2);
         EXPECT_EQ(profile.ReadString("Preselect", "FilterText", "*"), "Kessel");
@@ -452,7 +454,7 @@ TEST_F(ProfileTest, FileBeyondTheLimitIsRefusedAndReadsAsDefaults) {
         const std::string& content = c.content;
         WriteWholeFile(m_strFile, content);
         TraceCapture trace;
-        CProfile profile(m_strFile);
+        CProfile profile(TestSystemFiles(), m_strFile);
         EXPECT_EQ(profile.ReadString("S", "k", "default"), c.refused ? "default" : "v");
         EXPECT_EQ(profile.ReadInt("S", "k", 7), c.refused ? 7 : 0);
         EXPECT_EQ(profile.WriteString("S", "k", "w"), !c.refused);
@@ -487,7 +489,7 @@ TEST_F(ProfileTest, FailedWriteSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
         TraceCapture trace;
-        EXPECT_FALSE(CProfile(c.file).WriteString("Settings", "Project", "x"));
+        EXPECT_FALSE(CProfile(TestSystemFiles(), c.file).WriteString("Settings", "Project", "x"));
         EXPECT_EQ(trace.Lines(),
                   std::vector<std::string>{"Writing " + c.file + " failed: " + c.reason + "\n"});
     }
@@ -495,25 +497,26 @@ TEST_F(ProfileTest, FailedWriteSaysWhy) {
 
 // A run of reads and writes in a folder: what each write answered and why it failed, what
 // was read, and the bytes of the file at the end.
-std::vector<std::string> ProfileTranscript(const std::string& folder) {
+std::vector<std::string> ProfileTranscript(IFsBackend& files, const std::string& folder) {
     std::vector<std::string> transcript;
-    const auto note = [&](const CProfile& profile, bool written) {
-        const std::string& error = profile.GetLastError();
+    std::string error;
+    const auto note = [&](bool written) {
+        if (written) error.clear();
         transcript.push_back(std::to_string(written) + " " +
                              error.substr(std::min(error.size(), error.find(": ") + 1)));
     };
-    CProfile profile(folder + "/morlec.cfg");
-    note(profile, profile.WriteString("Settings", "Project", "a.mcp"));
-    note(profile, profile.WriteString("Settings", "TxtComming", "x\r\ny"));
-    note(profile, profile.WriteString("Preselect", "FilterText", "*", "*"));
-    note(profile, profile.WriteString("Preselect", "FilterClass", "3"));
-    note(profile, profile.WriteString("Settings", "Project", nullptr));
+    CProfile profile(files, folder + "/morlec.cfg");
+    note(profile.WriteString("Settings", "Project", "a.mcp", nullptr, &error));
+    note(profile.WriteString("Settings", "TxtComming", "x\r\ny", nullptr, &error));
+    note(profile.WriteString("Preselect", "FilterText", "*", "*", &error));
+    note(profile.WriteString("Preselect", "FilterClass", "3", nullptr, &error));
+    note(profile.WriteString("Settings", "Project", nullptr, nullptr, &error));
     transcript.push_back(profile.ReadString("Settings", "TxtComming", "default"));
     transcript.push_back(std::to_string(profile.ReadInt("Preselect", "FilterClass", 0)));
-    CProfile missing(folder + "/missing/morlec.cfg");
-    note(missing, missing.WriteString("Settings", "Project", "b.mcp"));
-    CProfile notAFile(folder + "/folder.cfg");
-    note(notAFile, notAFile.WriteString("Settings", "Project", "c.mcp"));
+    CProfile missing(files, folder + "/missing/morlec.cfg");
+    note(missing.WriteString("Settings", "Project", "b.mcp", nullptr, &error));
+    CProfile notAFile(files, folder + "/folder.cfg");
+    note(notAFile.WriteString("Settings", "Project", "c.mcp", nullptr, &error));
     transcript.push_back(notAFile.ReadString("Settings", "Project", "default"));
     return transcript;
 }
@@ -522,25 +525,25 @@ std::vector<std::string> ProfileTranscript(const std::string& folder) {
 // what the program does with real files.
 TEST_F(ProfileTest, InMemoryFilesGiveTheSameBytesAndFailures) {
     TraceCapture quiet;
-    ASSERT_EQ(FsMakeFolder(m_folder.File("folder.cfg")), 0);
-    std::vector<std::string> onDisk = ProfileTranscript(m_folder.Path());
+    ASSERT_EQ(FsMakeFolder(TestSystemFiles(), m_folder.File("folder.cfg")), 0);
+    std::vector<std::string> onDisk = ProfileTranscript(TestSystemFiles(), m_folder.Path());
     onDisk.push_back(ReadWholeFile(m_strFile));
 
     FsMemoryBackend memory;
-    FsBackendScope scope(memory);
-    ASSERT_EQ(FsMakeFolder("/cfg"), 0);
-    ASSERT_EQ(FsMakeFolder("/cfg/folder.cfg"), 0);
-    std::vector<std::string> inMemory = ProfileTranscript("/cfg");
+    ASSERT_EQ(FsMakeFolder(memory, "/cfg"), 0);
+    ASSERT_EQ(FsMakeFolder(memory, "/cfg/folder.cfg"), 0);
+    std::vector<std::string> inMemory = ProfileTranscript(memory, "/cfg");
     inMemory.push_back(memory.ReadFile("/cfg/morlec.cfg").value_or("<none>"));
     EXPECT_EQ(inMemory, onDisk);
     EXPECT_EQ(onDisk.back(), "[Settings]\r\nTxtComming=x  y\r\n[Preselect]\r\nFilterClass=3\r\n");
 
     // Beyond the limit the file is refused in memory too.
     ASSERT_EQ(memory.WriteFile("/cfg/large.cfg", std::string(kProfileMaxSize + 1, ';')), 0);
-    CProfile large("/cfg/large.cfg");
-    EXPECT_FALSE(large.WriteString("Settings", "Project", "x"));
-    EXPECT_EQ(large.GetLastError(), "Writing /cfg/large.cfg failed: larger than " +
-                                        std::to_string(kProfileMaxSize) + " bytes");
+    CProfile large(memory, "/cfg/large.cfg");
+    std::string error;
+    EXPECT_FALSE(large.WriteString("Settings", "Project", "x", nullptr, &error));
+    EXPECT_EQ(error, "Writing /cfg/large.cfg failed: larger than " +
+                         std::to_string(kProfileMaxSize) + " bytes");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "config/profile.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ std::string EveryKey() {
 }
 
 TEST_F(SettingsTest, NoFileGivesEveryDefault) {
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.LoadSettings(true);
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE(c.key);
@@ -110,18 +111,19 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault) {
 
 TEST_F(SettingsTest, LoadReadsEveryKey) {
     WriteWholeFile(m_strFile, EveryKey());
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.LoadSettings(true);
     for (const FieldCase& c : kFields) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(c.field(settings), c.loaded);
     }
-    EXPECT_EQ(CMorlecSettings::ReadProject(m_strFile), "C:\\Projekte\\Anlage\\Anlage.MCP");
+    EXPECT_EQ(CMorlecSettings::ReadProject(TestSystemFiles(), m_strFile),
+              "C:\\Projekte\\Anlage\\Anlage.MCP");
 }
 
 TEST_F(SettingsTest, ReloadKeepsThePreviousValueOnlyWhereNoDefaultIsFixed) {
     WriteWholeFile(m_strFile, EveryKey());
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.LoadSettings(true);
 
     WriteWholeFile(m_strFile, "[Settings]\r\n");
@@ -134,7 +136,7 @@ TEST_F(SettingsTest, ReloadKeepsThePreviousValueOnlyWhereNoDefaultIsFixed) {
 
 TEST_F(SettingsTest, NoMessagePrioritiesClearTheFlagInMemoryOnly) {
     WriteWholeFile(m_strFile, "[Settings]\r\nUseMessagePriority=1\r\n");
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.LoadSettings(false);
     EXPECT_FALSE(settings.m_bUseMessagePriority);
     EXPECT_EQ(ReadWholeFile(m_strFile), "[Settings]\r\nUseMessagePriority=1\r\n");
@@ -143,7 +145,7 @@ TEST_F(SettingsTest, NoMessagePrioritiesClearTheFlagInMemoryOnly) {
 }
 
 TEST_F(SettingsTest, FirstChangeCreatesTheFileWithThatOneEntry) {
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.LoadSettings(true);
     EXPECT_TRUE(settings.WriteSendAllMessages(false));
     EXPECT_FALSE(settings.m_bSendAllMessages);
@@ -151,7 +153,7 @@ TEST_F(SettingsTest, FirstChangeCreatesTheFileWithThatOneEntry) {
 }
 
 TEST_F(SettingsTest, EachWriteStoresFieldAndKey) {
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.m_nHandleSigning = kSigningAsAcknowledgement;
     settings.m_nHandleGoing = kGoingAsMessage;
     settings.m_bSignTavrixToCC = false;
@@ -178,7 +180,7 @@ TEST_F(SettingsTest, EachWriteStoresFieldAndKey) {
 }
 
 TEST_F(SettingsTest, FiltersEqualToTheWildcardAreNotStored) {
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     EXPECT_TRUE(settings.WriteFilters("12*", "Pumpe*"));
     EXPECT_TRUE(settings.WriteFilterClass("Alarm"));
     EXPECT_EQ(ReadWholeFile(m_strFile),
@@ -187,7 +189,7 @@ TEST_F(SettingsTest, FiltersEqualToTheWildcardAreNotStored) {
     EXPECT_TRUE(settings.WriteFilterClass("*"));
     EXPECT_EQ(ReadWholeFile(m_strFile), "[Preselect]\r\nFilterText=Pumpe*\r\n");
 
-    CMorlecSettings reread(m_strFile);
+    CMorlecSettings reread(TestSystemFiles(), m_strFile);
     reread.LoadPreselect();
     EXPECT_EQ(reread.m_strFilterNumber, "*");
     EXPECT_EQ(reread.m_strFilterText, "Pumpe*");
@@ -195,7 +197,7 @@ TEST_F(SettingsTest, FiltersEqualToTheWildcardAreNotStored) {
 }
 
 TEST_F(SettingsTest, RedundancyFileSitsBesideWithExtensionCfg2) {
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     EXPECT_EQ(settings.GetRedundancyFile(), m_folder.File("morlec.cfg2"));
     WriteWholeFile(m_folder.File("morlec.cfg2"), "[Redundancy]\r\nCfgPath2=\\\\SRV2\\Morlec\r\n");
     settings.LoadRedundancy();
@@ -203,7 +205,7 @@ TEST_F(SettingsTest, RedundancyFileSitsBesideWithExtensionCfg2) {
 }
 
 TEST_F(SettingsTest, RecordConfigTimeTakesTheFileTime) {
-    CMorlecSettings settings(m_strFile);
+    CMorlecSettings settings(TestSystemFiles(), m_strFile);
     settings.m_tmConfigFile = 123;
     settings.RecordConfigTime();
     EXPECT_EQ(settings.m_tmConfigFile, 123) << "no file: the time stays";
@@ -222,7 +224,7 @@ TEST_F(SettingsTest, RecordConfigTimeTakesTheFileTime) {
 }
 
 TEST_F(SettingsTest, FailedWriteStillUpdatesTheFieldAndReportsFalse) {
-    CMorlecSettings settings(m_folder.File("missing/morlec.cfg"));
+    CMorlecSettings settings(TestSystemFiles(), m_folder.File("missing/morlec.cfg"));
     EXPECT_FALSE(settings.WriteTxtComming("x"));
     EXPECT_EQ(settings.m_strTxtComming, "x");
 }

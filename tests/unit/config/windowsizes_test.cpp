@@ -6,6 +6,7 @@
 
 #include "config/profile.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -17,14 +18,15 @@ protected:
 };
 
 TEST_F(WindowSizesTest, KeptInTheirOwnSection) {
-    CWindowSizes sizes(File());
+    CWindowSizes sizes(TestSystemFiles(), File());
     EXPECT_FALSE(sizes.Read("Preselect"));
     ASSERT_TRUE(sizes.Write("Preselect", WindowSize{812, 640}));
-    const std::optional<WindowSize> read = CWindowSizes(File()).Read("Preselect");
+    const std::optional<WindowSize> read =
+        CWindowSizes(TestSystemFiles(), File()).Read("Preselect");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->width, 812);
     EXPECT_EQ(read->height, 640);
-    const CProfile profile(File());
+    const CProfile profile(TestSystemFiles(), File());
     EXPECT_EQ(profile.ReadString("Windows", "PreselectSize", ""), "812,640");
     EXPECT_EQ(profile.ReadString("Settings", "PreselectSize", "none"), "none");
     EXPECT_EQ(profile.ReadString("Preselect", "PreselectSize", "none"), "none");
@@ -32,19 +34,20 @@ TEST_F(WindowSizesTest, KeptInTheirOwnSection) {
 }
 
 TEST_F(WindowSizesTest, ValueThatIsNoSizeIsIgnored) {
-    const CProfile profile(File());
+    const CProfile profile(TestSystemFiles(), File());
     for (const char* value :
          {"", "812", "812,", ",640", "0,640", "812,-1", "812x640", "812,640,1", "999999,640"}) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(profile.WriteString("Windows", "AssignSize", value));
-        EXPECT_FALSE(CWindowSizes(File()).Read("Assign"));
+        EXPECT_FALSE(CWindowSizes(TestSystemFiles(), File()).Read("Assign"));
     }
 }
 
 TEST_F(WindowSizesTest, FailedWriteSaysWhy) {
-    CWindowSizes sizes(m_folder.File("missing/morlec.cfg"));
-    EXPECT_FALSE(sizes.Write("Assign", WindowSize{400, 300}));
-    EXPECT_NE(sizes.GetLastWriteError().find("failed"), std::string::npos);
+    CWindowSizes sizes(TestSystemFiles(), m_folder.File("missing/morlec.cfg"));
+    const ConfigWriteResult written = sizes.Write("Assign", WindowSize{400, 300});
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error.find("failed"), std::string::npos);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "pager/outbox.h"
 #include "lib/utils/utils.h"
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 #include "platform/com/com.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/fakepagerlinks.h"
@@ -67,22 +67,22 @@ class OutboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(m_files.MakeFolder("/prog"), 0);
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
     }
-    void TearDown() override { PlatformClearTickCountForTest(); }
 
     void Advance(uint32_t ms) {
         m_now += ms;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
     }
     std::unique_ptr<CPagerOutbox> NewOutbox(bool journal = true) {
-        auto outbox = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer());
+        auto outbox =
+            std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock, m_files);
         if (journal) outbox->OpenJournal(kJournal);
         return outbox;
     }
 
+    CFakeClock m_clock;
     FsMemoryBackend m_files;
-    FsBackendScope m_scope{m_files};
     uint32_t m_now = 0xFFFFF000u;  // the back-off is measured across the counter's wrap
     FakePagerLinks m_owner;
     ScriptedServer m_server;
@@ -143,9 +143,9 @@ TEST_F(OutboxTest, BackOffDoublesFromTheFirstDelayToTheLongest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_server.tries = 0;
-        auto outbox = c.delays
-                          ? std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), *c.delays)
-                          : NewOutbox(false);
+        auto outbox = c.delays ? std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(),
+                                                                m_clock, m_files, *c.delays)
+                               : NewOutbox(false);
         m_server.failure = CO_E_SERVER_EXEC_FAILURE;
         outbox->Append(Send2(1));
         outbox->Pump();
@@ -199,14 +199,17 @@ TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin
     bool delivering = false;
     bool release = false;
     Lines taken;
-    auto outbox = std::make_unique<CPagerOutbox>(m_owner, [&](const std::string& text, bool&) {
-        std::unique_lock lock(mutex);
-        taken.push_back(text);
-        delivering = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-        return std::string("OK");
-    });
+    auto outbox = std::make_unique<CPagerOutbox>(
+        m_owner,
+        [&](const std::string& text, bool&) {
+            std::unique_lock lock(mutex);
+            taken.push_back(text);
+            delivering = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return std::string("OK");
+        },
+        m_clock, m_files);
     outbox->OpenJournal(kJournal);
     outbox->Start();
     ASSERT_TRUE(outbox->Append(Send2(1)));
@@ -273,7 +276,8 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
     const char* const other = "/prog/Linie2.outbox";
     m_server.failure = RPC_E_SERVER_UNAVAILABLE;
     {
-        auto former = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer());
+        auto former =
+            std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock, m_files);
         former->OpenJournal(other);
         former->Append(GoneCid(5));
         former->Pump();
@@ -289,7 +293,7 @@ TEST_F(OutboxTest, JournalMovesWithTheProject) {
               "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
     {
         FakePagerLinks owner;
-        CPagerOutbox reopened(owner, m_server.Deliverer());
+        CPagerOutbox reopened(owner, m_server.Deliverer(), m_clock, m_files);
         reopened.OpenJournal(other);
         EXPECT_EQ(reopened.GetState().waiting, 3u);
     }
@@ -328,7 +332,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
         }
         ASSERT_EQ(m_files.WriteFile(kJournal, bytes), 0);
         FakePagerLinks owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer());
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock, m_files);
         outbox.OpenJournal(kJournal);
         const size_t expected = c.cut > 0 || c.flipInLast ? 2 : 3;
         EXPECT_EQ(outbox.GetState().waiting, expected);
@@ -338,7 +342,7 @@ TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
                   0u);
         // The file was started again without the damage.
         FakePagerLinks again;
-        CPagerOutbox next(again, m_server.Deliverer());
+        CPagerOutbox next(again, m_server.Deliverer(), m_clock, m_files);
         next.OpenJournal(kJournal);
         EXPECT_EQ(next.GetState().waiting, expected);
         EXPECT_EQ(again.Lines(),
@@ -380,7 +384,7 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePagerLinks owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer());
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock, m_files);
         outbox.SetLimits(c.commands, c.bytes);
         EXPECT_TRUE(outbox.Append(Send2(1)));
         EXPECT_TRUE(outbox.Append(Send2(2)));

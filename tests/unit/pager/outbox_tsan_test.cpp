@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "pager/outbox.h"
+#include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "tests/support/fakepagerlinks.h"
 
@@ -18,15 +20,20 @@ namespace {
 // arrives, and the commands of each call in their order.
 TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     FakePagerLinks owner;
+    CSystemClock clock;
+    CPosixFs files;
     std::mutex mutex;
     std::vector<std::string> taken;
     std::atomic<bool> away{false};
-    CPagerOutbox outbox(owner, [&](const std::string& text, bool&) {
-        if (away) throw ComError(RPC_E_SERVER_UNAVAILABLE);
-        std::lock_guard lock(mutex);
-        taken.push_back(text);
-        return std::string("OK");
-    });
+    CPagerOutbox outbox(
+        owner,
+        [&](const std::string& text, bool&) {
+            if (away) throw ComError(RPC_E_SERVER_UNAVAILABLE);
+            std::lock_guard lock(mutex);
+            taken.push_back(text);
+            return std::string("OK");
+        },
+        clock, files);
     outbox.Start();
     constexpr int kThreads = 4;
     constexpr int kPerThread = 200;

@@ -14,6 +14,7 @@
 #include "platform/tavrix/tavrix.h"
 #include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(PagerMakeSnapshot, TheHandlersSendWhatTheSettingsSay) {
     };
     for (const SnapshotCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CMorlecSettings settings("unused.cfg");
+        CMorlecSettings settings(TestSystemFiles(), "unused.cfg");
         settings.m_strDefaultTarget = "Bereitschaft";
         c.change(settings);
         FakePagerLinks owner;
@@ -90,7 +91,7 @@ TEST(PagerMakeSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMorlecSettings settings("unused.cfg");
+        CMorlecSettings settings(TestSystemFiles(), "unused.cfg");
         settings.m_bSignTavrixToCC = c.feedback;
         FakePagerLinks owner;
         owner.Change(

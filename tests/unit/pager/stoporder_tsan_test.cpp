@@ -21,6 +21,8 @@
 #include "lib/utils/diagnostics.h"
 #include "pager/alarmforwarder.h"
 #include "pager/outbox.h"
+#include "platform/clock/systemclock.h"
+#include "platform/fs/posixfs.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/servername.h"
@@ -158,6 +160,8 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     auto server = std::make_shared<FakeTavrixServer>();
     RegisterFakeTavrix(server);
 
+    CSystemClock clock;
+    CPosixFs files;
     OutboxLines diagnostics;
     CPagerSnapshotBoard settings;
     settings.Publish(ForwardingEverything());
@@ -175,15 +179,15 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
             ++delivered;
             return "OK";
         },
-        PagerRetryDelays{1, 4});
+        clock, files, PagerRetryDelays{1, 4});
     outbox.OpenJournal(journal);
     CAlarmForwarder forwarder(settings, diagnostics, outbox);
     WatchedHandler handler(forwarder, toForwarder);
     OdkInProcess backend;
-    CWinCCInterface link(handler, diagnostics);
+    CWinCCInterface link(handler, diagnostics, backend);
     WatchedAckLink ackLink(toLink);
     ackLink.Attach(link);
-    CWinCCAckKeeper keeper(ackLink, diagnostics, 60000);
+    CWinCCAckKeeper keeper(ackLink, diagnostics, clock, 60000);
     WatchedAcknowledger acknowledger(keeper, toKeeper);
     const PagerLinks links{settings, diagnostics, tavrix, acknowledger};
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
@@ -282,7 +286,8 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     for (const std::string& line : diagnostics.Lines()) {
         EXPECT_EQ(line.find("refused"), std::string::npos) << line;
     }
-    CPagerOutbox next(diagnostics, [](const std::string&, bool&) { return std::string("OK"); });
+    CPagerOutbox next(
+        diagnostics, [](const std::string&, bool&) { return std::string("OK"); }, clock, files);
     next.OpenJournal(journal);
     EXPECT_EQ(next.Waiting(SIZE_MAX).size(), waiting);
     RecordProperty("commands", static_cast<int>(committed));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -77,43 +78,43 @@ protected:
 
 TEST_F(AutostartFiles, OnWritesTheEntryAndOffRemovesIt) {
     ASSERT_TRUE(m_folder.Valid());
-    EXPECT_FALSE(AutostartIsOn(m_program));
+    EXPECT_FALSE(AutostartIsOn(TestSystemFiles(), m_program));
     std::string error;
-    ASSERT_TRUE(AutostartSet(m_program, true, &error)) << error;
-    EXPECT_TRUE(AutostartIsOn(m_program));
+    ASSERT_TRUE(AutostartSet(TestSystemFiles(), m_program, true, &error)) << error;
+    EXPECT_TRUE(AutostartIsOn(TestSystemFiles(), m_program));
     EXPECT_EQ(ReadWholeFile(AutostartEntryPath(m_program)), AutostartEntryText(m_program));
     // Switching on twice leaves one whole entry and no temporary file.
-    ASSERT_TRUE(AutostartSet(m_program, true, &error)) << error;
+    ASSERT_TRUE(AutostartSet(TestSystemFiles(), m_program, true, &error)) << error;
     EXPECT_EQ(m_folder.EntryCount(), 1u);
 
-    ASSERT_TRUE(AutostartSet(m_program, false, &error)) << error;
-    EXPECT_FALSE(AutostartIsOn(m_program));
+    ASSERT_TRUE(AutostartSet(TestSystemFiles(), m_program, false, &error)) << error;
+    EXPECT_FALSE(AutostartIsOn(TestSystemFiles(), m_program));
     EXPECT_TRUE(ReadWholeFile(AutostartEntryPath(m_program)).empty());
-    EXPECT_TRUE(AutostartSet(m_program, false, &error)) << error;
+    EXPECT_TRUE(AutostartSet(TestSystemFiles(), m_program, false, &error)) << error;
 }
 
 TEST_F(AutostartFiles, EntrySwitchedOffOrStartingAnotherProgramIsNotOn) {
     ASSERT_TRUE(m_folder.Valid());
     std::string error;
-    ASSERT_TRUE(AutostartSet(m_program, true, &error)) << error;
+    ASSERT_TRUE(AutostartSet(TestSystemFiles(), m_program, true, &error)) << error;
     const std::string path = AutostartEntryPath(m_program);
 
     // The desktop's settings switch an entry off with Hidden=true.
     for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
         WriteWholeFile(path, AutostartEntryText(m_program) + off);
-        EXPECT_FALSE(AutostartIsOn(m_program)) << off;
+        EXPECT_FALSE(AutostartIsOn(TestSystemFiles(), m_program)) << off;
     }
 
     // An entry the user changed to start something else is not ours to remove.
     const std::string other = "[Desktop Entry]\r\nType=Application\r\nExec=morlec -DEBUG\r\n";
     WriteWholeFile(path, other);
-    EXPECT_FALSE(AutostartIsOn(m_program));
-    ASSERT_TRUE(AutostartSet(m_program, false, &error)) << error;
+    EXPECT_FALSE(AutostartIsOn(TestSystemFiles(), m_program));
+    ASSERT_TRUE(AutostartSet(TestSystemFiles(), m_program, false, &error)) << error;
     EXPECT_EQ(ReadWholeFile(path), other);
 
     // CR LF line ends are read as well.
     WriteWholeFile(path, "[Desktop Entry]\r\nExec=morlec -HIDE\r\n");
-    EXPECT_TRUE(AutostartIsOn(m_program));
+    EXPECT_TRUE(AutostartIsOn(TestSystemFiles(), m_program));
 }
 
 TEST_F(AutostartFiles, FailureIsReportedAndLeavesNothing) {
@@ -121,14 +122,14 @@ TEST_F(AutostartFiles, FailureIsReportedAndLeavesNothing) {
     // The configuration folder's place is taken by a file.
     WriteWholeFile(m_program.configHome, "not a folder");
     std::string error;
-    EXPECT_FALSE(AutostartSet(m_program, true, &error));
+    EXPECT_FALSE(AutostartSet(TestSystemFiles(), m_program, true, &error));
     EXPECT_NE(error.find("autostart"), std::string::npos) << error;
-    EXPECT_FALSE(AutostartIsOn(m_program));
+    EXPECT_FALSE(AutostartIsOn(TestSystemFiles(), m_program));
 
     AutostartProgram noConfig = m_program;
     noConfig.configHome.clear();
     error.clear();
-    EXPECT_FALSE(AutostartSet(noConfig, true, &error));
+    EXPECT_FALSE(AutostartSet(TestSystemFiles(), noConfig, true, &error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "station/stationtexts.h"
 #include "tests/unit/station/stationfixture.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(Catalogue, PreselectionOnAnEmptyCatalogueImportsFirstAndSavesOnOk) {
 
     // The file holds the choice: a new load finds it.
     CWinCCAlarmArray loaded;
-    loaded.LoadFile(kLocalProject);
+    loaded.LoadFile(TestSystemFiles(), kLocalProject);
     ASSERT_NE(loaded.Find(2), nullptr);
     EXPECT_TRUE(loaded.Find(2)->m_bActive);
     EXPECT_EQ(m_view.WaitDepth(), 0);
@@ -230,7 +231,7 @@ TEST_F(Catalogue, AssignmentReadsTheRecipientsAgainAndSavesOnOk) {
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Bereitschaft");
 
     CWinCCAlarmArray loaded;
-    loaded.LoadFile(kLocalProject);
+    loaded.LoadFile(TestSystemFiles(), kLocalProject);
     ASSERT_NE(loaded.Find(3), nullptr);
     EXPECT_EQ(loaded.Find(3)->m_strTarget, "Zoe");
     EXPECT_EQ(loaded.Find(3)->m_strSendText, "Tor offen!");

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/pollutil.h"
 #include "tests/unit/station/stationfixture.h"
 
@@ -78,7 +78,7 @@ TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
 
 // The interval is the context's: a test runs the 30 s mirroring at its own speed.
 TEST_F(Mirroring, IntervalComesFromTheContext) {
-    m_context.timings.mirrorInterval = 5000;
+    m_timings.mirrorInterval = 5000;
     Write(ConfigFile(), "[Settings]\r\nTxtComming=lokal\r\n", kBase);
     Write(m_partner + "/morlec.cfg", "[Settings]\r\nTxtComming=Partner\r\n", kBase + 10);
     Open();
@@ -93,12 +93,12 @@ TEST_F(Mirroring, IntervalComesFromTheContext) {
 TEST_F(Mirroring, CloseWaitsForThePassInFlightAndTakesNothingOfIt) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
     CMorlecStation& station = Open(true);
     m_viewer.Take();
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
 
     // The partner's file comes once the steps before the mirroring's are done: the kept
@@ -195,18 +195,18 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
 TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
     CMorlecStation& station = Open(true);
     m_viewer.Take();
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     // More ticks while the pass runs start no other pass; neither ends the running one.
     for (int tick = 0; tick < 3; ++tick) {
         m_now += 1000;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         station.OnTimer();
     }
     EXPECT_TRUE(m_viewer.TakeTexts().empty());
@@ -229,12 +229,12 @@ TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
 TEST_F(Mirroring, AssignmentDuringAPassComesAfterIt) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
     CMorlecStation& station = Open();
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     partner.Release("1\t1\tMeier\t1\tKessel\tAlt\t0\r\n");
     std::vector<std::string> targetsSeen;
@@ -263,11 +263,11 @@ TEST_F(Mirroring, OperatorsChangeDuringThePassIsKept) {
     Write(ConfigFile(),
           std::string("[Settings]\r\nProject=") + kLocalProject + "\r\nDefaultTarget=Huber\r\n",
           kBase + 10);
-    HeldBackFile partner(m_partner + "/Linie1.MLX", kBase + 10);
+    HeldBackFile partner(m_files, m_partner + "/Linie1.MLX", kBase + 10);
     ASSERT_TRUE(partner.Valid());
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     m_view.Type(kIdcTxtComming, "neu");
     station.OnTextChanged(kIdcTxtComming);

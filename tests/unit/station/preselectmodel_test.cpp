@@ -13,6 +13,7 @@
 #include "station/rowlistener.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/plantcatalogue.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -55,10 +56,12 @@ protected:
         m_alarms.Add(MakeAlarm(8, 4, "Ventil 3"));
     }
     std::string ReadKey(const std::string& key) const {
-        return CProfile(m_settings.GetConfigFile()).ReadString("Preselect", key, kMissing);
+        return CProfile(TestSystemFiles(), m_settings.GetConfigFile())
+            .ReadString("Preselect", key, kMissing);
     }
     void WriteKey(const std::string& key, const char* value) const {
-        CProfile(m_settings.GetConfigFile()).WriteString("Preselect", key, value);
+        CProfile(TestSystemFiles(), m_settings.GetConfigFile())
+            .WriteString("Preselect", key, value);
     }
 
     // The numbers of the rows shown, in display order.
@@ -90,7 +93,7 @@ protected:
     }
 
     ProgramFolder m_folder;
-    CMorlecSettings m_settings;  // the configuration file beside the program
+    CMorlecSettings m_settings{TestSystemFiles()};  // the configuration file beside the program
     CSettingsFilterStore m_filters{m_settings};
     CWinCCClassArray m_classes;
     CWinCCAlarmArray m_alarms;

@@ -26,9 +26,8 @@ protected:
     }
 
     FsMemoryBackend m_files;
-    FsBackendScope m_scope{m_files};
     AutostartProgram m_program{kConfigHome, "/usr/bin/morlec", true};
-    CStartAtLogin m_login{[this] { return m_program; }};
+    CStartAtLogin m_login{m_files, [this] { return m_program; }};
 };
 
 TEST_F(StartAtLoginTest, SwitchingOnWritesTheEntryAndOffRemovesIt) {
@@ -84,8 +83,8 @@ TEST_F(StartAtLoginTest, SwitchingOffLeavesAnEntryThatStartsAnotherProgram) {
 TEST_F(StartAtLoginTest, TwoCopiesEachSwitchTheirOwnEntry) {
     AutostartProgram one{kConfigHome, "/opt/one/morlec", false};
     AutostartProgram two{kConfigHome, "/opt/two/morlec", false};
-    CStartAtLogin loginOne{[&] { return one; }};
-    CStartAtLogin loginTwo{[&] { return two; }};
+    CStartAtLogin loginOne{m_files, [&] { return one; }};
+    CStartAtLogin loginTwo{m_files, [&] { return two; }};
     ASSERT_TRUE(loginOne.Switch(true).on);
     EXPECT_FALSE(loginTwo.IsOn());
     ASSERT_TRUE(loginTwo.Switch(true).on);

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 #include "station/preselectmodel.h"
 #include "tests/unit/station/stationfixture.h"
 
@@ -197,18 +197,18 @@ TEST_F(StationTest, MirroringPassRacesWithSettingsChangesAndTheStationsEnd) {
     }
     const std::time_t laterSeconds = std::chrono::system_clock::to_time_t(
         std::chrono::system_clock::now() + std::chrono::hours(1));
-    HeldBackFile catalogue(partner + "/Linie1.MLX", laterSeconds);
+    HeldBackFile catalogue(m_files, partner + "/Linie1.MLX", laterSeconds);
     ASSERT_TRUE(catalogue.Valid());
     CMorlecStation& station = Open();
 
     m_now += 31000;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     station.OnTimer();
     for (int round = 0; round < 10; ++round) {
         m_view.Type(kIdcTxtComming, round % 2 == 0 ? "A" : "B");
         station.OnTextChanged(kIdcTxtComming);
         m_now += 1000;
-        PlatformSetTickCountForTest(m_now);
+        m_clock.Set(m_now);
         station.OnTimer();
     }
     // The bytes come on another thread while the station ends: its end waits for the pass.

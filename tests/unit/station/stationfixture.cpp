@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 #include "platform/info/info.h"
 #include "platform/process/programpath.h"
 #include "platform/tavrix/tavrix.h"
@@ -43,14 +43,30 @@ bool WriteDated(const std::string& path, const std::string& bytes, std::time_t t
 
 }  // namespace
 
-HeldBackFile::HeldBackFile(const std::string& path, std::time_t time) : m_path(path), m_time(time) {
+int StationFiles::OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) {
+    HeldBackFile* held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_held;
+    }
+    if (held && path == held->Path()) held->WaitReleased();
+    return m_system.OpenRead(path, file);
+}
+
+void StationFiles::Hold(HeldBackFile* held) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held = held;
+}
+
+HeldBackFile::HeldBackFile(StationFiles& files, const std::string& path, std::time_t time)
+    : m_files(files), m_path(path), m_time(time) {
     m_valid = WriteDated(path, "", time);
-    m_scope.emplace(*this);
+    m_files.Hold(this);
 }
 
 HeldBackFile::~HeldBackFile() {
     Release("");
-    m_scope.reset();
+    m_files.Hold(nullptr);
 }
 
 void HeldBackFile::Release(const std::string& bytes) {
@@ -66,16 +82,11 @@ void HeldBackFile::WaitReleased() {
     m_released.wait(lock, [this] { return m_bReleased; });
 }
 
-int HeldBackFile::OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) {
-    if (path == m_path) WaitReleased();
-    return FsSystemBackend().OpenRead(path, file);
-}
-
 void StationTest::SetUp() {
     ASSERT_TRUE(m_folder.Valid());
     PlatformSetProgramPathForTest(ProgramFile("morlec"));
     m_now = kOpenedAt;
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     RegisterTavrixSpy(m_tavrix);
     RegisterFakeInfo(m_info);
     // What reaches the viewer goes into the order log as well, as "Viewer <message>".
@@ -91,12 +102,11 @@ void StationTest::TearDown() {
     ComUnregisterClass(CLSID_Tavrix);
     ComUnregisterClass(CLSID_MorlecInfo);
     m_viewer.SetRunning(false);
-    PlatformClearTickCountForTest();
     PlatformSetProgramPathForTest("");
 }
 
 CMorlecStation& StationTest::Open(bool debug) {
-    m_station = std::make_unique<CMorlecStation>(m_view, debug, m_context);
+    m_station = std::make_unique<CMorlecStation>(m_view, Context(), debug);
     m_station->SetProjectClaim(m_claim);
     m_station->Open();
     return *m_station;
@@ -113,7 +123,7 @@ void StationTest::Destroy() {
 void StationTest::Tick() {
     const std::vector<uint32_t> timers = m_view.Timers();
     if (!timers.empty()) m_now += timers.back();
-    PlatformSetTickCountForTest(m_now);
+    m_clock.Set(m_now);
     m_station->OnTimer();
     // A mirroring pass the tick started is over before the next tick, which swaps it in.
     m_station->WaitMirroringPass();

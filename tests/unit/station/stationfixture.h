@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs/fsbackend.h"
+#include "tests/support/fakeclock.h"
+#include "platform/fs/posixfs.h"
 #include "sim/wincc/inprocess.h"
 #include "station/morlecstation.h"
 #include "tests/support/tempfolder.h"
@@ -31,61 +32,75 @@
 extern const char* const kLocalProject;   // C:\Projekte\Linie1\Linie1.MCP
 extern const char* const kRemoteProject;  // \\SRV1\Projekte\Plant.MCP
 
-// A file whose bytes the test holds back: a regular file with the given modification time
-// whose readers, through the file layer, wait until Release has written the bytes. While it
-// lives it is the file layer's backend; every other path goes to the system's files.
-class HeldBackFile : public FsBackend {
+class HeldBackFile;
+
+// The station's files in these tests: the system's, where a test may hold the bytes of one
+// file back (HeldBackFile).
+class StationFiles : public IFsBackend {
 public:
-    HeldBackFile(const std::string& path, std::time_t time);
-    ~HeldBackFile() override;
+    int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) override;
+    int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) override {
+        return m_system.CreateNew(path, file);
+    }
+    int Stat(const std::string& path, FsStatus& status) override {
+        return m_system.Stat(path, status);
+    }
+    int StatLink(const std::string& path, FsStatus& status) override {
+        return m_system.StatLink(path, status);
+    }
+    int ReadLink(const std::string& path, std::string& target) override {
+        return m_system.ReadLink(path, target);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return m_system.Rename(from, to);
+    }
+    int Remove(const std::string& path) override { return m_system.Remove(path); }
+    int MakeFolder(const std::string& path) override { return m_system.MakeFolder(path); }
+    int ListFolder(const std::string& path, std::vector<std::string>& names) override {
+        return m_system.ListFolder(path, names);
+    }
+    int SyncFolder(const std::string& path) override { return m_system.SyncFolder(path); }
+    int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) override {
+        return m_system.LockFolder(path, lock);
+    }
+    std::optional<std::string> FindFirst(const std::string& pattern) override {
+        return m_system.FindFirst(pattern);
+    }
+
+    // The file held back now (null: none).
+    void Hold(HeldBackFile* held);
+
+private:
+    CPosixFs m_system;
+    std::mutex m_mutex;
+    HeldBackFile* m_held = nullptr;  // guarded by m_mutex
+};
+
+// A file whose bytes the test holds back: a regular file with the given modification time
+// whose readers, through the station's files, wait until Release has written the bytes.
+class HeldBackFile {
+public:
+    HeldBackFile(StationFiles& files, const std::string& path, std::time_t time);
+    ~HeldBackFile();
     HeldBackFile(const HeldBackFile&) = delete;
     HeldBackFile& operator=(const HeldBackFile&) = delete;
 
     bool Valid() const { return m_valid; }
+    const std::string& Path() const { return m_path; }
     // Writes the bytes (the time stays) and lets the readers go on; a second call does
     // nothing.
     void Release(const std::string& bytes);
-
-    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override;
-    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override {
-        return FsSystemBackend().CreateNew(path, file);
-    }
-    int Stat(const std::string& path, FsStatus& status) override {
-        return FsSystemBackend().Stat(path, status);
-    }
-    int StatLink(const std::string& path, FsStatus& status) override {
-        return FsSystemBackend().StatLink(path, status);
-    }
-    int ReadLink(const std::string& path, std::string& target) override {
-        return FsSystemBackend().ReadLink(path, target);
-    }
-    int Rename(const std::string& from, const std::string& to) override {
-        return FsSystemBackend().Rename(from, to);
-    }
-    int Remove(const std::string& path) override { return FsSystemBackend().Remove(path); }
-    int MakeFolder(const std::string& path) override { return FsSystemBackend().MakeFolder(path); }
-    int ListFolder(const std::string& path, std::vector<std::string>& names) override {
-        return FsSystemBackend().ListFolder(path, names);
-    }
-    int SyncFolder(const std::string& path) override { return FsSystemBackend().SyncFolder(path); }
-    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override {
-        return FsSystemBackend().LockFolder(path, lock);
-    }
-    std::optional<std::string> FindFirst(const std::string& pattern) override {
-        return FsSystemBackend().FindFirst(pattern);
-    }
-
-private:
     // Blocks until the bytes are released.
     void WaitReleased();
 
+private:
+    StationFiles& m_files;
     std::string m_path;
     std::time_t m_time = 0;
     bool m_valid = false;
     std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_bReleased = false;  // guarded by m_mutex
-    std::optional<FsBackendScope> m_scope;
 };
 
 class StationTest : public testing::Test {
@@ -126,10 +141,14 @@ protected:
     FakeView m_view;
     // Installed as the trace link's viewer while the test runs.
     RecordingViewer m_viewer;
-    // Handed to the station when it is made; a test may change it before Open.
-    StationContext m_context;
+    // The timer intervals handed to the station when it is made; a test may change them
+    // before Open.
+    StationTimings m_timings;
     std::unique_ptr<CMorlecStation> m_station;
     // Handed to the station before it opens, when a test sets it.
     IProjectClaim* m_claim = nullptr;
     uint32_t m_now = 0;
+    CFakeClock m_clock{m_now};
+    StationFiles m_files;
+    StationContext Context() { return {m_clock, m_files, m_backend, m_viewer, m_timings}; }
 };

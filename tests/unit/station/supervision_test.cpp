@@ -34,8 +34,8 @@ TEST_F(StationTest, FirstTickAfter100MsThenOneSecondAfterEachTick) {
 // The intervals are the context's: a test or another program runs the supervision at its
 // own speed.
 TEST_F(StationTest, TimerIntervalsComeFromTheContext) {
-    m_context.timings.firstTickDelay = 20;
-    m_context.timings.tickInterval = 250;
+    m_timings.firstTickDelay = 20;
+    m_timings.tickInterval = 250;
     RunProject();
     CMorlecStation& station = Open();
     TickFor(500);
@@ -45,7 +45,7 @@ TEST_F(StationTest, TimerIntervalsComeFromTheContext) {
 
 TEST_F(StationTest, TickWithoutARunningTimerDoesNothing) {
     RunProject();
-    CMorlecStation station(m_view, false, m_context);
+    CMorlecStation station(m_view, Context(), false);
     station.OnTimer();
     EXPECT_FALSE(station.Link().Connection().IsConnected());
     EXPECT_TRUE(m_view.Log().empty());

@@ -23,6 +23,7 @@
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(UtilsAtomicFileTest, ReplacesTheWholeContent) {
         const std::string path = folder.File("file.cfg");
         std::filesystem::remove(path);
         if (c.old) folder.Write("file.cfg", *c.old);
-        ASSERT_TRUE(UtilsReplaceFile(path, c.content));
+        ASSERT_TRUE(UtilsReplaceFile(TestSystemFiles(), path, c.content));
         EXPECT_EQ(ReadWholeFile(path), c.content);
         EXPECT_EQ(folder.EntryCount(), 1u);  // no temporary file left behind
     }
@@ -63,14 +64,14 @@ TEST_F(UtilsAtomicFileTest, ReplacesTheWholeContent) {
 TEST_F(UtilsAtomicFileTest, KeepsTheModeOfTheReplacedFile) {
     const std::string kept = folder.Write("kept.cfg", "old");
     ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
-    ASSERT_TRUE(UtilsReplaceFile(kept, "new"));
+    ASSERT_TRUE(UtilsReplaceFile(TestSystemFiles(), kept, "new"));
     EXPECT_EQ(Mode(kept), 0640u);
 
     // A new file gets what the umask leaves of 0666.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const std::string created = folder.File("new.cfg");
-    ASSERT_TRUE(UtilsReplaceFile(created, "new"));
+    ASSERT_TRUE(UtilsReplaceFile(TestSystemFiles(), created, "new"));
     EXPECT_EQ(Mode(created), 0666u & ~mask);
 }
 
@@ -78,7 +79,7 @@ TEST_F(UtilsAtomicFileTest, SetModeAndTimesReachTheNewFile) {
     const std::string path = folder.Write("copy.cfg", "old");
     const timespec accessed{1000000000, 123456789};
     const timespec modified{1200000000, 987654321};
-    CUtilsAtomicFile file(path);
+    CUtilsAtomicFile file(TestSystemFiles(), path);
     ASSERT_TRUE(file.SetMode(0600));
     file.SetTimes(accessed, modified);
     ASSERT_TRUE(file.Write("new"));
@@ -104,14 +105,15 @@ TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
     const Case cases[] = {
         {"never committed",
          [&] {
-             CUtilsAtomicFile file(kept);
+             CUtilsAtomicFile file(TestSystemFiles(), kept);
              EXPECT_TRUE(file.Write("half of the new"));
              return false;
          }},
-        {"target is a folder", [&] { return UtilsReplaceFile(folder.File("folder"), "new"); }},
+        {"target is a folder",
+         [&] { return UtilsReplaceFile(TestSystemFiles(), folder.File("folder"), "new"); }},
         {"missing folder",
          [&] {
-             CUtilsAtomicFile file(folder.File("nowhere/kept.cfg"));
+             CUtilsAtomicFile file(TestSystemFiles(), folder.File("nowhere/kept.cfg"));
              EXPECT_FALSE(file.Ok());
              return file.Write("new") || file.Commit();
          }},
@@ -133,7 +135,8 @@ TEST_F(UtilsAtomicFileTest, FailureLeavesTheOldFileWhole) {
     limit.rlim_cur = limit.rlim_max = 65536;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string reason;
-    const bool replaced = UtilsReplaceFile(path, std::string(200000, 'n'), &reason);
+    const bool replaced =
+        UtilsReplaceFile(TestSystemFiles(), path, std::string(200000, 'n'), &reason);
     std::exit(!replaced && reason == std::generic_category().message(EFBIG) ? 0 : 1);
 }
 
@@ -146,8 +149,8 @@ TEST_F(UtilsAtomicFileTest, WriteErrorLeavesTheOldFileWhole) {
 
 TEST_F(UtilsAtomicFileTest, WritersOfOneTargetKeepApart) {
     const std::string path = folder.File("shared.cfg");
-    CUtilsAtomicFile first(path);
-    CUtilsAtomicFile second(path);
+    CUtilsAtomicFile first(TestSystemFiles(), path);
+    CUtilsAtomicFile second(TestSystemFiles(), path);
     ASSERT_TRUE(first.Write("first"));
     ASSERT_TRUE(second.Write("second"));
     EXPECT_EQ(folder.EntryCount(), 2u);  // two temporary files, no target yet
@@ -190,7 +193,7 @@ TEST_F(UtilsAtomicFileTest, NextWriteRemovesOnlyTemporariesOfEndedWriters) {
         {"not a number", "data.cfg.12a.7.tmp", false},
     };
     for (const Case& c : cases) folder.Write(c.name, "left behind");
-    ASSERT_TRUE(UtilsReplaceFile(folder.File("data.cfg"), "new"));
+    ASSERT_TRUE(UtilsReplaceFile(TestSystemFiles(), folder.File("data.cfg"), "new"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(std::filesystem::exists(folder.File(c.name)), !c.removed);
@@ -223,7 +226,7 @@ TEST_F(UtilsAtomicFileTest, SymbolicLinksAreWrittenThrough) {
             ASSERT_EQ(::symlink(c.secondLink.c_str(), folder.File(c.linkTo).c_str()), 0);
         }
         if (c.targetExists) WriteWholeFile(c.target, "old");
-        ASSERT_TRUE(UtilsReplaceFile(folder.File(c.link), "new"));
+        ASSERT_TRUE(UtilsReplaceFile(TestSystemFiles(), folder.File(c.link), "new"));
         EXPECT_TRUE(std::filesystem::is_symlink(folder.File(c.link)));
         EXPECT_EQ(ReadWholeFile(c.target), "new");
     }
@@ -232,19 +235,20 @@ TEST_F(UtilsAtomicFileTest, SymbolicLinksAreWrittenThrough) {
     ASSERT_EQ(::symlink("loop2.cfg", folder.File("loop1.cfg").c_str()), 0);
     ASSERT_EQ(::symlink("loop1.cfg", folder.File("loop2.cfg").c_str()), 0);
     std::string reason;
-    EXPECT_FALSE(UtilsReplaceFile(folder.File("loop1.cfg"), "new", &reason));
+    EXPECT_FALSE(UtilsReplaceFile(TestSystemFiles(), folder.File("loop1.cfg"), "new", &reason));
     EXPECT_EQ(reason, std::generic_category().message(ELOOP));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop1.cfg")));
 }
 
 TEST_F(UtilsAtomicFileTest, FailureTellsTheReason) {
     std::string reason;
-    EXPECT_FALSE(UtilsReplaceFile(folder.File("nowhere/kept.cfg"), "new", &reason));
+    EXPECT_FALSE(
+        UtilsReplaceFile(TestSystemFiles(), folder.File("nowhere/kept.cfg"), "new", &reason));
     EXPECT_EQ(reason, std::generic_category().message(ENOENT));
     std::filesystem::create_directory(folder.File("folder"));
-    EXPECT_FALSE(UtilsReplaceFile(folder.File("folder"), "new", &reason));
+    EXPECT_FALSE(UtilsReplaceFile(TestSystemFiles(), folder.File("folder"), "new", &reason));
     EXPECT_EQ(reason, std::generic_category().message(EISDIR));
-    CUtilsAtomicFile good(folder.File("good.cfg"));
+    CUtilsAtomicFile good(TestSystemFiles(), folder.File("good.cfg"));
     EXPECT_EQ(good.Reason(), "");
 }
 
@@ -252,7 +256,6 @@ TEST_F(UtilsAtomicFileTest, FailureTellsTheReason) {
 // replacement, clean-up and reasons as on disk.
 TEST(UtilsAtomicFileInMemory, ReplacesCopiesAndCleansUpAsOnDisk) {
     FsMemoryBackend memory;
-    FsBackendScope scope(memory);
     ASSERT_EQ(memory.MakeFolder("/data"), 0);
     const auto names = [&] {
         std::vector<std::string> found;
@@ -264,33 +267,33 @@ TEST(UtilsAtomicFileInMemory, ReplacesCopiesAndCleansUpAsOnDisk) {
                                "left behind"),
               0);
     ASSERT_EQ(memory.WriteFile("/data/data.cfg", "old"), 0);
-    ASSERT_TRUE(UtilsReplaceFile("/data/data.cfg", "new"));
+    ASSERT_TRUE(UtilsReplaceFile(memory, "/data/data.cfg", "new"));
     EXPECT_EQ(memory.ReadFile("/data/data.cfg"), "new");
     EXPECT_EQ(names(), std::vector<std::string>{"data.cfg"});
 
     {
-        CUtilsAtomicFile never("/data/data.cfg");
+        CUtilsAtomicFile never(memory, "/data/data.cfg");
         EXPECT_TRUE(never.Write("half of the new"));
     }
     EXPECT_EQ(memory.ReadFile("/data/data.cfg"), "new");
     EXPECT_EQ(names(), std::vector<std::string>{"data.cfg"});
 
     std::string reason;
-    EXPECT_FALSE(UtilsReplaceFile("/nowhere/data.cfg", "new", &reason));
+    EXPECT_FALSE(UtilsReplaceFile(memory, "/nowhere/data.cfg", "new", &reason));
     EXPECT_EQ(reason, std::generic_category().message(ENOENT));
     ASSERT_EQ(memory.MakeFolder("/data/folder"), 0);
-    EXPECT_FALSE(UtilsReplaceFile("/data/folder", "new", &reason));
+    EXPECT_FALSE(UtilsReplaceFile(memory, "/data/folder", "new", &reason));
     EXPECT_EQ(reason, std::generic_category().message(EISDIR));
 
     ASSERT_EQ(memory.SetTimes("/data/data.cfg", {1000000000, 1}, {1200000000, 2}), 0);
-    ASSERT_TRUE(UtilsCopyFile("/data/data.cfg", "/data/copy.cfg"));
+    ASSERT_TRUE(UtilsCopyFile(memory, "/data/data.cfg", "/data/copy.cfg"));
     EXPECT_EQ(memory.ReadFile("/data/copy.cfg"), "new");
     FsStatus status;
-    ASSERT_EQ(FsStat("/data/copy.cfg", status), 0);
+    ASSERT_EQ(FsStat(memory, "/data/copy.cfg", status), 0);
     EXPECT_EQ(status.modified.tv_sec, 1200000000);
     EXPECT_EQ(status.modified.tv_nsec, 2);
-    EXPECT_TRUE(UtilsFileExists("/data/*.cfg"));
-    EXPECT_FALSE(UtilsFileExists("/data/fold*"));
+    EXPECT_TRUE(UtilsFileExists(memory, "/data/*.cfg"));
+    EXPECT_FALSE(UtilsFileExists(memory, "/data/fold*"));
     EXPECT_EQ(names(), (std::vector<std::string>{"copy.cfg", "data.cfg", "folder"}));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ bool StartsWithDigit(std::string_view bytes) {
 UtilsCopyOutcome CopyWithin(const std::string& source, const std::string& destination,
                             uint64_t maxSize, const std::function<void()>& unblock = {}) {
     auto copy = std::async(std::launch::async, [&] {
-        return UtilsCopyFileChecked(source, destination, maxSize, StartsWithDigit);
+        return UtilsCopyFileChecked(TestSystemFiles(), source, destination, maxSize,
+                                    StartsWithDigit);
     });
     if (copy.wait_for(5s) != std::future_status::ready) {
         ADD_FAILURE() << "the copy waited on its source";
@@ -74,10 +76,10 @@ TEST(UtilsCopyFileChecked, TakesOnlyARegularFileOfItsKindWithinTheLimit) {
         UtilsCopyOutcome outcome;
     };
     const Case cases[] = {
-        {"missing", UtilsCopyOutcome::Unreadable},   {"folder", UtilsCopyOutcome::NotRegular},
-        {"zero", UtilsCopyOutcome::NotRegular},      {"fifo", UtilsCopyOutcome::NotRegular},
-        {"held fifo", UtilsCopyOutcome::NotRegular}, {"garbage", UtilsCopyOutcome::Refused},
-        {"large", UtilsCopyOutcome::TooLarge},
+        {"missing", UtilsCopyOutcome::kUnreadable},   {"folder", UtilsCopyOutcome::kNotRegular},
+        {"zero", UtilsCopyOutcome::kNotRegular},      {"fifo", UtilsCopyOutcome::kNotRegular},
+        {"held fifo", UtilsCopyOutcome::kNotRegular}, {"garbage", UtilsCopyOutcome::kRefused},
+        {"large", UtilsCopyOutcome::kTooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -88,7 +90,7 @@ TEST(UtilsCopyFileChecked, TakesOnlyARegularFileOfItsKindWithinTheLimit) {
 
     struct stat before {};
     ASSERT_EQ(::stat(folder.File("good").c_str(), &before), 0);
-    EXPECT_EQ(CopyWithin(folder.File("good"), destination, 1000), UtilsCopyOutcome::Copied);
+    EXPECT_EQ(CopyWithin(folder.File("good"), destination, 1000), UtilsCopyOutcome::kCopied);
     EXPECT_EQ(ReadWholeFile(destination), "2\tpartner\r\n");
     struct stat after {};
     ASSERT_EQ(::stat(destination.c_str(), &after), 0);
@@ -98,17 +100,17 @@ TEST(UtilsCopyFileChecked, TakesOnlyARegularFileOfItsKindWithinTheLimit) {
 
 // The in-memory files, where the source is written again while the copy reads it, as a
 // partner that saves its file at that moment does.
-class RewrittenWhileRead : public FsBackend {
+class RewrittenWhileRead : public IFsBackend {
 public:
     explicit RewrittenWhileRead(FsMemoryBackend& files) : m_files(files) {}
 
-    int OpenRead(const std::string& path, std::unique_ptr<FsReader>& file) override {
-        std::unique_ptr<FsReader> inner;
+    int OpenRead(const std::string& path, std::unique_ptr<IFsReader>& file) override {
+        std::unique_ptr<IFsReader> inner;
         const int error = m_files.OpenRead(path, inner);
         if (error == 0) file = std::make_unique<Reader>(std::move(inner), m_files, path);
         return error;
     }
-    int CreateNew(const std::string& path, std::unique_ptr<FsWriter>& file) override {
+    int CreateNew(const std::string& path, std::unique_ptr<IFsWriter>& file) override {
         return m_files.CreateNew(path, file);
     }
     int Stat(const std::string& path, FsStatus& status) override {
@@ -129,7 +131,7 @@ public:
         return m_files.ListFolder(path, names);
     }
     int SyncFolder(const std::string& path) override { return m_files.SyncFolder(path); }
-    int LockFolder(const std::string& path, std::unique_ptr<FsLock>& lock) override {
+    int LockFolder(const std::string& path, std::unique_ptr<IFsLock>& lock) override {
         return m_files.LockFolder(path, lock);
     }
     std::optional<std::string> FindFirst(const std::string& pattern) override {
@@ -137,9 +139,9 @@ public:
     }
 
 private:
-    class Reader : public FsReader {
+    class Reader : public IFsReader {
     public:
-        Reader(std::unique_ptr<FsReader> inner, FsMemoryBackend& files, std::string path)
+        Reader(std::unique_ptr<IFsReader> inner, FsMemoryBackend& files, std::string path)
             : m_inner(std::move(inner)), m_files(files), m_path(std::move(path)) {}
         int Status(FsStatus& status) override { return m_inner->Status(status); }
         int Read(char* buffer, size_t size, size_t& got) override {
@@ -153,7 +155,7 @@ private:
         }
 
     private:
-        std::unique_ptr<FsReader> m_inner;
+        std::unique_ptr<IFsReader> m_inner;
         FsMemoryBackend& m_files;
         std::string m_path;
         bool m_bFirst = true;
@@ -164,31 +166,28 @@ private:
 
 TEST(UtilsCopyFileChecked, InMemoryDeviceIsNotCopied) {
     FsMemoryBackend files;
-    FsBackendScope scope(files);
     ASSERT_EQ(files.MakeFolder("/d"), 0);
     ASSERT_EQ(files.MakeDevice("/d/zero"), 0);
     ASSERT_EQ(files.WriteFile("/d/local", "1\tlokal\r\n"), 0);
-    EXPECT_EQ(UtilsCopyFileChecked("/d/zero", "/d/local", 1 << 20, StartsWithDigit),
-              UtilsCopyOutcome::NotRegular);
-    EXPECT_FALSE(UtilsCopyFile("/d/zero", "/d/local"));
+    EXPECT_EQ(UtilsCopyFileChecked(files, "/d/zero", "/d/local", 1 << 20, StartsWithDigit),
+              UtilsCopyOutcome::kNotRegular);
+    EXPECT_FALSE(UtilsCopyFile(files, "/d/zero", "/d/local"));
     EXPECT_EQ(files.ReadFile("/d/local"), "1\tlokal\r\n");
 }
 
 TEST(UtilsCopyFileChecked, SourceChangedWhileReadIsNotCommitted) {
     FsMemoryBackend files;
     RewrittenWhileRead rewritten(files);
-    FsBackendScope scope(rewritten);
     ASSERT_EQ(files.MakeFolder("/d"), 0);
     files.SetNow({1700000000, 0});
     ASSERT_EQ(files.WriteFile("/d/partner", "1\talt\r\n" + std::string(100000, 'a')), 0);
     ASSERT_EQ(files.WriteFile("/d/local", "1\tlokal\r\n"), 0);
-    EXPECT_EQ(UtilsCopyFileChecked("/d/partner", "/d/local", 1 << 20, StartsWithDigit),
-              UtilsCopyOutcome::Changed);
+    EXPECT_EQ(UtilsCopyFileChecked(rewritten, "/d/partner", "/d/local", 1 << 20, StartsWithDigit),
+              UtilsCopyOutcome::kChanged);
     EXPECT_EQ(files.ReadFile("/d/local"), "1\tlokal\r\n");
     // Left alone, the next copy takes the file whole.
-    FsBackendScope still(files);
-    EXPECT_EQ(UtilsCopyFileChecked("/d/partner", "/d/local", 1 << 20, StartsWithDigit),
-              UtilsCopyOutcome::Copied);
+    EXPECT_EQ(UtilsCopyFileChecked(files, "/d/partner", "/d/local", 1 << 20, StartsWithDigit),
+              UtilsCopyOutcome::kCopied);
     EXPECT_EQ(files.ReadFile("/d/local"), files.ReadFile("/d/partner"));
 }
 

@@ -11,6 +11,7 @@
 
 #include "lib/utils/utils.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST(UtilsFileExists, FilesFoldersAndWildcards) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(UtilsFileExists(folder.File(c.name)), c.exists);
+        EXPECT_EQ(UtilsFileExists(TestSystemFiles(), folder.File(c.name)), c.exists);
     }
-    EXPECT_FALSE(UtilsFileExists(""));
+    EXPECT_FALSE(UtilsFileExists(TestSystemFiles(), ""));
 }
 
 class UtilsCopyFileTest : public ::testing::Test {
@@ -54,7 +55,7 @@ TEST_F(UtilsCopyFileTest, CopiesDataTimesAndMode) {
     ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
     std::string destination = folder.Write("copy.cfg", "an older, longer destination text");
 
-    ASSERT_TRUE(UtilsCopyFile(source, destination));
+    ASSERT_TRUE(UtilsCopyFile(TestSystemFiles(), source, destination));
     struct stat status {};
     ASSERT_EQ(stat(destination.c_str(), &status), 0);  // before reading renews the access time
     EXPECT_EQ(ReadWholeFile(destination), data);
@@ -67,7 +68,7 @@ TEST_F(UtilsCopyFileTest, CopiesDataTimesAndMode) {
 
 TEST_F(UtilsCopyFileTest, EmptySource) {
     std::string source = folder.Write("empty", "");
-    ASSERT_TRUE(UtilsCopyFile(source, folder.File("copy")));
+    ASSERT_TRUE(UtilsCopyFile(TestSystemFiles(), source, folder.File("copy")));
     EXPECT_EQ(ReadWholeFile(folder.File("copy")), "");
 }
 
@@ -88,7 +89,7 @@ TEST_F(UtilsCopyFileTest, FailuresLeaveTheDestinationAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(UtilsCopyFile(c.source, c.destination));
+        EXPECT_FALSE(UtilsCopyFile(TestSystemFiles(), c.source, c.destination));
         EXPECT_EQ(ReadWholeFile(kept), "the partner's last good copy");
         EXPECT_EQ(folder.EntryCount(), 3u);  // no temporary file left behind
     }
@@ -102,7 +103,7 @@ TEST_F(UtilsCopyFileTest, FailuresLeaveTheDestinationAlone) {
     struct rlimit limit {};
     limit.rlim_cur = limit.rlim_max = 65536;
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::exit(UtilsCopyFile(source, destination) ? 1 : 0);
+    std::exit(UtilsCopyFile(TestSystemFiles(), source, destination) ? 1 : 0);
 }
 
 TEST_F(UtilsCopyFileTest, WriteErrorKeepsTheDestination) {

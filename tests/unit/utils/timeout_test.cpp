@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "lib/utils/utils.h"
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 
 namespace {
 
 class UtilsTimeout : public ::testing::Test {
 protected:
-    void TearDown() override { PlatformClearTickCountForTest(); }
+    CFakeClock m_clock;
 };
 
 TEST_F(UtilsTimeout, DeadlineDistance) {
@@ -29,48 +29,48 @@ TEST_F(UtilsTimeout, DeadlineDistance) {
         {0xFFFFFFFF, 0x7FFFFFFF},
         {0xFFFFFFD0, 0x7FFFFFFF},  // must not wrap round to a short interval
     };
-    PlatformSetTickCountForTest(1000);
+    m_clock.Set(1000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interval);
-        EXPECT_EQ(UtilsTimeoutFromNow(c.interval) - 1000u, c.ahead);
+        EXPECT_EQ(UtilsTimeoutFromNow(m_clock, c.interval) - 1000u, c.ahead);
     }
 }
 
 TEST_F(UtilsTimeout, ReachedAcrossTheCounterWrap) {
-    PlatformSetTickCountForTest(0xFFFFFF00u);
-    uint32_t deadline = UtilsTimeoutFromNow(1000);  // lies behind the wrap
+    m_clock.Set(0xFFFFFF00u);
+    uint32_t deadline = UtilsTimeoutFromNow(m_clock, 1000);  // lies behind the wrap
     EXPECT_EQ(deadline, 0xFFFFFF00u + 1055u);
-    EXPECT_FALSE(UtilsTimeoutReached(deadline));
-    PlatformSetTickCountForTest(0xFFFFFFFFu);
-    EXPECT_FALSE(UtilsTimeoutReached(deadline));
-    PlatformSetTickCountForTest(deadline - 1);
-    EXPECT_FALSE(UtilsTimeoutReached(deadline));
-    PlatformSetTickCountForTest(deadline);
-    EXPECT_TRUE(UtilsTimeoutReached(deadline));
-    PlatformSetTickCountForTest(deadline + 0x7FFFFFFFu);
-    EXPECT_TRUE(UtilsTimeoutReached(deadline));
+    EXPECT_FALSE(UtilsTimeoutReached(m_clock, deadline));
+    m_clock.Set(0xFFFFFFFFu);
+    EXPECT_FALSE(UtilsTimeoutReached(m_clock, deadline));
+    m_clock.Set(deadline - 1);
+    EXPECT_FALSE(UtilsTimeoutReached(m_clock, deadline));
+    m_clock.Set(deadline);
+    EXPECT_TRUE(UtilsTimeoutReached(m_clock, deadline));
+    m_clock.Set(deadline + 0x7FFFFFFFu);
+    EXPECT_TRUE(UtilsTimeoutReached(m_clock, deadline));
 }
 
 TEST_F(UtilsTimeout, CTimeoutArmsAndExpires) {
-    CTimeout timeout;
+    CTimeout timeout(m_clock);
     EXPECT_EQ(timeout.Deadline(), 0u);
-    PlatformSetTickCountForTest(5000);
+    m_clock.Set(5000);
     EXPECT_FALSE(timeout.Expired());  // never armed
     timeout.Set(30000);
     EXPECT_FALSE(timeout.Expired());
-    PlatformSetTickCountForTest(5000 + 30054);
+    m_clock.Set(5000 + 30054);
     EXPECT_FALSE(timeout.Expired());
-    PlatformSetTickCountForTest(5000 + 30055);
+    m_clock.Set(5000 + 30055);
     EXPECT_TRUE(timeout.Expired());
 }
 
 TEST_F(UtilsTimeout, DeadlineFallingOnZeroStillExpires) {
-    PlatformSetTickCountForTest(0u - 110u);
-    CTimeout timeout;
+    m_clock.Set(0u - 110u);
+    CTimeout timeout(m_clock);
     timeout.Set(0);
     EXPECT_NE(timeout.Deadline(), 0u);
     EXPECT_FALSE(timeout.Expired());
-    PlatformSetTickCountForTest(5);
+    m_clock.Set(5);
     EXPECT_TRUE(timeout.Expired());
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/utils/tracelink.h"
 #include "lib/utils/utils.h"
 #include "tests/support/recordingviewer.h"
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override { Viewer("viewer-1", 1); }
     void TearDown() override {
         Viewer("", 1);
-        UtilsTraceConnect();
+        UtilsTraceConnect(m_link);
     }
 
     // The viewer that runs ("": none) and whether it takes copy data; it answers the
@@ -28,10 +29,11 @@ protected:
     std::vector<ViewerSent> Take() { return m_viewer.TakeSent(); }
 
     RecordingViewer m_viewer;
+    CUtilsTraceLink m_link{m_viewer};
 };
 
 TEST_F(UtilsTraceLink, ConnectSendsCodeTwoAndAnswers) {
-    EXPECT_EQ(UtilsTraceConnect(), 77);
+    EXPECT_EQ(UtilsTraceConnect(m_link), 77);
     auto sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].viewer, "viewer-1");
@@ -41,10 +43,10 @@ TEST_F(UtilsTraceLink, ConnectSendsCodeTwoAndAnswers) {
 }
 
 TEST_F(UtilsTraceLink, CommandAndTextAsCopyData) {
-    UtilsTraceConnect();
+    UtilsTraceConnect(m_link);
     Take();
-    UtilsTraceCommand(0x80000000u);
-    UtilsTraceText("Morlec: an\n");
+    UtilsTraceCommand(m_link, 0x80000000u);
+    UtilsTraceText(m_link, "Morlec: an\n");
     auto sent = Take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].message, 0x464u);
@@ -58,9 +60,9 @@ TEST_F(UtilsTraceLink, CommandAndTextAsCopyData) {
 
 TEST_F(UtilsTraceLink, RefusedCopyDataFallsBackToCharacters) {
     Viewer("viewer-1", 0);
-    UtilsTraceConnect();
+    UtilsTraceConnect(m_link);
     Take();
-    UtilsTraceText("a\xE4");
+    UtilsTraceText(m_link, "a\xE4");
     auto sent = Take();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].message, 0u);
@@ -74,18 +76,18 @@ TEST_F(UtilsTraceLink, RefusedCopyDataFallsBackToCharacters) {
 
 TEST_F(UtilsTraceLink, NothingIsSentWithoutAViewer) {
     Viewer("", 1);
-    EXPECT_EQ(UtilsTraceConnect(), 0);
-    UtilsTraceCommand(1);
-    UtilsTraceText("dropped");
-    UtilsTrace("%s", "dropped");
+    EXPECT_EQ(UtilsTraceConnect(m_link), 0);
+    UtilsTraceCommand(m_link, 1);
+    UtilsTraceText(m_link, "dropped");
+    UtilsTrace(m_link, "%s", "dropped");
     EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(UtilsTraceLink, TraceHasNoLengthLimit) {
-    UtilsTraceConnect();
+    UtilsTraceConnect(m_link);
     Take();
     const std::string text(10000, 'z');
-    UtilsTrace("%s|%d", text.c_str(), 5);
+    UtilsTrace(m_link, "%s|%d", text.c_str(), 5);
     auto sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].data, text + "|5" + std::string(1, '\0'));
@@ -100,10 +102,10 @@ TEST_F(UtilsTraceLink, ConcurrentConnectAndTrace) {
             for (int i = 0; i < 200; ++i) {
                 if (t == 0) {
                     Viewer(i % 2 ? "viewer-1" : "viewer-2", 1);
-                    UtilsTraceConnect();
+                    UtilsTraceConnect(m_link);
                 } else {
-                    UtilsTraceCommand(0x80000000u);
-                    UtilsTrace("line %d of %d", i, t);
+                    UtilsTraceCommand(m_link, 0x80000000u);
+                    UtilsTrace(m_link, "line %d of %d", i, t);
                 }
             }
         });

@@ -21,6 +21,7 @@
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
     CWinCCAlarmArray Loaded(const std::string& content) const {
         WriteCatalog(content);
         CWinCCAlarmArray array;
-        array.LoadFile(kProject);
+        array.LoadFile(TestSystemFiles(), kProject);
         return array;
     }
 
@@ -153,10 +154,10 @@ TEST_F(CatalogFile, ColumnConversions) {
 TEST_F(CatalogFile, MissingFileLeavesLoadEmptyAndMergeUnchanged) {
     CWinCCAlarmArray array;
     array.Add(Alarm(1, "a"));
-    array.MergeFile(kProject, true);
+    array.MergeFile(TestSystemFiles(), kProject, true);
     ASSERT_EQ(array.GetSize(), 1);
     EXPECT_EQ(array[0].m_strText, "a");
-    array.LoadFile(kProject);
+    array.LoadFile(TestSystemFiles(), kProject);
     EXPECT_TRUE(array.IsEmpty());
 }
 
@@ -167,7 +168,7 @@ TEST_F(CatalogFile, DuplicatesLoadTwiceAndMergeIntoTheFirst) {
     CWinCCAlarmArray imported;
     imported.Add(Alarm(5, "neu"));
     imported.Add(Alarm(5, "auch neu"));
-    imported.MergeFile(kProject, true);
+    imported.MergeFile(TestSystemFiles(), kProject, true);
     EXPECT_FALSE(imported[0].m_bActive);
     EXPECT_EQ(imported[0].m_strTarget, "B");
     EXPECT_EQ(imported[0].m_strSendText, "zwei");
@@ -184,7 +185,7 @@ TEST_F(CatalogFile, MergeTakesTheChoicesOnly) {
         imported.m_strTarget = "aus Block";
         array.Add(imported);
         array.Add(Alarm(2, "nicht in der Datei"));
-        array.MergeFile(kProject, keepTargets);
+        array.MergeFile(TestSystemFiles(), kProject, keepTargets);
         ASSERT_EQ(array.GetSize(), 2);
         EXPECT_TRUE(array[0].m_bActive);
         EXPECT_EQ(array[0].m_strTarget, keepTargets ? "Meier" : "aus Block");
@@ -208,14 +209,14 @@ TEST_F(CatalogFile, SaveWritesTheLinesByteForByte) {
     a.m_nPrio = -1;
     array.Add(a);
     array.Add(Alarm(3, std::string("bis\0hier", 8)));
-    array.SaveFile(kProject);
+    array.SaveFile(TestSystemFiles(), kProject);
     EXPECT_EQ(ReadWholeFile(CatalogName()),
               "-2147483648\t1\tMeier;Schulz\t65535\tKessel \xFC"
               "berlauf\tanders\t-1\r\n"
               "3\t0\t\t0\tbis\t\t5\r\n");
 
     CWinCCAlarmArray back;
-    back.LoadFile(kProject);
+    back.LoadFile(TestSystemFiles(), kProject);
     ASSERT_EQ(back.GetSize(), 2);
     EXPECT_EQ(back[0].GetNumber(), static_cast<int32_t>(2147483648u));
     EXPECT_EQ(back[0].m_strText, a.m_strText);
@@ -282,7 +283,7 @@ TEST_F(CatalogFile, TextsWithQuotesComeBackByteForByte) {
         array.Add(alarm);
     }
     std::vector<std::string> notes;
-    ASSERT_TRUE(array.SaveFile(kProject, nullptr, &notes));
+    ASSERT_TRUE(array.SaveFile(TestSystemFiles(), kProject, nullptr, &notes));
     // Only texts that cannot come back as they are get a line, one for each field.
     std::vector<std::string> expectedNotes;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -295,11 +296,11 @@ TEST_F(CatalogFile, TextsWithQuotesComeBackByteForByte) {
     EXPECT_EQ(notes, expectedNotes);
 
     CWinCCAlarmArray back;
-    back.LoadFile(kProject);
+    back.LoadFile(TestSystemFiles(), kProject);
     ASSERT_EQ(back.GetSize(), static_cast<int>(cases.size()));
     CWinCCAlarmArray merged;
     for (size_t i = 0; i < cases.size(); ++i) merged.Add(Alarm(static_cast<int32_t>(i), "neu"));
-    merged.MergeFile(kProject, true);
+    merged.MergeFile(TestSystemFiles(), kProject, true);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].edge);
         const CWinCCAlarm& alarm = back[static_cast<int>(i)];
@@ -316,10 +317,10 @@ TEST_F(CatalogFile, TextsWithQuotesComeBackByteForByte) {
 
     // Saved again, what was stored comes back unchanged, without a line.
     notes.clear();
-    ASSERT_TRUE(back.SaveFile(kProject, nullptr, &notes));
+    ASSERT_TRUE(back.SaveFile(TestSystemFiles(), kProject, nullptr, &notes));
     EXPECT_EQ(notes, std::vector<std::string>{});
     CWinCCAlarmArray again;
-    again.LoadFile(kProject);
+    again.LoadFile(TestSystemFiles(), kProject);
     ASSERT_EQ(again.GetSize(), back.GetSize());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].edge);
@@ -397,10 +398,10 @@ TEST_F(CatalogFile, LongLinesComeBackWhole) {
         CWinCCAlarmArray array;
         array.Add(alarm);
         array.Add(Alarm(8, "danach"));
-        array.SaveFile(kProject);
+        array.SaveFile(TestSystemFiles(), kProject);
 
         CWinCCAlarmArray back;
-        back.LoadFile(kProject);
+        back.LoadFile(TestSystemFiles(), kProject);
         ASSERT_EQ(back.GetSize(), 2);
         EXPECT_EQ(back[0].GetNumber(), 7);
         EXPECT_TRUE(back[0].m_bActive);
@@ -413,7 +414,7 @@ TEST_F(CatalogFile, LongLinesComeBackWhole) {
 
         CWinCCAlarmArray imported;
         imported.Add(Alarm(7, "neu"));
-        imported.MergeFile(kProject, true);
+        imported.MergeFile(TestSystemFiles(), kProject, true);
         EXPECT_EQ(imported[0].m_strSendText, alarm.m_strSendText);
         EXPECT_TRUE(imported[0].m_bActive);
     }
@@ -421,7 +422,7 @@ TEST_F(CatalogFile, LongLinesComeBackWhole) {
 
 TEST_F(CatalogFile, EmptyCatalogueSavesAnEmptyFile) {
     WriteCatalog("1\t0\t\t0\talt\t\r\n");
-    CWinCCAlarmArray().SaveFile(kProject);
+    CWinCCAlarmArray().SaveFile(TestSystemFiles(), kProject);
     EXPECT_EQ(ReadWholeFile(CatalogName()), "");
     EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
 }
@@ -442,7 +443,7 @@ TEST_F(CatalogFile, FailedSaveLeavesTheOldFileWhole) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    array.SaveFile(kProject);
+    array.SaveFile(TestSystemFiles(), kProject);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &previous, nullptr);
 
@@ -454,7 +455,7 @@ TEST_F(CatalogFile, SaveIntoAMissingFolderChangesNothing) {
     PlatformSetProgramPathForTest(m_folder.File("fehlt/morlec"));
     CWinCCAlarmArray array;
     array.Add(Alarm(1, "a"));
-    EXPECT_FALSE(array.SaveFile(kProject));
+    EXPECT_FALSE(array.SaveFile(TestSystemFiles(), kProject));
     EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{});
 }
 
@@ -471,10 +472,10 @@ TEST_F(CatalogFile, BadInputLosesNothingBehindIt) {
         SCOPED_TRACE(name);
         CWinCCAlarmArray array = Loaded(bad + "\r\n424242\t1\tMeier\t0\tok\t\r\n");
         ASSERT_NE(array.Find(424242), nullptr);
-        array.MergeFile(kProject, true);
-        array.SaveFile(kProject);
+        array.MergeFile(TestSystemFiles(), kProject, true);
+        array.SaveFile(TestSystemFiles(), kProject);
         CWinCCAlarmArray again;
-        again.LoadFile(kProject);
+        again.LoadFile(TestSystemFiles(), kProject);
         const CWinCCAlarm* survivor = again.Find(424242);
         ASSERT_NE(survivor, nullptr);
         EXPECT_EQ(survivor->m_strText, "ok");
@@ -500,7 +501,7 @@ TEST_F(CatalogFile, LineEndsOfOtherSystemsLoadEveryRecord) {
             EXPECT_EQ(array[i].m_nPrio, 5);
         }
         // The program itself writes CR LF.
-        ASSERT_TRUE(array.SaveFile(kProject));
+        ASSERT_TRUE(array.SaveFile(TestSystemFiles(), kProject));
         const std::string saved = ReadWholeFile(CatalogName());
         const std::string first = "0\t1\tMeier\t2\tText 0\t\t5\r\n1\t1\t";
         EXPECT_EQ(saved.substr(0, first.size()), first);
@@ -528,9 +529,9 @@ TEST_F(CatalogFile, TextsWithTabsAndLineBreaksLoadBackWhole) {
         alarm.m_strSendText = cases[i].text + "\r\n";
         array.Add(alarm);
     }
-    ASSERT_TRUE(array.SaveFile(kProject));
+    ASSERT_TRUE(array.SaveFile(TestSystemFiles(), kProject));
     CWinCCAlarmArray back;
-    back.LoadFile(kProject);
+    back.LoadFile(TestSystemFiles(), kProject);
     ASSERT_EQ(back.GetSize(), static_cast<int>(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].edge);
@@ -550,7 +551,7 @@ TEST_F(CatalogFile, SymbolicLinkIsWrittenThrough) {
     ASSERT_EQ(::symlink("real/Linie1.MLX", CatalogName().c_str()), 0);
     CWinCCAlarmArray array;
     array.Add(Alarm(2, "neu"));
-    ASSERT_TRUE(array.SaveFile(kProject));
+    ASSERT_TRUE(array.SaveFile(TestSystemFiles(), kProject));
     EXPECT_TRUE(std::filesystem::is_symlink(CatalogName()));
     EXPECT_EQ(ReadWholeFile(target), "2\t0\t\t0\tneu\t\t5\r\n");
 }
@@ -584,7 +585,7 @@ TEST_F(CatalogFile, SavesKilledAtRandomMomentsLeaveNothingBehindTheNextSave) {
         for (int i = 0; i < 3000 - c * 500; ++i)
             catalogues[c].Add(
                 Alarm(i, "Linie " + std::to_string(c) + " Pumpe " + std::to_string(i)));
-        ASSERT_TRUE(catalogues[c].SaveFile(kProject));
+        ASSERT_TRUE(catalogues[c].SaveFile(TestSystemFiles(), kProject));
         contents[c] = ReadWholeFile(CatalogName());
     }
 
@@ -595,7 +596,7 @@ TEST_F(CatalogFile, SavesKilledAtRandomMomentsLeaveNothingBehindTheNextSave) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (unsigned i = 0;; ++i) catalogues[i % 2].SaveFile(kProject);
+            for (unsigned i = 0;; ++i) catalogues[i % 2].SaveFile(TestSystemFiles(), kProject);
         }
         // The moment is random within the child's saving: from when its first temporary file
         // appeared to a few milliseconds later.
@@ -610,7 +611,7 @@ TEST_F(CatalogFile, SavesKilledAtRandomMomentsLeaveNothingBehindTheNextSave) {
     // The kills left temporaries behind, as a crash does (each kill's own are removed by the
     // next saver's first save).
     EXPECT_GT(left, 0u);
-    ASSERT_TRUE(catalogues[0].SaveFile(kProject));
+    ASSERT_TRUE(catalogues[0].SaveFile(TestSystemFiles(), kProject));
     EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
     EXPECT_EQ(ReadWholeFile(CatalogName()), contents[0]);
 }

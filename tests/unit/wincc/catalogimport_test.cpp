@@ -10,6 +10,7 @@
 #include "tests/support/recordinglink.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccstates.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
     }
 
     OdkInProcess m_backend;
-    RecordingLink m_link{&m_backend};
+    RecordingLink m_link{m_backend};
 };
 
 struct ImportCase {
@@ -144,20 +145,20 @@ protected:
 };
 
 TEST_F(CatalogueFile, FailedSaveReportsAndKeepsTheOldFile) {
-    ASSERT_TRUE(m_link.SaveCatalogue(kTestProjectPath));
+    ASSERT_TRUE(m_link.SaveCatalogue(TestSystemFiles(), kTestProjectPath));
     const std::string fileName = CWinCCAlarmArray::GetFileName(kTestProjectPath);
     const std::string saved = ReadWholeFile(fileName);
     m_link.TakeLog();
     // A folder in the file's way cannot be replaced by the new file.
     std::filesystem::remove(fileName);
     std::filesystem::create_directory(fileName);
-    EXPECT_FALSE(m_link.SaveCatalogue(kTestProjectPath));
+    EXPECT_FALSE(m_link.SaveCatalogue(TestSystemFiles(), kTestProjectPath));
     EXPECT_EQ(m_link.TakeLog(),
               std::vector<std::string>{"Saving " + fileName + " failed: " +
                                        std::generic_category().message(EISDIR) + "\n"});
     EXPECT_TRUE(std::filesystem::is_directory(fileName));
     std::filesystem::remove(fileName);
-    ASSERT_TRUE(m_link.SaveCatalogue(kTestProjectPath));
+    ASSERT_TRUE(m_link.SaveCatalogue(TestSystemFiles(), kTestProjectPath));
     EXPECT_EQ(ReadWholeFile(fileName), saved);
     EXPECT_EQ(m_link.TakeLog(), std::vector<std::string>{});
 }
@@ -168,12 +169,12 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     chosen[1].m_strSendText = "Pumpe steht";
     chosen[1].m_strTarget = "Bereitschaft";
     m_link.Catalogue().SetAlarms(chosen);
-    m_link.SaveCatalogue(kTestProjectPath);
+    m_link.SaveCatalogue(TestSystemFiles(), kTestProjectPath);
 
     ASSERT_TRUE(m_link.GetAlarmList(0, 3));  // a fresh import
     m_backend.Engine().Raise(2);
     ASSERT_TRUE(m_backend.WaitIdle());
-    m_link.Catalogue().MergeCatalogue(kTestProjectPath, false);
+    m_link.Catalogue().MergeCatalogue(TestSystemFiles(), kTestProjectPath, false);
     CWinCCAlarmArray merged = m_link.Catalogue().GetAlarmsCopy();
     EXPECT_TRUE(merged.Find(2)->m_bActive);
     EXPECT_EQ(merged.Find(2)->m_strSendText, "Pumpe steht");
@@ -194,7 +195,7 @@ TEST_F(CatalogueFile, MergeAndHandBackKeepLiveStates) {
     ASSERT_TRUE(m_backend.WaitIdle());
     EXPECT_EQ(m_link.Events(), std::vector<std::string>{"OnAlarmNew #2 1"});
 
-    m_link.Catalogue().LoadCatalogue(kTestProjectPath);
+    m_link.Catalogue().LoadCatalogue(TestSystemFiles(), kTestProjectPath);
     const CWinCCAlarmArray loaded = m_link.Catalogue().GetAlarmsCopy();
     ASSERT_EQ(loaded.GetSize(), 3);
     EXPECT_EQ(loaded.Find(2)->m_strTarget, "Bereitschaft");

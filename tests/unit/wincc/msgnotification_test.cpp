@@ -92,7 +92,7 @@ protected:
     void Deliver(const Step& step) { m_backend.Engine().Notify(step.code, step.items); }
 
     OdkInProcess m_backend;
-    RecordingLink m_link{&m_backend};
+    RecordingLink m_link{m_backend};
 };
 
 TEST_P(Notification, GivesTheHandlerCallsAndDiagnostics) {
@@ -184,7 +184,7 @@ TEST_F(NotificationCodes, HandlerCopiesCarryTheUpdatedRecord) {
         CWinCCAlarm m_kept;
     };
     m_link.Connection().Disconnect();
-    Keeping link(&m_backend);
+    Keeping link(m_backend);
     link.Catalogue().SetValueField("{Wert}");
     ASSERT_TRUE(link.Connection().Connect(""));
     ASSERT_TRUE(Import(link));

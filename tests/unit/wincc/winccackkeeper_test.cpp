@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock/tickcount.h"
+#include "tests/support/fakeclock.h"
 
 namespace {
 
@@ -68,10 +68,9 @@ private:
 class AckKeeper : public testing::Test {
 protected:
     void SetUp() override { SetClock(1000); }
-    void TearDown() override { PlatformClearTickCountForTest(); }
     void SetClock(uint32_t now) {
         m_now = now;
-        PlatformSetTickCountForTest(now);
+        m_clock.Set(now);
     }
     // The link is down for these acknowledgements, then comes back.
     void KeepWhileDown(const std::vector<int32_t>& numbers) {
@@ -84,7 +83,8 @@ protected:
 
     ScriptedTarget m_target;
     RecordingDiagnostics m_diagnostics;
-    CWinCCAckKeeper m_keeper{m_target, m_diagnostics};
+    CFakeClock m_clock;
+    CWinCCAckKeeper m_keeper{m_target, m_diagnostics, m_clock};
     uint32_t m_now = 0;
 };
 
@@ -257,7 +257,7 @@ TEST_F(AckKeeper, ExpiredOnesGoAlsoWhileDisconnected) {
 }
 
 TEST_F(AckKeeper, HowLongOneIsKeptIsHandedIn) {
-    CWinCCAckKeeper keeper(m_target, m_diagnostics, 2000);
+    CWinCCAckKeeper keeper(m_target, m_diagnostics, m_clock, 2000);
     m_target.Answer(WinCCAckResult::kLinkDown);
     EXPECT_FALSE(keeper.AcknowledgeInWinCC(7));
     SetClock(m_now + 2000);

@@ -22,7 +22,7 @@ protected:
     void Wait() { ASSERT_TRUE(m_backend.WaitIdle()); }
 
     OdkInProcess m_backend;
-    RecordingLink m_link{&m_backend};
+    RecordingLink m_link{m_backend};
 };
 
 struct ServiceCase {

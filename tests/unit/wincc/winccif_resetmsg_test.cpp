@@ -23,7 +23,7 @@ protected:
     }
 
     OdkInProcess m_backend;
-    RecordingLink m_link{&m_backend};
+    RecordingLink m_link{m_backend};
 };
 
 TEST_F(Acknowledge, ByNumberMarksTheRecordSoTheStationsQuitIsNoChange) {

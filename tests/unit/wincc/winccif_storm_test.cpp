@@ -15,6 +15,7 @@
 #include "tests/support/tempfolder.h"
 #include "wincc/winccif.h"
 #include "wincc/winccstates.h"
+#include "tests/support/systemfiles.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ const char* const kProject = "C:\\Projekte\\Sturm\\Sturm.MCP";
 // A handler that is its own link, as the station wires one to the other.
 class CountingLink : public IWinCCAlarmHandler, public IDiagnostics, public CWinCCInterface {
 public:
-    CountingLink()
+    explicit CountingLink(IOdkBackend& scada)
         : CWinCCInterface(static_cast<IWinCCAlarmHandler&>(*this),
-                          static_cast<IDiagnostics&>(*this)) {}
+                          static_cast<IDiagnostics&>(*this), scada) {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(m_link.Connection().OpenProject(kProject));
         EXPECT_TRUE(m_link.GetClassList());
         ASSERT_TRUE(m_link.GetAlarmList(0, 0));
-        m_link.SaveCatalogue(kProject);
+        m_link.SaveCatalogue(TestSystemFiles(), kProject);
         ASSERT_TRUE(m_link.Connection().Connect(""));
     }
     void TearDown() override {
@@ -71,7 +72,7 @@ protected:
 
     TempFolder m_folder{"morlec-wincc-tsan"};
     OdkInProcess m_backend;
-    CountingLink m_link;
+    CountingLink m_link{m_backend};
 };
 
 TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
@@ -106,12 +107,12 @@ TEST_F(LinkStorm, ImportAcknowledgeAndReconnectDuringNotifications) {
     // The window thread: imports, catalogue file, dialog hand-back, supervision.
     while (!stop) {
         EXPECT_TRUE(m_link.GetAlarmList(static_cast<uint16_t>(rounds % 3), rounds % 4));
-        m_link.Catalogue().MergeCatalogue(kProject, true);
-        m_link.SaveCatalogue(kProject);
+        m_link.Catalogue().MergeCatalogue(TestSystemFiles(), kProject, true);
+        m_link.SaveCatalogue(TestSystemFiles(), kProject);
         CWinCCAlarmArray copy = m_link.Catalogue().GetAlarmsCopy();
         if (!copy.IsEmpty()) copy[0].m_bActive = true;
         m_link.Catalogue().SetAlarms(copy);
-        m_link.Catalogue().LoadCatalogue(kProject);
+        m_link.Catalogue().LoadCatalogue(TestSystemFiles(), kProject);
         (void)m_link.Catalogue().GetClassesCopy().GetName(1);
         EXPECT_TRUE(m_link.GetClassList());
         if (rounds % 5 == 0) {

@@ -22,6 +22,7 @@
 
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
+#include "platform/fs/posixfs.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -39,9 +40,8 @@ protected:
             ASSERT_TRUE(m_folder.Valid());
             m_root = m_folder.Path();
         } else {
-            m_scope.emplace(m_memory);
             m_root = "/files";
-            ASSERT_EQ(FsMakeFolder(m_root), 0);
+            ASSERT_EQ(FsMakeFolder(Files(), m_root), 0);
         }
     }
 
@@ -49,20 +49,20 @@ protected:
 
     // Makes the file with these bytes through the seam.
     void Make(const std::string& name, const std::string& bytes) {
-        std::unique_ptr<FsWriter> file;
-        ASSERT_EQ(FsCreateNew(Path(name), file), 0) << name;
+        std::unique_ptr<IFsWriter> file;
+        ASSERT_EQ(FsCreateNew(Files(), Path(name), file), 0) << name;
         ASSERT_EQ(file->Write(bytes), 0);
         ASSERT_EQ(file->Close(), 0);
     }
 
     // The whole content read through the seam; nothing when it cannot be read.
     std::optional<std::string> Content(const std::string& name) {
-        std::unique_ptr<FsReader> file;
-        if (FsOpenRead(Path(name), file) != 0) return std::nullopt;
+        std::unique_ptr<IFsReader> file;
+        if (FsOpenRead(Files(), Path(name), file) != 0) return std::nullopt;
         return Drain(*file);
     }
 
-    static std::optional<std::string> Drain(FsReader& file) {
+    static std::optional<std::string> Drain(IFsReader& file) {
         std::string content;
         char buffer[7];  // small, so that a read ends inside the content
         for (;;) {
@@ -75,20 +75,24 @@ protected:
 
     std::vector<std::string> Names(const std::string& folder = "") {
         std::vector<std::string> names;
-        EXPECT_EQ(FsListFolder(folder.empty() ? m_root : Path(folder), names), 0);
+        EXPECT_EQ(FsListFolder(Files(), folder.empty() ? m_root : Path(folder), names), 0);
         std::sort(names.begin(), names.end());
         return names;
     }
 
     TempFolder m_folder{"fs-test"};
     FsMemoryBackend m_memory;
-    std::optional<FsBackendScope> m_scope;
+    CPosixFs m_system;
+    // The files under test: the system's or the in-memory ones.
+    IFsBackend& Files() {
+        return GetParam() == Backend::kSystem ? static_cast<IFsBackend&>(m_system) : m_memory;
+    }
     std::string m_root;
 };
 
 TEST_P(FsTest, WrittenFileReadsBackWithItsStatus) {
-    std::unique_ptr<FsWriter> file;
-    ASSERT_EQ(FsCreateNew(Path("a.cfg"), file), 0);
+    std::unique_ptr<IFsWriter> file;
+    ASSERT_EQ(FsCreateNew(Files(), Path("a.cfg"), file), 0);
     ASSERT_EQ(file->Write(std::string("line\r\n\0zero", 11)), 0);
     ASSERT_EQ(file->Write(""), 0);
     ASSERT_EQ(file->SetMode(0100640), 0);  // only the permission bits count
@@ -99,8 +103,8 @@ TEST_P(FsTest, WrittenFileReadsBackWithItsStatus) {
     ASSERT_EQ(file->Close(), 0);
 
     FsStatus status;
-    ASSERT_EQ(FsStat(Path("a.cfg"), status), 0);  // before a read renews the access time
-    EXPECT_EQ(status.kind, FsKind::Regular);
+    ASSERT_EQ(FsStat(Files(), Path("a.cfg"), status), 0);  // before a read renews the access time
+    EXPECT_EQ(status.kind, FsKind::kRegular);
     EXPECT_EQ(status.size, 11u);
     EXPECT_EQ(status.mode, 0640u);
     EXPECT_EQ(status.modified.tv_sec, modified.tv_sec);
@@ -108,9 +112,9 @@ TEST_P(FsTest, WrittenFileReadsBackWithItsStatus) {
     EXPECT_EQ(status.accessed.tv_sec, accessed.tv_sec);
     EXPECT_EQ(Content("a.cfg"), std::string("line\r\n\0zero", 11));
 
-    ASSERT_EQ(FsStat(m_root, status), 0);
-    EXPECT_EQ(status.kind, FsKind::Folder);
-    EXPECT_EQ(FsCreateNew(Path("a.cfg"), file), EEXIST);
+    ASSERT_EQ(FsStat(Files(), m_root, status), 0);
+    EXPECT_EQ(status.kind, FsKind::kFolder);
+    EXPECT_EQ(FsCreateNew(Files(), Path("a.cfg"), file), EEXIST);
     EXPECT_EQ(file, nullptr);
 }
 
@@ -118,29 +122,29 @@ TEST_P(FsTest, RenameReplacesTheTargetAndOpenFilesKeepTheirContent) {
     Make("new.cfg", "new");
     Make("old.cfg", "old");
     FsStatus before;
-    ASSERT_EQ(FsStat(Path("old.cfg"), before), 0);
-    std::unique_ptr<FsReader> open;
-    ASSERT_EQ(FsOpenRead(Path("old.cfg"), open), 0);
+    ASSERT_EQ(FsStat(Files(), Path("old.cfg"), before), 0);
+    std::unique_ptr<IFsReader> open;
+    ASSERT_EQ(FsOpenRead(Files(), Path("old.cfg"), open), 0);
 
-    ASSERT_EQ(FsRename(Path("new.cfg"), Path("old.cfg")), 0);
+    ASSERT_EQ(FsRename(Files(), Path("new.cfg"), Path("old.cfg")), 0);
     EXPECT_EQ(Content("old.cfg"), "new");
     EXPECT_EQ(Names(), std::vector<std::string>{"old.cfg"});
     FsStatus after;
-    ASSERT_EQ(FsStat(Path("old.cfg"), after), 0);
+    ASSERT_EQ(FsStat(Files(), Path("old.cfg"), after), 0);
     EXPECT_NE(after.inode, before.inode);
     // What was open reads on as it was, as a reader of a replaced profile does.
     EXPECT_EQ(Drain(*open), "old");
-    ASSERT_EQ(FsSyncFolder(m_root), 0);
+    ASSERT_EQ(FsSyncFolder(Files(), m_root), 0);
 }
 
 TEST_P(FsTest, ErrorsAreTheSystemsNumbers) {
     Make("file", "x");
-    ASSERT_EQ(FsMakeFolder(Path("folder")), 0);
+    ASSERT_EQ(FsMakeFolder(Files(), Path("folder")), 0);
     Make("folder/inside", "y");
-    ASSERT_EQ(FsMakeFolder(Path("empty")), 0);
-    std::unique_ptr<FsReader> reader;
-    std::unique_ptr<FsWriter> writer;
-    std::unique_ptr<FsLock> lock;
+    ASSERT_EQ(FsMakeFolder(Files(), Path("empty")), 0);
+    std::unique_ptr<IFsReader> reader;
+    std::unique_ptr<IFsWriter> writer;
+    std::unique_ptr<IFsLock> lock;
     std::vector<std::string> names;
     std::string text;
     FsStatus status;
@@ -150,27 +154,35 @@ TEST_P(FsTest, ErrorsAreTheSystemsNumbers) {
         int error;
     };
     const Case cases[] = {
-        {"open a missing file", [&] { return FsOpenRead(Path("missing"), reader); }, ENOENT},
-        {"status through a file", [&] { return FsStat(Path("file/x"), status); }, ENOTDIR},
-        {"status of a missing file", [&] { return FsStatLink(Path("missing"), status); }, ENOENT},
-        {"create in a missing folder", [&] { return FsCreateNew(Path("nowhere/x"), writer); },
+        {"open a missing file", [&] { return FsOpenRead(Files(), Path("missing"), reader); },
          ENOENT},
-        {"create over a folder", [&] { return FsCreateNew(Path("folder"), writer); }, EEXIST},
-        {"rename a file over a folder", [&] { return FsRename(Path("file"), Path("folder")); },
-         EISDIR},
-        {"rename a missing file", [&] { return FsRename(Path("missing"), Path("x")); }, ENOENT},
-        {"rename into a missing folder", [&] { return FsRename(Path("file"), Path("nowhere/x")); },
+        {"status through a file", [&] { return FsStat(Files(), Path("file/x"), status); }, ENOTDIR},
+        {"status of a missing file", [&] { return FsStatLink(Files(), Path("missing"), status); },
          ENOENT},
-        {"remove a missing file", [&] { return FsRemove(Path("missing")); }, ENOENT},
-        {"remove a folder with entries", [&] { return FsRemove(Path("folder")); }, ENOTEMPTY},
-        {"make an existing folder", [&] { return FsMakeFolder(Path("folder")); }, EEXIST},
-        {"make a folder in a missing one", [&] { return FsMakeFolder(Path("no/sub")); }, ENOENT},
-        {"list a file", [&] { return FsListFolder(Path("file"), names); }, ENOTDIR},
-        {"list a missing folder", [&] { return FsListFolder(Path("missing"), names); }, ENOENT},
-        {"link text of a file", [&] { return FsReadLink(Path("file"), text); }, EINVAL},
-        {"lock a missing folder", [&] { return FsLockFolder(Path("missing"), lock); }, ENOENT},
-        {"lock a file", [&] { return FsLockFolder(Path("file"), lock); }, ENOTDIR},
-        {"sync a missing folder", [&] { return FsSyncFolder(Path("missing")); }, ENOENT},
+        {"create in a missing folder",
+         [&] { return FsCreateNew(Files(), Path("nowhere/x"), writer); }, ENOENT},
+        {"create over a folder", [&] { return FsCreateNew(Files(), Path("folder"), writer); },
+         EEXIST},
+        {"rename a file over a folder",
+         [&] { return FsRename(Files(), Path("file"), Path("folder")); }, EISDIR},
+        {"rename a missing file", [&] { return FsRename(Files(), Path("missing"), Path("x")); },
+         ENOENT},
+        {"rename into a missing folder",
+         [&] { return FsRename(Files(), Path("file"), Path("nowhere/x")); }, ENOENT},
+        {"remove a missing file", [&] { return FsRemove(Files(), Path("missing")); }, ENOENT},
+        {"remove a folder with entries", [&] { return FsRemove(Files(), Path("folder")); },
+         ENOTEMPTY},
+        {"make an existing folder", [&] { return FsMakeFolder(Files(), Path("folder")); }, EEXIST},
+        {"make a folder in a missing one", [&] { return FsMakeFolder(Files(), Path("no/sub")); },
+         ENOENT},
+        {"list a file", [&] { return FsListFolder(Files(), Path("file"), names); }, ENOTDIR},
+        {"list a missing folder", [&] { return FsListFolder(Files(), Path("missing"), names); },
+         ENOENT},
+        {"link text of a file", [&] { return FsReadLink(Files(), Path("file"), text); }, EINVAL},
+        {"lock a missing folder", [&] { return FsLockFolder(Files(), Path("missing"), lock); },
+         ENOENT},
+        {"lock a file", [&] { return FsLockFolder(Files(), Path("file"), lock); }, ENOTDIR},
+        {"sync a missing folder", [&] { return FsSyncFolder(Files(), Path("missing")); }, ENOENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,15 +190,15 @@ TEST_P(FsTest, ErrorsAreTheSystemsNumbers) {
     }
 
     // A folder opens, but reading it fails.
-    ASSERT_EQ(FsOpenRead(Path("folder"), reader), 0);
+    ASSERT_EQ(FsOpenRead(Files(), Path("folder"), reader), 0);
     char byte;
     size_t got = 0;
     EXPECT_EQ(reader->Read(&byte, 1, got), EISDIR);
     ASSERT_EQ(reader->Status(status), 0);
-    EXPECT_EQ(status.kind, FsKind::Folder);
+    EXPECT_EQ(status.kind, FsKind::kFolder);
 
-    EXPECT_EQ(FsRemove(Path("empty")), 0);
-    EXPECT_EQ(FsRemove(Path("folder/inside")), 0);
+    EXPECT_EQ(FsRemove(Files(), Path("empty")), 0);
+    EXPECT_EQ(FsRemove(Files(), Path("folder/inside")), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"file", "folder"}));
     EXPECT_EQ(Names("folder"), std::vector<std::string>{});
 }
@@ -196,7 +208,7 @@ TEST_P(FsTest, FindFirstTakesTheFirstEntryInSortedOrder) {
     Make("Zweite.MLX", "x");
     Make(".hidden", "x");
     Make("a[1].txt", "x");
-    ASSERT_EQ(FsMakeFolder(Path("sub.dir")), 0);
+    ASSERT_EQ(FsMakeFolder(Files(), Path("sub.dir")), 0);
     struct Case {
         std::string pattern;
         std::optional<std::string> first;
@@ -216,17 +228,17 @@ TEST_P(FsTest, FindFirstTakesTheFirstEntryInSortedOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(FsFindFirst(c.pattern), c.first);
+        EXPECT_EQ(FsFindFirst(Files(), c.pattern), c.first);
     }
 }
 
 TEST_P(FsTest, FolderLockIsHeldUntilItGoes) {
-    std::unique_ptr<FsLock> lock;
-    ASSERT_EQ(FsLockFolder(m_root, lock), 0);
+    std::unique_ptr<IFsLock> lock;
+    ASSERT_EQ(FsLockFolder(Files(), m_root, lock), 0);
     ASSERT_NE(lock, nullptr);
     lock.reset();
     // Released, so the same thread takes it again without waiting.
-    ASSERT_EQ(FsLockFolder(m_root, lock), 0);
+    ASSERT_EQ(FsLockFolder(Files(), m_root, lock), 0);
     EXPECT_NE(lock, nullptr);
 }
 
@@ -237,13 +249,14 @@ INSTANTIATE_TEST_SUITE_P(Backends, FsTest, ::testing::Values(Backend::kSystem, B
 // writer, and reading it does not wait for data. The open runs on a thread of its own with a
 // deadline, and a writer that comes at the deadline frees a reader that waits after all.
 TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
+    CPosixFs files;
     TempFolder folder("fs-fifo");
     ASSERT_TRUE(folder.Valid());
     const std::string fifo = folder.Path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::promise<int> opened;
-    std::unique_ptr<FsReader> reader;
-    std::thread opener([&] { opened.set_value(FsOpenRead(fifo, reader)); });
+    std::unique_ptr<IFsReader> reader;
+    std::thread opener([&] { opened.set_value(FsOpenRead(files, fifo, reader)); });
     std::future<int> result = opened.get_future();
     const bool inTime = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     if (!inTime) {
@@ -255,7 +268,7 @@ TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
     ASSERT_EQ(result.get(), 0);
     FsStatus status;
     ASSERT_EQ(reader->Status(status), 0);
-    EXPECT_EQ(status.kind, FsKind::Other);
+    EXPECT_EQ(status.kind, FsKind::kOther);
 
     // A writer that sends nothing: the read answers at once.
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -266,9 +279,9 @@ TEST(SystemFilesTest, FifoOpensAndReadsWithoutWaiting) {
     EXPECT_EQ(got, 0u);
     ::close(writer);
 
-    ASSERT_EQ(FsOpenRead("/dev/zero", reader), 0);
+    ASSERT_EQ(FsOpenRead(files, "/dev/zero", reader), 0);
     ASSERT_EQ(reader->Status(status), 0);
-    EXPECT_EQ(status.kind, FsKind::Other);
+    EXPECT_EQ(status.kind, FsKind::kOther);
 }
 
 }  // namespace

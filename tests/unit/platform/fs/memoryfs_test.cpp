@@ -53,7 +53,7 @@ TEST(FsMemory, TimesComeFromTheInjectedClock) {
 
     // A write renews the time, as it does on disk.
     files.SetNow({1800000000, 0});
-    std::unique_ptr<FsWriter> file;
+    std::unique_ptr<IFsWriter> file;
     ASSERT_EQ(files.CreateNew("/written.cfg", file), 0);
     files.SetNow({1900000000, 0});
     ASSERT_EQ(file->Write("x"), 0);
@@ -68,7 +68,6 @@ TEST(FsMemory, TimesComeFromTheInjectedClock) {
 // no addition lost.
 TEST(FsMemory, FolderLockKeepsThreadsApart) {
     FsMemoryBackend files;
-    FsBackendScope scope(files);
     ASSERT_EQ(files.MakeFolder("/count"), 0);
     ASSERT_EQ(files.WriteFile("/count/n", "0"), 0);
     constexpr int kThreads = 4;
@@ -77,8 +76,8 @@ TEST(FsMemory, FolderLockKeepsThreadsApart) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&files] {
             for (int i = 0; i < kRounds; ++i) {
-                std::unique_ptr<FsLock> lock;
-                if (FsLockFolder("/count", lock) != 0 || lock == nullptr) return;
+                std::unique_ptr<IFsLock> lock;
+                if (FsLockFolder(files, "/count", lock) != 0 || lock == nullptr) return;
                 const int n = std::stoi(files.ReadFile("/count/n").value_or("-1"));
                 files.WriteFile("/count/n", std::to_string(n + 1));
             }
@@ -86,21 +85,6 @@ TEST(FsMemory, FolderLockKeepsThreadsApart) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(files.ReadFile("/count/n"), std::to_string(kThreads * kRounds));
-}
-
-TEST(FsMemory, BackendScopePutsThePreviousBackendBack) {
-    FsMemoryBackend outer;
-    FsMemoryBackend inner;
-    EXPECT_EQ(&FsCurrentBackend(), &FsSystemBackend());
-    {
-        FsBackendScope outerScope(outer);
-        {
-            FsBackendScope innerScope(inner);
-            EXPECT_EQ(&FsCurrentBackend(), &inner);
-        }
-        EXPECT_EQ(&FsCurrentBackend(), &outer);
-    }
-    EXPECT_EQ(&FsCurrentBackend(), &FsSystemBackend());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -82,10 +83,14 @@ TEST(OdkSocketClientTest, HungRuntimeHoldsShortCallsForOneShortWaitOnly) {
 // longer than a short one, once: the runtime that hangs is then quiet.
 TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
     // Takes the request and, instead of answering, ends the program's calls.
-    SilentRuntime runtime("odk-abandon", [] { OdkSocketAbandonCalls(); });
+    std::atomic<OdkSocketClient*> ending{nullptr};
+    SilentRuntime runtime("odk-abandon", [&ending] {
+        if (OdkSocketClient* client = ending.load()) client->AbandonCalls();
+    });
     ASSERT_TRUE(runtime.Valid());
     {
         OdkSocketClient client(runtime.Endpoint());
+        ending.store(&client);
         CMN_ERROR error{};
         DWORD project = 0;
         auto started = Clock::now();
@@ -99,8 +104,8 @@ TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
         started = Clock::now();
         EXPECT_FALSE(client.StartMsgService(&project, nullptr, 0, 0, nullptr, nullptr, &error));
         EXPECT_LT(Clock::now() - started, 1s);
+        ending.store(nullptr);
     }
-    OdkSocketResumeCallsForTest();
 }
 
 }  // namespace

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The trace link over local sockets, installed as the program installs it at its start.
-[[maybe_unused]] const bool kSocketLink = (ViewerSetDefaultBackend(&ViewerSocketBackend()), true);
-
 // A viewer in the test process: records every request and answers a window message with
 // its lparam plus one, copy data with its byte count.
 class FakeViewer {
@@ -66,7 +63,7 @@ private:
         while (socket.RecvFrame(payload)) {
             ViewerRequest request;
             if (!ViewerDecodeRequest(payload, request)) return;
-            int64_t answer = request.kind == ViewerRequestKind::Message
+            int64_t answer = request.kind == ViewerRequestKind::kMessage
                                  ? request.lparam + 1
                                  : static_cast<int64_t>(request.data.size());
             {
@@ -90,35 +87,37 @@ class ViewerLink : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.Valid()); }
     RuntimeFolder m_dir{"morlec-viewerlink"};
+    // The trace link over local sockets, as the program makes it.
+    CViewerSocketLink m_link;
 };
 
 TEST_F(ViewerLink, NoViewerMeansNoHandleAndFailedSends) {
-    EXPECT_EQ(ViewerFind("Vesk"), "");
-    EXPECT_EQ(ViewerSendMessage("", 0x464, 2, 0), 0);
+    EXPECT_EQ(ViewerFind(m_link, "Vesk"), "");
+    EXPECT_EQ(ViewerSendMessage(m_link, "", 0x464, 2, 0), 0);
     // A handle whose viewer has never run fails at once, too.
-    EXPECT_EQ(ViewerSendMessage(m_dir.Path() + "/Vesk", 0x464, 2, 0), 0);
+    EXPECT_EQ(ViewerSendMessage(m_link, m_dir.Path() + "/Vesk", 0x464, 2, 0), 0);
     const char text[] = "x";
-    EXPECT_EQ(ViewerSendCopyData(m_dir.Path() + "/Vesk", 0, 4, text, sizeof text), 0);
+    EXPECT_EQ(ViewerSendCopyData(m_link, m_dir.Path() + "/Vesk", 0, 4, text, sizeof text), 0);
 }
 
 TEST_F(ViewerLink, TitlesThatAreNoEndpointNameFindNothing) {
     FakeViewer viewer("Vesk");
     for (const char* title : {"", "../Vesk", "a/Vesk", "vesk"}) {
         SCOPED_TRACE(title);
-        EXPECT_EQ(ViewerFind(title), "");
+        EXPECT_EQ(ViewerFind(m_link, title), "");
     }
 }
 
 TEST_F(ViewerLink, MessagesAndCopyDataReachTheViewerWithTheirAnswers) {
     FakeViewer viewer("Vesk");
-    ViewerHandle handle = ViewerFind("Vesk");
+    ViewerHandle handle = ViewerFind(m_link, "Vesk");
     ASSERT_EQ(handle, m_dir.Path() + "/Vesk");
 
-    EXPECT_EQ(ViewerSendMessage(handle, 0x464, 9, static_cast<intptr_t>(0x80000000u)),
+    EXPECT_EQ(ViewerSendMessage(m_link, handle, 0x464, 9, static_cast<intptr_t>(0x80000000u)),
               static_cast<intptr_t>(0x80000001u));
-    EXPECT_EQ(ViewerSendMessage(handle, 0x464, 6, -4), -3);  // sign-extended character
+    EXPECT_EQ(ViewerSendMessage(m_link, handle, 0x464, 6, -4), -3);  // sign-extended character
     const char text[] = "Morlec: \xfc\r\n";
-    EXPECT_EQ(ViewerSendCopyData(handle, 7, 4, text, sizeof text),
+    EXPECT_EQ(ViewerSendCopyData(m_link, handle, 7, 4, text, sizeof text),
               static_cast<intptr_t>(sizeof text));
 
     std::vector<ViewerRequest> requests = viewer.Requests();
@@ -127,7 +126,7 @@ TEST_F(ViewerLink, MessagesAndCopyDataReachTheViewerWithTheirAnswers) {
     EXPECT_EQ(requests[0].wparam, 9u);
     EXPECT_EQ(requests[0].lparam, 0x80000000);
     EXPECT_EQ(requests[1].lparam, -4);
-    EXPECT_EQ(requests[2].kind, ViewerRequestKind::CopyData);
+    EXPECT_EQ(requests[2].kind, ViewerRequestKind::kCopyData);
     EXPECT_EQ(requests[2].wparam, 7u);
     EXPECT_EQ(requests[2].dataKind, 4u);
     EXPECT_EQ(requests[2].data, std::string(text, sizeof text));
@@ -139,23 +138,23 @@ TEST_F(ViewerLink, ARestartedViewerIsReachedAgainAndAGoneOneIsNot) {
     ViewerHandle handle;
     {
         FakeViewer first("Vesk");
-        handle = ViewerFind("Vesk");
+        handle = ViewerFind(m_link, "Vesk");
         ASSERT_FALSE(handle.empty());
-        EXPECT_EQ(ViewerSendMessage(handle, 0x464, 2, 0), 1);
+        EXPECT_EQ(ViewerSendMessage(m_link, handle, 0x464, 2, 0), 1);
     }
-    EXPECT_EQ(ViewerSendMessage(handle, 0x464, 2, 0), 0);
-    EXPECT_EQ(ViewerFind("Vesk"), "");
+    EXPECT_EQ(ViewerSendMessage(m_link, handle, 0x464, 2, 0), 0);
+    EXPECT_EQ(ViewerFind(m_link, "Vesk"), "");
     {
         FakeViewer second("Vesk");
         // The same handle names the endpoint, so it reaches the new viewer.
-        EXPECT_EQ(ViewerSendMessage(handle, 0x464, 2, 41), 42);
+        EXPECT_EQ(ViewerSendMessage(m_link, handle, 0x464, 2, 41), 42);
         EXPECT_EQ(second.Requests().size(), 1u);
     }
 }
 
 TEST_F(ViewerLink, ThreadsSendConcurrentlyAndEachGetsItsOwnAnswer) {
     FakeViewer viewer("Vesk");
-    ViewerHandle handle = ViewerFind("Vesk");
+    ViewerHandle handle = ViewerFind(m_link, "Vesk");
     ASSERT_FALSE(handle.empty());
     constexpr int kThreads = 4;
     constexpr int kMessages = 200;
@@ -165,9 +164,11 @@ TEST_F(ViewerLink, ThreadsSendConcurrentlyAndEachGetsItsOwnAnswer) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kMessages; ++i) {
                 intptr_t value = t * 100000 + i;
-                if (ViewerSendMessage(ViewerFind("Vesk"), 0x464, 6, value) != value + 1) ++wrong;
+                if (ViewerSendMessage(m_link, ViewerFind(m_link, "Vesk"), 0x464, 6, value) !=
+                    value + 1)
+                    ++wrong;
                 std::string text(static_cast<size_t>(i % 7), 'a');
-                if (ViewerSendCopyData(handle, 0, 4, text.data(),
+                if (ViewerSendCopyData(m_link, handle, 0, 4, text.data(),
                                        static_cast<uint32_t>(text.size())) !=
                     static_cast<intptr_t>(text.size()))
                     ++wrong;
@@ -180,7 +181,7 @@ TEST_F(ViewerLink, ThreadsSendConcurrentlyAndEachGetsItsOwnAnswer) {
 }
 
 // A backend that answers every call with a fixed value and counts them.
-class CountingBackend : public ViewerBackend {
+class CountingBackend : public IViewerBackend {
 public:
     ViewerHandle Find(const std::string& title) override {
         ++calls;
@@ -198,20 +199,17 @@ public:
     int calls = 0;
 };
 
-TEST_F(ViewerLink, AnInstalledBackendTakesEveryCallUntilItsScopeEnds) {
+TEST_F(ViewerLink, EachCallGoesToTheBackendItIsGiven) {
     FakeViewer viewer("Vesk");
     CountingBackend backend;
-    {
-        ViewerBackendScope scope(backend);
-        EXPECT_EQ(ViewerFind("Vesk"), "counted Vesk");
-        EXPECT_EQ(ViewerSendMessage(m_dir.Path() + "/Vesk", 0x464, 2, 0), 5);
-        EXPECT_EQ(ViewerSendCopyData(m_dir.Path() + "/Vesk", 0, 4, "x", 2), 6);
-    }
+    EXPECT_EQ(ViewerFind(backend, "Vesk"), "counted Vesk");
+    EXPECT_EQ(ViewerSendMessage(backend, m_dir.Path() + "/Vesk", 0x464, 2, 0), 5);
+    EXPECT_EQ(ViewerSendCopyData(backend, m_dir.Path() + "/Vesk", 0, 4, "x", 2), 6);
     EXPECT_EQ(backend.calls, 3);
     EXPECT_TRUE(viewer.Requests().empty());
-    // The socket link again.
-    EXPECT_EQ(ViewerFind("Vesk"), m_dir.Path() + "/Vesk");
-    EXPECT_EQ(ViewerSendMessage(ViewerFind("Vesk"), 0x464, 2, 0), 1);
+    // The socket link reaches the viewer all the while.
+    EXPECT_EQ(ViewerFind(m_link, "Vesk"), m_dir.Path() + "/Vesk");
+    EXPECT_EQ(ViewerSendMessage(m_link, ViewerFind(m_link, "Vesk"), 0x464, 2, 0), 1);
     EXPECT_EQ(viewer.Requests().size(), 1u);
 }
 
@@ -223,12 +221,12 @@ struct WireCase {
 
 TEST(ViewerWire, RequestsRoundTripAndMalformedOnesAreRefused) {
     ViewerRequest message;
-    message.kind = ViewerRequestKind::Message;
+    message.kind = ViewerRequestKind::kMessage;
     message.message = 0x464;
     message.wparam = 9;
     message.lparam = -2;
     ViewerRequest copy;
-    copy.kind = ViewerRequestKind::CopyData;
+    copy.kind = ViewerRequestKind::kCopyData;
     copy.wparam = 3;
     copy.dataKind = 4;
     copy.data = std::string("a\0b", 3);

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/odk/odk.h"
-#include "platform/odk/odkselect.h"
 #include "platform/odk/socketclient.h"
 #include "sim/wincc/control.h"
 #include "tests/support/tempfolder.h"
@@ -48,6 +47,8 @@ struct Recorder {
     std::vector<Notification> service;
     std::vector<DWORD> dmCodes;
     DWORD serviceId = 0;
+    // The backend the callbacks call back into.
+    IOdkBackend* backend = nullptr;
     bool resetOnCome = false;
     DWORD resetError = 0xFFFFFFFF;
 
@@ -63,7 +64,7 @@ struct Recorder {
             if (self->resetOnCome && state == 1) {
                 // Acknowledging from inside the notification must not deadlock the client.
                 CMN_ERROR error{};
-                MSRTResetMsg(self->serviceId, number, &error);
+                MSRTResetMsg(*self->backend, self->serviceId, number, &error);
                 std::lock_guard lock(self->mutex);
                 self->resetError = error.dwError1;
             }
@@ -86,15 +87,16 @@ struct Recorder {
 class OdkInProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        rec.backend = &odk;
         odk.Engine().Run(SmallProject(), kPath);
         CMN_ERROR error{};
-        ASSERT_EQ(DMConnect("Morlec", &Recorder::OnDm, &rec, &error), 1) << error.szErrorText;
+        ASSERT_EQ(DMConnect(odk, "Morlec", &Recorder::OnDm, &rec, &error), 1) << error.szErrorText;
     }
 
     DWORD StartService() {
         CMN_ERROR error{};
         DWORD id = 0;
-        MSRTStartMsgService(&id, &Recorder::OnService, 0, 0xFFFF0000, &rec, &error);
+        MSRTStartMsgService(odk, &id, &Recorder::OnService, 0, 0xFFFF0000, &rec, &error);
         EXPECT_EQ(error.dwError1, 0u) << error.szErrorText;
         EXPECT_NE(id, 0u);
         rec.serviceId = id;
@@ -123,16 +125,16 @@ TEST_F(OdkInProcessTest, DataManagerCallsByOrdinal) {
     EXPECT_EQ(DmClientProc(5), nullptr);
 
     CMN_ERROR error{};
-    EXPECT_EQ(isConnected(&error), 1);
+    EXPECT_EQ(isConnected(odk, &error), 1);
     char path[260] = {};
-    EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
+    EXPECT_EQ(runtimeProject(odk, path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, 0u);
     EXPECT_STREQ(path, kPath);
 
-    EXPECT_EQ(disconnect(&error), 1);
-    EXPECT_EQ(isConnected(&error), 0);
+    EXPECT_EQ(disconnect(odk, &error), 1);
+    EXPECT_EQ(isConnected(odk, &error), 0);
     error = {};
-    EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 0);
+    EXPECT_EQ(runtimeProject(odk, path, sizeof(path), &error), 0);
     EXPECT_EQ(error.dwError1, kOdkErrNotConnected);
     EXPECT_NE(error.szErrorText[0], '\0');
 }
@@ -149,10 +151,10 @@ TEST_F(OdkInProcessTest, RuntimeProjectAfterStopAnswersCodeFourAndDeactivates) {
     char path[260] = {};
     auto runtimeProject =
         reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
-    EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 1);
+    EXPECT_EQ(runtimeProject(odk, path, sizeof(path), &error), 1);
     EXPECT_EQ(error.dwError1, kOdkErrNoProjectRuns);
     error = {};
-    EXPECT_EQ(MSRTStopMsgService(id, &error), FALSE);  // the service ended with the project
+    EXPECT_EQ(MSRTStopMsgService(odk, id, &error), FALSE);  // the service ended with the project
     EXPECT_EQ(error.dwError1, kOdkErrBadService);
 }
 
@@ -163,7 +165,7 @@ TEST_F(OdkInProcessTest, PathLongerThanTheBufferFailsWithoutOverrun) {
     CMN_ERROR error{};
     auto runtimeProject =
         reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject));
-    EXPECT_EQ(runtimeProject(path, sizeof(path), &error), 0);
+    EXPECT_EQ(runtimeProject(odk, path, sizeof(path), &error), 0);
     EXPECT_EQ(error.dwError1, kOdkErrBufferSmall);
     EXPECT_EQ(path[0], '\0');
 }
@@ -189,7 +191,7 @@ TEST_F(OdkInProcessTest, RuntimeInfoAnswersTheVersionAndTheRunningProjectsFlags)
          [&] {
              odk.Engine().Run(SmallProject(), kPath);
              CMN_ERROR e{};
-             reinterpret_cast<DM_DISCONNECT_PROC>(DmClientProc(kDmOrdDisconnect))(&e);
+             reinterpret_cast<DM_DISCONNECT_PROC>(DmClientProc(kDmOrdDisconnect))(odk, &e);
          },
          kOdkProjectMsgPriority},
     };
@@ -200,7 +202,7 @@ TEST_F(OdkInProcessTest, RuntimeInfoAnswersTheVersionAndTheRunningProjectsFlags)
         std::memset(version, 'x', sizeof(version));
         DWORD flags = 0xFFFF;
         CMN_ERROR e{};
-        EXPECT_EQ(info(version, sizeof(version), &flags, &e), 1);
+        EXPECT_EQ(info(odk, version, sizeof(version), &flags, &e), 1);
         EXPECT_EQ(e.dwError1, 0u) << e.szErrorText;
         EXPECT_STREQ(version, "WinCC V7.5 SP2");
         EXPECT_EQ(flags, c.flags);
@@ -211,11 +213,11 @@ TEST_F(OdkInProcessTest, RuntimeInfoAnswersTheVersionAndTheRunningProjectsFlags)
     std::memset(small, 'x', sizeof(small));
     DWORD flags = 0;
     CMN_ERROR e{};
-    EXPECT_EQ(info(small, sizeof(small), &flags, &e), 0);
+    EXPECT_EQ(info(odk, small, sizeof(small), &flags, &e), 0);
     EXPECT_EQ(e.dwError1, kOdkErrBufferSmall);
     EXPECT_EQ(small[0], '\0');
     e = {};
-    EXPECT_EQ(info(nullptr, 0, &flags, &e), 0);
+    EXPECT_EQ(info(odk, nullptr, 0, &flags, &e), 0);
     EXPECT_EQ(e.dwError1, kOdkErrBadArgument);
 }
 
@@ -239,19 +241,19 @@ TEST_F(OdkInProcessTest, ProjectFlagsFollowTheOpenedProject) {
 
     CMN_ERROR error{};
     DWORD running = 0, other = 0, flags = 0xFFFF;
-    ASSERT_EQ(MSCSOpenProject(&running, kPath, &error), TRUE);
-    ASSERT_EQ(MSCSOpenProject(&other, file.c_str(), &error), TRUE);
-    EXPECT_EQ(MSCSGetProjectFlags(running, &flags, &error), TRUE);
+    ASSERT_EQ(MSCSOpenProject(odk, &running, kPath, &error), TRUE);
+    ASSERT_EQ(MSCSOpenProject(odk, &other, file.c_str(), &error), TRUE);
+    EXPECT_EQ(MSCSGetProjectFlags(odk, running, &flags, &error), TRUE);
     EXPECT_EQ(flags, kOdkProjectMsgPriority);
-    EXPECT_EQ(MSCSGetProjectFlags(other, &flags, &error), TRUE);
+    EXPECT_EQ(MSCSGetProjectFlags(odk, other, &flags, &error), TRUE);
     EXPECT_EQ(flags, 0u);
 
     flags = 0xFFFF;
-    EXPECT_EQ(MSCSGetProjectFlags(4321, &flags, &error), FALSE);
+    EXPECT_EQ(MSCSGetProjectFlags(odk, 4321, &flags, &error), FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrBadHandle);
     EXPECT_EQ(flags, 0u);
     error = {};
-    EXPECT_EQ(MSCSGetProjectFlags(running, nullptr, &error), FALSE);
+    EXPECT_EQ(MSCSGetProjectFlags(odk, running, nullptr, &error), FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrBadArgument);
 }
 
@@ -262,7 +264,7 @@ TEST_F(OdkInProcessTest, RedundancyTagReadsIntegerAndText) {
         unsigned char value[kOdkVarValueSize] = {};
         key[0] = kOdkVarKeyByName;
         std::strncpy(reinterpret_cast<char*>(key + kOdkVarKeyOffName), name, kOdkVarKeyNameMax);
-        const BOOL ok = readTags(key, 1, value, error);
+        const BOOL ok = readTags(odk, key, 1, value, error);
         std::memcpy(variant, value + kOdkVarValueOffVariant, sizeof(*variant));
         return ok;
     };
@@ -288,7 +290,7 @@ TEST_F(OdkInProcessTest, EnumerationsRunInChunksOnTheCallingThread) {
     odk.Engine().SetChunkSize(2);
     CMN_ERROR error{};
     DWORD project = 0;
-    ASSERT_EQ(MSCSOpenProject(&project, kPath, &error), TRUE) << error.szErrorText;
+    ASSERT_EQ(MSCSOpenProject(odk, &project, kPath, &error), TRUE) << error.szErrorText;
     ASSERT_NE(project, 0u);
 
     struct Seen {
@@ -299,7 +301,7 @@ TEST_F(OdkInProcessTest, EnumerationsRunInChunksOnTheCallingThread) {
         std::thread::id thread;
     } seen;
     ASSERT_EQ(MSCSEnumMessage(
-                  project,
+                  odk, project,
                   [](const void* records, DWORD count, void* user) -> BOOL {
                       auto* s = static_cast<Seen*>(user);
                       s->chunks.push_back(count);
@@ -323,7 +325,7 @@ TEST_F(OdkInProcessTest, EnumerationsRunInChunksOnTheCallingThread) {
     EXPECT_EQ(seen.thread, std::this_thread::get_id());
 
     ASSERT_EQ(MSCSEnumClass(
-                  project,
+                  odk, project,
                   [](const void* records, DWORD count, void* user) -> BOOL {
                       auto* s = static_cast<Seen*>(user);
                       for (DWORD i = 0; i < count; ++i) {
@@ -337,18 +339,19 @@ TEST_F(OdkInProcessTest, EnumerationsRunInChunksOnTheCallingThread) {
               TRUE);
     EXPECT_EQ(seen.classNames, (std::vector<std::u16string>{u"Alarm", u"Grenzwert \u2192"}));
 
-    EXPECT_EQ(MSCSCloseProject(&project, &error), TRUE);
+    EXPECT_EQ(MSCSCloseProject(odk, &project, &error), TRUE);
     EXPECT_EQ(project, 0u);
-    EXPECT_EQ(MSCSEnumMessage(
-                  1234, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, &error),
-              FALSE);
+    EXPECT_EQ(
+        MSCSEnumMessage(
+            odk, 1234, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, &error),
+        FALSE);
     EXPECT_EQ(error.dwError1, kOdkErrBadHandle);
 }
 
 TEST_F(OdkInProcessTest, UnknownProjectFileFailsToOpen) {
     CMN_ERROR error{};
     DWORD project = 99;
-    EXPECT_EQ(MSCSOpenProject(&project, "C:\\Projekte\\Fehlt\\Fehlt.MCP", &error), FALSE);
+    EXPECT_EQ(MSCSOpenProject(odk, &project, "C:\\Projekte\\Fehlt\\Fehlt.MCP", &error), FALSE);
     EXPECT_EQ(project, 0u);
     EXPECT_EQ(error.dwError1, kOdkErrNoFile);
     EXPECT_NE(std::strstr(error.szErrorText, "Fehlt.MCP"), nullptr);
@@ -394,7 +397,7 @@ TEST_F(OdkInProcessTest, ResetFromInsideANotificationIsJournaledAndAnswered) {
 TEST_F(OdkInProcessTest, ResetOfAnUnknownMessageFailsAndIsJournaled) {
     DWORD id = StartService();
     CMN_ERROR error{};
-    MSRTResetMsg(id, 999, &error);
+    MSRTResetMsg(odk, id, 999, &error);
     EXPECT_EQ(error.dwError1, kOdkErrUnknownMsg);
     ASSERT_EQ(odk.Engine().Journal().size(), 1u);
     EXPECT_EQ(odk.Engine().Journal()[0].error1, kOdkErrUnknownMsg);
@@ -409,46 +412,46 @@ TEST_F(OdkInProcessTest, InjectedFailuresOnceOrUntilCleared) {
     DWORD project = 0;
     const Case cases[] = {
         {wsim::SimCall::kDMConnect,
-         [](CMN_ERROR* e) { return DMConnect("Morlec", nullptr, nullptr, e); }},
+         [this](CMN_ERROR* e) { return DMConnect(odk, "Morlec", nullptr, nullptr, e); }},
         {wsim::SimCall::kMSCSOpenProject,
-         [&](CMN_ERROR* e) { return MSCSOpenProject(&project, kPath, e); }},
+         [&](CMN_ERROR* e) { return MSCSOpenProject(odk, &project, kPath, e); }},
         {wsim::SimCall::kMSCSEnumClass,
          [&](CMN_ERROR* e) {
              return MSCSEnumClass(
-                 project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
+                 odk, project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
          }},
         {wsim::SimCall::kMSCSEnumMessage,
          [&](CMN_ERROR* e) {
              return MSCSEnumMessage(
-                 project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
+                 odk, project, [](const void*, DWORD, void*) -> BOOL { return TRUE; }, nullptr, e);
          }},
         {wsim::SimCall::kMSCSGetProjectFlags,
          [&](CMN_ERROR* e) {
              DWORD flags = 0;
-             return MSCSGetProjectFlags(project, &flags, e);
+             return MSCSGetProjectFlags(odk, project, &flags, e);
          }},
         {wsim::SimCall::kDMGetRuntimeInfo,
-         [](CMN_ERROR* e) {
+         [this](CMN_ERROR* e) {
              char version[128];
              DWORD flags = 0;
              return reinterpret_cast<DM_RUNTIME_INFO_PROC>(DmClientProc(kDmOrdRuntimeInfo))(
-                 version, sizeof(version), &flags, e);
+                 odk, version, sizeof(version), &flags, e);
          }},
         {wsim::SimCall::kMSRTStartMsgService,
-         [](CMN_ERROR* e) {
+         [this](CMN_ERROR* e) {
              DWORD id = 0;
-             MSRTStartMsgService(&id, nullptr, 0, 0xFFFF0000, nullptr, e);
+             MSRTStartMsgService(odk, &id, nullptr, 0, 0xFFFF0000, nullptr, e);
              return e->dwError1 == 0;
          }},
         {wsim::SimCall::kMSRTStartMsgServiceMC,
-         [](CMN_ERROR* e) {
+         [this](CMN_ERROR* e) {
              DWORD id = 0;
-             MSRTStartMsgServiceMC(&id, nullptr, 0, 0xFFFF0000, nullptr, "SRV1", e);
+             MSRTStartMsgServiceMC(odk, &id, nullptr, 0, 0xFFFF0000, nullptr, "SRV1", e);
              return e->dwError1 == 0;
          }},
     };
     CMN_ERROR error{};
-    ASSERT_EQ(MSCSOpenProject(&project, kPath, &error), TRUE);
+    ASSERT_EQ(MSCSOpenProject(odk, &project, kPath, &error), TRUE);
     for (const Case& c : cases) {
         SCOPED_TRACE(wsim::SimCallName(c.call));
         odk.Engine().InjectFailure(c.call, {0x8000ABCD, true, false});
@@ -475,11 +478,11 @@ TEST_F(OdkInProcessTest, StartFailureMayStillHandOutAnId) {
     odk.Engine().InjectFailure(wsim::SimCall::kMSRTStartMsgService, {7, true, true});
     CMN_ERROR error{};
     DWORD id = 0;
-    MSRTStartMsgService(&id, nullptr, 0, 0xFFFF0000, nullptr, &error);
+    MSRTStartMsgService(odk, &id, nullptr, 0, 0xFFFF0000, nullptr, &error);
     EXPECT_EQ(error.dwError1, 7u);
     EXPECT_NE(id, 0u);
     error = {};
-    EXPECT_EQ(MSRTStopMsgService(id, &error), TRUE);  // the id is a running service
+    EXPECT_EQ(MSRTStopMsgService(odk, id, &error), TRUE);  // the id is a running service
 }
 
 TEST_F(OdkInProcessTest, ControlCommandsDriveTheEngine) {
@@ -518,14 +521,15 @@ TEST_F(OdkInProcessTest, CallsFromSeveralThreadsWhileNotificationsFlow) {
     const DWORD id = StartService();
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
-        threads.emplace_back([id, t] {
+        threads.emplace_back([this, id, t] {
             for (int i = 0; i < 200; ++i) {
                 CMN_ERROR error{};
-                reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected))(&error);
-                MSRTResetMsg(id, 101 + (i + t) % 5, &error);
+                reinterpret_cast<DM_IS_CONNECTED_PROC>(DmClientProc(kDmOrdIsConnected))(odk,
+                                                                                        &error);
+                MSRTResetMsg(odk, id, 101 + (i + t) % 5, &error);
                 char path[260];
                 reinterpret_cast<DM_RUNTIME_PROJECT_PROC>(DmClientProc(kDmOrdRuntimeProject))(
-                    path, 260, &error);
+                    odk, path, 260, &error);
             }
         });
     }
@@ -534,21 +538,6 @@ TEST_F(OdkInProcessTest, CallsFromSeveralThreadsWhileNotificationsFlow) {
     ASSERT_TRUE(odk.WaitIdle());
     std::lock_guard lock(rec.mutex);
     EXPECT_EQ(rec.service.size(), 500u + 600u + 250u);  // storm, resets, resets from handlers
-}
-
-TEST(OdkInProcessLifetime, DestroyingItRestoresTheSocketClient) {
-    RuntimeFolder folder("odk-inprocess");
-    ASSERT_TRUE(folder.Valid());
-    OdkSetDefaultBackend(&OdkDefaultBackend());  // as the program does at its start
-    {
-        OdkInProcess odk;
-        EXPECT_EQ(&OdkCurrentBackend(), &odk);
-    }
-    EXPECT_EQ(&OdkCurrentBackend(), &OdkDefaultBackend());
-    CMN_ERROR error{};
-    EXPECT_EQ(DMConnect("Morlec", nullptr, nullptr, &error), FALSE);  // no wincc-sim runs there
-    EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
-    OdkSetDefaultBackend(nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "platform/odk/odkselect.h"
+#pragma once
 
-#include <atomic>
+// A backend that reaches no runtime: every call fails with kOdkErrNoRuntime. For a part that
+// is made before the runtime's client is known, and for tests of that failure.
 
-namespace {
+#include "platform/odk/odkbackend.h"
 
-// The backend while none is installed: no runtime can be reached, and every call says so.
-class OdkNoRuntime final : public OdkBackend {
+class OdkNoRuntime final : public IOdkBackend {
 public:
     BOOL DmIsConnected(CMN_ERROR* pError) override { return Fail(pError); }
     BOOL DmConnect(const char*, DM_NOTIFY_PROC, void*, CMN_ERROR* pError) override {
@@ -37,24 +37,3 @@ private:
         return FALSE;
     }
 };
-
-// Calls come from any thread while a test installs or removes its backend.
-std::atomic<OdkBackend*> g_backend{nullptr};
-std::atomic<OdkBackend*> g_defaultBackend{nullptr};
-
-}  // namespace
-
-void OdkSetDefaultBackend(OdkBackend* backend) {
-    g_defaultBackend.store(backend);
-}
-
-void OdkSetBackend(OdkBackend* backend) {
-    g_backend.store(backend);
-}
-
-OdkBackend& OdkCurrentBackend() {
-    static OdkNoRuntime noRuntime;
-    if (OdkBackend* backend = g_backend.load()) return *backend;
-    if (OdkBackend* backend = g_defaultBackend.load()) return *backend;
-    return noRuntime;
-}
