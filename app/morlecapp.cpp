@@ -52,12 +52,12 @@ int CMorlecApp::Run() {
     CSingleInstance instance;
     std::string error;
     switch (instance.ClaimOrShow(caption, &error)) {
-        case CSingleInstance::Claim::Second:
+        case CSingleInstance::Claim::kSecond:
             return 0;
-        case CSingleInstance::Claim::Unavailable:
+        case CSingleInstance::Claim::kUnavailable:
             std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
             break;
-        case CSingleInstance::Claim::First:
+        case CSingleInstance::Claim::kFirst:
             break;
     }
 
