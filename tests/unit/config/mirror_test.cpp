@@ -30,7 +30,7 @@ constexpr std::time_t kBase = 1700000000;
 constexpr uint32_t kOpened = 5000;
 
 // The station as the mirroring sees it: every reload counted, diagnostics recorded.
-class FakeMirrorOwner : public CMirrorOwner {
+class FakeMirrorOwner : public IMirrorOwner {
 public:
     explicit FakeMirrorOwner(CMorlecSettings& settings) : m_settings(settings) {}
 
