@@ -33,8 +33,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCatalogue = "Klaeranlage.MLX";
 constexpr const char* kConfig = "morlec.cfg";
-// A mirroring pass starts about 30 seconds after the window opened.
-constexpr auto kMirrorDeadline = 90s;
+// A mirroring pass starts about one interval after the window opened, half a second at test
+// speed; the deadline leaves room for a loaded machine.
+constexpr auto kMirrorDeadline = 30s;
 
 enum class Work { kSettings, kCatalogue };
 
