@@ -44,8 +44,8 @@ CMorlecApp::Options CMorlecApp::ParseCommandLine(const std::vector<std::string>&
 
 int CMorlecApp::Run() {
     m_strConfigFile = UtilsChangeExtension(PlatformProgramPath(), "cfg");
-    const std::string caption =
-        MakeCaption(CMorlecSettings::ReadProject(m_context.files, m_strConfigFile));
+    const std::string caption = MakeCaption(
+        CMorlecSettings::ReadProject(m_context.files, m_strConfigFile, *m_context.tooLarge));
 
     // The single-instance test comes before the command line is read, so a second start
     // with any option only brings the running window to the front.
