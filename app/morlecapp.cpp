@@ -44,20 +44,20 @@ CMorlecApp::Options CMorlecApp::ParseCommandLine(const std::vector<std::string>&
 
 int CMorlecApp::Run() {
     m_strConfigFile = UtilsChangeExtension(PlatformProgramPath(), "cfg");
-    const std::string caption =
-        MakeCaption(CMorlecSettings::ReadProject(m_context.files, m_strConfigFile));
+    const std::string caption = MakeCaption(
+        CMorlecSettings::ReadProject(m_context.files, m_strConfigFile, *m_context.tooLarge));
 
     // The single-instance test comes before the command line is read, so a second start
     // with any option only brings the running window to the front.
     CSingleInstance instance;
     std::string error;
     switch (instance.ClaimOrShow(caption, &error)) {
-        case CSingleInstance::Claim::Second:
+        case CSingleInstance::Claim::kSecond:
             return 0;
-        case CSingleInstance::Claim::Unavailable:
+        case CSingleInstance::Claim::kUnavailable:
             std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
             break;
-        case CSingleInstance::Claim::First:
+        case CSingleInstance::Claim::kFirst:
             break;
     }
 

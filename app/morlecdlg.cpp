@@ -71,15 +71,15 @@ constexpr const char* kHiddenNote =
     "Symbol zeigt das Fenster wieder.";
 
 enum class Kind {
-    GroupBox,
-    Label,
-    Edit,
-    ReadOnlyEdit,
-    Button,
-    CheckBox,
-    Picture,
-    EditCombo,
-    ListCombo
+    kGroupBox,
+    kLabel,
+    kEdit,
+    kReadOnlyEdit,
+    kButton,
+    kCheckBox,
+    kPicture,
+    kEditCombo,
+    kListCombo
 };
 
 struct TemplateControl {
@@ -92,47 +92,47 @@ struct TemplateControl {
 
 // Template 102 in its order. The Tab key goes through it as the controls stand.
 const TemplateControl kTemplate[] = {
-    {kIdcConnection, Kind::GroupBox, "Anbindung", 8, 4, 316, 84},
-    {0, Kind::Label, "Projekt:", 16, 18, 26, 8, kIdcProject},
-    {kIdcProject, Kind::ReadOnlyEdit, "", 48, 16, 252, 14},
-    {kIdcChooseProject, Kind::Button, "...", 300, 16, 16, 14},
-    {0, Kind::Label, "Status:", 16, 39, 24, 8, kIdcStatus},
-    {kIdcStatus, Kind::ReadOnlyEdit, "", 48, 36, 252, 14},
-    {kIdcLamp, Kind::Picture, "", 300, 36, 15, 14},
-    {0, Kind::GroupBox, "Meldungszuordnung", 8, 92, 316, 32},
-    {kIdcSendAllMessages, Kind::CheckBox, "&Alle Meldungen weiterleiten", 16, 105, 156, 10},
-    {kIdcPreselect, Kind::Button, "&Vorauswahl festlegen...", 188, 105, 128, 14},
-    {0, Kind::GroupBox, "Empfängetzuordnung", 8, 129, 316, 44},
-    {0, Kind::Label, "&Standardempfänger:", 16, 140, 136, 8, kIdcDefaultTarget},
-    {kIdcDefaultTarget, Kind::EditCombo, "", 16, 153, 144, 100},
-    {kIdcAssign, Kind::Button, "&Empfängerzuordnung einrichten...", 188, 153, 128, 14},
-    {0, Kind::GroupBox, "Weiterleitung", 8, 177, 316, 80},
-    {0, Kind::Label, "Weitergabe von &Quittierungen:", 16, 194, 132, 8, kIdcHandleSigning},
-    {kIdcHandleSigning, Kind::ListCombo, "", 148, 193, 168, 100},
-    {0, Kind::Label, "Weitergabe von &Gehend Ereignissen:", 16, 210, 132, 8, kIdcHandleGoing},
-    {kIdcHandleGoing, Kind::ListCombo, "", 148, 209, 168, 100},
-    {kIdcSignTavrixToCC, Kind::CheckBox, "Quittierung von &Tavrix an WinCC zurückmelden", 16, 230,
+    {kIdcConnection, Kind::kGroupBox, "Anbindung", 8, 4, 316, 84},
+    {0, Kind::kLabel, "Projekt:", 16, 18, 26, 8, kIdcProject},
+    {kIdcProject, Kind::kReadOnlyEdit, "", 48, 16, 252, 14},
+    {kIdcChooseProject, Kind::kButton, "...", 300, 16, 16, 14},
+    {0, Kind::kLabel, "Status:", 16, 39, 24, 8, kIdcStatus},
+    {kIdcStatus, Kind::kReadOnlyEdit, "", 48, 36, 252, 14},
+    {kIdcLamp, Kind::kPicture, "", 300, 36, 15, 14},
+    {0, Kind::kGroupBox, "Meldungszuordnung", 8, 92, 316, 32},
+    {kIdcSendAllMessages, Kind::kCheckBox, "&Alle Meldungen weiterleiten", 16, 105, 156, 10},
+    {kIdcPreselect, Kind::kButton, "&Vorauswahl festlegen...", 188, 105, 128, 14},
+    {0, Kind::kGroupBox, "Empfängetzuordnung", 8, 129, 316, 44},
+    {0, Kind::kLabel, "&Standardempfänger:", 16, 140, 136, 8, kIdcDefaultTarget},
+    {kIdcDefaultTarget, Kind::kEditCombo, "", 16, 153, 144, 100},
+    {kIdcAssign, Kind::kButton, "&Empfängerzuordnung einrichten...", 188, 153, 128, 14},
+    {0, Kind::kGroupBox, "Weiterleitung", 8, 177, 316, 80},
+    {0, Kind::kLabel, "Weitergabe von &Quittierungen:", 16, 194, 132, 8, kIdcHandleSigning},
+    {kIdcHandleSigning, Kind::kListCombo, "", 148, 193, 168, 100},
+    {0, Kind::kLabel, "Weitergabe von &Gehend Ereignissen:", 16, 210, 132, 8, kIdcHandleGoing},
+    {kIdcHandleGoing, Kind::kListCombo, "", 148, 209, 168, 100},
+    {kIdcSignTavrixToCC, Kind::kCheckBox, "Quittierung von &Tavrix an WinCC zurückmelden", 16, 230,
      256, 10},
-    {kIdcUseMessagePriority, Kind::CheckBox, "Meldungsp&rioritäten verwenden", 16, 241, 252, 10},
-    {0, Kind::GroupBox, "Text voranstellen", 8, 262, 316, 64},
-    {0, Kind::Label, "&Kommend:", 16, 274, 40, 8, kIdcTxtComming},
-    {kIdcTxtComming, Kind::Edit, "", 56, 273, 260, 14},
-    {0, Kind::Label, "Q&uittiert:", 16, 290, 40, 8, kIdcTxtSigned},
-    {kIdcTxtSigned, Kind::Edit, "", 56, 289, 260, 14},
-    {0, Kind::Label, "Ge&hend:", 16, 306, 40, 8, kIdcTxtGoing},
-    {kIdcTxtGoing, Kind::Edit, "", 56, 305, 260, 14},
-    {0, Kind::GroupBox, "Optionen", 8, 329, 316, 64},
-    {0, Kind::Label, "Beim Schließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
-    {kIdcOnCloseAction, Kind::ListCombo, "", 124, 356, 192, 120},
-    {kIdcDiagnose, Kind::CheckBox, "&Diagnose", 16, 372, 108, 10},
-    {kIdcImport, Kind::Button, "&Meldungsliste aktualisieren...", 48, 56, 108, 14},
-    {0, Kind::Label, "Te&xt aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
-    {kIdcTextBlock, Kind::EditCombo, "", 248, 56, 68, 100},
-    {kIdcDiagnosticsWindow, Kind::Button, "Diagnose&fenster öffnen...", 124, 372, 192, 14},
-    {kIdcTerminateOnShutdown, Kind::CheckBox, "Mit &WinCC auch Morlec beenden", 16, 340, 148, 10},
-    {kIdcExitTavrixOnClose, Kind::CheckBox, "Mit Morlec auch Tavrix &beenden", 168, 340, 148, 10},
-    {0, Kind::Label, "Em&pfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
-    {kIdcTargetBlock, Kind::ListCombo, "", 248, 72, 68, 100},
+    {kIdcUseMessagePriority, Kind::kCheckBox, "Meldungsp&rioritäten verwenden", 16, 241, 252, 10},
+    {0, Kind::kGroupBox, "Text voranstellen", 8, 262, 316, 64},
+    {0, Kind::kLabel, "&Kommend:", 16, 274, 40, 8, kIdcTxtComming},
+    {kIdcTxtComming, Kind::kEdit, "", 56, 273, 260, 14},
+    {0, Kind::kLabel, "Q&uittiert:", 16, 290, 40, 8, kIdcTxtSigned},
+    {kIdcTxtSigned, Kind::kEdit, "", 56, 289, 260, 14},
+    {0, Kind::kLabel, "Ge&hend:", 16, 306, 40, 8, kIdcTxtGoing},
+    {kIdcTxtGoing, Kind::kEdit, "", 56, 305, 260, 14},
+    {0, Kind::kGroupBox, "Optionen", 8, 329, 316, 64},
+    {0, Kind::kLabel, "Beim Schließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
+    {kIdcOnCloseAction, Kind::kListCombo, "", 124, 356, 192, 120},
+    {kIdcDiagnose, Kind::kCheckBox, "&Diagnose", 16, 372, 108, 10},
+    {kIdcImport, Kind::kButton, "&Meldungsliste aktualisieren...", 48, 56, 108, 14},
+    {0, Kind::kLabel, "Te&xt aus Textblöcke(n):", 160, 58, 88, 8, kIdcTextBlock},
+    {kIdcTextBlock, Kind::kEditCombo, "", 248, 56, 68, 100},
+    {kIdcDiagnosticsWindow, Kind::kButton, "Diagnose&fenster öffnen...", 124, 372, 192, 14},
+    {kIdcTerminateOnShutdown, Kind::kCheckBox, "Mit &WinCC auch Morlec beenden", 16, 340, 148, 10},
+    {kIdcExitTavrixOnClose, Kind::kCheckBox, "Mit Morlec auch Tavrix &beenden", 168, 340, 148, 10},
+    {0, Kind::kLabel, "Em&pfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
+    {kIdcTargetBlock, Kind::kListCombo, "", 248, 72, 68, 100},
 };
 
 // The controls disabled by the template.
@@ -247,22 +247,22 @@ void CMorlecDlg::CreateControls() {
         QRect rect = units.ToPixels(entry.x, entry.y, entry.width, entry.height);
         QWidget* control = nullptr;
         switch (entry.kind) {
-            case Kind::GroupBox: {
+            case Kind::kGroupBox: {
                 auto* group = new QGroupBox(text, m_page);
                 groups.push_back(group);
                 control = group;
                 break;
             }
-            case Kind::Label: {
+            case Kind::kLabel: {
                 auto* label = new QLabel(text, m_page);
                 buddies.emplace_back(label, entry.buddy);
                 control = label;
                 break;
             }
-            case Kind::Edit:
-            case Kind::ReadOnlyEdit: {
+            case Kind::kEdit:
+            case Kind::kReadOnlyEdit: {
                 auto* edit = new QLineEdit(m_page);
-                if (entry.kind == Kind::ReadOnlyEdit) {
+                if (entry.kind == Kind::kReadOnlyEdit) {
                     edit->setReadOnly(true);
                     // A read-only field is shown on the window's background, as the
                     // platform's dialogs show text that cannot be changed.
@@ -277,26 +277,26 @@ void CMorlecDlg::CreateControls() {
                 control = edit;
                 break;
             }
-            case Kind::Button: {
+            case Kind::kButton: {
                 auto* button = new QPushButton(text, m_page);
                 // Enter never presses a button: only a click, the space bar or a mnemonic do.
                 button->setAutoDefault(false);
                 control = button;
                 break;
             }
-            case Kind::CheckBox:
+            case Kind::kCheckBox:
                 control = new QCheckBox(text, m_page);
                 break;
-            case Kind::Picture: {
+            case Kind::kPicture: {
                 auto* picture = new QLabel(m_page);
                 picture->setAlignment(Qt::AlignCenter);
                 control = picture;
                 break;
             }
-            case Kind::EditCombo:
-            case Kind::ListCombo: {
+            case Kind::kEditCombo:
+            case Kind::kListCombo: {
                 auto* combo = new QComboBox(m_page);
-                if (entry.kind == Kind::EditCombo) {
+                if (entry.kind == Kind::kEditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
                     combo->setCompleter(nullptr);

@@ -68,9 +68,9 @@ CSingleInstance::Claim CSingleInstance::ClaimOrShow(const std::string& caption,
                                                     std::string* error) {
     m_caption = caption;
     switch (Serve(caption, error)) {
-        case Outcome::Serving:
-            return Claim::First;
-        case Outcome::HeldElsewhere:
+        case Outcome::kServing:
+            return Claim::kFirst;
+        case Outcome::kHeldElsewhere:
             // The lock's holder runs, whether it answers or not: this start ends either way,
             // and never replaces its endpoint.
             if (!AskToShow(m_path)) {
@@ -80,12 +80,12 @@ CSingleInstance::Claim CSingleInstance::ClaimOrShow(const std::string& caption,
                              caption.c_str());
             }
             m_path.clear();
-            return Claim::Second;
-        case Outcome::Unavailable:
+            return Claim::kSecond;
+        case Outcome::kUnavailable:
             m_reportedUnavailable = true;
             break;
     }
-    return Claim::Unavailable;
+    return Claim::kUnavailable;
 }
 
 bool CSingleInstance::TakeProject(const std::string& caption) {
@@ -97,12 +97,12 @@ bool CSingleInstance::TakeProject(const std::string& caption) {
     }
     std::string error;
     switch (Serve(caption, &error)) {
-        case Outcome::Serving:
+        case Outcome::kServing:
             return true;
-        case Outcome::HeldElsewhere:
+        case Outcome::kHeldElsewhere:
             m_path.clear();
             return false;
-        case Outcome::Unavailable:
+        case Outcome::kUnavailable:
             if (!m_reportedUnavailable) {
                 std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
                 m_reportedUnavailable = true;
@@ -117,7 +117,7 @@ CSingleInstance::Outcome CSingleInstance::Serve(const std::string& caption, std:
     m_path = IpcEndpointPath(EndpointName(caption), &why);
     if (m_path.empty()) {
         if (error) *error = why;
-        return Outcome::Unavailable;
+        return Outcome::kUnavailable;
     }
     // The endpoint's lock decides between starts that look at it at the same time, and
     // between a start and a live instance that cannot answer. A socket file left by an
@@ -126,11 +126,11 @@ CSingleInstance::Outcome CSingleInstance::Serve(const std::string& caption, std:
     IpcListenFailure failure = IpcListenFailure::kNone;
     if (!listener->Listen(m_path, &why, &failure)) {
         if (failure == IpcListenFailure::kServed) {
-            return Outcome::HeldElsewhere;
+            return Outcome::kHeldElsewhere;
         }
         if (error) *error = why;
         m_path.clear();
-        return Outcome::Unavailable;
+        return Outcome::kUnavailable;
     }
     m_listener = std::move(listener);
     m_server = std::make_unique<IpcServer>(
@@ -140,7 +140,7 @@ CSingleInstance::Outcome CSingleInstance::Serve(const std::string& caption, std:
         [this](IpcConnection& connection) { return std::make_unique<Session>(*this, connection); },
         nullptr);
     m_server->Start();
-    return Outcome::Serving;
+    return Outcome::kServing;
 }
 
 void CSingleInstance::Release() {

@@ -23,9 +23,9 @@ class CSingleInstance : public QObject, public IProjectClaim {
 
 public:
     enum class Claim {
-        First,        // this start owns the endpoint and runs the window
-        Second,       // another instance runs for the caption and was asked to show itself
-        Unavailable,  // the endpoint could not be served; the program runs without the test
+        kFirst,        // this start owns the endpoint and runs the window
+        kSecond,       // another instance runs for the caption and was asked to show itself
+        kUnavailable,  // the endpoint could not be served; the program runs without the test
     };
 
     explicit CSingleInstance(QObject* parent = nullptr);
@@ -38,11 +38,11 @@ public:
     static std::string EndpointName(const std::string& caption);
 
     // Serves the endpoint of the caption, or asks the instance that holds it to show its
-    // window. *error says why on Unavailable.
+    // window. *error says why on kUnavailable.
     Claim ClaimOrShow(const std::string& caption, std::string* error = nullptr);
 
     // The caption changed: gives up the endpoint held for another caption and takes this
-    // one's; false while another instance holds it (call again to retry). Unavailable counts
+    // one's; false while another instance holds it (call again to retry). kUnavailable counts
     // as held, as at the start, with one line on standard error.
     bool TakeProject(const std::string& caption) override;
 
@@ -63,7 +63,7 @@ signals:
 
 private:
     class Session;
-    enum class Outcome { Serving, HeldElsewhere, Unavailable };
+    enum class Outcome { kServing, kHeldElsewhere, kUnavailable };
 
     // Takes and serves the caption's endpoint.
     Outcome Serve(const std::string& caption, std::string* error);

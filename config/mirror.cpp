@@ -60,14 +60,14 @@ constexpr const char* kPartnerConfigRefused =
 constexpr const char* kPartnerCatalogueRefused =
     "Morlec: Second project file refused (%s), the local one is kept\r\n\t%s\n";
 
-void ReportOnce(IFsBackend& files, CMirrorFaults& faults, CMirrorOwner& owner, const char* format,
+void ReportOnce(IFsBackend& files, CMirrorFaults& faults, IMirrorOwner& owner, const char* format,
                 const std::string& path, const std::string& fault) {
     if (!faults.FirstReport(files, path, fault)) return;
     owner.WriteDiagnostics(UtilsFormatText(format, fault.c_str(), path.c_str()));
 }
 
 // The owner of a pass that runs apart: it keeps the reloaded settings and the lines.
-class CPassCollector : public CMirrorOwner {
+class CPassCollector : public IMirrorOwner {
 public:
     CPassCollector(CMorlecSettings settings, const MirrorCatalogueRules& catalogue)
         : m_settings(std::move(settings)), m_catalogue(catalogue) {}
@@ -115,7 +115,7 @@ MirrorPassResult MirrorPartnerPass(CMorlecSettings settings, const MirrorCatalog
     return collector.Take();
 }
 
-void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner, CMirrorFaults& faults) {
+void MirrorPass(const CMorlecSettings& settings, IMirrorOwner& owner, CMirrorFaults& faults) {
     IFsBackend& files = settings.Files();
     bool reload = false;
     // Without a configuration file of its own the station has nothing to compare with; it

@@ -24,9 +24,9 @@ inline constexpr long kMirrorTolerance = 2;
 
 // What the mirroring needs from whoever runs a pass. All calls are made on the thread that
 // runs the pass.
-class CMirrorOwner {
+class IMirrorOwner {
 public:
-    virtual ~CMirrorOwner() = default;
+    virtual ~IMirrorOwner() = default;
 
     // Reads all settings again (which records the configuration file's time) into the
     // settings the pass was given, so that the catalogue of their project is compared next.
@@ -45,7 +45,7 @@ public:
 };
 
 // What a pass run apart from the owner knows of catalogue files: the file of a project and
-// the two rules of CMirrorOwner.
+// the two rules of IMirrorOwner.
 struct MirrorCatalogueRules {
     std::function<std::string(const std::string&)> fileOf;
     std::function<bool(std::string_view)> isCatalogue;
@@ -79,7 +79,7 @@ bool MirrorDue(CTimeout& timeout);
 // limit of its reader, that did not change while it was read and whose content parses.
 // Otherwise the station keeps what it has and says so in one diagnostics line, once for each
 // fault of a file.
-void MirrorPass(const CMorlecSettings& settings, CMirrorOwner& owner, CMirrorFaults& faults);
+void MirrorPass(const CMorlecSettings& settings, IMirrorOwner& owner, CMirrorFaults& faults);
 
 // What one pass found and did, for a pass that runs apart from the settings' owner.
 struct MirrorPassResult {

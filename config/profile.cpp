@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "config/profilefile.h"
 #include "config/profiletext.h"
+#include "config/toolargereports.h"
 #include "lib/utils/atomicfile.h"
 #include "lib/utils/folderlock.h"
 #include "lib/utils/utils.h"
@@ -30,31 +30,21 @@ std::string TooLargeText() {
 
 // Says once that a file is refused as too large, not at every one of the reads that
 // loading the settings makes; the file is named again once it has changed.
-void ReportTooLarge(IFsBackend& files, const std::string& fileName) {
+void ReportTooLarge(IFsBackend& files, CTooLargeReports& reports, const std::string& fileName) {
     FsStatus status;
     if (FsStat(files, fileName, status) != 0) return;
-    static std::mutex mutex;
-    static std::string lastName;
-    static FsStatus last;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (fileName == lastName && status.inode == last.inode && status.device == last.device &&
-            status.size == last.size && status.modified.tv_sec == last.modified.tv_sec &&
-            status.modified.tv_nsec == last.modified.tv_nsec)
-            return;
-        lastName = fileName;
-        last = status;
-    }
+    if (!reports.FirstReport(fileName, status)) return;
     DevTrace("Reading %s refused: %s, the defaults are used\n", fileName.c_str(),
              TooLargeText().c_str());
 }
 
-std::optional<std::string> FindInFile(IFsBackend& files, const std::string& fileName,
-                                      const std::string& section, const std::string& key) {
+std::optional<std::string> FindInFile(IFsBackend& files, CTooLargeReports& reports,
+                                      const std::string& fileName, const std::string& section,
+                                      const std::string& key) {
     if (!ProfileIsValidSection(section) || !ProfileIsValidKey(key)) return std::nullopt;
     std::string content;
     const ProfileFileState state = ProfileReadFile(files, fileName, content);
-    if (state == ProfileFileState::kTooLarge) ReportTooLarge(files, fileName);
+    if (state == ProfileFileState::kTooLarge) ReportTooLarge(files, reports, fileName);
     if (state != ProfileFileState::kRead) return std::nullopt;
     return ProfileFindValue(content, section, key);
 }
@@ -88,16 +78,23 @@ int32_t LeadingNumber(const std::string& text) {
 }  // namespace
 
 CProfile::CProfile(IFsBackend& files)
-    : m_files(&files), m_strFileName(UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
+    : CProfile(files, UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
 
 CProfile::CProfile(IFsBackend& files, std::string fileName)
-    : m_files(&files), m_strFileName(std::move(fileName)) {}
+    : m_ownReports(std::make_unique<CTooLargeReports>()),
+      m_files(&files),
+      m_reports(m_ownReports.get()),
+      m_strFileName(std::move(fileName)) {}
+
+CProfile::CProfile(IFsBackend& files, std::string fileName, CTooLargeReports& reports)
+    : m_files(&files), m_reports(&reports), m_strFileName(std::move(fileName)) {}
 
 CProfile::~CProfile() = default;
 
 std::string CProfile::Fetch(const std::string& section, const std::string& key,
                             const std::string& defaultText, size_t bufferSize) const {
-    std::string text = FindInFile(*m_files, m_strFileName, section, key).value_or(defaultText);
+    std::string text =
+        FindInFile(*m_files, *m_reports, m_strFileName, section, key).value_or(defaultText);
     if (text.size() > bufferSize - 1) text.resize(bufferSize - 1);
     return text;
 }
@@ -112,7 +109,7 @@ std::string CProfile::ReadString(const std::string& section, const std::string& 
 
 int32_t CProfile::ReadInt(const std::string& section, const std::string& key,
                           int32_t defaultValue) const {
-    std::optional<std::string> text = FindInFile(*m_files, m_strFileName, section, key);
+    std::optional<std::string> text = FindInFile(*m_files, *m_reports, m_strFileName, section, key);
     return text ? LeadingNumber(*text) : defaultValue;
 }
 

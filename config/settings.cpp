@@ -4,6 +4,7 @@
 #include "config/profilefile.h"
 #include "config/profiletext.h"
 #include "config/section.h"
+#include "config/toolargereports.h"
 #include "lib/utils/checkedcopy.h"
 #include "lib/utils/utils.h"
 #include "platform/fs/fs.h"
@@ -19,17 +20,20 @@ constexpr unsigned kValueFieldText = 113;
 
 }  // namespace
 
-CMorlecSettings::CMorlecSettings(IFsBackend& files)
-    : CMorlecSettings(files, UtilsChangeExtension(PlatformProgramPath(), "cfg")) {}
+CMorlecSettings::CMorlecSettings(IFsBackend& files, std::shared_ptr<CTooLargeReports> tooLarge)
+    : CMorlecSettings(files, UtilsChangeExtension(PlatformProgramPath(), "cfg"),
+                      std::move(tooLarge)) {}
 
-CMorlecSettings::CMorlecSettings(IFsBackend& files, std::string configFile)
+CMorlecSettings::CMorlecSettings(IFsBackend& files, std::string configFile,
+                                 std::shared_ptr<CTooLargeReports> tooLarge)
     : m_strValueField(UtilsLoadText(kValueFieldText)),
       m_files(&files),
+      m_tooLarge(tooLarge ? std::move(tooLarge) : std::make_shared<CTooLargeReports>()),
       m_strConfigFile(std::move(configFile)),
       m_strRedundancyFile(UtilsChangeExtension(m_strConfigFile, "cfg2")) {}
 
 void CMorlecSettings::LoadSettings(bool hasMsgPriority) {
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     CSection section(profile, kSettings);
     section.GetInt("HandleSigning", m_nHandleSigning, kSigningNone);
     section.GetInt("HandleGoing", m_nHandleGoing, kGoingNone);
@@ -87,13 +91,14 @@ std::string CMorlecSettings::ConfigurationFault(IFsBackend& files, const std::st
     return UtilsCopyOutcomeText(UtilsCopyOutcome::kRefused, kProfileMaxSize);
 }
 
-std::string CMorlecSettings::ReadProject(IFsBackend& files, const std::string& configFile) {
-    CProfile profile(files, configFile);
+std::string CMorlecSettings::ReadProject(IFsBackend& files, const std::string& configFile,
+                                         CTooLargeReports& tooLarge) {
+    CProfile profile(files, configFile, tooLarge);
     return profile.ReadString(kSettings, "Project", "");
 }
 
 void CMorlecSettings::LoadPreselect() {
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     CSection section(profile, kPreselect);
     section.GetString("FilterNumber", m_strFilterNumber, kAllFilter);
     section.GetString("FilterText", m_strFilterText, kAllFilter);
@@ -101,7 +106,7 @@ void CMorlecSettings::LoadPreselect() {
 }
 
 void CMorlecSettings::LoadRedundancy() {
-    CProfile profile(*m_files, m_strRedundancyFile);
+    CProfile profile(*m_files, m_strRedundancyFile, *m_tooLarge);
     CSection section(profile, kRedundancy);
     section.GetString("CfgPath2", m_strCfgPath2, "");
 }
@@ -120,7 +125,7 @@ ConfigWriteResult CMorlecSettings::Finish(bool written, std::string error) {
 ConfigWriteResult CMorlecSettings::WriteText(const char* key, std::string& field,
                                              const std::string& text) {
     field = text;
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     std::string error;
     const bool written = CSection(profile, kSettings).WriteString(key, field, nullptr, &error);
     return Finish(written, std::move(error));
@@ -128,14 +133,14 @@ ConfigWriteResult CMorlecSettings::WriteText(const char* key, std::string& field
 
 ConfigWriteResult CMorlecSettings::WriteFlag(const char* key, bool& field, bool flag) {
     field = flag;
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     std::string error;
     const bool written = CSection(profile, kSettings).WriteInt(key, flag ? 1 : 0, &error);
     return Finish(written, std::move(error));
 }
 
 ConfigWriteResult CMorlecSettings::WriteHandling() {
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     CSection section(profile, kSettings);
     std::string error;
     // Every key is written even when an earlier one failed, as five separate writes would.
@@ -184,7 +189,7 @@ ConfigWriteResult CMorlecSettings::WriteImportBlocks(const std::string& textBloc
                                                      int32_t targetBlock) {
     m_strTextBlock = textBlock;
     m_nTargetBlock = targetBlock;
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     CSection section(profile, kSettings);
     std::string error;
     bool written = section.WriteString("TextBlock", m_strTextBlock, nullptr, &error);
@@ -196,7 +201,7 @@ ConfigWriteResult CMorlecSettings::WriteFilters(const std::string& filterNumber,
                                                 const std::string& filterText) {
     m_strFilterNumber = filterNumber;
     m_strFilterText = filterText;
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     CSection section(profile, kPreselect);
     std::string error;
     bool written = section.WriteString("FilterNumber", m_strFilterNumber, kAllFilter, &error);
@@ -206,7 +211,7 @@ ConfigWriteResult CMorlecSettings::WriteFilters(const std::string& filterNumber,
 
 ConfigWriteResult CMorlecSettings::WriteFilterClass(const std::string& filterClass) {
     m_strFilterClass = filterClass;
-    CProfile profile(*m_files, m_strConfigFile);
+    CProfile profile(*m_files, m_strConfigFile, *m_tooLarge);
     std::string error;
     const bool written = CSection(profile, kPreselect)
                              .WriteString("FilterClass", m_strFilterClass, kAllFilter, &error);

@@ -6,22 +6,29 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/settingmodes.h"
 #include "config/writeresult.h"
 
+class CTooLargeReports;
 class IFsBackend;
 
 class CMorlecSettings {
 public:
     // The configuration file beside the program: its path with the extension "cfg". Every
-    // read and write goes to files, which must outlive the record and its copies.
-    explicit CMorlecSettings(IFsBackend& files);
-    CMorlecSettings(IFsBackend& files, std::string configFile);
+    // read and write goes to files, which must outlive the record and its copies. tooLarge
+    // remembers the files reported as too large to read; the record's copies share it, and
+    // without one the record keeps its own.
+    explicit CMorlecSettings(IFsBackend& files, std::shared_ptr<CTooLargeReports> tooLarge = {});
+    CMorlecSettings(IFsBackend& files, std::string configFile,
+                    std::shared_ptr<CTooLargeReports> tooLarge = {});
 
     IFsBackend& Files() const { return *m_files; }
+    // The memory of the files reported as too large that the record's reads use.
+    CTooLargeReports& TooLargeReports() const { return *m_tooLarge; }
 
     const std::string& GetConfigFile() const { return m_strConfigFile; }
     // The configuration file's path with the extension "cfg2".
@@ -38,8 +45,10 @@ public:
     // 4194304 bytes", "not a valid file of its kind"); empty when it can, or when it is
     // missing (then every setting simply has its default).
     static std::string ConfigurationFault(IFsBackend& files, const std::string& configFile);
-    // "Project" alone, for the start before any window exists.
-    static std::string ReadProject(IFsBackend& files, const std::string& configFile);
+    // "Project" alone, for the start before any window exists; tooLarge as the station's
+    // record will use it.
+    static std::string ReadProject(IFsBackend& files, const std::string& configFile,
+                                   CTooLargeReports& tooLarge);
     // "FilterNumber", "FilterText" and "FilterClass", each "*" when missing.
     void LoadPreselect();
     // "CfgPath2" of the redundancy file; read once when the main window opens.
@@ -102,6 +111,7 @@ private:
     ConfigWriteResult Finish(bool written, std::string error);
 
     IFsBackend* m_files;
+    std::shared_ptr<CTooLargeReports> m_tooLarge;
     std::string m_strConfigFile;
     std::string m_strRedundancyFile;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "config/profile.h"
+#include "config/toolargereports.h"
 
 namespace {
 
@@ -27,10 +28,18 @@ std::optional<int> TakeNumber(std::string_view& text) {
 }  // namespace
 
 CWindowSizes::CWindowSizes(IFsBackend& files, std::string configFile)
-    : m_files(files), m_strConfigFile(std::move(configFile)) {}
+    : m_ownTooLarge(std::make_unique<CTooLargeReports>()),
+      m_files(files),
+      m_tooLarge(*m_ownTooLarge),
+      m_strConfigFile(std::move(configFile)) {}
+
+CWindowSizes::CWindowSizes(IFsBackend& files, std::string configFile, CTooLargeReports& tooLarge)
+    : m_files(files), m_tooLarge(tooLarge), m_strConfigFile(std::move(configFile)) {}
+
+CWindowSizes::~CWindowSizes() = default;
 
 std::optional<WindowSize> CWindowSizes::Read(const std::string& window) const {
-    const CProfile profile(m_files, m_strConfigFile);
+    const CProfile profile(m_files, m_strConfigFile, m_tooLarge);
     const std::string value = profile.ReadString(kWindows, KeyOf(window), "");
     std::string_view text = value;
     const std::optional<int> width = TakeNumber(text);
@@ -42,7 +51,7 @@ std::optional<WindowSize> CWindowSizes::Read(const std::string& window) const {
 }
 
 ConfigWriteResult CWindowSizes::Write(const std::string& window, const WindowSize& size) {
-    const CProfile profile(m_files, m_strConfigFile);
+    const CProfile profile(m_files, m_strConfigFile, m_tooLarge);
     const std::string value = std::to_string(size.width) + "," + std::to_string(size.height);
     std::string error;
     const bool written =

@@ -4,11 +4,13 @@
 // "Windows" of the configuration file, its own section, beside the settings. One key a
 // window, "<window>Size", holding "<width>,<height>" in pixels.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "config/writeresult.h"
 
+class CTooLargeReports;
 class IFsBackend;
 
 struct WindowSize {
@@ -18,8 +20,11 @@ struct WindowSize {
 
 class CWindowSizes {
 public:
-    // files must outlive the object.
+    // files must outlive the object. Without tooLarge the object remembers the reports of a
+    // too-large file itself; a given one must outlive it.
     CWindowSizes(IFsBackend& files, std::string configFile);
+    CWindowSizes(IFsBackend& files, std::string configFile, CTooLargeReports& tooLarge);
+    ~CWindowSizes();
 
     // The size last kept for the window; nothing when none was, or the value is no size.
     std::optional<WindowSize> Read(const std::string& window) const;
@@ -27,6 +32,8 @@ public:
     ConfigWriteResult Write(const std::string& window, const WindowSize& size);
 
 private:
+    std::unique_ptr<CTooLargeReports> m_ownTooLarge;  // only when none was handed in
     IFsBackend& m_files;
+    CTooLargeReports& m_tooLarge;
     std::string m_strConfigFile;
 };

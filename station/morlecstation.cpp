@@ -30,7 +30,7 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
       m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, m_Outbox,
-                      context.files, [this] { PublishSettings(); },
+                      context.files, context.tooLarge, [this] { PublishSettings(); },
                       [this](const std::string& caption) { m_Ownership.ClaimProject(caption); }}),
       m_Supervision({m_view, m_Connection, m_Diagnostics, m_Status, m_SettingsPage,
                      [this] { PublishSettings(); }, [this] { OnShutdown(); }},

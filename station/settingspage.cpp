@@ -230,13 +230,14 @@ void CSettingsPage::WriteFilterClass(const std::string& filterClass) {
 // ---- Window sizes ------------------------------------------------------------------------
 
 std::optional<WindowSize> CSettingsPage::GetWindowSize(const std::string& window) const {
-    return CWindowSizes(m_links.files, m_Settings.GetConfigFile()).Read(window);
+    return CWindowSizes(m_links.files, m_Settings.GetConfigFile(), m_Settings.TooLargeReports())
+        .Read(window);
 }
 
 void CSettingsPage::KeepWindowSize(const std::string& window, const WindowSize& size) {
     const std::optional<WindowSize> kept = GetWindowSize(window);
     if (kept && kept->width == size.width && kept->height == size.height) return;
-    CWindowSizes sizes(m_links.files, m_Settings.GetConfigFile());
+    CWindowSizes sizes(m_links.files, m_Settings.GetConfigFile(), m_Settings.TooLargeReports());
     const ConfigWriteResult written = sizes.Write(window, size);
     m_Settings.RecordConfigTime();
     if (!written) m_links.diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");

@@ -10,6 +10,7 @@
 // the alarm path reads only the published snapshot.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
         CPagerOutbox& outbox;
         // The files of the configuration and the catalogues.
         IFsBackend& files;
+        // The station's memory of the files reported as too large to read.
+        std::shared_ptr<CTooLargeReports> tooLarge;
         // Publishes the record, ServerName and the station's state as the alarm path's
         // snapshot.
         std::function<void()> publish;
@@ -42,7 +45,8 @@ public:
         std::function<void(const std::string& caption)> captionChanged;
     };
     // Every part must outlive the page; nothing is read or called yet.
-    explicit CSettingsPage(Links links) : m_links(std::move(links)), m_Settings(m_links.files) {}
+    explicit CSettingsPage(Links links)
+        : m_links(std::move(links)), m_Settings(m_links.files, m_links.tooLarge) {}
 
     CSettingsPage(const CSettingsPage&) = delete;
     CSettingsPage& operator=(const CSettingsPage&) = delete;

@@ -1,11 +1,15 @@
 #pragma once
 
 // What a station is handed from outside instead of reading it from process-wide state: the
-// pieces of the platform its parts reach and the timer intervals. main makes the real ones;
-// a test hands in its fakes and may run the supervision and the partner mirroring at its own
-// speed, so two stations in one process each keep their own.
+// pieces of the platform its parts reach, the timer intervals and the memory of the files
+// reported as too large. main makes the real ones; a test hands in its fakes and may run the
+// supervision and the partner mirroring at its own speed, so two stations in one process
+// each keep their own.
 
 #include <cstdint>
+#include <memory>
+
+#include "config/toolargereports.h"
 
 #include "platform/clock/clock.h"
 #include "platform/fs/fsbackend.h"
@@ -35,4 +39,7 @@ struct StationContext {
     // The trace viewers the diagnostics lines go to.
     IViewerBackend& viewer;
     StationTimings timings;
+    // The files reported as too large to read, so each is named once, however many reads
+    // find it; shared by the context's copies, its own for each station.
+    std::shared_ptr<CTooLargeReports> tooLarge = std::make_shared<CTooLargeReports>();
 };

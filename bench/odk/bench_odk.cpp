@@ -58,13 +58,13 @@ struct Station {
 };
 
 struct Counter {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable cv;
     uint64_t items = 0;
 
     static BOOL OnNotify(DWORD, const void*, DWORD count, void* user) {
         auto* self = static_cast<Counter*>(user);
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         self->items += count;
         self->cv.notify_all();
         return TRUE;
@@ -86,7 +86,7 @@ void BM_NotificationStorm(benchmark::State& state) {
     for (auto _ : state) {
         expected += n;
         station.Control({"storm", std::to_string(n)});
-        std::unique_lock lock(counter.mutex);
+        std::unique_lock lock(counter.m_mutex);
         counter.cv.wait(lock, [&] { return counter.items >= expected; });
     }
     MSRTStopMsgService(station.client, id, &error);

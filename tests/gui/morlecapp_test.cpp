@@ -156,7 +156,7 @@ void MorlecAppTest::secondClaimAsksTheFirstToShow() {
     RuntimeFolder runtime("morlec-app-run");
     CSingleInstance first;
     QSignalSpy shown(&first, &CSingleInstance::showRequested);
-    QCOMPARE(first.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QCOMPARE(first.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::kFirst);
 
     // The second start runs beside the first, as another process would.
     std::atomic<int> second{-1};
@@ -170,9 +170,9 @@ void MorlecAppTest::secondClaimAsksTheFirstToShow() {
     start->start();
     QTRY_COMPARE(shown.count(), 1);
     QVERIFY(start->wait(kTestDeadline.count()));
-    QCOMPARE(second.load(), static_cast<int>(CSingleInstance::Claim::Second));
+    QCOMPARE(second.load(), static_cast<int>(CSingleInstance::Claim::kSecond));
     // Another project's caption is another instance.
-    QCOMPARE(other.load(), static_cast<int>(CSingleInstance::Claim::First));
+    QCOMPARE(other.load(), static_cast<int>(CSingleInstance::Claim::kFirst));
 }
 
 void MorlecAppTest::staleEndpointIsTakenOver() {
@@ -181,7 +181,7 @@ void MorlecAppTest::staleEndpointIsTakenOver() {
     const std::string path = IpcEndpointPath(CSingleInstance::EndpointName(caption));
     QVERIFY(LeaveStaleSocket(path));
     CSingleInstance instance;
-    QCOMPARE(instance.ClaimOrShow(caption), CSingleInstance::Claim::First);
+    QCOMPARE(instance.ClaimOrShow(caption), CSingleInstance::Claim::kFirst);
 }
 
 void MorlecAppTest::ofSimultaneousClaimsOneWins() {
@@ -199,13 +199,13 @@ void MorlecAppTest::ofSimultaneousClaimsOneWins() {
             CSingleInstance instance;
             while (!go) QThread::yieldCurrentThread();
             switch (instance.ClaimOrShow(caption)) {
-                case CSingleInstance::Claim::First:
+                case CSingleInstance::Claim::kFirst:
                     ++firsts;
                     break;
-                case CSingleInstance::Claim::Second:
+                case CSingleInstance::Claim::kSecond:
                     ++seconds;
                     break;
-                case CSingleInstance::Claim::Unavailable:
+                case CSingleInstance::Claim::kUnavailable:
                     break;
             }
             // The winner keeps its endpoint until every start has decided.
@@ -225,33 +225,33 @@ void MorlecAppTest::endpointMovesWithTheCaption() {
     RuntimeFolder runtime("morlec-app-run");
     CSingleInstance instance;
     QSignalSpy shown(&instance, &CSingleInstance::showRequested);
-    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::kFirst);
     QVERIFY(instance.TakeProject("Morlec - Linie2"));
     QVERIFY(instance.Serving());
     // The old project's endpoint is free, and a start for it runs; one for the new project
     // shows this instance.
-    QCOMPARE(ClaimElsewhere("Morlec - Linie1"), CSingleInstance::Claim::First);
-    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::Second);
+    QCOMPARE(ClaimElsewhere("Morlec - Linie1"), CSingleInstance::Claim::kFirst);
+    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::kSecond);
     QTRY_COMPARE(shown.count(), 1);
     // The same caption again changes nothing.
     QVERIFY(instance.TakeProject("Morlec - Linie2"));
-    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::Second);
+    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::kSecond);
 }
 
 void MorlecAppTest::projectHeldElsewhereIsTakenOnceFree() {
     RuntimeFolder runtime("morlec-app-run");
     auto other = std::make_unique<CSingleInstance>();
-    QCOMPARE(other->ClaimOrShow("Morlec - Linie2"), CSingleInstance::Claim::First);
+    QCOMPARE(other->ClaimOrShow("Morlec - Linie2"), CSingleInstance::Claim::kFirst);
     CSingleInstance instance;
-    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::kFirst);
     QVERIFY(!instance.TakeProject("Morlec - Linie2"));
     QVERIFY(!instance.Serving());
     // The old project is given up all the same.
-    QCOMPARE(ClaimElsewhere("Morlec - Linie1"), CSingleInstance::Claim::First);
+    QCOMPARE(ClaimElsewhere("Morlec - Linie1"), CSingleInstance::Claim::kFirst);
     QVERIFY(!instance.TakeProject("Morlec - Linie2"));
     other.reset();
     QVERIFY(instance.TakeProject("Morlec - Linie2"));
-    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::Second);
+    QCOMPARE(ClaimElsewhere("Morlec - Linie2"), CSingleInstance::Claim::kSecond);
 }
 
 void MorlecAppTest::holderThatCannotAnswerIsNeverReplaced() {
@@ -273,7 +273,7 @@ void MorlecAppTest::holderThatCannotAnswerIsNeverReplaced() {
     QCOMPARE(::stat(path.c_str(), &before), 0);
     CSingleInstance start;
     const auto began = std::chrono::steady_clock::now();
-    QCOMPARE(start.ClaimOrShow(caption), CSingleInstance::Claim::Second);
+    QCOMPARE(start.ClaimOrShow(caption), CSingleInstance::Claim::kSecond);
     QVERIFY(std::chrono::steady_clock::now() - began < kTestDeadline);
     // The holder's socket is the same file as before.
     struct stat after {};

@@ -40,7 +40,7 @@
 namespace {
 
 // How an operator changes a control in a row of the wiring table.
-enum class Act { Click, Type, Down };
+enum class Act { kClick, kType, kDown };
 
 QString Latin1(const char* text) {
     return QString::fromLatin1(text);
@@ -155,44 +155,44 @@ void MorlecDlgTest::operatorChangesWriteTheirKeys_data() {
     QTest::addColumn<QString>("value");
 
     QTest::newRow("check box 1001 cleared")
-        << Act::Click << kIdcSendAllMessages << QString() << 1 << "SendAllMessages"
+        << Act::kClick << kIdcSendAllMessages << QString() << 1 << "SendAllMessages"
         << "0";
     QTest::newRow("check box 1005 ticked")
-        << Act::Click << kIdcTerminateOnShutdown << QString() << 1 << "TerminateOnShutdown"
+        << Act::kClick << kIdcTerminateOnShutdown << QString() << 1 << "TerminateOnShutdown"
         << "1";
     QTest::newRow("check box 1007 ticked")
-        << Act::Click << kIdcExitTavrixOnClose << QString() << 1 << "ExitTavrixOnClose"
+        << Act::kClick << kIdcExitTavrixOnClose << QString() << 1 << "ExitTavrixOnClose"
         << "1";
     QTest::newRow("check box 1009 cleared")
-        << Act::Click << kIdcSignTavrixToCC << QString() << 1 << "SignTavrixToCC"
+        << Act::kClick << kIdcSignTavrixToCC << QString() << 1 << "SignTavrixToCC"
         << "0";
     QTest::newRow("check box 1010 cleared")
-        << Act::Click << kIdcUseMessagePriority << QString() << 1 << "UseMessagePriority"
+        << Act::kClick << kIdcUseMessagePriority << QString() << 1 << "UseMessagePriority"
         << "0";
     QTest::newRow("edit 1011 typed, trimmed")
-        << Act::Type << kIdcTxtComming << "  Alarm " << 1 << "TxtComming"
+        << Act::kType << kIdcTxtComming << "  Alarm " << 1 << "TxtComming"
         << "Alarm";
-    QTest::newRow("edit 1016 typed") << Act::Type << kIdcTxtSigned << Latin1("Quittiert \xFC") << 1
+    QTest::newRow("edit 1016 typed") << Act::kType << kIdcTxtSigned << Latin1("Quittiert \xFC") << 1
                                      << "TxtSigned" << Latin1("Quittiert \xFC");
-    QTest::newRow("edit 1013 typed") << Act::Type << kIdcTxtGoing << "Weg" << 1 << "TxtGoing"
+    QTest::newRow("edit 1013 typed") << Act::kType << kIdcTxtGoing << "Weg" << 1 << "TxtGoing"
                                      << "Weg";
     QTest::newRow("list 1018 moved down twice")
-        << Act::Down << kIdcHandleSigning << QString() << 2 << "HandleSigning"
+        << Act::kDown << kIdcHandleSigning << QString() << 2 << "HandleSigning"
         << "2";
     QTest::newRow("list 1017 moved down")
-        << Act::Down << kIdcHandleGoing << QString() << 1 << "HandleGoing"
+        << Act::kDown << kIdcHandleGoing << QString() << 1 << "HandleGoing"
         << "1";
     QTest::newRow("list 1023 moved down twice")
-        << Act::Down << kIdcOnCloseAction << QString() << 2 << "OnCloseAction"
+        << Act::kDown << kIdcOnCloseAction << QString() << 2 << "OnCloseAction"
         << "2";
     QTest::newRow("combo 1027 typed")
-        << Act::Type << kIdcDefaultTarget << " Notdienst" << 1 << "DefaultTarget"
+        << Act::kType << kIdcDefaultTarget << " Notdienst" << 1 << "DefaultTarget"
         << "Notdienst";
     QTest::newRow("combo 1027 item picked")
-        << Act::Down << kIdcDefaultTarget << QString() << 1 << "DefaultTarget"
+        << Act::kDown << kIdcDefaultTarget << QString() << 1 << "DefaultTarget"
         << "Bereitschaft";
     QTest::newRow("button 1031 imports")
-        << Act::Click << kIdcImport << QString() << 1 << "TextBlock"
+        << Act::kClick << kIdcImport << QString() << 1 << "TextBlock"
         << "<automatisch>";
 }
 
@@ -211,14 +211,14 @@ void MorlecDlgTest::operatorChangesWriteTheirKeys() {
     QVERIFY(control->isEnabled());
     control->setFocus();
     switch (act) {
-        case Act::Click:
+        case Act::kClick:
             // On the box or the button's face, where the operator clicks.
             QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
             break;
-        case Act::Type:
+        case Act::kType:
             TypeText(control, input);
             break;
-        case Act::Down:
+        case Act::kDown:
             for (int i = 0; i < times; ++i) QTest::keyClick(control, Qt::Key_Down);
             break;
     }
@@ -228,7 +228,7 @@ void MorlecDlgTest::operatorChangesWriteTheirKeys() {
              value);
     QVERIFY2(modal.Seen().isEmpty(), qPrintable(modal.Seen().join(u',')));
     // A typed field keeps what was typed, blanks included.
-    if (act == Act::Type) {
+    if (act == Act::kType) {
         auto* edit = qobject_cast<QLineEdit*>(control);
         if (!edit) edit = qobject_cast<QComboBox*>(control)->lineEdit();
         QCOMPARE(edit->text(), input);

@@ -12,7 +12,7 @@ class FakeTavrixObject : public ITavrixCommand,
 public:
     explicit FakeTavrixObject(std::shared_ptr<FakeTavrixServer> server)
         : m_server(std::move(server)) {
-        std::lock_guard lock(m_server->mutex);
+        std::lock_guard lock(m_server->m_mutex);
         ++m_server->alive;
         ++m_server->created;
         m_generation = m_server->generation;
@@ -40,7 +40,7 @@ public:
     }
 
     HRESULT Command(const std::string& command, std::string* result) override {
-        std::lock_guard lock(m_server->mutex);
+        std::lock_guard lock(m_server->m_mutex);
         if (IsBroken()) return RPC_E_DISCONNECTED;
         if (FAILED(m_server->commandError)) return m_server->commandError;
         m_server->commands.push_back(command);
@@ -63,7 +63,7 @@ public:
         *point = nullptr;
         if (!(iid == DIID_ITavrixEvents)) return CONNECT_E_NOCONNECTION;
         {
-            std::lock_guard lock(m_server->mutex);
+            std::lock_guard lock(m_server->m_mutex);
             if (IsBroken()) return RPC_E_DISCONNECTED;
         }
         *point = this;
@@ -72,7 +72,7 @@ public:
     }
 
     HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
-        std::lock_guard lock(m_server->mutex);
+        std::lock_guard lock(m_server->m_mutex);
         if (IsBroken()) return RPC_E_DISCONNECTED;
         if (FAILED(m_server->adviseError)) return m_server->adviseError;
         ComPtr<IDispatchSink> events;
@@ -86,7 +86,7 @@ public:
     }
 
     HRESULT Unadvise(DWORD cookie) override {
-        std::lock_guard lock(m_server->mutex);
+        std::lock_guard lock(m_server->m_mutex);
         ++m_server->unadviseCalls;
         if (FAILED(m_server->unadviseError)) return m_server->unadviseError;
         auto it = m_server->sinks.find(cookie);
@@ -100,7 +100,7 @@ private:
     bool IsBroken() const { return m_broken || m_generation != m_server->generation; }
 
     ~FakeTavrixObject() override {
-        std::lock_guard lock(m_server->mutex);
+        std::lock_guard lock(m_server->m_mutex);
         --m_server->alive;
         // Like the platform's class, a released object ends the subscriptions made through
         // it, also those it could no longer unsubscribe.
@@ -116,34 +116,34 @@ private:
 }  // namespace
 
 std::vector<std::string> FakeTavrixServer::Commands() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return commands;
 }
 
 int FakeTavrixServer::ObjectsAlive() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return alive;
 }
 
 int FakeTavrixServer::ObjectsCreated() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return created;
 }
 
 size_t FakeTavrixServer::SinkCount() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return sinks.size();
 }
 
 int FakeTavrixServer::UnadviseCalls() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     return unadviseCalls;
 }
 
 void FakeTavrixServer::Fire(const std::string& event) {
     std::vector<IDispatchSink*> targets;
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         for (auto& [cookie, sink] : sinks) targets.push_back(sink);
     }
     for (auto& sink : targets) {
@@ -153,7 +153,7 @@ void FakeTavrixServer::Fire(const std::string& event) {
 }
 
 void FakeTavrixServer::Restart() {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     ++generation;
     sinks.clear();
 }
@@ -161,7 +161,7 @@ void FakeTavrixServer::Restart() {
 void RegisterFakeTavrix(const std::shared_ptr<FakeTavrixServer>& server) {
     ComRegisterClass(CLSID_Tavrix, [server](const IID& iid, void** object) -> HRESULT {
         {
-            std::lock_guard lock(server->mutex);
+            std::lock_guard lock(server->m_mutex);
             if (FAILED(server->createError)) return server->createError;
         }
         ComPtr<IUnknown> created = NewFakeTavrixObject(server);

@@ -38,7 +38,7 @@ struct FakeTavrixServer {
     void Restart();
 
     // Used by the fake objects.
-    mutable std::mutex mutex;
+    mutable std::mutex m_mutex;
     std::vector<std::string> commands;
     // Like the platform's connection point, the fake keeps no reference on its sinks; a
     // released object ends the subscriptions made through it.

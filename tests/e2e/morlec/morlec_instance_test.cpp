@@ -117,11 +117,12 @@ TEST_F(MorlecInstanceTest, ProjectChangedAtRunTimeTakesItsEndpointAndGivesUpTheO
     ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << changing.Errors();
 
     // The configuration is changed beside the running program, as a mirrored one is: its
-    // next pass, 30 seconds after opening, takes the other instance's project.
+    // next pass, one interval (half a second at test speed) after opening, takes the other
+    // instance's project.
     ASSERT_TRUE(changing.WriteConfig(ShiftSettings(kRemoteProject)));
     const timespec later[2] = {{std::time(nullptr) + 10, 0}, {std::time(nullptr) + 10, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, changing.ConfigFile().c_str(), later, 0), 0);
-    ASSERT_TRUE(m_plant.WaitVesk("in einem anderen Morlec; hier wird nichts weitergeleitet", 45s))
+    ASSERT_TRUE(m_plant.WaitVesk("in einem anderen Morlec; hier wird nichts weitergeleitet", 30s))
         << m_plant.Report() << changing.Errors();
 
     // The old project's endpoint is free: a start for it runs and forwards.

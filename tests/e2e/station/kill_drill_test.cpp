@@ -33,10 +33,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCatalogue = "Klaeranlage.MLX";
 constexpr const char* kConfig = "morlec.cfg";
-// A mirroring pass starts about 30 seconds after the window opened.
-constexpr auto kMirrorDeadline = 90s;
+// A mirroring pass starts about one interval after the window opened, half a second at test
+// speed; the deadline leaves room for a loaded machine.
+constexpr auto kMirrorDeadline = 30s;
 
-enum class Work { Settings, Catalogue };
+enum class Work { kSettings, kCatalogue };
 
 int Rounds() {
     return KillDrillLong() ? 100 : 20;
@@ -103,11 +104,11 @@ protected:
 
     // One settings write or one catalogue save, waited for: the file's time changes.
     bool WriteOnce(Work work, const std::string& window) {
-        const std::string file = m_morlec.File(work == Work::Settings ? kConfig : kCatalogue);
+        const std::string file = m_morlec.File(work == Work::kSettings ? kConfig : kCatalogue);
         const timespec before = ModifiedAt(file);
         ChildProcess sender;
         const bool sent =
-            work == Work::Settings
+            work == Work::kSettings
                 ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleSettingKey, 1, 0)
                 : m_display.StartClicks(sender, window, kImportButtonX, kImportButtonY, 1, 0);
         if (sent && sender.WaitToEnd() == 0 &&
@@ -130,13 +131,13 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
     // configuration with the check box on and off.
     std::string window = StartAndCheck();
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WriteOnce(Work::Catalogue, window)) << m_morlec.Errors();
+    ASSERT_TRUE(WriteOnce(Work::kCatalogue, window)) << m_morlec.Errors();
     const std::string imported = m_morlec.ReadFile(kCatalogue);
-    ASSERT_TRUE(WriteOnce(Work::Catalogue, window)) << m_morlec.Errors();
+    ASSERT_TRUE(WriteOnce(Work::kCatalogue, window)) << m_morlec.Errors();
     ASSERT_EQ(m_morlec.ReadFile(kCatalogue), imported) << "an import saves the same bytes again";
-    ASSERT_TRUE(WriteOnce(Work::Settings, window));
+    ASSERT_TRUE(WriteOnce(Work::kSettings, window));
     const std::string one = m_morlec.ReadFile(kConfig);
-    ASSERT_TRUE(WriteOnce(Work::Settings, window));
+    ASSERT_TRUE(WriteOnce(Work::kSettings, window));
     const std::string other = m_morlec.ReadFile(kConfig);
     ASSERT_NE(one, other);
     const std::set<std::string> wholeConfigs{one, other};
@@ -153,12 +154,12 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
 
         // A burst of writes, and the kill at a random moment of it; every other round the
         // kill waits for a temporary of this process, so that it falls inside a write.
-        const Work work = round % 2 == 0 ? Work::Settings : Work::Catalogue;
-        const std::string target = work == Work::Settings ? kConfig : kCatalogue;
+        const Work work = round % 2 == 0 ? Work::kSettings : Work::kCatalogue;
+        const std::string target = work == Work::kSettings ? kConfig : kCatalogue;
         const pid_t pid = m_morlec.Process().Pid();
         ChildProcess sender;
         ASSERT_TRUE(
-            work == Work::Settings
+            work == Work::kSettings
                 ? m_display.Focus(window) && m_display.StartKeys(sender, kToggleSettingKey, 400, 2)
                 : m_display.StartClicks(sender, window, kImportButtonX, kImportButtonY, 200, 20));
         if (round % 4 < 2) {
@@ -188,8 +189,8 @@ TEST_F(KillDrillTest, EveryFileIsWholeAfterKillsDuringWritesAndTheNextStartWorks
     // temporaries away.
     window = StartAndCheck();
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WriteOnce(Work::Settings, window));
-    ASSERT_TRUE(WriteOnce(Work::Catalogue, window));
+    ASSERT_TRUE(WriteOnce(Work::kSettings, window));
+    ASSERT_TRUE(WriteOnce(Work::kCatalogue, window));
     EXPECT_TRUE(Temporaries(m_morlec.Folder()).empty())
         << Temporaries(m_morlec.Folder()).size() << " temporaries left, the first "
         << Temporaries(m_morlec.Folder()).front();

@@ -134,11 +134,11 @@ TEST_F(PairDrillTest, SettingAndCatalogueChangedOnOneStationReachTheOtherInOneMi
                 m_a.Morlec().WriteFile("Klaeranlage.MLX", catalogue));
     const std::string config = m_a.Morlec().ReadFile("morlec.cfg");
 
-    // B's first pass comes about 30 seconds after its window opened; the copies carry A's
-    // file times, so A takes nothing back.
+    // B's first pass comes about one interval (half a second at test speed) after its window
+    // opened; the copies carry A's file times, so A takes nothing back.
     const std::string partnerCatalogue = m_a.Morlec().File("Klaeranlage.MLX");
     EXPECT_TRUE(m_b.GetPlant().WaitVesk(
-        "Morlec: Copying project data from file\r\n\t" + partnerCatalogue + "\n", 75s))
+        "Morlec: Copying project data from file\r\n\t" + partnerCatalogue + "\n", 30s))
         << Report();
     ASSERT_TRUE(PollUntil(
         [&] {

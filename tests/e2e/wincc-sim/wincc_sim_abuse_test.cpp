@@ -123,13 +123,13 @@ IpcSocket StartHog(const std::string& project) {
 
 // What the well-behaved client's message service saw.
 struct Seen {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable cv;
     std::vector<DWORD> numbers;
 
     static BOOL OnService(DWORD, const void* items, DWORD count, void* user) {
         auto* self = static_cast<Seen*>(user);
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         for (DWORD i = 0; items && i < count; ++i) {
             DWORD number;
             std::memcpy(&number,
@@ -211,7 +211,7 @@ TEST_F(WinccSimAbuse, ClientsThatDoNotReadAreDroppedAndCostBoundedMemory) {
     EXPECT_LT(enumeration, 8s);
     ASSERT_EQ(RunWinccSim({"raise", "17"}), 0);
     {
-        std::unique_lock lock(seen.mutex);
+        std::unique_lock lock(seen.m_mutex);
         EXPECT_TRUE(seen.cv.wait_for(lock, kTestDeadline, [&] { return !seen.numbers.empty(); }));
     }
 
@@ -237,7 +237,7 @@ TEST_F(WinccSimAbuse, ClientsThatDoNotReadAreDroppedAndCostBoundedMemory) {
     }
     EXPECT_EQ(MSCSCloseProject(*client, &handle, &error), TRUE) << error.szErrorText;
     ASSERT_EQ(RunWinccSim({"raise", "18"}), 0);
-    std::unique_lock lock(seen.mutex);
+    std::unique_lock lock(seen.m_mutex);
     EXPECT_TRUE(seen.cv.wait_for(lock, kTestDeadline, [&] { return seen.numbers.size() >= 2; }));
 }
 

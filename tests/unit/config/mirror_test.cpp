@@ -30,7 +30,7 @@ constexpr std::time_t kBase = 1700000000;
 constexpr uint32_t kOpened = 5000;
 
 // The station as the mirroring sees it: every reload counted, diagnostics recorded.
-class FakeMirrorOwner : public CMirrorOwner {
+class FakeMirrorOwner : public IMirrorOwner {
 public:
     explicit FakeMirrorOwner(CMorlecSettings& settings) : m_settings(settings) {}
 
@@ -334,7 +334,7 @@ namespace {
 
 // A partner or local file that is no valid file of its kind, as the test makes it in place
 // of the file at path: given bytes, a folder, a FIFO, or a link to an endless device.
-enum class Broken { Bytes, Folder, Fifo, EndlessDevice };
+enum class Broken { kBytes, kFolder, kFifo, kEndlessDevice };
 
 struct BrokenCase {
     const char* name;
@@ -346,16 +346,16 @@ struct BrokenCase {
 void MakeBroken(const BrokenCase& c, const std::string& path, std::time_t time) {
     std::filesystem::remove(path);
     switch (c.kind) {
-        case Broken::Bytes:
+        case Broken::kBytes:
             WriteWholeFile(path, c.bytes);
             break;
-        case Broken::Folder:
+        case Broken::kFolder:
             std::filesystem::create_directory(path);
             break;
-        case Broken::Fifo:
+        case Broken::kFifo:
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
             break;
-        case Broken::EndlessDevice:
+        case Broken::kEndlessDevice:
             // /dev/zero's own time is long after kBase, so the link always looks newer.
             std::filesystem::create_symlink("/dev/zero", path);
             return;
@@ -419,14 +419,14 @@ TEST_P(BrokenPartnerCatalogue, IsRefusedOnceAndTheLocalOneKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mirror, BrokenPartnerCatalogue,
-    testing::Values(BrokenCase{"Fifo", Broken::Fifo, "", "no regular file"},
-                    BrokenCase{"LinkToDevZero", Broken::EndlessDevice, "", "no regular file"},
-                    BrokenCase{"BinaryGarbage", Broken::Bytes, kCatalogueNoise.substr(0, 4000),
+    testing::Values(BrokenCase{"Fifo", Broken::kFifo, "", "no regular file"},
+                    BrokenCase{"LinkToDevZero", Broken::kEndlessDevice, "", "no regular file"},
+                    BrokenCase{"BinaryGarbage", Broken::kBytes, kCatalogueNoise.substr(0, 4000),
                                "not a valid file of its kind"},
-                    BrokenCase{"TextOfAnotherKind", Broken::Bytes,
+                    BrokenCase{"TextOfAnotherKind", Broken::kBytes,
                                "[Settings]\r\nProject=C:\\x.MCP\r\nDefaultTarget=Meier\r\n",
                                "not a valid file of its kind"},
-                    BrokenCase{"LargerThanTheReaderTakes", Broken::Bytes,
+                    BrokenCase{"LargerThanTheReaderTakes", Broken::kBytes,
                                std::string(5000, '1') + "\t1\t\t1\tx\t\r\n",
                                "larger than 4096 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -450,12 +450,12 @@ TEST_P(BrokenPartnerConfiguration, IsRefusedOnceAndTheSettingsKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mirror, BrokenPartnerConfiguration,
-    testing::Values(BrokenCase{"Fifo", Broken::Fifo, "", "no regular file"},
-                    BrokenCase{"LinkToDevZero", Broken::EndlessDevice, "", "no regular file"},
-                    BrokenCase{"Empty", Broken::Bytes, "", "not a valid file of its kind"},
-                    BrokenCase{"BinaryGarbage", Broken::Bytes, kCatalogueNoise,
+    testing::Values(BrokenCase{"Fifo", Broken::kFifo, "", "no regular file"},
+                    BrokenCase{"LinkToDevZero", Broken::kEndlessDevice, "", "no regular file"},
+                    BrokenCase{"Empty", Broken::kBytes, "", "not a valid file of its kind"},
+                    BrokenCase{"BinaryGarbage", Broken::kBytes, kCatalogueNoise,
                                "not a valid file of its kind"},
-                    BrokenCase{"LargerThanTheReaderTakes", Broken::Bytes,
+                    BrokenCase{"LargerThanTheReaderTakes", Broken::kBytes,
                                "[Settings]\r\n" + std::string(kProfileMaxSize, ';'),
                                "larger than 4194304 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -485,12 +485,12 @@ TEST_P(BrokenLocalConfiguration, IsNotReadAgainAndSaysSoOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mirror, BrokenLocalConfiguration,
-    testing::Values(BrokenCase{"Folder", Broken::Folder, "", "no regular file"},
-                    BrokenCase{"Fifo", Broken::Fifo, "", "no regular file"},
-                    BrokenCase{"Empty", Broken::Bytes, "", "not a valid file of its kind"},
-                    BrokenCase{"BinaryGarbage", Broken::Bytes, kCatalogueNoise,
+    testing::Values(BrokenCase{"Folder", Broken::kFolder, "", "no regular file"},
+                    BrokenCase{"Fifo", Broken::kFifo, "", "no regular file"},
+                    BrokenCase{"Empty", Broken::kBytes, "", "not a valid file of its kind"},
+                    BrokenCase{"BinaryGarbage", Broken::kBytes, kCatalogueNoise,
                                "not a valid file of its kind"},
-                    BrokenCase{"LargerThanTheReaderTakes", Broken::Bytes,
+                    BrokenCase{"LargerThanTheReaderTakes", Broken::kBytes,
                                "[Settings]\r\n" + std::string(kProfileMaxSize, ';'),
                                "larger than 4194304 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -20,6 +20,7 @@
 #include "config/profilefile.h"
 #include "config/profiletext.h"
 #include "config/section.h"
+#include "config/toolargereports.h"
 #include "platform/fs/fsbackend.h"
 #include "platform/fs/memoryfs.h"
 #include "tests/support/systemfiles.h"
@@ -472,6 +473,25 @@ TEST_F(ProfileTest, FileBeyondTheLimitIsRefusedAndReadsAsDefaults) {
             EXPECT_EQ(profile.ReadString("S", "k", "default"), "w");
         }
     }
+}
+
+TEST_F(ProfileTest, TooLargeFileIsReportedOnceForEachMemoryOfReports) {
+    WriteWholeFile(m_strFile, std::string(kProfileMaxSize + 1, '\n'));
+    const std::string line = "Reading " + m_strFile + " refused: larger than " +
+                             std::to_string(kProfileMaxSize) + " bytes, the defaults are used\n";
+    TraceCapture trace;
+    // Two stations in one process: each names the file once, however often it reads it.
+    CTooLargeReports first, second;
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(CProfile(TestSystemFiles(), m_strFile, first).ReadString("S", "k", "d"), "d");
+        EXPECT_EQ(CProfile(TestSystemFiles(), m_strFile, second).ReadInt("S", "k", 7), 7);
+    }
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{line, line}));
+    // Changed, the file is named again, once.
+    WriteWholeFile(m_strFile, std::string(kProfileMaxSize + 2, '\n'));
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(CProfile(TestSystemFiles(), m_strFile, first).ReadString("S", "k", "d"), "d");
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{line, line, line}));
 }
 
 TEST_F(ProfileTest, FailedWriteSaysWhy) {

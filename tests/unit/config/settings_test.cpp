@@ -117,8 +117,9 @@ TEST_F(SettingsTest, LoadReadsEveryKey) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(c.field(settings), c.loaded);
     }
-    EXPECT_EQ(CMorlecSettings::ReadProject(TestSystemFiles(), m_strFile),
-              "C:\\Projekte\\Anlage\\Anlage.MCP");
+    EXPECT_EQ(
+        CMorlecSettings::ReadProject(TestSystemFiles(), m_strFile, settings.TooLargeReports()),
+        "C:\\Projekte\\Anlage\\Anlage.MCP");
 }
 
 TEST_F(SettingsTest, ReloadKeepsThePreviousValueOnlyWhereNoDefaultIsFixed) {

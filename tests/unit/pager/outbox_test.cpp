@@ -194,7 +194,7 @@ TEST_F(OutboxTest, AfterStopNothingIsTakenAndWhatWaitsStays) {
 // The sender stopped while it delivers: it finishes that command; the commands appended
 // meanwhile, which no round has taken yet, are in the journal once Join returned.
 TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin) {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable changed;
     bool delivering = false;
     bool release = false;
@@ -202,7 +202,7 @@ TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin
     auto outbox = std::make_unique<CPagerOutbox>(
         m_owner,
         [&](const std::string& text, bool&) {
-            std::unique_lock lock(mutex);
+            std::unique_lock lock(m_mutex);
             taken.push_back(text);
             delivering = true;
             changed.notify_all();
@@ -214,14 +214,14 @@ TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin
     outbox->Start();
     ASSERT_TRUE(outbox->Append(Send2(1)));
     {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(m_mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivering; }));
     }
     ASSERT_TRUE(outbox->Append(Send2(2)));
     ASSERT_TRUE(outbox->Append(SignCid(2)));
     outbox->Stop();
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         release = true;
     }
     changed.notify_all();

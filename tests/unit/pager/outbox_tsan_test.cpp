@@ -22,14 +22,14 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     FakePagerLinks owner;
     CSystemClock clock;
     CPosixFs files;
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::vector<std::string> taken;
     std::atomic<bool> away{false};
     CPagerOutbox outbox(
         owner,
         [&](const std::string& text, bool&) {
             if (away) throw ComError(RPC_E_SERVER_UNAVAILABLE);
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(m_mutex);
             taken.push_back(text);
             return std::string("OK");
         },
@@ -68,7 +68,7 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     outbox.Stop();
     outbox.Join();
 
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(m_mutex);
     ASSERT_EQ(taken.size(), static_cast<size_t>(kThreads * kPerThread));
     std::map<std::string, int> next;
     for (const std::string& text : taken) {

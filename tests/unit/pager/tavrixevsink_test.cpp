@@ -309,7 +309,7 @@ TEST_F(SinkTest, UnadviseRefusedKeepsTheCookie) {
     EXPECT_EQ(m_sink->AddRef(), 2u);
     m_sink->Release();
     // The server gives up the subscription before the sink goes.
-    std::lock_guard lock(m_server->mutex);
+    std::lock_guard lock(m_server->m_mutex);
     m_server->sinks.clear();
 }
 

@@ -48,7 +48,7 @@ private:
 void RegisterTavrixSpy(const std::shared_ptr<FakeTavrixServer>& server) {
     ComRegisterClass(CLSID_Tavrix, [server](const IID& iid, void** object) -> HRESULT {
         {
-            std::lock_guard lock(server->mutex);
+            std::lock_guard lock(server->m_mutex);
             if (FAILED(server->createError)) return server->createError;
         }
         auto* spy = new TavrixSpy(NewFakeTavrixObject(server));

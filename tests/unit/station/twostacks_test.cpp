@@ -80,7 +80,8 @@ TEST_F(TwoStacks, EachSeesOnlyItsOwnFiles) {
     EXPECT_EQ(CProfile(a.files, kConfig).ReadString("Settings", "TxtComming", "-"), "Kommt A");
     EXPECT_EQ(CProfile(b.files, kConfig).ReadString("Settings", "TxtComming", "-"), "-");
     EXPECT_EQ(CProfile(a.files, kConfig).ReadString("Settings", "Project", "-"), "-");
-    EXPECT_EQ(CMorlecSettings::ReadProject(b.files, kConfig), kProject);
+    EXPECT_EQ(CMorlecSettings::ReadProject(b.files, kConfig, b.settings.TooLargeReports()),
+              kProject);
 
     // The same catalogue file name in both; only the stack that saved it finds its records.
     a.catalogue.SetAlarms(OneAlarm(7, "Pumpe A"));

@@ -34,7 +34,7 @@ TEST(StopGate, CallsPassUntilStopAndNoneAfter) {
 
 TEST(StopGate, JoinWaitsForTheCallInsideOnAnotherThread) {
     CStopGate gate;
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable changed;
     bool inside = false;
     bool release = false;
@@ -42,14 +42,14 @@ TEST(StopGate, JoinWaitsForTheCallInsideOnAnotherThread) {
     std::thread caller([&] {
         CStopGate::Pass pass(gate);
         ASSERT_TRUE(pass);
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(m_mutex);
         inside = true;
         changed.notify_all();
         changed.wait(lock, [&] { return release; });
         left = true;
     });
     {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(m_mutex);
         changed.wait(lock, [&] { return inside; });
     }
     gate.Stop();
@@ -59,7 +59,7 @@ TEST(StopGate, JoinWaitsForTheCallInsideOnAnotherThread) {
         EXPECT_TRUE(left);
     });
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         release = true;
     }
     changed.notify_all();

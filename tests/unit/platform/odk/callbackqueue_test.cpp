@@ -43,10 +43,10 @@ TEST(CallbackQueue, ForgottenOwnerGetsNoQueuedCallbackAndOthersKeepTheirOrder) {
     OdkCallbackQueue queue;
     const int gone = 1, stays = 2;
     Gate gate;
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::vector<int> ran;
     auto record = [&](int value) {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(m_mutex);
         ran.push_back(value);
     };
     queue.Post([&] { gate.Enter(); }, &stays);

@@ -42,7 +42,7 @@ struct Notification {
 
 // Collects the notifications of a message service and of the data manager.
 struct Recorder {
-    std::mutex mutex;
+    std::mutex m_mutex;
     std::condition_variable cv;
     std::vector<Notification> service;
     std::vector<DWORD> dmCodes;
@@ -65,11 +65,11 @@ struct Recorder {
                 // Acknowledging from inside the notification must not deadlock the client.
                 CMN_ERROR error{};
                 MSRTResetMsg(*self->backend, self->serviceId, number, &error);
-                std::lock_guard lock(self->mutex);
+                std::lock_guard lock(self->m_mutex);
                 self->resetError = error.dwError1;
             }
         }
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         self->service.push_back(std::move(n));
         self->cv.notify_all();
         return TRUE;
@@ -77,7 +77,7 @@ struct Recorder {
 
     static BOOL OnDm(DWORD, DWORD code, const void*, DWORD, void* user) {
         auto* self = static_cast<Recorder*>(user);
-        std::lock_guard lock(self->mutex);
+        std::lock_guard lock(self->m_mutex);
         self->dmCodes.push_back(code);
         self->cv.notify_all();
         return TRUE;
@@ -105,7 +105,7 @@ protected:
 
     std::vector<Notification> Service() {
         EXPECT_TRUE(odk.WaitIdle());
-        std::lock_guard lock(rec.mutex);
+        std::lock_guard lock(rec.m_mutex);
         return rec.service;
     }
 
@@ -144,7 +144,7 @@ TEST_F(OdkInProcessTest, RuntimeProjectAfterStopAnswersCodeFourAndDeactivates) {
     odk.Engine().Stop();
     ASSERT_TRUE(odk.WaitIdle());
     {
-        std::lock_guard lock(rec.mutex);
+        std::lock_guard lock(rec.m_mutex);
         EXPECT_EQ(rec.dmCodes, std::vector<DWORD>{kOdkDmNotifyDeactivate});
     }
     CMN_ERROR error{};
@@ -536,7 +536,7 @@ TEST_F(OdkInProcessTest, CallsFromSeveralThreadsWhileNotificationsFlow) {
     threads.emplace_back([this] { odk.Engine().Storm(500); });
     for (auto& thread : threads) thread.join();
     ASSERT_TRUE(odk.WaitIdle());
-    std::lock_guard lock(rec.mutex);
+    std::lock_guard lock(rec.m_mutex);
     EXPECT_EQ(rec.service.size(), 500u + 600u + 250u);  // storm, resets, resets from handlers
 }
 
