@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/pollutil.h"
+
 std::string MakeTempFolder(const std::string& prefix) {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
@@ -61,4 +63,23 @@ std::string ReadWholeFile(const std::string& path) {
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t TemporaryFilesIn(const std::string& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().extension() == ".tmp";
+    return count;
+}
+
+bool WaitForTemporaryOf(const std::string& folder, long process) {
+    const std::string mark = "." + std::to_string(process) + ".";
+    return PollUntil(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(20), std::chrono::microseconds(200));
 }

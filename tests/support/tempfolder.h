@@ -52,3 +52,10 @@ private:
 std::string ReadWholeFile(const std::string& path);
 // Makes or replaces the file with exactly these bytes.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// The temporary files (".tmp") an atomic write left in a folder.
+size_t TemporaryFilesIn(const std::string& folder);
+// Waits until the process has a temporary file of its own in the folder, as a writer that is
+// killed halfway leaves one; false at a generous deadline. The temporary lives only while the
+// file is written, so the folder is looked at closely.
+bool WaitForTemporaryOf(const std::string& folder, long process);

@@ -52,27 +52,6 @@ bool ExitedCleanly(pid_t child) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-size_t Temporaries(const std::filesystem::path& folder) {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        count += entry.path().extension() == ".tmp";
-    return count;
-}
-
-// Waits until the process has a temporary file in the folder; false at a generous deadline.
-bool WaitForTemporaryOf(const std::filesystem::path& folder, pid_t process) {
-    const std::string mark = "." + std::to_string(process) + ".";
-    // The temporary lives only while the file is written: looked for closely.
-    return PollUntil(
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
-            }
-            return false;
-        },
-        std::chrono::seconds(20), std::chrono::microseconds(200));
-}
-
 class ProfileTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -360,7 +339,7 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceKeepEveryKey) {
             EXPECT_EQ(profile.ReadInt("Keys", key, -1), i) << key;
         }
     }
-    EXPECT_EQ(Temporaries(std::filesystem::path(m_strFile).parent_path()), 0u);
+    EXPECT_EQ(TemporaryFilesIn(std::filesystem::path(m_strFile).parent_path().string()), 0u);
 }
 
 TEST_F(ProfileTest, WritesKilledAtRandomMomentsLeaveNothingBehindTheNextWrite) {
@@ -385,7 +364,7 @@ TEST_F(ProfileTest, WritesKilledAtRandomMomentsLeaveNothingBehindTheNextWrite) {
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        left += Temporaries(m_folder.Path());
+        left += TemporaryFilesIn(m_folder.Path());
         const std::string content = ReadWholeFile(m_strFile);
         EXPECT_TRUE(content == wholeFile(values[0]) || content == wholeFile(values[1]));
     }
@@ -393,7 +372,7 @@ TEST_F(ProfileTest, WritesKilledAtRandomMomentsLeaveNothingBehindTheNextWrite) {
     // next writer's first write).
     EXPECT_GT(left, 0u);
     ASSERT_TRUE(profile.WriteString("S", "k", "last"));
-    EXPECT_EQ(Temporaries(m_folder.Path()), 0u);
+    EXPECT_EQ(TemporaryFilesIn(m_folder.Path()), 0u);
     EXPECT_EQ(ReadWholeFile(m_strFile), wholeFile("last"));
 }
 

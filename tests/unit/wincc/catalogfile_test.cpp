@@ -556,27 +556,6 @@ TEST_F(CatalogFile, SymbolicLinkIsWrittenThrough) {
     EXPECT_EQ(ReadWholeFile(target), "2\t0\t\t0\tneu\t\t5\r\n");
 }
 
-size_t Temporaries(const std::string& folder) {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        count += entry.path().extension() == ".tmp";
-    return count;
-}
-
-// Waits until the process has a temporary file in the folder; false at a generous deadline.
-bool WaitForTemporaryOf(const std::string& folder, pid_t process) {
-    const std::string mark = "." + std::to_string(process) + ".";
-    // The temporary lives only while the file is written: looked for closely.
-    return PollUntil(
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
-            }
-            return false;
-        },
-        std::chrono::seconds(20), std::chrono::microseconds(200));
-}
-
 TEST_F(CatalogFile, SavesKilledAtRandomMomentsLeaveNothingBehindTheNextSave) {
     // Two catalogues that alternate; the file must always be whole, one of them.
     CWinCCAlarmArray catalogues[2];
@@ -604,7 +583,7 @@ TEST_F(CatalogFile, SavesKilledAtRandomMomentsLeaveNothingBehindTheNextSave) {
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        left += Temporaries(m_folder.Path());
+        left += TemporaryFilesIn(m_folder.Path());
         const std::string content = ReadWholeFile(CatalogName());
         EXPECT_TRUE(content == contents[0] || content == contents[1]);
     }
