@@ -1,5 +1,6 @@
 #include "wincc/winccalarmarray.h"
 
+#include <algorithm>
 #include <utility>
 
 CWinCCAlarmArray::CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept {
@@ -8,10 +9,14 @@ CWinCCAlarmArray::CWinCCAlarmArray(CWinCCAlarmArray&& other) noexcept {
 
 CWinCCAlarmArray& CWinCCAlarmArray::operator=(const CWinCCAlarmArray& other) {
     if (this == &other) return *this;
-    // Held records are never assigned in place; the copy is made aside and taken over.
-    CWinCCAlarmArray copy(other);
-    m_alarms.swap(copy.m_alarms);
-    m_index.swap(copy.m_index);
+    // The records this array has take the other's fields in place, so their texts keep
+    // their buffers; the index goes along whole, as the numbers go with the records.
+    const size_t common = std::min(m_alarms.size(), other.m_alarms.size());
+    for (size_t i = 0; i < common; ++i) m_alarms[i].AssignFrom(other.m_alarms[i]);
+    while (m_alarms.size() > other.m_alarms.size()) m_alarms.pop_back();
+    m_alarms.reserve(other.m_alarms.size());
+    for (size_t i = common; i < other.m_alarms.size(); ++i) m_alarms.push_back(other.m_alarms[i]);
+    m_index = other.m_index;
     return *this;
 }
 

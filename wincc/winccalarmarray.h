@@ -35,6 +35,10 @@ public:
         ~Held() = default;
 
     private:
+        friend class CWinCCAlarmArray;
+        // Only the array assigns a held record, when it is assigned another array whole.
+        void AssignFrom(const Held& other) { CWinCCAlarm::operator=(other); }
+
         using CWinCCAlarm::Load;
         using CWinCCAlarm::SetNumber;
     };

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "wincc/winccalarmarray.h"
 
@@ -89,12 +90,21 @@ TEST(AlarmArrayFind, ChangesThroughTheFoundRecordStayInTheArray) {
 
 TEST(AlarmArrayFind, FindsAfterAssignmentAndCopy) {
     CWinCCAlarmArray source = Array({Alarm(1, "a"), Alarm(2, "b")});
-    CWinCCAlarmArray target = Array({Alarm(2, "old"), Alarm(3, "gone")});
-    target = source;
-    ASSERT_EQ(target.GetSize(), 2);
-    EXPECT_EQ(target.Find(2), &target[1]);
-    EXPECT_EQ(target.Find(2)->m_strText, "b");
-    EXPECT_EQ(target.Find(3), nullptr);
+    // Assigned over fewer, as many and more records than the source has.
+    const std::vector<CWinCCAlarmArray> targets = {
+        Array({}), Array({Alarm(2, "old")}), Array({Alarm(2, "old"), Alarm(3, "gone")}),
+        Array({Alarm(3, "gone"), Alarm(2, "old"), Alarm(4, "more")})};
+    for (const CWinCCAlarmArray& before : targets) {
+        SCOPED_TRACE(before.GetSize());
+        CWinCCAlarmArray target = before;
+        target = source;
+        ASSERT_EQ(target.GetSize(), 2);
+        EXPECT_EQ(target.Find(1), &target[0]);
+        EXPECT_EQ(target.Find(2), &target[1]);
+        EXPECT_EQ(target.Find(2)->m_strText, "b");
+        EXPECT_EQ(target.Find(3), nullptr);
+        EXPECT_EQ(target.Find(4), nullptr);
+    }
     CWinCCAlarmArray copy(source);
     EXPECT_EQ(copy.Find(1), &copy[0]);
 }
