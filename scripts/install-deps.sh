@@ -16,8 +16,8 @@ set -euo pipefail
 # looks for vesk's lines with journalctl, under a journald of its own where none runs
 # (systemd).
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
-          libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
+          libclang-rt-14-dev qt6-base-dev libre2-dev libsqlite3-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
           libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils appstream
           systemd)
 
