@@ -31,6 +31,8 @@ public:
     // before and still waiting may reach Tavrix twice: this counts it.
     virtual StoreResult MarkHandedOver(int64_t id) = 0;
     virtual StoreResult MarkDone(int64_t id) = 0;
+    // Both in one commit: the sender draining a backlog pays one sync a command.
+    virtual StoreResult MarkDoneAndHandOver(int64_t doneId, int64_t nextId) = 0;
     virtual StoreResult CountWaiting(int64_t& waiting) = 0;
     // Commands handed to Tavrix again after an earlier hand-over that was not confirmed.
     virtual StoreResult CountPossibleDoubles(int64_t& doubles) = 0;

@@ -17,6 +17,7 @@
 #include "store/storeresult.h"
 
 class CDatabase;
+struct DbResult;
 class CDbStatement;
 class IFsBackend;
 
@@ -49,6 +50,7 @@ public:
                             std::vector<StoredCommand>& commands) override;
     StoreResult MarkHandedOver(int64_t id) override;
     StoreResult MarkDone(int64_t id) override;
+    StoreResult MarkDoneAndHandOver(int64_t doneId, int64_t nextId) override;
     StoreResult CountWaiting(int64_t& waiting) override;
     StoreResult CountPossibleDoubles(int64_t& doubles) override;
 
@@ -70,6 +72,9 @@ private:
     StoreResult Usable() const;
     // Under m_mutex: remembers the failure for every later operation and returns it.
     StoreResult Fail(const std::string& what, const std::string& why);
+    // Under m_mutex, inside the caller's transaction.
+    DbResult HandOverLocked(int64_t id);
+    DbResult DoneLocked(int64_t id);
     StoreResult EndState(int64_t id, int64_t at, AckState state);
     StoreResult UsedBytesLocked(int64_t& bytes);
 

@@ -68,29 +68,40 @@ StoreResult CStationStore::ReadWaiting(int64_t afterId, int limit,
     return {};
 }
 
-StoreResult CStationStore::MarkHandedOver(int64_t id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    StoreResult usable = Usable();
-    if (!usable.ok) return usable;
+DbResult CStationStore::HandOverLocked(int64_t id) {
     std::unique_ptr<CDbStatement> count;
     std::unique_ptr<CDbStatement> mark;
     DbResult result = m_db->Prepare(
         "UPDATE counters SET value = value + 1 WHERE name = 'possible_doubles'"
         " AND EXISTS (SELECT 1 FROM outbox WHERE id = ?1 AND tries > 0)",
         count);
-    if (result.Ok())
+    if (result.Ok()) {
         result = m_db->Prepare("UPDATE outbox SET tries = tries + 1 WHERE id = ?1", mark);
-    if (!result.Ok()) return Fail("hand over", result.text);
-    result = m_db->Begin();
-    if (!result.Ok()) return Fail("hand over", result.text);
+    }
+    if (!result.Ok()) return result;
     count->Bind(1, id);
     mark->Bind(1, id);
-    if (count->Step(result) != DbStep::kDone || mark->Step(result) != DbStep::kDone) {
-        return Fail("hand over", result.text);
-    }
-    count.reset();
-    mark.reset();
-    result = m_db->Commit();
+    if (count->Step(result) != DbStep::kDone || mark->Step(result) != DbStep::kDone) return result;
+    return {};
+}
+
+DbResult CStationStore::DoneLocked(int64_t id) {
+    // A done command leaves the table: nothing can read it as waiting again.
+    std::unique_ptr<CDbStatement> remove;
+    DbResult result = m_db->Prepare("DELETE FROM outbox WHERE id = ?1", remove);
+    if (!result.Ok()) return result;
+    remove->Bind(1, id);
+    if (remove->Step(result) != DbStep::kDone) return result;
+    return {};
+}
+
+StoreResult CStationStore::MarkHandedOver(int64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreResult usable = Usable();
+    if (!usable.ok) return usable;
+    DbResult result = m_db->Begin();
+    if (result.Ok()) result = HandOverLocked(id);
+    if (result.Ok()) result = m_db->Commit();
     if (!result.Ok()) return Fail("hand over", result.text);
     return {};
 }
@@ -99,12 +110,20 @@ StoreResult CStationStore::MarkDone(int64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
-    // A done command leaves the table: nothing can read it as waiting again.
-    std::unique_ptr<CDbStatement> remove;
-    DbResult result = m_db->Prepare("DELETE FROM outbox WHERE id = ?1", remove);
+    DbResult result = DoneLocked(id);
     if (!result.Ok()) return Fail("mark done", result.text);
-    remove->Bind(1, id);
-    if (remove->Step(result) != DbStep::kDone) return Fail("mark done", result.text);
+    return {};
+}
+
+StoreResult CStationStore::MarkDoneAndHandOver(int64_t doneId, int64_t nextId) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreResult usable = Usable();
+    if (!usable.ok) return usable;
+    DbResult result = m_db->Begin();
+    if (result.Ok()) result = DoneLocked(doneId);
+    if (result.Ok()) result = HandOverLocked(nextId);
+    if (result.Ok()) result = m_db->Commit();
+    if (!result.Ok()) return Fail("mark done", result.text);
     return {};
 }
 

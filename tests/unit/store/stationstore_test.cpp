@@ -122,7 +122,20 @@ TEST(StoreOutbox, ABatchIsOneCommitWithOneSync) {
         vfs.FailAt(FaultKind::kSync, 0, false);
         ASSERT_TRUE(store->AppendBatch(batch).ok);
         EXPECT_EQ(vfs.Syncs(), 1u);
+        // The sender's drain: each delivered command marked done with the next one handed
+        // over in the same commit.
+        vfs.FailAt(FaultKind::kSync, 0, false);
+        ASSERT_TRUE(store->MarkHandedOver(batch[0].id).ok);
+        for (size_t i = 1; i < batch.size(); ++i) {
+            ASSERT_TRUE(store->MarkDoneAndHandOver(batch[i - 1].id, batch[i].id).ok);
+        }
+        ASSERT_TRUE(store->MarkDone(batch.back().id).ok);
+        EXPECT_EQ(vfs.Syncs(), batch.size() + 1);
+        EXPECT_TRUE(WaitingCallIds(*store).empty());
     }
+    int64_t doubles = -1;
+    ASSERT_TRUE(store->CountPossibleDoubles(doubles).ok);
+    EXPECT_EQ(doubles, 0);
 }
 
 // A crash leaves the database and its WAL as the last commit left them: a copy taken

@@ -61,7 +61,8 @@ void RunStation(CStationStore& store, Committed& committed) {
         result = store.ReadWaiting(0, 2, waiting);
         if (result.ok && !waiting.empty()) result = store.MarkHandedOver(waiting[0].id);
         if (result.ok && !waiting.empty()) {
-            result = store.MarkDone(waiting[0].id);
+            result = waiting.size() > 1 ? store.MarkDoneAndHandOver(waiting[0].id, waiting[1].id)
+                                        : store.MarkDone(waiting[0].id);
             if (!result.ok) {
                 // Done or not: either may have reached the file.
                 committed.failedDone = waiting[0].callId;
