@@ -115,7 +115,9 @@ TEST(DatabaseOpen, RefusesEveryBadFileWithItsProblemAndLeavesItAsItWas) {
         EXPECT_FALSE(db);
         EXPECT_NE(result.text.find(path), std::string::npos) << result.text;
         EXPECT_EQ(std::filesystem::symlink_status(path, error).type(), before);
-        if (before == std::filesystem::file_type::regular) EXPECT_EQ(ReadFile(path), bytesBefore);
+        if (before == std::filesystem::file_type::regular) {
+            EXPECT_EQ(ReadFile(path), bytesBefore);
+        }
         EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
     }
 }
