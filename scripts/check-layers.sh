@@ -62,6 +62,7 @@ forbid_includes "lib/utils includes a layer above it" '(config|wincc|pager|store
 forbid_includes "a simulator or tool includes the core, station/ or the windows" \
     '(config|wincc|pager|store|station|app|dialogs)/' sim tools
 forbid_includes "the core includes station/" 'station/' config wincc pager store
+forbid_includes "store/ includes a layer above it" '(config|wincc|pager)/' store
 forbid_includes "the core or station/ includes the windows, a simulator, a tool or a test" \
     '(app|dialogs|sim|tools|tests|bench)/' "${core[@]}" station
 forbid_includes "a window includes a simulator, a tool or a test" \

@@ -14,12 +14,12 @@ set -euo pipefail
 # their icons with rsvg-convert (librsvg2-bin), and checked with lintian,
 # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream); the install test
 # looks for vesk's lines with journalctl, under a journald of its own where none runs
-# (systemd).
+# (systemd). The station's store is an SQLite database (libsqlite3-dev).
 packages=(build-essential cmake ninja-build pkg-config git clang clang-format llvm
-          libclang-rt-14-dev qt6-base-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
-          libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils appstream
-          systemd)
+          libclang-rt-14-dev qt6-base-dev libre2-dev libsqlite3-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools
+          qt6-tools-dev libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils
+          appstream systemd)
 
 missing=()
 for p in "${packages[@]}"; do

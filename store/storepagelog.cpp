@@ -1,0 +1,136 @@
+// The page log in the station's store: writes, queries in pages, pruning in small steps.
+
+#include "platform/store/database.h"
+#include "store/stationstore.h"
+
+StoreResult CStationStore::Write(std::vector<PageLogEntry>& entries) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreResult usable = Usable();
+    if (!usable.ok) return usable;
+    if (entries.empty()) return {};
+    std::unique_ptr<CDbStatement> insert;
+    DbResult result = m_db->Prepare(
+        "INSERT INTO page_log (at, step, project, msg_number, class, text, recipient, command,"
+        " call_id, reason, detail, code, fault)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+        insert);
+    if (!result.Ok()) return Fail("log", result.text);
+    result = m_db->Begin();
+    if (!result.Ok()) return Fail("log", result.text);
+    std::vector<int64_t> ids;
+    ids.reserve(entries.size());
+    for (const PageLogEntry& entry : entries) {
+        insert->Reset();
+        insert->Bind(1, entry.at);
+        insert->Bind(2, static_cast<int64_t>(entry.step));
+        insert->Bind(3, entry.project);
+        insert->Bind(4, entry.messageNumber);
+        insert->Bind(5, entry.messageClass);
+        insert->Bind(6, entry.text);
+        insert->Bind(7, entry.recipient);
+        insert->Bind(8, entry.command);
+        insert->Bind(9, entry.callId);
+        insert->Bind(10, static_cast<int64_t>(entry.reason));
+        insert->Bind(11, entry.detail);
+        insert->Bind(12, entry.code);
+        insert->Bind(13, static_cast<int64_t>(PageLogIsFault(entry) ? 1 : 0));
+        if (insert->Step(result) != DbStep::kDone) return Fail("log", result.text);
+        ids.push_back(m_db->LastInsertId());
+    }
+    insert.reset();
+    result = m_db->Commit();
+    if (!result.Ok()) return Fail("log", result.text);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].id = ids[i];
+    return {};
+}
+
+StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogEntry>& page) {
+    page.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreResult usable = Usable();
+    if (!usable.ok) return usable;
+    std::unique_ptr<CDbStatement> select;
+    DbResult result = m_db->Prepare(
+        "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
+        " reason, detail, code FROM page_log"
+        " WHERE at BETWEEN ?1 AND ?2"
+        " AND (?3 IS NULL OR msg_number = ?3)"
+        " AND (?4 = '' OR instr(text, ?4) > 0)"
+        " AND (?5 = 0 OR fault = 1)"
+        " AND (?6 = 0 OR id < ?6)"
+        " ORDER BY id DESC LIMIT ?7",
+        select);
+    if (!result.Ok()) return Fail("query", result.text);
+    select->Bind(1, query.fromAt);
+    select->Bind(2, query.toAt);
+    if (query.messageNumber) {
+        select->Bind(3, *query.messageNumber);
+    } else {
+        select->BindNull(3);
+    }
+    select->Bind(4, query.textContains);
+    select->Bind(5, static_cast<int64_t>(query.faultsOnly ? 1 : 0));
+    select->Bind(6, query.beforeId);
+    select->Bind(7, static_cast<int64_t>(query.limit));
+    DbStep step;
+    while ((step = select->Step(result)) == DbStep::kRow) {
+        PageLogEntry entry;
+        entry.id = select->ColumnInt(0);
+        entry.at = select->ColumnInt(1);
+        entry.step = static_cast<PageStep>(select->ColumnInt(2));
+        entry.project = select->ColumnText(3);
+        entry.messageNumber = select->ColumnInt(4);
+        entry.messageClass = select->ColumnText(5);
+        entry.text = select->ColumnText(6);
+        entry.recipient = select->ColumnText(7);
+        entry.command = select->ColumnText(8);
+        entry.callId = select->ColumnText(9);
+        entry.reason = static_cast<NotForwardedReason>(select->ColumnInt(10));
+        entry.detail = select->ColumnText(11);
+        entry.code = select->ColumnInt(12);
+        page.push_back(std::move(entry));
+    }
+    if (step == DbStep::kError) {
+        page.clear();
+        return Fail("query", result.text);
+    }
+    return {};
+}
+
+StoreResult CStationStore::PruneStep(int64_t now, const PruneLimits& limits, int64_t& removed) {
+    removed = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreResult usable = Usable();
+    if (!usable.ok) return usable;
+    std::unique_ptr<CDbStatement> byAge;
+    DbResult result = m_db->Prepare(
+        "DELETE FROM page_log WHERE id IN"
+        " (SELECT id FROM page_log WHERE at < ?1 ORDER BY at LIMIT ?2)",
+        byAge);
+    if (!result.Ok()) return Fail("prune", result.text);
+    byAge->Bind(1, now - limits.maxAgeMs);
+    byAge->Bind(2, static_cast<int64_t>(limits.rowsPerStep));
+    if (byAge->Step(result) != DbStep::kDone) return Fail("prune", result.text);
+    removed = m_db->Changes();
+    if (removed < limits.rowsPerStep) {
+        int64_t bytes = 0;
+        StoreResult size = UsedBytesLocked(bytes);
+        if (!size.ok) return size;
+        if (bytes > limits.maxBytes) {
+            std::unique_ptr<CDbStatement> bySize;
+            result = m_db->Prepare(
+                "DELETE FROM page_log WHERE id IN (SELECT id FROM page_log ORDER BY id LIMIT ?1)",
+                bySize);
+            if (!result.Ok()) return Fail("prune", result.text);
+            bySize->Bind(1, static_cast<int64_t>(limits.rowsPerStep - removed));
+            if (bySize->Step(result) != DbStep::kDone) return Fail("prune", result.text);
+            removed += m_db->Changes();
+        }
+    }
+    // The pages the rows held go back to the file a few at a time.
+    if (removed > 0) {
+        result = m_db->Execute("PRAGMA incremental_vacuum(64)");
+        if (!result.Ok()) return Fail("prune", result.text);
+    }
+    return {};
+}
