@@ -39,6 +39,8 @@ void CSessionEnd::WatchLoginManager() {
     m_bus.connect(kLoginService, kLoginPath, kLoginManager, "PrepareForShutdown", this,
                   SLOT(OnPrepareForShutdown(bool)));
     if (!m_sessionId.isEmpty()) {
+        // The slot's argument type must be known by name before the bus can deliver to it.
+        qRegisterMetaType<QDBusObjectPath>();
         m_bus.connect(kLoginService, kLoginPath, kLoginManager, "SessionRemoved", this,
                       SLOT(OnSessionRemoved(QString, QDBusObjectPath)));
     }
