@@ -75,11 +75,9 @@ int CMorlecApp::Run() {
                          &CMorlecDlg::ShowFromOtherStart);
         // When the project changes at run time, the endpoint moves with the caption.
         dialog.Station().SetProjectClaim(&instance);
-        // A logoff or SIGTERM: "[exit()]" to Tavrix whatever the settings say, then the end.
-        QObject::connect(&sessionEnd, &CSessionEnd::sessionEnding, &dialog, [&dialog] {
-            dialog.Station().OnSessionEnd();
-            // A modal window still open would hold the end until the operator closed it; it
-            // is cancelled, so nothing of it is taken over.
+        // A modal window still open would hold the end until the operator closed it; it is
+        // cancelled, so nothing of it is taken over.
+        const auto closeModalWindows = [] {
             while (QWidget* modal = QApplication::activeModalWidget()) {
                 if (auto* open = qobject_cast<QDialog*>(modal)) {
                     open->reject();
@@ -88,7 +86,20 @@ int CMorlecApp::Run() {
                 }
                 if (QApplication::activeModalWidget() == modal) break;
             }
-        });
+        };
+        // SIGTERM and its kin: the end of "Morlec beenden", Tavrix ended only when the
+        // settings say so.
+        QObject::connect(&sessionEnd, &CSessionEnd::endRequested, &dialog,
+                         [&dialog, closeModalWindows] {
+                             dialog.Station().OnEndRequest();
+                             closeModalWindows();
+                         });
+        // A logoff or shutdown: "[exit()]" to Tavrix whatever the settings say, then the end.
+        QObject::connect(&sessionEnd, &CSessionEnd::sessionEnding, &dialog,
+                         [&dialog, closeModalWindows] {
+                             dialog.Station().OnSessionEnd();
+                             closeModalWindows();
+                         });
 
         dialog.Open();
         if (!options.hide) dialog.show();

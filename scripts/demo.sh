@@ -6,7 +6,8 @@
 # come, are acknowledged in WinCC and on the pager, go; the station turns Standby and back.
 # Prints what each side saw and stops everything it started.
 #
-#   scripts/demo.sh          the shift, then the end of the session
+#   scripts/demo.sh          the shift, then morlec is stopped as a service manager stops
+#                            it (SIGTERM), and tavrix-sim serves on
 #   scripts/demo.sh --keep   the shift, then the window stays open for you to try (needs a
 #                            display); closing the window ends the demo
 #   scripts/demo.sh --installed [--journal]
@@ -29,7 +30,7 @@ for arg in "$@"; do
         --keep) keep=1 ;;
         --installed) installed=1 ;;
         --journal) journal=1 ;;
-        -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "usage: scripts/demo.sh [--keep] [--installed [--journal]]" >&2; exit 2 ;;
     esac
 done
@@ -302,13 +303,19 @@ echo "   -> paged: 1006 to Schulz"
 calls=$("$bin/tavrix-sim" ctl calls) || fail "tavrix-sim did not list its calls"
 
 if [ "$keep" = 0 ]; then
-    echo "7. The session ends (SIGTERM to morlec)"
+    # A signal is no logoff: morlec ends as "Morlec beenden" ends it, and tells Tavrix to end
+    # only when "Mit Morlec auch Tavrix beenden" is ticked, which the demo's settings leave
+    # off. Only the end of the desktop session sends "[exit()]" whatever the setting says.
+    echo "7. morlec is stopped (SIGTERM, as kill or systemctl stop send it)"
     kill -TERM "$morlec_pid"
-    wait_for "$work/tavrix.journal" "[exit()]" "morlec did not tell tavrix-sim to end"
     status=0
     wait "$morlec_pid" || status=$?
     [ "$status" = 0 ] || fail "morlec ended with status $status"
-    echo "   -> morlec sent [exit()] to tavrix-sim and ended with status 0"
+    if grep -qF "[exit()]" "$work/tavrix.journal"; then
+        fail "morlec told tavrix-sim to end, although \"Mit Morlec auch Tavrix beenden\" is off"
+    fi
+    "$bin/tavrix-sim" ctl calls >/dev/null || fail "tavrix-sim no longer serves after morlec's end"
+    echo "   -> morlec ended in order with status 0; tavrix-sim, told nothing, still serves"
 fi
 
 if [ "$installed" = 1 ]; then

@@ -20,6 +20,8 @@ packages=(build-essential cmake ninja-build pkg-config git clang clang-format ll
           libbenchmark-dev xvfb xdotool openbox x11-utils qt6-translations-l10n qt6-l10n-tools
           qt6-tools-dev libsystemd-dev dpkg-dev scdoc librsvg2-bin lintian desktop-file-utils
           appstream systemd)
+# The GUI test of the login manager's end of the session plays logind on a bus of its own.
+packages+=(dbus-daemon)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -140,6 +140,12 @@ void CMorlecStation::Close() {
     StopParts();
 }
 
+void CMorlecStation::OnEndRequest() {
+    // A signal from a person or a service manager is no logoff: the paging server serves
+    // other clients too and stays, unless the operator chose to end it with the program.
+    EndProgram();
+}
+
 void CMorlecStation::OnSessionEnd() {
     m_Keeping.SendTavrixExit();
     EndProgram();

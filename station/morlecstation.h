@@ -78,7 +78,12 @@ public:
     // The orderly end: the supervision stops for good, then the parts stop in the order of
     // StopParts. Window events that come later are dropped, and a second Close does nothing.
     void Close();
-    // The desktop session ends: "[exit()]" whatever the settings say, then EndProgram.
+    // The process was asked to end from outside (SIGTERM, SIGINT, SIGHUP: a kill, a service
+    // manager's stop, an update's restart): the end of "Morlec beenden", so Tavrix is told to
+    // end at Close only when "ExitTavrixOnClose" says so.
+    void OnEndRequest();
+    // The desktop session ends (logoff or shutdown): "[exit()]" whatever the settings say,
+    // then EndProgram.
     void OnSessionEnd();
 
     // ---- Window events -----------------------------------------------------------------

@@ -14,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -56,6 +62,53 @@ CSingleInstance::Claim ClaimElsewhere(const std::string& caption) {
     return static_cast<CSingleInstance::Claim>(claim.load());
 }
 
+// A message bus of the test's own, on which it plays the login manager.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if (daemon.isEmpty()) return;
+        m_daemon.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        if (!m_daemon.waitForStarted(kTestDeadline.count())) return;
+        while (!m_daemon.canReadLine() && m_daemon.state() == QProcess::Running) {
+            if (!m_daemon.waitForReadyRead(kTestDeadline.count())) return;
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        // A named connection outlives its bus otherwise, and the next test would get it back.
+        for (const QString& name : m_names) QDBusConnection::disconnectFromBus(name);
+        m_daemon.terminate();
+        m_daemon.waitForFinished(kTestDeadline.count());
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool Valid() const { return !m_address.isEmpty(); }
+    QDBusConnection Connect(const QString& name) {
+        if (!m_names.contains(name)) m_names.append(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QStringList m_names;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// Counts a marker signal that the test's login manager sends after what it announced: the
+// bus passes one sender's messages on in order, so once the marker is counted, the program
+// has handled what came before it.
+class MarkerCounter : public QObject {
+    Q_OBJECT
+
+public:
+    int count = 0;
+
+public slots:
+    void OnMarker() { ++count; }
+};
+
 }  // namespace
 
 class MorlecAppTest : public QObject {
@@ -78,6 +131,8 @@ private slots:
 
     void endSignalsReachTheWindowThread_data();
     void endSignalsReachTheWindowThread();
+    void loginManagerEndsTheSession_data();
+    void loginManagerEndsTheSession();
 };
 
 // ---- Command line ------------------------------------------------------------------------
@@ -292,7 +347,8 @@ void MorlecAppTest::endSignalsReachTheWindowThread_data() {
 void MorlecAppTest::endSignalsReachTheWindowThread() {
     QFETCH(int, signal);
     CSessionEnd sessionEnd;
-    QSignalSpy ending(&sessionEnd, &CSessionEnd::sessionEnding);
+    QSignalSpy ending(&sessionEnd, &CSessionEnd::endRequested);
+    QSignalSpy sessionEnding(&sessionEnd, &CSessionEnd::sessionEnding);
     // The signal arrives on another thread, as the system may deliver it.
     std::unique_ptr<QThread> sender(QThread::create([signal] { ::raise(signal); }));
     sender->start();
@@ -304,6 +360,99 @@ void MorlecAppTest::endSignalsReachTheWindowThread() {
     QTRY_COMPARE(ending.count(), 2);
     QTest::qWait(20);
     QCOMPARE(ending.count(), 2);
+    // A signal is no end of the session.
+    QCOMPARE(sessionEnding.count(), 0);
+}
+
+// What the login manager announces, as the test's bus carries it, and whether it ends this
+// program's session. Each case is followed by the system's shutdown, announced by the login
+// manager itself, so the count is 1 exactly when the case itself was no end.
+enum class LoginAnnouncement {
+    kShutdown,
+    kShutdownCalledOff,
+    kOwnSessionRemoved,
+    kOtherSessionRemoved,
+    kShutdownFromAnotherClient
+};
+Q_DECLARE_METATYPE(LoginAnnouncement)
+
+void MorlecAppTest::loginManagerEndsTheSession_data() {
+    QTest::addColumn<LoginAnnouncement>("announcement");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("Shutdown") << LoginAnnouncement::kShutdown << true;
+    QTest::newRow("ShutdownCalledOff") << LoginAnnouncement::kShutdownCalledOff << false;
+    QTest::newRow("OwnSessionRemoved") << LoginAnnouncement::kOwnSessionRemoved << true;
+    QTest::newRow("OtherSessionRemoved") << LoginAnnouncement::kOtherSessionRemoved << false;
+    // Any client of the bus may send a signal of the same name; only the login manager's count.
+    QTest::newRow("ShutdownFromAnotherClient")
+        << LoginAnnouncement::kShutdownFromAnotherClient << false;
+}
+
+void MorlecAppTest::loginManagerEndsTheSession() {
+    QFETCH(LoginAnnouncement, announcement);
+    QFETCH(bool, ends);
+    PrivateBus bus;
+    if (!bus.Valid()) QSKIP("no dbus-daemon to run a bus of the test's own");
+    QDBusConnection login = bus.Connect("login");
+    QDBusConnection other = bus.Connect("other");
+    QVERIFY(login.isConnected() && other.isConnected());
+    QVERIFY(login.registerService(CSessionEnd::kLoginService));
+
+    CSessionEnd sessionEnd(bus.Connect("program"), "c7");
+    QSignalSpy ending(&sessionEnd, &CSessionEnd::sessionEnding);
+    QSignalSpy endRequested(&sessionEnd, &CSessionEnd::endRequested);
+    const auto loginSignal = [](const char* name) {
+        return QDBusMessage::createSignal(CSessionEnd::kLoginPath, CSessionEnd::kLoginManager,
+                                          name);
+    };
+    const auto shutdown = [&](bool starting) {
+        return loginSignal("PrepareForShutdown") << starting;
+    };
+    const auto removed = [&](const QString& id) {
+        return loginSignal("SessionRemoved")
+               << id
+               << QVariant::fromValue(QDBusObjectPath("/org/freedesktop/login1/session/" + id));
+    };
+    MarkerCounter marker;
+    QVERIFY(bus.Connect("program").connect("", CSessionEnd::kLoginPath, CSessionEnd::kLoginManager,
+                                           "TestMarker", &marker, SLOT(OnMarker())));
+    // The program's match rules reach the bus with its first calls; a round trip of the
+    // program's own connection makes sure they are in place before anything is sent.
+    QVERIFY(bus.Connect("program").interface()->isServiceRegistered(CSessionEnd::kLoginService));
+
+    switch (announcement) {
+        case LoginAnnouncement::kShutdown:
+            QVERIFY(login.send(shutdown(true)));
+            break;
+        case LoginAnnouncement::kShutdownCalledOff:
+            QVERIFY(login.send(shutdown(false)));
+            break;
+        case LoginAnnouncement::kOwnSessionRemoved:
+            QVERIFY(login.send(removed("c7")));
+            break;
+        case LoginAnnouncement::kOtherSessionRemoved:
+            QVERIFY(login.send(removed("c8")));
+            break;
+        case LoginAnnouncement::kShutdownFromAnotherClient:
+            QVERIFY(other.send(shutdown(true)));
+            // Answered only once the bus has passed the signal on.
+            QVERIFY(other.interface()->isServiceRegistered(CSessionEnd::kLoginService));
+            break;
+    }
+    const auto handled = [&] {
+        const int before = marker.count;
+        return login.send(loginSignal("TestMarker")) && PollUntil([&] {
+                   QCoreApplication::processEvents();
+                   return marker.count > before;
+               });
+    };
+    QVERIFY(handled());
+    QCOMPARE(ending.count(), ends ? 1 : 0);
+    // The shutdown after it: one end in all, as the program ends its session once.
+    QVERIFY(login.send(shutdown(true)));
+    QVERIFY(handled());
+    QCOMPARE(ending.count(), 1);
+    QCOMPARE(endRequested.count(), 0);
 }
 
 MORLEC_GUI_TEST_MAIN(MorlecAppTest)

@@ -49,12 +49,14 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_plant.Start()) << m_plant.Report(); }
 
     // The program runs, opened its window and connected; it then ends by SIGTERM with its
-    // orderly end (exit code 0, "[exit()]" to the server).
+    // orderly end (exit code 0), which leaves the server running: no setting asked for
+    // "[exit()]".
     void ExpectRunsAndEndsCleanly(MorlecProgram& morlec, size_t connections = 1) {
         EXPECT_TRUE(m_plant.WaitConnected(connections)) << m_plant.Report() << morlec.Errors();
         EXPECT_TRUE(StillRuns(morlec.Process())) << morlec.Errors();
         EXPECT_EQ(morlec.Process().Terminate(), 0) << morlec.Errors();
-        EXPECT_TRUE(m_plant.WaitTavrix("ACCEPT [exit()]\n")) << m_plant.Report();
+        EXPECT_EQ(CountOf(m_plant.TavrixJournal(), "ACCEPT [exit()]"), 0u) << m_plant.Report();
+        EXPECT_TRUE(StillRuns(m_plant.TavrixProcess()));
     }
 
     Plant m_plant;

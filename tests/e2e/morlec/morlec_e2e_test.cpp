@@ -191,30 +191,59 @@ TEST_F(MorlecE2eTest, WithoutTerminateOnShutdownTheProgramWaitsForTheNextProject
     EXPECT_EQ(CountOf(m_plant.TavrixJournal(), "[exit()]"), 0u);
 }
 
-// The end of the session, and the signals by which the system ends a process, take the same
-// path: "[exit()]" to the server whatever the settings say, then the orderly end, which
-// leaves the program's files as they were.
-class MorlecSessionEndTest : public MorlecE2eTest, public testing::WithParamInterface<int> {};
+// The signals by which a person or a service manager ends a process (kill, systemctl stop,
+// an update's restart, the terminal gone) end the program as "Morlec beenden" does: in order,
+// leaving its files as they were, and telling Tavrix to end only when "Mit Morlec auch Tavrix
+// beenden" is ticked. A paging server that serves other clients too stays up otherwise.
+struct EndSignalCase {
+    int signal;
+    bool exitTavrix;
+};
 
-TEST_P(MorlecSessionEndTest, SendsExitAndLeavesTheFilesWhole) {
+class MorlecEndSignalTest : public MorlecE2eTest,
+                            public testing::WithParamInterface<EndSignalCase> {};
+
+TEST_P(MorlecEndSignalTest, EndsInOrderAndEndsTavrixOnlyWhenTicked) {
     MorlecProgram morlec;
-    ASSERT_TRUE(Start(morlec, ShiftSettings(kPlantProject), "Klaeranlage", {"-DEBUG"}));
+    std::vector<std::string> settings = ShiftSettings(kPlantProject);
+    settings.push_back(std::string("ExitTavrixOnClose=") + (GetParam().exitTavrix ? "1" : "0"));
+    ASSERT_TRUE(Start(morlec, settings, "Klaeranlage", {"-DEBUG"}));
     ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
     ASSERT_TRUE(m_plant.WinCC({"raise", "1003"}));
     ASSERT_TRUE(m_plant.WaitTavrix(CallEnd(":1003"))) << m_plant.Report();
     const std::string config = morlec.ReadFile("morlec.cfg");
     const std::string catalogue = morlec.ReadFile("Klaeranlage.MLX");
 
-    EXPECT_EQ(morlec.Process().Stop(GetParam()), 0) << morlec.Errors();
-    EXPECT_TRUE(m_plant.WaitTavrix("ACCEPT [exit()]\n")) << m_plant.Report();
+    EXPECT_EQ(morlec.Process().Stop(GetParam().signal), 0) << morlec.Errors();
+    if (GetParam().exitTavrix) {
+        EXPECT_TRUE(m_plant.WaitTavrix("ACCEPT [exit()]\n")) << m_plant.Report();
+        EXPECT_EQ(m_plant.TavrixProcess().Wait(), 0);
+    } else {
+        // The program has ended, so whatever it sent is in the journal by now.
+        EXPECT_EQ(CountOf(m_plant.TavrixJournal(), "[exit()]"), 0u) << m_plant.Report();
+        EXPECT_TRUE(StillRuns(m_plant.TavrixProcess()));
+        // The server still serves: a second station's alarm is paged.
+        MorlecProgram next;
+        ASSERT_TRUE(Start(next, ShiftSettings(kPlantProject), "Klaeranlage", {"-DEBUG"}));
+        ASSERT_TRUE(m_plant.WaitConnected(2)) << m_plant.Report() << next.Errors();
+        ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << next.Errors();
+        ASSERT_TRUE(m_plant.WinCC({"raise", "1001"}));
+        EXPECT_TRUE(m_plant.WaitTavrix(CallEnd(":1001"))) << m_plant.Report() << next.Errors();
+        EXPECT_EQ(next.Process().Terminate(), 0) << next.Errors();
+    }
     EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
     EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), catalogue);
     EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg", "Klaeranlage.MLX"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, MorlecSessionEndTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string("SIG") + sigabbrev_np(info.param);
+INSTANTIATE_TEST_SUITE_P(Signals, MorlecEndSignalTest,
+                         testing::Values(EndSignalCase{SIGTERM, false},
+                                         EndSignalCase{SIGINT, false}, EndSignalCase{SIGHUP, false},
+                                         EndSignalCase{SIGTERM, true}, EndSignalCase{SIGINT, true},
+                                         EndSignalCase{SIGHUP, true}),
+                         [](const testing::TestParamInfo<EndSignalCase>& info) {
+                             return std::string("SIG") + sigabbrev_np(info.param.signal) +
+                                    (info.param.exitTavrix ? "EndsTavrix" : "LeavesTavrix");
                          });
 
 // Signals the program has no use for change nothing: it goes on forwarding and ends in

@@ -102,7 +102,9 @@ TEST(HardPeersDrill, HungWinCCHoldsNeitherTheWindowNorTheEnd) {
     EXPECT_EQ(code, 0) << morlec.Errors();
     EXPECT_LT(end, 5s);
     hung.Continue();
-    EXPECT_TRUE(plant.WaitTavrix("ACCEPT [exit()]\n")) << plant.Report();
+    // A signal is no logoff: the server, which no setting asked to end, still runs.
+    EXPECT_EQ(CountOf(plant.TavrixJournal(), "ACCEPT [exit()]"), 0u) << plant.Report();
+    EXPECT_TRUE(StillRuns(plant.TavrixProcess()));
 }
 
 // Four writers of long lines flood the diagnostics window's endpoint for a while; the

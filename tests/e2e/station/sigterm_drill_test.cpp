@@ -2,7 +2,8 @@
 // paging server, and SIGTERM to every process of the station at once. Notifications still
 // queued or being forwarded when the window goes must never reach a part that is already
 // gone: every round ends with the program's own orderly exit, and the sanitizers see no
-// fault.
+// fault. A signal is no logoff: with "Mit Morlec auch Tavrix beenden" off, as here, the
+// paging server is never told to end.
 
 #include <signal.h>
 
@@ -58,8 +59,10 @@ bool WaitForSends(PairStation& station, size_t sends) {
 }
 
 // kRounds rounds on stations of their own: each starts a stormy station, waits for a few of
-// the storm's pages, terminates as `terminate` does and checks the program's end.
-void RunRounds(const char* name, uint32_t seed, const std::function<int(PairStation&)>& terminate) {
+// the storm's pages, terminates as `terminate` does and checks the program's end; with
+// `tavrixStays`, also that the paging server was not told to end and still runs.
+void RunRounds(const char* name, uint32_t seed, const std::function<int(PairStation&)>& terminate,
+               bool tavrixStays) {
     std::mt19937 random(seed);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -70,22 +73,32 @@ void RunRounds(const char* name, uint32_t seed, const std::function<int(PairStat
         ASSERT_TRUE(WaitForSends(station, 1 + random() % 20)) << station.Report();
         const int code = terminate(station);
         ASSERT_TRUE(EndedInOrder(code, station.Morlec())) << station.Report();
+        if (tavrixStays) {
+            Plant& plant = station.GetPlant();
+            EXPECT_EQ(CountOf(plant.TavrixJournal(), "ACCEPT [exit()]"), 0u) << station.Report();
+            EXPECT_TRUE(StillRuns(plant.TavrixProcess())) << station.Report();
+        }
     }
 }
 
 TEST(SigtermDrill, TheProgramEndsInOrderWhenTerminatedDuringAStorm) {
-    RunRounds("sigterm", 20261216,
-              [](PairStation& station) { return station.Morlec().Process().Stop(SIGTERM, 60s); });
+    RunRounds(
+        "sigterm", 20261216,
+        [](PairStation& station) { return station.Morlec().Process().Stop(SIGTERM, 60s); }, true);
 }
 
 TEST(SigtermDrill, EveryProcessTerminatedAtOnceLeavesTheProgramInOrder) {
-    RunRounds("sigterm-all", 16122026, [](PairStation& station) {
-        Plant& plant = station.GetPlant();
-        const std::vector<ChildProcess*> all = {&station.Morlec().Process(), &plant.WinCCProcess(),
-                                                &plant.TavrixProcess(), &plant.VeskProcess()};
-        for (ChildProcess* process : all) ::kill(process->Pid(), SIGTERM);
-        return station.Morlec().Process().Wait(60s);
-    });
+    RunRounds(
+        "sigterm-all", 16122026,
+        [](PairStation& station) {
+            Plant& plant = station.GetPlant();
+            const std::vector<ChildProcess*> all = {&station.Morlec().Process(),
+                                                    &plant.WinCCProcess(), &plant.TavrixProcess(),
+                                                    &plant.VeskProcess()};
+            for (ChildProcess* process : all) ::kill(process->Pid(), SIGTERM);
+            return station.Morlec().Process().Wait(60s);
+        },
+        false);
 }
 
 }  // namespace

@@ -204,6 +204,67 @@ INSTANTIATE_TEST_SUITE_P(Station, SessionEnd, testing::Bool(), [](const auto& in
     return std::string(info.param ? "ExitTavrixOnClose" : "TavrixNotToBeEnded");
 });
 
+// The two ways the program is ended from outside, each followed by the window's orderly end:
+// a signal (a kill, a service manager's stop) ends it as "Morlec beenden" does and leaves
+// Tavrix running unless the setting says otherwise; the end of the desktop session tells
+// Tavrix to end whatever the setting says.
+struct OutsideEndCase {
+    const char* name;
+    bool sessionEnd;
+    bool exitTavrix;
+    size_t exits;  // "[exit()]" sent from the end's start to the window's destruction
+};
+
+class OutsideEnd : public StationTest, public testing::WithParamInterface<OutsideEndCase> {};
+
+TEST_P(OutsideEnd, EndsTavrixOnlyAtTheSessionEndOrWhenConfigured) {
+    const OutsideEndCase& end = GetParam();
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject +
+                "\r\nExitTavrixOnClose=" + (end.exitTavrix ? "1" : "0") + "\r\n");
+    RunProject();
+    CMorlecStation& station = Open();
+    Tick();
+    ASSERT_TRUE(station.Link().Connection().IsConnected());
+    ASSERT_EQ(m_tavrix->SinkCount(), 1u);
+
+    if (end.sessionEnd) {
+        station.OnSessionEnd();
+    } else {
+        station.OnEndRequest();
+    }
+    EXPECT_EQ(m_view.WindowActions(), Log{"end"});
+    // The window's loop has ended; the application start destroys the window.
+    station.Close();
+
+    const Log commands = m_tavrix->Commands();
+    EXPECT_EQ(static_cast<size_t>(std::count(commands.begin(), commands.end(), "[exit()]")),
+              end.exits);
+    EXPECT_FALSE(station.Link().Connection().IsConnected());
+    EXPECT_EQ(m_tavrix->SinkCount(), 0u);
+    EXPECT_EQ(m_tavrix->ObjectsAlive(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, OutsideEnd,
+    testing::Values(OutsideEndCase{"SignalLeavesTavrixRunning", false, false, 0},
+                    OutsideEndCase{"SignalEndsTavrixWhenConfigured", false, true, 1},
+                    OutsideEndCase{"SessionEndEndsTavrixAlthoughNotConfigured", true, false, 1},
+                    // Once at the session's end, once more as the window is destroyed.
+                    OutsideEndCase{"SessionEndWhenConfigured", true, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Even with the setting on, the signal itself sends nothing: "[exit()]" goes only at the
+// window's destruction, after the sink and the outbox have stopped.
+TEST_F(StationTest, EndRequestLeavesTheExitToTheWindowsDestruction) {
+    WriteConfig("[Settings]\r\nExitTavrixOnClose=1\r\n");
+    CMorlecStation& station = Open();
+    station.OnEndRequest();
+    EXPECT_EQ(m_tavrix->Commands(), Log{"[GetValue(Setup.Targets)]"});
+    EXPECT_EQ(m_view.WindowActions(), Log{"end"});
+    station.Close();
+    EXPECT_EQ(m_tavrix->Commands(), (Log{"[GetValue(Setup.Targets)]", "[exit()]"}));
+}
+
 TEST_F(StationTest, SessionEndWithoutTavrixStillEnds) {
     m_tavrix->createError = REGDB_E_CLASSNOTREG;
     CMorlecStation& station = Open();
