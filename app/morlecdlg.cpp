@@ -33,6 +33,7 @@
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
 #include "lib/utils/utils.h"
+#include "platform/qttext/altkeys.h"
 #include "platform/qttext/qttext.h"
 #include "platform/qttext/uitext.h"
 
@@ -122,7 +123,7 @@ const TemplateControl kTemplate[] = {
     {0, Kind::kLabel, "Ge&hend:", 16, 306, 40, 8, kIdcTxtGoing},
     {kIdcTxtGoing, Kind::kEdit, "", 56, 305, 260, 14},
     {0, Kind::kGroupBox, "Optionen", 8, 329, 316, 64},
-    {0, Kind::kLabel, "Beim Schließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
+    {0, Kind::kLabel, "Beim Sch&ließen des Fensters:", 16, 358, 108, 8, kIdcOnCloseAction},
     {kIdcOnCloseAction, Kind::kListCombo, "", 124, 356, 192, 120},
     {kIdcDiagnose, Kind::kCheckBox, "&Diagnose", 16, 372, 108, 10},
     {kIdcImport, Kind::kButton, "&Meldungsliste aktualisieren...", 48, 56, 108, 14},
@@ -194,6 +195,8 @@ CMorlecDlg::CMorlecDlg(const StationContext& context, bool debug, QWidget* paren
     icon.addFile(QStringLiteral(":/morlec/icon128-48.png"));
     setWindowIcon(icon);
 
+    // Every window of the program opens from this one, the selection dialogs included.
+    IgnoreAltTypingInFields();
     CreateControls();
     CreateCommands();
     CreateTrayIcon();
@@ -380,7 +383,7 @@ void CMorlecDlg::CreateCommands() {
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
     // The tick shows whether the station's start at login is on; it is asked each time the
     // menu opens, as the desktop's own settings may change the entry meanwhile.
-    QAction* login = m_commands.addAction(UiText("Beim Anmelden starten"));
+    QAction* login = m_commands.addAction(UiText("&Beim Anmelden starten"));
     login->setObjectName(QLatin1String(kNameCommandStartAtLogin));
     login->setCheckable(true);
     connect(&m_commands, &QMenu::aboutToShow, login,

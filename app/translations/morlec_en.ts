@@ -82,8 +82,8 @@
         <translation>Options</translation>
     </message>
     <message>
-        <source>Beim Schließen des Fensters:</source>
-        <translation>When the window is closed:</translation>
+        <source>Beim Sch&amp;ließen des Fensters:</source>
+        <translation>When the window is c&amp;losed:</translation>
     </message>
     <message>
         <source>&amp;Diagnose</source>
@@ -190,8 +190,8 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>E&amp;xit Morlec</translation>
     </message>
     <message>
-        <source>Beim Anmelden starten</source>
-        <translation>Start at login</translation>
+        <source>&amp;Beim Anmelden starten</source>
+        <translation>Start at &amp;login</translation>
     </message>
     <message>
         <source>Der Start beim Anmelden lässt sich nicht einrichten:

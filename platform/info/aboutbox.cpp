@@ -54,7 +54,12 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     folder->setTextFormat(Qt::PlainText);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    // A button of its own rather than the box's standard OK, which some desktop styles give an
+    // icon: every other OK of the program is a plain button with its text only.
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = new QPushButton(UiText("OK"));
+    ok->setObjectName(QLatin1String(kNameOk));
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout;

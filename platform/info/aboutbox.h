@@ -22,6 +22,7 @@ public:
     static constexpr const char* kNamePurpose = "purpose";
     static constexpr const char* kNameProgramFile = "programFile";
     static constexpr const char* kNameProgramFolder = "programFolder";
+    static constexpr const char* kNameOk = "ok";
 
     // The program file as shown: appPath, or the file it names without the ".EXE" ending
     // that the program adds when only that file exists.

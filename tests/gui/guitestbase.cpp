@@ -64,7 +64,10 @@ QChar MnemonicOf(const QString& text) {
 
 }  // namespace
 
-QStringList SharedMnemonics(const QWidget* window) {
+namespace {
+
+// The texts of the window's controls that carry a mnemonic, by their mnemonic letter.
+QMap<QChar, QStringList> MnemonicUsers(const QWidget* window) {
     QMap<QChar, QStringList> users;
     const auto note = [&](const QString& text) {
         const QChar letter = MnemonicOf(text);
@@ -82,6 +85,19 @@ QStringList SharedMnemonics(const QWidget* window) {
     for (const QGroupBox* group : window->findChildren<QGroupBox*>()) {
         if (group->window() == window && group->isCheckable()) note(group->title());
     }
+    return users;
+}
+
+}  // namespace
+
+QString MnemonicLetters(const QWidget* window) {
+    QString letters;
+    for (QChar letter : MnemonicUsers(window).keys()) letters += letter;
+    return letters;
+}
+
+QStringList SharedMnemonics(const QWidget* window) {
+    const QMap<QChar, QStringList> users = MnemonicUsers(window);
     QStringList shared;
     for (auto it = users.cbegin(); it != users.cend(); ++it) {
         if (it.value().size() > 1)

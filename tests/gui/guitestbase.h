@@ -56,6 +56,8 @@ private:
 // check boxes, labels with a buddy and group boxes, and the actions of a menu. Each letter
 // is given with the texts that share it, "E: &Empfänger... | G&ehend:".
 QStringList SharedMnemonics(const QWidget* window);
+// The mnemonic letters (upper case) of those controls, each once, in alphabetical order.
+QString MnemonicLetters(const QWidget* window);
 
 // The first line of the window's picture, in window coordinates, where something is drawn
 // in the column x below the group box's top edge: its frame line, or whatever stands in

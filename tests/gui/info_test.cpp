@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -74,6 +76,7 @@ private slots:
     void cleanup();
 
     void aboutBoxShowsProgramAndVersion();
+    void aboutBoxOkHasNoIcon();
     void shownProgramFile_data();
     void shownProgramFile();
     void diagnosticsWindowShowsLinesLive();
@@ -110,6 +113,43 @@ void InfoTest::aboutBoxShowsProgramAndVersion() {
     QCOMPARE(modal.Seen(), QStringList{QLatin1String(CAboutBox::kName)});
     QVERIFY(version.contains(QStringLiteral("Version ") + QStringLiteral(MORLEC_TEST_VERSION)));
     QCOMPARE(file, QStringLiteral("Programmdatei: /opt/morlec/bin/morlec.EXE"));
+}
+
+namespace {
+
+// A style as the desktops have it that give the standard buttons of a button box an icon.
+class CButtonIconsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+}  // namespace
+
+void InfoTest::aboutBoxOkHasNoIcon() {
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new CButtonIconsStyle(styleName));
+    QVERIFY(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
+    {
+        CAboutBox about(QStringLiteral("/opt/morlec/bin/morlec.EXE"), QString());
+        about.show();
+        auto* ok = about.findChild<QPushButton*>(QLatin1String(CAboutBox::kNameOk));
+        QVERIFY(ok);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        // Like every other OK of the program: its text only.
+        QVERIFY(ok->icon().isNull());
+        QCOMPARE(about.findChildren<QPushButton*>().size(), 1);
+        QVERIFY(!SaveScreenshot(&about, QStringLiteral("about-button-icons-style")).isEmpty());
+        // The OK closes the box, by a click and as the button Enter presses.
+        QTest::keyClick(&about, Qt::Key_Return);
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+    QApplication::setStyle(styleName);
 }
 
 void InfoTest::shownProgramFile_data() {

@@ -83,6 +83,8 @@ private slots:
     void labelsLeadToTheirControls_data();
     void labelsLeadToTheirControls();
     void tabOrderFollowsTheLayout();
+    void altKeysWithoutMnemonicTypeNothing_data();
+    void altKeysWithoutMnemonicTypeNothing();
 
     void enterAndEscapeDoNothing_data();
     void enterAndEscapeDoNothing();
@@ -524,6 +526,9 @@ void MorlecDlgTest::labelsLeadToTheirControls_data() {
                                 << int(Qt::Key_X);
     QTest::newRow("Empfänger aus Textblock")
         << QString::fromUtf8("Em&pfänger aus Textblock:") << kIdcTargetBlock << int(Qt::Key_P);
+    QTest::newRow("Beim Schließen des Fensters")
+        << QString::fromUtf8("Beim Sch&ließen des Fensters:") << kIdcOnCloseAction
+        << int(Qt::Key_L);
 }
 
 void MorlecDlgTest::labelsLeadToTheirControls() {
@@ -586,6 +591,78 @@ void MorlecDlgTest::tabOrderFollowsTheLayout() {
     QCOMPARE(order, expected);
 }
 
+void MorlecDlgTest::altKeysWithoutMnemonicTypeNothing_data() {
+    QTest::addColumn<int>("focus");
+    QTest::newRow("Kommend") << kIdcTxtComming;
+    QTest::newRow("Quittiert") << kIdcTxtSigned;
+    QTest::newRow("Gehend") << kIdcTxtGoing;
+    QTest::newRow("Standardempfänger") << kIdcDefaultTarget;
+    QTest::newRow("Text aus Textblöcke(n)") << kIdcTextBlock;
+    QTest::newRow("Empfänger aus Textblock") << kIdcTargetBlock;
+    QTest::newRow("Quittierungen") << kIdcHandleSigning;
+    QTest::newRow("Gehend Ereignissen") << kIdcHandleGoing;
+    QTest::newRow("Beim Schließen des Fensters") << kIdcOnCloseAction;
+}
+
+void MorlecDlgTest::altKeysWithoutMnemonicTypeNothing() {
+    QFETCH(int, focus);
+    // The lists stand on items that a letter or digit of a free key would jump away from:
+    // "als Abbruch" and "als Gehend Ereignis" to "nein", "<keiner>" to "1".
+    CMorlecDlg& window = OpenShown(
+        "HandleSigning=3\r\nHandleGoing=2\r\nOnCloseAction=1\r\n"
+        "TargetBlock=0\r\nTxtComming=K\r\n");
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The letters the window's mnemonics use; every other letter and every digit is free.
+    QCOMPARE(MnemonicLetters(&window), QStringLiteral("ABDEFGHKLMPQRSTUVWX"));
+    QString freeKeys;
+    for (char key = 'A'; key <= 'Z'; ++key) {
+        if (!MnemonicLetters(&window).contains(QLatin1Char(key))) freeKeys += QLatin1Char(key);
+    }
+    QCOMPARE(freeKeys, QStringLiteral("CIJNOYZ"));
+    for (char digit = '0'; digit <= '9'; ++digit) freeKeys += QLatin1Char(digit);
+
+    const auto fields = [&] {
+        QStringList shown;
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+            shown << edit->objectName() + u'=' + edit->text();
+        for (QComboBox* combo : window.findChildren<QComboBox*>()) {
+            shown << combo->objectName() + u'=' + QString::number(combo->currentIndex()) + u'/' +
+                         combo->currentText();
+        }
+        return shown;
+    };
+    CModalAnswer modal;
+    const QStringList shownBefore = fields();
+    const auto settingsBefore = m_env->SettingsKeys();
+    QWidget* field = FindControl(&window, focus);
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+    for (QChar key : freeKeys) {
+        const QByteArray pressed = QByteArray("Alt+") + key.toLatin1();
+        for (Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::AltModifier), Qt::AltModifier | Qt::ShiftModifier}) {
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target);
+            const bool shift = modifiers & Qt::ShiftModifier;
+            // By the key's code and by its character, as the keyboard gives either.
+            QTest::keyClick(target, Qt::Key(key.unicode()), modifiers);
+            QTest::keyClick(target,
+                            key.isLetter() && !shift ? key.toLower().toLatin1() : key.toLatin1(),
+                            modifiers);
+        }
+        QVERIFY2(field->hasFocus(), pressed.constData());
+        QVERIFY2(fields() == shownBefore,
+                 (pressed + ": " + fields().join(u' ').toUtf8()).constData());
+        QVERIFY2(m_env->SettingsKeys() == settingsBefore, pressed.constData());
+    }
+    QVERIFY2(modal.Seen().isEmpty(), qPrintable(modal.Seen().join(u',')));
+    // Without Alt the same field still takes what is typed.
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        QTest::keyClick(edit, Qt::Key_Z);
+        QVERIFY(edit->text().contains(u'z'));
+    }
+}
+
 // ---- Keys and commands -------------------------------------------------------------------
 
 void MorlecDlgTest::enterAndEscapeDoNothing_data() {
@@ -620,7 +697,7 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
     const QList<QAction*> actions = menu->actions();
     QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QString::fromUtf8("&Info über Morlec..."));
-    QCOMPARE(actions[1]->text(), QStringLiteral("Beim Anmelden starten"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("&Beim Anmelden starten"));
     QVERIFY(actions[1]->isCheckable());
     QCOMPARE(actions[2]->text(), QStringLiteral("&Morlec beenden"));
     // A right click on a label reaches the window, which opens the menu there.
@@ -680,7 +757,11 @@ void MorlecDlgTest::startAtLoginWritesAndRemovesTheEntry() {
     emit menu->aboutToShow();
     QVERIFY(login->isChecked());
 
-    login->trigger();
+    // Its mnemonic in the open menu does what a click does.
+    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(!menu->isVisible());
     QVERIFY(!login->isChecked());
     QVERIFY(!QFile::exists(QString::fromStdString(entry)));
     if (wasSet) {

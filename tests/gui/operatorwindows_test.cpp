@@ -48,6 +48,7 @@ private slots:
     void cleanup();
 
     void mnemonicsAreUniqueInEveryWindow();
+    void altKeysWithoutMnemonicTypeNothingInTheDialogs();
     void shiftF10OpensTheWindowsMenu_data();
     void shiftF10OpensTheWindowsMenu();
     void trayMenuBringsTheHiddenWindowBack();
@@ -114,6 +115,63 @@ void OperatorWindowsTest::mnemonicsAreUniqueInEveryWindow() {
         QVERIFY2(shared.isEmpty(),
                  qPrintable(each->metaObject()->className() + QStringLiteral(": ") +
                             shared.join(QStringLiteral("; "))));
+    }
+}
+
+void OperatorWindowsTest::altKeysWithoutMnemonicTypeNothingInTheDialogs() {
+    // The main window makes Alt type nothing in every window of the program.
+    CMorlecDlg& window = OpenShown();
+    CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
+    CSettingsFilterStore filters(settings);
+    CPreselectDlg preselect(m_classes, m_alarms, filters, &window);
+    CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
+    for (QDialog* dialog : {static_cast<QDialog*>(&preselect), static_cast<QDialog*>(&assign)}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const QString used = MnemonicLetters(dialog);
+        QString freeKeys;
+        for (char key = 'A'; key <= 'Z'; ++key) {
+            if (!used.contains(QLatin1Char(key))) freeKeys += QLatin1Char(key);
+        }
+        for (char digit = '0'; digit <= '9'; ++digit) freeKeys += QLatin1Char(digit);
+        QVERIFY(!freeKeys.isEmpty());
+        const auto fields = [&] {
+            QStringList shown;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) shown << edit->text();
+            for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+                shown << QString::number(combo->currentIndex()) + u'/' + combo->currentText();
+            return shown;
+        };
+        if (dialog == &assign) {
+            // The alternative text's editor opens on a double click into a row.
+            auto* list = FindControl<QTreeView>(dialog, CAssignTargetsDlg::kIdList);
+            const QPoint cell = list->visualRect(list->model()->index(0, 1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            QVERIFY(FindControl(dialog, CAssignTargetsDlg::kIdTextEditor)->isVisible());
+        }
+        const QStringList shownBefore = fields();
+        const auto settingsBefore = m_env->SettingsKeys();
+        int tried = 0;
+        for (QWidget* field : dialog->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field)) continue;
+            if (!field->isEnabled() || !field->isVisible() || field->focusPolicy() == Qt::NoFocus)
+                continue;
+            field->setFocus();
+            if (!field->hasFocus()) continue;
+            ++tried;
+            for (QChar key : freeKeys) {
+                QTest::keyClick(QApplication::focusWidget(), key.toLower().toLatin1(),
+                                Qt::AltModifier);
+                const QByteArray pressed = dialog->objectName().toUtf8() + ": Alt+" +
+                                           key.toLatin1() + " in " + field->objectName().toUtf8();
+                QVERIFY2(fields() == shownBefore, pressed.constData());
+            }
+        }
+        QVERIFY2(tried > 0, qPrintable(dialog->objectName()));
+        QCOMPARE(m_env->SettingsKeys(), settingsBefore);
+        dialog->reject();
     }
 }
 
