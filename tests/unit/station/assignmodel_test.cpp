@@ -104,7 +104,9 @@ protected:
 };
 
 TEST_F(AssignTest, UnselectedMessagesAreAbsentAndComeBackUnchanged) {
+    // The rows open in the order of the numbers, as "Nummer" sorts them.
     EXPECT_EQ(Shown(), (std::vector<int32_t>{2, 9, 10}));
+    EXPECT_EQ(m_model.GetSortColumn(), CAssignModel::kColNumber);
     for (int row = 0; row < m_model.GetRowCount(); ++row) {
         m_view.Select(row);
         m_input.Handle(EAssignInput::kEnter);
