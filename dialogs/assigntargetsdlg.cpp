@@ -65,6 +65,8 @@ void CAssignTargetsDlg::CreateControls() {
     m_units.Place(m_pList, 4, 4, 492, 324);
     m_pTableModel = new CAssignTableModel(m_model);
     m_pList->setModel(m_pTableModel);
+    // The rows open sorted by their number, and the heading says so.
+    m_pList->ShowSortColumn(m_model.GetSortColumn());
 
     m_pOk = new QPushButton(UiText("OK"), this);
     SetControlId(m_pOk, kIdOk);

@@ -37,6 +37,12 @@ constexpr int kClassWidth = 150;
 // String table entry of the count line, " %ld von %ld Meldungen".
 constexpr unsigned kTextCount = 112;
 
+// The wildcard rules of a filter field, as its tool tip and for screen readers.
+void SetFilterHint(QLineEdit* field, const QString& hint) {
+    field->setToolTip(hint);
+    field->setAccessibleDescription(hint);
+}
+
 }  // namespace
 
 CPreselectDlg::CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
@@ -69,13 +75,22 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(group, 4, 4, 416, 44);
     StyleTemplateGroupBox(group, m_units);
 
+    // "Nummer:" is about as wide as the labels' column, so the two fields stand 4 units
+    // further right than the labels' width alone would put them: every label keeps some
+    // room before its field, and both fields still end at "Anwenden".
     auto* labelText = new QLabel(UiText("&Text:"), this);
     m_units.Place(labelText, 12, 14, 32, 8);
     m_pFilterText = new QLineEdit(this);
     SetControlId(m_pFilterText, kIdFilterText);
-    m_units.Place(m_pFilterText, 44, 12, 172, 14);
+    m_units.Place(m_pFilterText, 48, 12, 168, 14);
     AcceptLatin1Only(m_pFilterText);
     labelText->setBuddy(m_pFilterText);
+    // A filter without a wildcard must match the whole text, which an operator who types a
+    // word does not expect; the field says how to find a word inside a text.
+    SetFilterHint(m_pFilterText,
+                  UiText("Platzhalter: * steht für beliebig viele Zeichen, ? für genau eines. "
+                         "Ohne Platzhalter muss der ganze Text passen: \"Pumpe\" findet nur "
+                         "den Text Pumpe, \"*Pumpe*\" jeden Text, der Pumpe enthält."));
 
     m_pApply = new QPushButton(UiText("&Anwenden"), this);
     SetControlId(m_pApply, kIdApply);
@@ -99,9 +114,13 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(labelNumber, 12, 30, 32, 8);
     m_pFilterNumber = new QLineEdit(this);
     SetControlId(m_pFilterNumber, kIdFilterNumber);
-    m_units.Place(m_pFilterNumber, 44, 28, 172, 14);
+    m_units.Place(m_pFilterNumber, 48, 28, 168, 14);
     AcceptLatin1Only(m_pFilterNumber);
     labelNumber->setBuddy(m_pFilterNumber);
+    SetFilterHint(m_pFilterNumber,
+                  UiText("Platzhalter: * steht für beliebig viele Ziffern, ? für genau eine. "
+                         "Ohne Platzhalter muss die ganze Nummer passen: \"1*\" findet 1, 10 "
+                         "und 123."));
 
     m_pCheckAll = new QPushButton(UiText("alle"), this);
     SetControlId(m_pCheckAll, kIdCheckAll);

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/utils/utils.h"
-
 namespace {
 
 template <typename Key>
@@ -22,16 +20,6 @@ void SortByText(std::vector<int>& rows, const CWinCCAlarmArray& alarms,
            [field](const CWinCCAlarm& alarm) -> const std::string& { return alarm.*field; });
 }
 
-void SortByNumberText(std::vector<int>& rows, const CWinCCAlarmArray& alarms) {
-    // Each text is made once, not at every comparison.
-    std::vector<std::pair<std::string, int>> keyed;
-    keyed.reserve(rows.size());
-    for (int row : rows) keyed.emplace_back(UtilsLongToText(alarms[row].GetNumber()), row);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
-}
-
 }  // namespace
 
 void SortAlarmRows(std::vector<int>& rows, const CWinCCAlarmArray& alarms, EAlarmSortKey key) {
@@ -42,9 +30,6 @@ void SortAlarmRows(std::vector<int>& rows, const CWinCCAlarmArray& alarms, EAlar
             SortBy(rows, alarms, [](const CWinCCAlarm& alarm) {
                 return static_cast<uint32_t>(alarm.GetNumber());
             });
-            return;
-        case EAlarmSortKey::kNumberText:
-            SortByNumberText(rows, alarms);
             return;
         case EAlarmSortKey::kClass:
             SortBy(rows, alarms, [](const CWinCCAlarm& alarm) { return alarm.m_wClass; });

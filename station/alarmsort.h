@@ -9,13 +9,12 @@
 #include "wincc/winccalarmarray.h"
 
 enum class EAlarmSortKey {
-    kNone,        // every row compares equal: the order stays as it is
-    kNumber,      // m_nNumber as an unsigned 32-bit number
-    kNumberText,  // m_nNumber written as decimal text, compared byte by byte (10 before 9)
-    kClass,       // m_wClass as an unsigned 16-bit number, not the class's name
-    kText,        // m_strText byte by byte: upper case before lower case, bytes above 127 last
-    kSendText,    // m_strSendText byte by byte
-    kTarget,      // m_strTarget byte by byte
+    kNone,      // every row compares equal: the order stays as it is
+    kNumber,    // m_nNumber as an unsigned 32-bit number
+    kClass,     // m_wClass as an unsigned 16-bit number, not the class's name
+    kText,      // m_strText byte by byte: upper case before lower case, bytes above 127 last
+    kSendText,  // m_strSendText byte by byte
+    kTarget,    // m_strTarget byte by byte
 };
 
 void SortAlarmRows(std::vector<int>& rows, const CWinCCAlarmArray& alarms, EAlarmSortKey key);

@@ -33,8 +33,9 @@ CAssignModel::CAssignModel(CWinCCAlarmArray& alarms, const CStringArray& targets
     for (int i = 0; i < copy.GetSize(); ++i) {
         if (copy[i].m_bActive) m_rows.push_back(i);
     }
-    // The list sorts its rows by their first column's text as they are inserted.
-    SortAlarmRows(m_rows, m_Alarms, EAlarmSortKey::kNumberText);
+    // The rows open in the order of the numbers, as a click on "Nummer" sorts them, so that
+    // 9 stands before 10 and the heading shows the order.
+    SortAlarmRows(m_rows, m_Alarms, EAlarmSortKey::kNumber);
     m_rowOfRecord.assign(static_cast<size_t>(copy.GetSize()), -1);
     for (size_t row = 0; row < m_rows.size(); ++row)
         m_rowOfRecord[static_cast<size_t>(m_rows[row])] = static_cast<int>(row);

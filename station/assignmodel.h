@@ -26,10 +26,10 @@ public:
         kColumnCount = 4
     };
 
-    // Copies the catalogue and makes a row for every record with m_bActive set, in ascending
-    // order of the number's text (so 10 comes before 9) until a heading is clicked. The
-    // recipient entries are the empty text, then targets sorted as a sorted list box sorts.
-    // alarms must outlive the model; it is written only by Ok.
+    // Copies the catalogue and makes a row for every record with m_bActive set, sorted by
+    // "Nummer" as a heading click sorts (9 before 10). The recipient entries are the empty text,
+    // then targets sorted as a sorted list box sorts. alarms must outlive the model; it is written
+    // only by Ok.
     CAssignModel(CWinCCAlarmArray& alarms, const CStringArray& targets);
 
     // Told of every change of the rows; nullptr for none. Not owned.
@@ -52,7 +52,7 @@ public:
     std::string GetHint() const;
 
     // A click on a column's heading: the rows are sorted ascending by it, every time (number
-    // unsigned, texts byte by byte, so empty texts come first). -1 before the first click.
+    // unsigned, texts byte by byte, so empty texts come first). kColNumber at opening.
     void Sort(int column);
     int GetSortColumn() const { return m_nSortColumn; }
 
@@ -94,7 +94,7 @@ private:
     IRowListener* m_pListener = nullptr;
     CWinCCAlarmArray m_Alarms;
     CStringArray m_recipientEntries;
-    int32_t m_nSortColumn = -1;
+    int32_t m_nSortColumn = kColNumber;
 
     // Record index of each row, in display order, and row of each record (-1: no row).
     std::vector<int> m_rows;

@@ -304,6 +304,14 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>&amp;Number:</translation>
     </message>
     <message>
+        <source>Platzhalter: * steht für beliebig viele Zeichen, ? für genau eines. Ohne Platzhalter muss der ganze Text passen: &quot;Pumpe&quot; findet nur den Text Pumpe, &quot;*Pumpe*&quot; jeden Text, der Pumpe enthält.</source>
+        <translation>Wildcards: * stands for any number of characters, ? for exactly one. Without a wildcard the whole text must match: &quot;Pump&quot; finds only the text Pump, &quot;*Pump*&quot; every text that contains Pump.</translation>
+    </message>
+    <message>
+        <source>Platzhalter: * steht für beliebig viele Ziffern, ? für genau eine. Ohne Platzhalter muss die ganze Nummer passen: &quot;1*&quot; findet 1, 10 und 123.</source>
+        <translation>Wildcards: * stands for any number of digits, ? for exactly one. Without a wildcard the whole number must match: &quot;1*&quot; finds 1, 10 and 123.</translation>
+    </message>
+    <message>
         <source>alle</source>
         <translation>all</translation>
     </message>

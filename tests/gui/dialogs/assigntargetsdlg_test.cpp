@@ -40,10 +40,10 @@ bool SameChoices(const CWinCCAlarm& a, const CWinCCAlarm& b) {
            a.m_strTarget == b.m_strTarget && a.m_nPrio == b.m_nPrio;
 }
 
-// The rows start in the order of the number's text: "10", "2", "9".
-constexpr int kRow10 = 0;
-constexpr int kRow2 = 1;
-constexpr int kRow9 = 2;
+// The rows start in the order of the numbers: "2", "9", "10".
+constexpr int kRow2 = 0;
+constexpr int kRow9 = 1;
+constexpr int kRow10 = 2;
 
 constexpr int kColText = 1;
 constexpr int kColSendText = 2;
@@ -208,7 +208,7 @@ void TestAssignTargetsDlg::rowsOfSelectedMessagesOnly() {
     QCOMPARE(Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("WinCC-Text"));
     QCOMPARE(Model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Alternativ-Text"));
     QCOMPARE(Model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Empfänger"));
-    QCOMPARE(Numbers(), QStringList({"10", "2", "9"}));
+    QCOMPARE(Numbers(), QStringList({"2", "9", "10"}));
     QCOMPARE(Cell(kRow10, kColText), QStringLiteral("Motor"));
     QCOMPARE(Cell(kRow10, kColSendText), QStringLiteral("Motor heiß"));
     QCOMPARE(Cell(kRow10, kColTarget), QStringLiteral("Schulz"));
@@ -269,18 +269,18 @@ void TestAssignTargetsDlg::escapeClosesTheEditorWithoutChange() {
 
 void TestAssignTargetsDlg::tabGoesOnAndLeavesNoRowAfterTheLast() {
     Open();
-    SelectOnly(kRow2);
+    SelectOnly(kRow9);
     QVERIFY(PressKey(Qt::Key_Return));
     QTest::keyClicks(Editor(), "A");
     QVERIFY(PressKey(Qt::Key_Tab));
-    QCOMPARE(Cell(kRow2, kColSendText), QStringLiteral("A"));
-    QCOMPARE(SelectedRows(), std::vector<int>{kRow9});
+    QCOMPARE(Cell(kRow9, kColSendText), QStringLiteral("A"));
+    QCOMPARE(SelectedRows(), std::vector<int>{kRow10});
     QVERIFY(Editor()->isVisible());
-    QCOMPARE(Editor()->geometry(), CellRect(kRow9, kColSendText));
-    QCOMPARE(Editor()->text(), QStringLiteral("Pumpe steht"));
+    QCOMPARE(Editor()->geometry(), CellRect(kRow10, kColSendText));
+    QCOMPARE(Editor()->text(), QStringLiteral("Motor heiß"));
     QTest::keyClicks(Editor(), "B");
     QVERIFY(PressKey(Qt::Key_Tab));
-    QCOMPARE(Cell(kRow9, kColSendText), QStringLiteral("B"));
+    QCOMPARE(Cell(kRow10, kColSendText), QStringLiteral("B"));
     QVERIFY(SelectedRows().empty());
     QVERIFY(Editor()->isHidden());
     QVERIFY(DropButton()->isHidden());
@@ -471,8 +471,9 @@ void TestAssignTargetsDlg::headingShowsTheSortColumn() {
     Open();
     QHeaderView* header = List()->header();
     QVERIFY(header->isSortIndicatorShown());
-    // Until a heading is clicked the rows stand in the order of their number's text.
-    QCOMPARE(header->sortIndicatorSection(), -1);
+    // The rows open sorted by number, and the heading shows it.
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     for (int click = 0; click < 2; ++click) {
         ClickHeading(kColSendText);
         QCOMPARE(header->sortIndicatorSection(), int(kColSendText));
@@ -511,7 +512,11 @@ void TestAssignTargetsDlg::dropButtonStaysOnItsRow() {
                                                  target.height(), target.height());
     };
     QVERIFY(onCell(kRow9));
-    // By number message 9 moves from the last row to the second.
+    // By alternative text message 9 moves from the second row to the last, and back by
+    // number.
+    ClickHeading(kColSendText);
+    QCOMPARE(Numbers(), QStringList({"2", "10", "9"}));
+    QVERIFY(onCell(2));
     ClickHeading(0);
     QCOMPARE(Numbers(), QStringList({"2", "9", "10"}));
     QCOMPARE(SelectedRows(), std::vector<int>{1});

@@ -72,6 +72,9 @@ private slots:
     void classNameBeyondLatin1KeepsItsLatin1Part();
     void tabOrderFollowsTheLayout();
     void followsTheFontInUse();
+    void labelsStandClearOfTheirFields_data();
+    void labelsStandClearOfTheirFields();
+    void filterFieldsNameTheirWildcards();
     void smallestSizeKeepsFiltersAndCountLine();
     void okHandsBackTheSelection();
     void abbrechenLeavesTheCatalogue();
@@ -155,7 +158,7 @@ void TestPreselectDlg::controls_data() {
     QTest::newRow("list") << CPreselectDlg::kIdList << "QTreeView"
                           << "" << QRect(4, 52, 416, 276);
     QTest::newRow("text filter") << CPreselectDlg::kIdFilterText << "QLineEdit"
-                                 << "" << QRect(44, 12, 172, 14);
+                                 << "" << QRect(48, 12, 168, 14);
     QTest::newRow("apply") << CPreselectDlg::kIdApply << "QPushButton"
                            << "&Anwenden" << QRect(216, 12, 44, 14);
     QTest::newRow("class box") << CPreselectDlg::kIdFilterClass << "QComboBox"
@@ -163,7 +166,7 @@ void TestPreselectDlg::controls_data() {
     QTest::newRow("only selected") << CPreselectDlg::kIdOnlySelected << "QCheckBox"
                                    << "Nur ausge&wählte Meldungen" << QRect(296, 32, 116, 10);
     QTest::newRow("number filter") << CPreselectDlg::kIdFilterNumber << "QLineEdit"
-                                   << "" << QRect(44, 28, 172, 14);
+                                   << "" << QRect(48, 28, 168, 14);
     QTest::newRow("alle") << CPreselectDlg::kIdCheckAll << "QPushButton"
                           << "alle" << QRect(4, 332, 28, 14);
     QTest::newRow("keine") << CPreselectDlg::kIdCheckNone << "QPushButton"
@@ -467,7 +470,63 @@ void TestPreselectDlg::followsTheFontInUse() {
     const CDialogUnits units(font);
     QCOMPARE(m_dlg->size(), QSize(units.X(426), units.Y(353)));
     QCOMPARE(FindControl(m_dlg.get(), CPreselectDlg::kIdFilterText)->geometry(),
-             units.ToPixels(44, 12, 172, 14));
+             units.ToPixels(48, 12, 168, 14));
+}
+
+void TestPreselectDlg::labelsStandClearOfTheirFields_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("13 pt") << 13;
+    QTest::newRow("16 pt") << 16;
+}
+
+void TestPreselectDlg::labelsStandClearOfTheirFields() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    if (points > 0) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    Open();
+    QApplication::setFont(before);
+    const CDialogUnits units(m_dlg->font());
+    // Each filter label's text ends at least two dialog units before its field.
+    const QList<QLabel*> labels = m_dlg->findChildren<QLabel*>();
+    int checked = 0;
+    for (const QLabel* label : labels) {
+        if (!label->buddy()) continue;
+        ++checked;
+        QString text = label->text();
+        text.remove(QLatin1Char('&'));
+        const int textEnd = label->x() + label->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(textEnd + units.X(2) <= label->buddy()->x(),
+                 qPrintable(QStringLiteral("%1 ends at %2, its field begins at %3")
+                                .arg(text)
+                                .arg(textEnd)
+                                .arg(label->buddy()->x())));
+    }
+    QCOMPARE(checked, 3);
+}
+
+void TestPreselectDlg::filterFieldsNameTheirWildcards() {
+    Open();
+    // Both fields say that a filter matches the whole text unless it has a wildcard.
+    const struct {
+        int id;
+        const char* example;
+    } kFields[] = {{CPreselectDlg::kIdFilterText, "\"*Pumpe*\""},
+                   {CPreselectDlg::kIdFilterNumber, "\"1*\""}};
+    for (const auto& field : kFields) {
+        auto* edit = FindControl<QLineEdit>(m_dlg.get(), field.id);
+        QVERIFY(edit);
+        const QString tip = edit->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("* steht")) && tip.contains(QStringLiteral("? f")),
+                 qPrintable(tip));
+        QVERIFY2(tip.contains(QLatin1String(field.example)), qPrintable(tip));
+        QCOMPARE(edit->accessibleDescription(), tip);
+    }
 }
 
 void TestPreselectDlg::smallestSizeKeepsFiltersAndCountLine() {

@@ -70,10 +70,10 @@ CWinCCAlarmArray MakeCatalogue() {
     return alarms;
 }
 
-// The rows start in the order of the number's text: 10, 2, 9.
-constexpr int kRow10 = 0;
-constexpr int kRow2 = 1;
-constexpr int kRow9 = 2;
+// The rows start in the order of the numbers: 2, 9, 10.
+constexpr int kRow2 = 0;
+constexpr int kRow9 = 1;
+constexpr int kRow10 = 2;
 
 class AssignTest : public ::testing::Test {
 protected:
@@ -104,7 +104,9 @@ protected:
 };
 
 TEST_F(AssignTest, UnselectedMessagesAreAbsentAndComeBackUnchanged) {
-    EXPECT_EQ(Shown(), (std::vector<int32_t>{10, 2, 9}));
+    // The rows open in the order of the numbers, as "Nummer" sorts them.
+    EXPECT_EQ(Shown(), (std::vector<int32_t>{2, 9, 10}));
+    EXPECT_EQ(m_model.GetSortColumn(), CAssignModel::kColNumber);
     for (int row = 0; row < m_model.GetRowCount(); ++row) {
         m_view.Select(row);
         m_input.Handle(EAssignInput::kEnter);
@@ -160,25 +162,25 @@ TEST_F(AssignTest, EscapeClosesTheEditorWithoutChange) {
 }
 
 TEST_F(AssignTest, TabGoesOnAndLeavesNoRowSelectedAfterTheLast) {
-    m_view.Select(kRow10);
+    m_view.Select(kRow2);
     m_input.Handle(EAssignInput::kEnter);
     m_view.m_strEditor = "A";
     EXPECT_TRUE(m_input.Handle(EAssignInput::kTab));
-    EXPECT_EQ(m_view.m_selected, (std::set<int>{kRow2}));
-    EXPECT_EQ(m_view.m_nEditorRow, kRow2);
-    EXPECT_EQ(m_view.m_strEditor, "");
+    EXPECT_EQ(m_view.m_selected, (std::set<int>{kRow9}));
+    EXPECT_EQ(m_view.m_nEditorRow, kRow9);
+    EXPECT_EQ(m_view.m_strEditor, "Pumpe steht");
     m_view.m_strEditor = "B";
     m_input.Handle(EAssignInput::kTab);
-    EXPECT_EQ(m_view.m_nEditorRow, kRow9);
+    EXPECT_EQ(m_view.m_nEditorRow, kRow10);
     m_view.m_strEditor = "C";
     EXPECT_TRUE(m_input.Handle(EAssignInput::kTab));
     EXPECT_TRUE(m_view.m_selected.empty());
     EXPECT_EQ(m_view.m_nEditorRow, -1);
     EXPECT_EQ(m_view.m_nButtonRow, -1);
     EXPECT_FALSE(m_model.IsEditingText());
-    EXPECT_EQ(RecordOfRow(kRow10).m_strSendText, "A");
-    EXPECT_EQ(RecordOfRow(kRow2).m_strSendText, "B");
-    EXPECT_EQ(RecordOfRow(kRow9).m_strSendText, "C");
+    EXPECT_EQ(RecordOfRow(kRow2).m_strSendText, "A");
+    EXPECT_EQ(RecordOfRow(kRow9).m_strSendText, "B");
+    EXPECT_EQ(RecordOfRow(kRow10).m_strSendText, "C");
 }
 
 TEST_F(AssignTest, F2ReloadsTheStoredText) {
@@ -375,7 +377,7 @@ const SortCase kSortCases[] = {
     {"WinCCText", CAssignModel::kColText, {2, 10, 9}},
     {"AlternativeText", CAssignModel::kColSendText, {2, 10, 9}},
     {"RecipientEmptyFirst", CAssignModel::kColTarget, {2, 9, 10}},
-    {"OtherColumnKeepsOrder", 7, {10, 2, 9}},
+    {"OtherColumnKeepsOrder", 7, {2, 9, 10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssignSort, ::testing::ValuesIn(kSortCases),
