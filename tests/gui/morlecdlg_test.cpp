@@ -955,11 +955,25 @@ void MorlecDlgTest::settingRefusedOnAFullDiskStaysMarked() {
     for (int i = 0; i < 2 * kNoteTicks; ++i) m_env->Tick();
     QCOMPARE(status->text(), marked);
     QVERIFY(coming->property("unstored").toBool());
+
+    // A check box refused too: both are marked, and the status line counts them.
+    auto* terminate = FindControl<QCheckBox>(&window, kIdcTerminateOnShutdown);
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QVERIFY(terminate->isChecked());
+    QVERIFY(terminate->property("unstored").toBool());
+    QCOMPARE(status->text(), QStringLiteral("2 Einstellungen nicht gespeichert: ") + reason);
+    QCOMPARE(window.TrayToolTip(),
+             plainTip + QStringLiteral("\n2 Einstellungen nicht gespeichert"));
     QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-setting-not-stored")).isEmpty());
 
-    // Room again: the next keystroke is stored, and every mark goes.
+    // Room again: the next keystroke is stored, then the click; every mark goes.
     disk.SetSpace(std::nullopt);
     TypeText(coming, QStringLiteral("!"));
+    QVERIFY(!coming->property("unstored").toBool());
+    QCOMPARE(status->text(), marked);
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QVERIFY(!terminate->property("unstored").toBool());
     QCOMPARE(status->text(), QString::fromLatin1(kWindowProject));
     QVERIFY(!coming->property("unstored").toBool());
     QCOMPARE(coming->toolTip(), QString());
@@ -967,6 +981,7 @@ void MorlecDlgTest::settingRefusedOnAFullDiskStaysMarked() {
     QCOMPARE(window.TrayToolTip(), plainTip);
     const std::optional<std::string> stored = disk.ReadFile(m_env->ConfigFile());
     QVERIFY(stored && stored->find("TxtComming=VORSICHT!\r\n") != std::string::npos);
+    QVERIFY(stored->find("TerminateOnShutdown=1\r\n") != std::string::npos);
 }
 
 MORLEC_GUI_TEST_MAIN(MorlecDlgTest)
