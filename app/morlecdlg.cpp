@@ -181,7 +181,8 @@ QString LampResource(int bitmap) {
 
 // Marks a control whose value is not stored, note saying so, or takes the mark away (an empty
 // note): a warm background behind its value, the note as its tooltip and in its accessible
-// description, and in an edit a warning sign, so that the mark does not rest on colour alone.
+// description, and in an edit or a check box a warning sign, so that the mark does not rest on
+// colour alone.
 void MarkControl(QWidget* control, const QString& note) {
     if (!control) return;
     const bool marked = !note.isEmpty();
@@ -205,13 +206,18 @@ void MarkControl(QWidget* control, const QString& note) {
         control->setPalette(control->property(kPlain).value<QPalette>());
         control->setAutoFillBackground(false);
     }
+    const QIcon warning = control->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // A check box shows the sign between its box and its text.
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setIcon(marked ? warning : QIcon());
+        return;
+    }
     auto* combo = qobject_cast<QComboBox*>(control);
     QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
     if (!edit) return;
     QAction* sign = edit->findChild<QAction*>(QStringLiteral("unstoredSign"));
     if (marked && !sign) {
-        sign = edit->addAction(edit->style()->standardIcon(QStyle::SP_MessageBoxWarning),
-                               QLineEdit::TrailingPosition);
+        sign = edit->addAction(warning, QLineEdit::TrailingPosition);
         sign->setObjectName(QStringLiteral("unstoredSign"));
     }
     if (sign) {

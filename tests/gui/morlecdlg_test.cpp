@@ -961,6 +961,7 @@ void MorlecDlgTest::settingRefusedOnAFullDiskStaysMarked() {
     QTest::mouseClick(terminate, Qt::LeftButton);
     QVERIFY(terminate->isChecked());
     QVERIFY(terminate->property("unstored").toBool());
+    QVERIFY(!terminate->icon().isNull());
     QCOMPARE(status->text(), QStringLiteral("2 Einstellungen nicht gespeichert: ") + reason);
     QCOMPARE(window.TrayToolTip(),
              plainTip + QStringLiteral("\n2 Einstellungen nicht gespeichert"));
@@ -974,6 +975,7 @@ void MorlecDlgTest::settingRefusedOnAFullDiskStaysMarked() {
     QTest::mouseClick(terminate, Qt::LeftButton);
     QTest::mouseClick(terminate, Qt::LeftButton);
     QVERIFY(!terminate->property("unstored").toBool());
+    QVERIFY(terminate->icon().isNull());
     QCOMPARE(status->text(), QString::fromLatin1(kWindowProject));
     QVERIFY(!coming->property("unstored").toBool());
     QCOMPARE(coming->toolTip(), QString());
