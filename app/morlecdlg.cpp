@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -177,6 +178,53 @@ QString UnescapeMnemonics(QString text) {
 
 QString LampResource(int bitmap) {
     return QStringLiteral(":/morlec/lamp%1.png").arg(bitmap);
+}
+
+// Marks a control whose value is not stored, note saying so, or takes the mark away (an empty
+// note): a warm background behind its value, the note as its tooltip and in its accessible
+// description, and in an edit or a check box a warning sign, so that the mark does not rest on
+// colour alone.
+void MarkControl(QWidget* control, const QString& note) {
+    if (!control) return;
+    const bool marked = !note.isEmpty();
+    if (control->property("unstored").toBool() == marked && control->toolTip() == note) return;
+    control->setProperty("unstored", marked);
+    control->setToolTip(note);
+    control->setAccessibleDescription(note);
+    // The control's own colours come back with the mark's end (a read-only edit has some).
+    constexpr const char* kPlain = "plainPalette";
+    if (marked) {
+        if (!control->property(kPlain).isValid())
+            control->setProperty(kPlain, QVariant::fromValue(control->palette()));
+        QPalette palette = control->property(kPlain).value<QPalette>();
+        const QColor warm(0xFF, 0xD8, 0xD0);
+        palette.setColor(QPalette::Base, warm);
+        palette.setColor(QPalette::Button, warm);
+        palette.setColor(QPalette::Window, warm);
+        control->setPalette(palette);
+        control->setAutoFillBackground(true);
+    } else if (control->property(kPlain).isValid()) {
+        control->setPalette(control->property(kPlain).value<QPalette>());
+        control->setAutoFillBackground(false);
+    }
+    const QIcon warning = control->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // A check box shows the sign between its box and its text.
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setIcon(marked ? warning : QIcon());
+        return;
+    }
+    auto* combo = qobject_cast<QComboBox*>(control);
+    QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+    if (!edit) return;
+    QAction* sign = edit->findChild<QAction*>(QStringLiteral("unstoredSign"));
+    if (marked && !sign) {
+        sign = edit->addAction(warning, QLineEdit::TrailingPosition);
+        sign->setObjectName(QStringLiteral("unstoredSign"));
+    }
+    if (sign) {
+        sign->setToolTip(note);
+        sign->setVisible(marked);
+    }
 }
 
 }  // namespace
@@ -614,6 +662,25 @@ void CMorlecDlg::ShowTrayState(int bitmap, const std::string& tip) {
     if (!m_tray) return;
     m_tray->setIcon(TrayPicture());
     m_tray->setToolTip(text);
+}
+
+void CMorlecDlg::MarkUnstored(const std::vector<int>& ids, const std::string& reason) {
+    for (int id : m_unstored) MarkControl(Control(id), QString());
+    m_unstored = ids;
+    const QString note = UiText("Nicht gespeichert: %1").arg(ToQString(reason));
+    for (int id : m_unstored) MarkControl(Control(id), note);
+}
+
+void CMorlecDlg::SetStatusLine(const std::string& text, const std::string& detail) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(kIdcStatus));
+    if (!edit) return;
+    // The program's text in the desktop's language; the detail is data, shown as it is.
+    QString line = UiText(text);
+    if (!detail.empty()) line += QStringLiteral(": ") + ToQString(detail);
+    edit->setText(line);
+    edit->setCursorPosition(0);
+    // A long line can be read whole where the field cuts it.
+    edit->setToolTip(detail.empty() ? QString() : line);
 }
 
 QIcon CMorlecDlg::TrayPicture() const {

@@ -87,6 +87,8 @@ public:
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
     void ShowTrayState(int bitmap, const std::string& tip) override;
+    void MarkUnstored(const std::vector<int>& ids, const std::string& reason) override;
+    void SetStatusLine(const std::string& text, const std::string& detail) override;
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
@@ -125,6 +127,8 @@ private:
     bool RunRemembered(QDialog& dialog, const char* name);
 
     std::map<int, QWidget*> m_controls;
+    // The controls marked as holding a value the configuration file does not hold.
+    std::vector<int> m_unstored;
     QWidget* m_page = nullptr;
     QMenu m_commands;
     QMenu m_trayMenu;

@@ -24,15 +24,12 @@ std::string WaitingText(size_t waiting) {
 
 void CPagerStatus::ShowStatus(const std::string& text) {
     m_strStatus = text;
-    if (m_strPagerAway.empty()) m_view.SetText(kIdcStatus, text);
+    if (m_strPagerAway.empty() && m_nUnstored == 0) ShowLine(text);
 }
 
 void CPagerStatus::ShowStationLamp(int bitmap) {
     m_nLamp = bitmap;
-    if (m_strPagerAway.empty()) {
-        m_view.ShowLamp(bitmap);
-        m_view.ShowTrayState(bitmap, LampTip(m_strCaption, bitmap));
-    }
+    if (m_strPagerAway.empty()) ShowLamp();
 }
 
 void CPagerStatus::ShowCaption(const std::string& caption) {
@@ -43,13 +40,20 @@ void CPagerStatus::ShowCaption(const std::string& caption) {
 void CPagerStatus::ShowNote(const std::string& note) {
     m_strNote = note;
     m_nNoteTicks = kNoteTicks;
-    m_view.SetText(kIdcStatus, note);
+    ShowLine(note);
 }
 
 void CPagerStatus::AgeNote() {
     if (m_nNoteTicks == 0 || --m_nNoteTicks > 0) return;
     // A status shown meanwhile has replaced the note already.
-    if (m_view.GetText(kIdcStatus) == m_strNote) ShowDisplay();
+    if (m_strShown == m_strNote) ShowDisplay();
+}
+
+void CPagerStatus::ShowUnstored(size_t count, const std::string& reason) {
+    if (count == m_nUnstored && reason == m_strUnstoredReason) return;
+    m_nUnstored = count;
+    m_strUnstoredReason = count > 0 ? reason : std::string();
+    ShowDisplay();
 }
 
 void CPagerStatus::SupervisePager() {
@@ -66,15 +70,34 @@ void CPagerStatus::SupervisePager() {
 }
 
 void CPagerStatus::ShowDisplay() {
-    if (m_strPagerAway.empty()) {
-        m_view.SetText(kIdcStatus, m_strStatus);
-        m_view.ShowLamp(m_nLamp);
-        m_view.ShowTrayState(m_nLamp, LampTip(m_strCaption, m_nLamp));
+    // A setting that is not stored keeps the status line until a write of it succeeds: the
+    // operator would otherwise take the value still shown in its field for the one kept. The
+    // lamp goes on showing the connection and the pager, and its words say both.
+    if (m_nUnstored > 0) {
+        ShowLine(UnstoredText(), m_strUnstoredReason);
     } else {
-        m_view.SetText(kIdcStatus, m_strPagerAway);
-        m_view.ShowLamp(kBmpLampPagerAway);
-        m_view.ShowTrayState(kBmpLampPagerAway, m_strCaption + "\n" + m_strPagerAway);
+        ShowLine(m_strPagerAway.empty() ? m_strStatus : m_strPagerAway);
     }
+    ShowLamp();
+}
+
+void CPagerStatus::ShowLamp() {
+    const bool away = !m_strPagerAway.empty();
+    const int lamp = away ? kBmpLampPagerAway : m_nLamp;
+    std::string tip = away ? m_strCaption + "\n" + m_strPagerAway : LampTip(m_strCaption, lamp);
+    if (m_nUnstored > 0) tip += "\n" + UnstoredText();
+    m_view.ShowLamp(lamp);
+    m_view.ShowTrayState(lamp, tip);
+}
+
+void CPagerStatus::ShowLine(const std::string& text, const std::string& detail) {
+    m_strShown = text;
+    m_view.SetStatusLine(text, detail);
+}
+
+std::string CPagerStatus::UnstoredText() const {
+    return m_nUnstored == 1 ? std::string(kTextNotStored)
+                            : UtilsFormatText(kTextNotStoredSeveral, m_nUnstored);
 }
 
 void CPagerStatus::ListWaitingCommands() {

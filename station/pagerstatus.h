@@ -2,13 +2,16 @@
 
 // The pager status: what the window's status line, lamp 1022 and tray icon show. The
 // supervision decides a status text and a lamp and hands them here; a note (an import's
-// outcome, a setting not stored) covers the status line for a few ticks; the outbox's waiting
-// commands and an unreachable Tavrix server cover text and lamp until the outbox drains.
+// outcome) covers the status line for a few ticks; the outbox's waiting commands and an
+// unreachable Tavrix server cover text and lamp until the outbox drains; a setting that the
+// configuration file does not hold covers the status line, and is added to the lamp's words,
+// until a write of it succeeds.
 // This class is the one door to those three controls, so what covers what is decided once.
 //
 // Thread: the window thread only; no lock. The outbox is asked for its state, which it
 // serialises itself.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +44,10 @@ public:
     // One tick of the note's time.
     void AgeNote();
 
+    // The number of settings the configuration file does not hold, and the reason the last
+    // refused write gave; 0 when every setting is stored.
+    void ShowUnstored(size_t count, const std::string& reason);
+
     // Once a tick: while Tavrix cannot be reached or commands wait, lamp 137 and a status
     // line saying so; back to the kept text and lamp when the outbox has drained.
     void SupervisePager();
@@ -48,6 +55,13 @@ public:
     void ListWaitingCommands();
 
 private:
+    // The lamp and the tray with the lamp's words, by what is kept and what covers it.
+    void ShowLamp();
+    // The status line's own text, kept to know whether a note still shows.
+    void ShowLine(const std::string& text, const std::string& detail = std::string());
+    // The status line's text while a setting is not stored.
+    std::string UnstoredText() const;
+
     IStationView& m_view;
     CPagerOutbox& m_outbox;
     CDiagnosticsLines& m_diagnostics;
@@ -60,4 +74,9 @@ private:
     // The note in the status line and the ticks it has left.
     std::string m_strNote;
     int m_nNoteTicks = 0;
+    // What the status line shows now, as the station's text.
+    std::string m_strShown;
+    // The settings not stored and the last refusal's reason.
+    size_t m_nUnstored = 0;
+    std::string m_strUnstoredReason;
 };

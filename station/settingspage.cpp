@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pager/servername.h"
 #include "station/caption.h"
@@ -41,7 +42,9 @@ void CSettingsPage::OnHandlingChanged() {
     const ConfigWriteResult written = m_Settings.WriteHandling();
     m_Settings.m_bUseMessagePriority = inMemory;
     m_links.publish();
-    ReportSettingsWrite(written);
+    ReportSettingsWrite(written, "Handling",
+                        {kIdcSignTavrixToCC, kIdcUseMessagePriority, kIdcHandleGoing,
+                         kIdcHandleSigning, kIdcOnCloseAction});
 }
 
 void CSettingsPage::OnPrefixChanged(int id) {
@@ -58,17 +61,17 @@ void CSettingsPage::OnPrefixChanged(int id) {
             written = m_Settings.WriteTxtSigned(m_Settings.m_strTxtSigned);
             break;
         default:
-            break;
+            return;
     }
     m_links.publish();
-    ReportSettingsWrite(written);
+    ReportSettingsWrite(written, std::to_string(id), {id});
 }
 
 void CSettingsPage::OnDefaultTargetEdited() {
     const ConfigWriteResult written =
         m_Settings.WriteDefaultTarget(m_links.view.GetText(kIdcDefaultTarget));
     m_links.publish();
-    ReportSettingsWrite(written);
+    ReportSettingsWrite(written, "DefaultTarget", {kIdcDefaultTarget});
 }
 
 void CSettingsPage::OnDefaultTargetSelected(const CStringArray& items) {
@@ -77,35 +80,62 @@ void CSettingsPage::OnDefaultTargetSelected(const CStringArray& items) {
     const ConfigWriteResult written =
         m_Settings.WriteDefaultTarget(items[static_cast<size_t>(index)]);
     m_links.publish();
-    ReportSettingsWrite(written);
+    ReportSettingsWrite(written, "DefaultTarget", {kIdcDefaultTarget});
 }
 
 void CSettingsPage::OnSendAllClicked() {
     const bool sendAll = m_links.view.GetCheck(kIdcSendAllMessages);
     const ConfigWriteResult written = m_Settings.WriteSendAllMessages(sendAll);
     m_links.publish();
-    ReportSettingsWrite(written);
+    ReportSettingsWrite(written, "SendAllMessages", {kIdcSendAllMessages});
     m_links.view.EnableControl(kIdcPreselect, m_links.connection.IsProjectOpen() && !sendAll);
 }
 
 void CSettingsPage::OnTerminateClicked() {
     ReportSettingsWrite(
-        m_Settings.WriteTerminateOnShutdown(m_links.view.GetCheck(kIdcTerminateOnShutdown)));
+        m_Settings.WriteTerminateOnShutdown(m_links.view.GetCheck(kIdcTerminateOnShutdown)),
+        "TerminateOnShutdown", {kIdcTerminateOnShutdown});
 }
 
 void CSettingsPage::OnExitTavrixClicked() {
     ReportSettingsWrite(
-        m_Settings.WriteExitTavrixOnClose(m_links.view.GetCheck(kIdcExitTavrixOnClose)));
+        m_Settings.WriteExitTavrixOnClose(m_links.view.GetCheck(kIdcExitTavrixOnClose)),
+        "ExitTavrixOnClose", {kIdcExitTavrixOnClose});
 }
 
-void CSettingsPage::ReportSettingsWrite(const ConfigWriteResult& written) {
-    if (written) return;
+void CSettingsPage::ReportSettingsWrite(const ConfigWriteResult& written,
+                                        const std::string& setting, std::vector<int> controls) {
+    if (written) {
+        if (m_unstored.erase(setting) > 0) ShowUnstored();
+        return;
+    }
     m_links.diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
-    m_links.status.ShowNote(kNoteNotStored);
+    // The window names the reason without the file, which every setting shares.
+    const std::string prefix = "Writing " + m_Settings.GetConfigFile() + " failed: ";
+    m_strUnstoredReason =
+        written.error.rfind(prefix, 0) == 0 ? written.error.substr(prefix.size()) : written.error;
+    m_unstored[setting] = std::move(controls);
+    ShowUnstored();
+}
+
+void CSettingsPage::ShowUnstored() {
+    std::vector<int> controls;
+    for (const auto& [setting, ids] : m_unstored)
+        controls.insert(controls.end(), ids.begin(), ids.end());
+    if (m_unstored.empty()) m_strUnstoredReason.clear();
+    m_links.view.MarkUnstored(controls, m_strUnstoredReason);
+    m_links.status.ShowUnstored(m_unstored.size(), m_strUnstoredReason);
+}
+
+void CSettingsPage::ForgetUnstored() {
+    if (m_unstored.empty()) return;
+    m_unstored.clear();
+    ShowUnstored();
 }
 
 void CSettingsPage::WriteImportBlocks(const std::string& textBlock, int targetBlock) {
-    ReportSettingsWrite(m_Settings.WriteImportBlocks(textBlock, targetBlock));
+    ReportSettingsWrite(m_Settings.WriteImportBlocks(textBlock, targetBlock), "ImportBlocks",
+                        {kIdcTextBlock, kIdcTargetBlock});
 }
 
 void CSettingsPage::RecordConfigTime() {
@@ -174,11 +204,13 @@ void CSettingsPage::SetProject(const std::string& path) {
 }
 
 void CSettingsPage::ApplyProjectPath(const std::string& path) {
+    const bool changed = path != m_Settings.m_strProject;
     ConfigWriteResult written;
-    if (path != m_Settings.m_strProject) written = m_Settings.WriteProject(path);
+    if (changed) written = m_Settings.WriteProject(path);
     m_strServerName = PagerServerName(path);
     m_links.publish();
-    ReportSettingsWrite(written);
+    // The same path applied again writes nothing, so it says nothing of what the file holds.
+    if (changed) ReportSettingsWrite(written, "Project", {kIdcProject});
     const std::string project = m_Settings.m_strProject;
     m_links.view.SetText(kIdcProject, project);
     m_links.status.ShowCaption(MakeCaption(path));
@@ -202,6 +234,8 @@ void CSettingsPage::AdoptLoadedSettings() {
 
 void CSettingsPage::TakeReloadedSettings(CMorlecSettings loaded) {
     m_Settings = std::move(loaded);
+    // The controls show what the file holds from now on.
+    ForgetUnstored();
     AdoptLoadedSettings();
     PutBoundValues();
     IStationView& view = m_links.view;
@@ -220,11 +254,13 @@ PreselectFilters CSettingsPage::ReadFilters() {
 }
 
 void CSettingsPage::WriteFilters(const std::string& filterNumber, const std::string& filterText) {
-    ReportSettingsWrite(m_Settings.WriteFilters(filterNumber, filterText));
+    // The filters have no control in the main window: the status line and the lamp's words
+    // say that they are not stored.
+    ReportSettingsWrite(m_Settings.WriteFilters(filterNumber, filterText), "Filters", {});
 }
 
 void CSettingsPage::WriteFilterClass(const std::string& filterClass) {
-    ReportSettingsWrite(m_Settings.WriteFilterClass(filterClass));
+    ReportSettingsWrite(m_Settings.WriteFilterClass(filterClass), "FilterClass", {});
 }
 
 // ---- Window sizes ------------------------------------------------------------------------

@@ -10,9 +10,11 @@
 // the alarm path reads only the published snapshot.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "config/windowsizes.h"
@@ -92,8 +94,10 @@ public:
     // ---- Writes for the other jobs -----------------------------------------------------------
 
     // A settings write that failed leaves the file as it was; the diagnostics say so, and the
-    // status line says that the setting was not stored.
-    void ReportSettingsWrite(const ConfigWriteResult& written);
+    // window marks the setting (its controls, the status line with the reason, the lamp's
+    // words) until a write of the same setting succeeds.
+    void ReportSettingsWrite(const ConfigWriteResult& written, const std::string& setting,
+                             std::vector<int> controls);
     // Stores the import's text and recipient blocks.
     void WriteImportBlocks(const std::string& textBlock, int targetBlock);
     // The program wrote the configuration file itself (a dialog's filters, a window size):
@@ -118,6 +122,10 @@ private:
     void ApplyEnabling();
     // LoadSettings after the record was read from the file.
     void AdoptLoadedSettings();
+    // The marks of the settings not stored, shown by the window and the status.
+    void ShowUnstored();
+    // Every setting shown is the file's again.
+    void ForgetUnstored();
 
     Links m_links;
     CMorlecSettings m_Settings;
@@ -126,4 +134,8 @@ private:
     // "UseMessagePriority" the file holds, which memory keeps only while they are offered.
     bool m_bPriorityOffered = false;
     bool m_bPriorityChoice = true;
+    // The settings whose last write was refused, with their controls, and that refusal's
+    // reason; a setting leaves when a write of it succeeds.
+    std::map<std::string, std::vector<int>> m_unstored;
+    std::string m_strUnstoredReason;
 };

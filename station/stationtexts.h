@@ -17,9 +17,11 @@ inline constexpr char kTextProjectServedElsewhere[] =
     "Projekt l\xE4uft schon in einem anderen Morlec - keine Weiterleitung";
 // The template's title of group box 1025, kept while no runtime has told its version.
 inline constexpr const char* kCaptionConnection = "Anbindung";
+// The status line and the lamp's words while a setting is not stored, followed by the
+// refused write's reason in the status line; with several, their number comes first.
+inline constexpr const char* kTextNotStored = "Einstellung nicht gespeichert";
+inline constexpr const char* kTextNotStoredSeveral = "%zu Einstellungen nicht gespeichert";
 // The notes of the status line.
-inline constexpr const char* kNoteNotStored =
-    "Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).";
 // Followed by the number of messages read.
 inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";
 

@@ -84,6 +84,16 @@ public:
     // A window without a tray ignores it.
     virtual void ShowTrayState(int /*bitmap*/, const std::string& /*tip*/) {}
 
+    // Marks the controls whose value the configuration file does not hold, because its write
+    // was refused for reason (data, shown as it is); every other control loses its mark. An
+    // empty list: every value shown is stored.
+    virtual void MarkUnstored(const std::vector<int>& /*ids*/, const std::string& /*reason*/) {}
+    // The status line 1002: text is the program's own, detail (when not empty) data shown as
+    // it is after it, separated by ": ".
+    virtual void SetStatusLine(const std::string& text, const std::string& detail) {
+        SetText(kIdcStatus, detail.empty() ? text : text + ": " + detail);
+    }
+
     // A modal message box with an OK button only.
     virtual void ShowMessageBox(const std::string& text) = 0;
     // A file-open dialog for an existing file; filter as string 107 writes it ("text|

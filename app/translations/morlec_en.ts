@@ -380,8 +380,16 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>%1 messages read from WinCC.</translation>
     </message>
     <message>
-        <source>Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).</source>
-        <translation>The setting could not be stored (see the diagnostics).</translation>
+        <source>Einstellung nicht gespeichert</source>
+        <translation>Setting not stored</translation>
+    </message>
+    <message>
+        <source>%1 Einstellungen nicht gespeichert</source>
+        <translation>%1 settings not stored</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert: %1</source>
+        <translation>Not stored: %1</translation>
     </message>
     <message>
         <source>Tavrix nicht erreichbar - %1 Meldungen warten</source>

@@ -3,6 +3,7 @@
 // texts, the program's texts behind the windows unchanged, and screenshots of every window.
 // With MORLEC_TEST_FONT (points) the application font is that large.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,7 @@ private slots:
     void mainWindowSpeaksEnglish();
     void mnemonicsAreUniqueInEveryWindow();
     void settingsKeepTheProgramsTexts();
+    void settingNotStoredIsSaidInEnglish();
     void dialogsSpeakEnglish();
     void screenshots();
 
@@ -147,6 +149,24 @@ void EnglishTest::settingsKeepTheProgramsTexts() {
     QVERIFY(read > 0);
     QCOMPARE(FindControl<QLineEdit>(&window, kIdcStatus)->text(),
              QStringLiteral("%1 messages read from WinCC.").arg(read));
+}
+
+void EnglishTest::settingNotStoredIsSaidInEnglish() {
+    CMorlecDlg& window = OpenShown();
+    // No file can replace a folder: every write is refused.
+    std::filesystem::remove(m_env->ConfigFile());
+    std::filesystem::create_directory(m_env->ConfigFile());
+    auto* coming = FindControl<QLineEdit>(&window, kIdcTxtComming);
+    coming->setFocus();
+    QTest::keyClicks(coming, QStringLiteral("CAUTION"));
+    auto* status = FindControl<QLineEdit>(&window, kIdcStatus);
+    QCOMPARE(status->text(), QStringLiteral("Setting not stored: not a regular file"));
+    QCOMPARE(coming->toolTip(), QStringLiteral("Not stored: not a regular file"));
+    QVERIFY(window.TrayToolTip().endsWith(QStringLiteral("\nSetting not stored")));
+    QTest::mouseClick(FindControl<QAbstractButton>(&window, kIdcTerminateOnShutdown),
+                      Qt::LeftButton);
+    QCOMPARE(status->text(), QStringLiteral("2 settings not stored: not a regular file"));
+    QVERIFY(window.TrayToolTip().endsWith(QStringLiteral("\n2 settings not stored")));
 }
 
 void EnglishTest::dialogsSpeakEnglish() {

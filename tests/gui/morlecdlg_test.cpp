@@ -2,9 +2,12 @@
 // 102, its keys and commands, its close button, and how it looks in its states.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +34,7 @@
 #include "pager/outbox.h"
 #include "platform/info/aboutbox.h"
 #include "platform/info/diagnosticswindow.h"
+#include "platform/fs/memoryfs.h"
 #include "station/autostart.h"
 #include "station/stationtexts.h"
 #include "tests/gui/guitestbase.h"
@@ -103,6 +107,7 @@ private slots:
     void connectedAsStandby();
     void projectRunByAnotherInstance();
     void tavrixAwayWhilePagesWait();
+    void settingRefusedOnAFullDiskStaysMarked();
 
 private:
     // Opens the window with the project configured and shows it.
@@ -979,6 +984,87 @@ void MorlecDlgTest::tavrixAwayWhilePagesWait() {
              QString::fromLatin1(kWindowProject));
     QCOMPARE(Lamp(), kBmpLampActive);
     QVERIFY(LampShows(kBmpLampActive));
+}
+
+void MorlecDlgTest::settingRefusedOnAFullDiskStaysMarked() {
+    // The program's folder on a disk in memory, which the test fills.
+    FsMemoryBackend disk;
+    std::string folder;
+    for (const QString& part : QString::fromStdString(m_env->Folder()).split(u'/')) {
+        if (part.isEmpty()) continue;
+        folder += "/" + part.toStdString();
+        disk.MakeFolder(folder);
+    }
+    QCOMPARE(disk.WriteFile(m_env->ConfigFile(),
+                            std::string("[Settings]\r\nProject=") + kWindowProject + "\r\n"),
+             0);
+    m_env->UseFiles(disk);
+    // The window goes before its disk, however the test ends.
+    struct CloseFirst {
+        std::unique_ptr<CWindowEnvironment>& env;
+        ~CloseFirst() { env.reset(); }
+    } closeFirst{m_env};
+    m_env->RunProject();
+    m_env->Engine().SetRedundancy(1);
+    CMorlecDlg& window = m_env->Open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m_env->Tick();
+    m_env->Tick();
+    auto* status = FindControl<QLineEdit>(&window, kIdcStatus);
+    QCOMPARE(status->text(), QString::fromLatin1(kWindowProject));
+    const QString plainTip = window.TrayToolTip();
+
+    disk.SetSpace(0);
+    auto* coming = FindControl<QLineEdit>(&window, kIdcTxtComming);
+    coming->setFocus();
+    TypeText(coming, QStringLiteral("VORSICHT"));
+    const QString reason = QString::fromLatin1(std::strerror(ENOSPC));
+    const QString marked = QStringLiteral("Einstellung nicht gespeichert: ") + reason;
+    QCOMPARE(status->text(), marked);
+    QCOMPARE(coming->property("unstored").toBool(), true);
+    QCOMPARE(coming->toolTip(), QStringLiteral("Nicht gespeichert: ") + reason);
+    auto* sign = coming->findChild<QAction*>(QStringLiteral("unstoredSign"));
+    QVERIFY(sign && sign->isVisible());
+    // The lamp keeps showing the connection; its words add what is not stored.
+    QCOMPARE(Lamp(), kBmpLampActive);
+    QCOMPARE(window.TrayToolTip(), plainTip + QStringLiteral("\nEinstellung nicht gespeichert"));
+    // No other control is marked.
+    QVERIFY(!FindControl(&window, kIdcTxtGoing)->property("unstored").toBool());
+
+    // The mark outlasts every note: ticks go by and the status line still says it.
+    for (int i = 0; i < 2 * kNoteTicks; ++i) m_env->Tick();
+    QCOMPARE(status->text(), marked);
+    QVERIFY(coming->property("unstored").toBool());
+
+    // A check box refused too: both are marked, and the status line counts them.
+    auto* terminate = FindControl<QCheckBox>(&window, kIdcTerminateOnShutdown);
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QVERIFY(terminate->isChecked());
+    QVERIFY(terminate->property("unstored").toBool());
+    QVERIFY(!terminate->icon().isNull());
+    QCOMPARE(status->text(), QStringLiteral("2 Einstellungen nicht gespeichert: ") + reason);
+    QCOMPARE(window.TrayToolTip(),
+             plainTip + QStringLiteral("\n2 Einstellungen nicht gespeichert"));
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("morlec-setting-not-stored")).isEmpty());
+
+    // Room again: the next keystroke is stored, then the click; every mark goes.
+    disk.SetSpace(std::nullopt);
+    TypeText(coming, QStringLiteral("!"));
+    QVERIFY(!coming->property("unstored").toBool());
+    QCOMPARE(status->text(), marked);
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QVERIFY(!terminate->property("unstored").toBool());
+    QVERIFY(terminate->icon().isNull());
+    QCOMPARE(status->text(), QString::fromLatin1(kWindowProject));
+    QVERIFY(!coming->property("unstored").toBool());
+    QCOMPARE(coming->toolTip(), QString());
+    QVERIFY(!sign->isVisible());
+    QCOMPARE(window.TrayToolTip(), plainTip);
+    const std::optional<std::string> stored = disk.ReadFile(m_env->ConfigFile());
+    QVERIFY(stored && stored->find("TxtComming=VORSICHT!\r\n") != std::string::npos);
+    QVERIFY(stored->find("TerminateOnShutdown=1\r\n") != std::string::npos);
 }
 
 MORLEC_GUI_TEST_MAIN(MorlecDlgTest)

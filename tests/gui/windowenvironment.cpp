@@ -59,8 +59,8 @@ void CWindowEnvironment::SetMsgPriorities(bool on) {
 }
 
 CMorlecDlg& CWindowEnvironment::Open(bool debug) {
-    m_window =
-        std::make_unique<CMorlecDlg>(StationContext{m_clock, m_files, m_backend, m_viewer}, debug);
+    m_window = std::make_unique<CMorlecDlg>(StationContext{m_clock, *m_pFiles, m_backend, m_viewer},
+                                            debug);
     m_window->Open();
     return *m_window;
 }

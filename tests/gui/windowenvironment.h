@@ -44,6 +44,10 @@ public:
     // for the configured project and for the one RunProject runs.
     void SetMsgPriorities(bool on);
 
+    // The window's files from now on, in place of the disk; before Open, and they must
+    // outlive the window.
+    void UseFiles(IFsBackend& files) { m_pFiles = &files; }
+
     // Creates the window and opens it; it is not shown.
     CMorlecDlg& Open(bool debug = false);
     CMorlecDlg& Window() { return *m_window; }
@@ -56,6 +60,7 @@ private:
     OdkInProcess m_backend;
     CSystemClock m_clock;
     CPosixFs m_files;
+    IFsBackend* m_pFiles = &m_files;
     // No viewer runs for the window tests.
     CNoViewer m_viewer;
     std::shared_ptr<FakeTavrixServer> m_tavrix = std::make_shared<FakeTavrixServer>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +274,46 @@ TEST_F(TavrixRestart, AnswerThatBreaksTheObjectLeavesAWorkingOneSubscribed) {
     EXPECT_GT(afterRenewal, created);
     TickFor(3000);
     EXPECT_EQ(m_tavrix->ObjectsCreated(), afterRenewal);
+}
+
+// A setting not stored keeps the status line while Tavrix is away; the lamp shows the pager,
+// and its words name both. When the pages are out and the setting is stored, the window
+// shows the supervision's state again.
+TEST_F(TavrixRestart, ASettingNotStoredKeepsTheStatusLineWhileTavrixIsAway) {
+    CMorlecStation& station = ConnectWithDiagnostics();
+    const std::string project = m_view.Text(kIdcStatus);
+    const std::string config = ReadFile(ConfigFile());
+    std::filesystem::remove(ConfigFile());
+    std::filesystem::create_directory(ConfigFile());  // no file can replace a folder
+    m_view.Tick(kIdcExitTavrixOnClose, true);
+    station.OnClicked(kIdcExitTavrixOnClose);
+    const std::string marked = "Einstellung nicht gespeichert: " + m_view.UnstoredReason();
+    EXPECT_EQ(m_view.Text(kIdcStatus), marked);
+
+    m_tavrix->createError = CO_E_SERVER_EXEC_FAILURE;
+    m_tavrix->Restart();
+    Engine().Raise(1);
+    WaitIdle();
+    ASSERT_TRUE(PollUntil([&] { return station.Outbox().GetState().unreachable; }));
+    Tick();
+    EXPECT_EQ(m_view.Lamp(), kBmpLampPagerAway);
+    EXPECT_EQ(m_view.Text(kIdcStatus), marked);
+    EXPECT_EQ(m_view.TrayTip(), m_view.Caption() +
+                                    "\nTavrix nicht erreichbar - 1 Meldung wartet"
+                                    "\nEinstellung nicht gespeichert");
+
+    m_tavrix->createError = S_OK;
+    Tick();
+    ASSERT_EQ(AlarmCommands().size(), 1u);
+    Tick();
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+    EXPECT_EQ(m_view.Text(kIdcStatus), marked);
+    std::filesystem::remove(ConfigFile());
+    WriteConfig(config);
+    station.OnClicked(kIdcExitTavrixOnClose);
+    EXPECT_TRUE(m_view.Unstored().empty());
+    EXPECT_EQ(m_view.Text(kIdcStatus), project);
+    EXPECT_EQ(m_view.TrayTip(), LampTip(m_view.Caption(), kBmpLampActive));
 }
 
 // While Tavrix cannot be reached the alarms wait in the outbox, and the lamp, the status

@@ -198,6 +198,22 @@ std::string FakeView::TrayTip() const {
     return m_trayTip;
 }
 
+void FakeView::MarkUnstored(const std::vector<int>& ids, const std::string& reason) {
+    std::lock_guard lock(m_mutex);
+    m_unstored = ids;
+    m_unstoredReason = reason;
+}
+
+std::vector<int> FakeView::Unstored() const {
+    std::lock_guard lock(m_mutex);
+    return m_unstored;
+}
+
+std::string FakeView::UnstoredReason() const {
+    std::lock_guard lock(m_mutex);
+    return m_unstoredReason;
+}
+
 int FakeView::Lamp() const {
     std::lock_guard lock(m_mutex);
     return m_lamp;

@@ -33,6 +33,8 @@ public:
     void SetCaption(const std::string& caption) override;
     // Kept, not logged: the tray follows every lamp and status change.
     void ShowTrayState(int bitmap, const std::string& tip) override;
+    // Kept, not logged: the marks follow every settings write.
+    void MarkUnstored(const std::vector<int>& ids, const std::string& reason) override;
     void ShowMessageBox(const std::string& text) override;
     std::optional<std::string> ChooseProjectFile(const std::string& filter,
                                                  const std::string& defaultExtension) override;
@@ -57,6 +59,9 @@ public:
     // The tray's bitmap and tooltip as last shown; 0 and empty before the first.
     int TrayBitmap() const;
     std::string TrayTip() const;
+    // The controls marked as not stored, and the reason they were marked with.
+    std::vector<int> Unstored() const;
+    std::string UnstoredReason() const;
     std::string Caption() const;
     std::vector<std::string> MessageBoxes() const;
     std::vector<uint32_t> Timers() const;
@@ -96,6 +101,8 @@ private:
     int m_lamp = kBmpLampDisconnected;
     int m_trayBitmap = 0;
     std::string m_trayTip;
+    std::vector<int> m_unstored;
+    std::string m_unstoredReason;
     std::string m_caption = "Morlec";
     std::vector<std::string> m_messageBoxes;
     std::vector<uint32_t> m_timers;

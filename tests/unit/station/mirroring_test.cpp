@@ -76,6 +76,30 @@ TEST_F(Mirroring, NewerPartnerConfigurationIsAppliedOnceAfterThirtySeconds) {
     EXPECT_EQ(Count(m_view.Log(), "SetCaption"), 0u);
 }
 
+// A setting that was not stored loses its mark when the partner's configuration is taken
+// over: the controls show what the file holds again.
+TEST_F(Mirroring, TakenOverConfigurationEndsTheMarksOfSettingsNotStored) {
+    const std::string local = std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n";
+    Write(ConfigFile(), local, kBase);
+    Write(m_partner + "/morlec.cfg",
+          std::string("[Settings]\r\nProject=") + kLocalProject + "\r\nTxtComming=Partner\r\n",
+          kBase + 10);
+    CMorlecStation& station = Open();
+    std::filesystem::remove(ConfigFile());
+    std::filesystem::create_directory(ConfigFile());  // no file can replace a folder
+    m_view.Type(kIdcTxtComming, "VORSICHT");
+    station.OnTextChanged(kIdcTxtComming);
+    EXPECT_EQ(m_view.Unstored(), std::vector<int>{kIdcTxtComming});
+
+    std::filesystem::remove(ConfigFile());
+    Write(ConfigFile(), local, kBase);
+    TickFor(31000);
+    EXPECT_EQ(m_view.Text(kIdcTxtComming), "Partner");
+    EXPECT_TRUE(m_view.Unstored().empty());
+    EXPECT_EQ(m_view.Text(kIdcStatus).find("nicht gespeichert"), std::string::npos)
+        << m_view.Text(kIdcStatus);
+}
+
 // The interval is the context's: a test runs the 30 s mirroring at its own speed.
 TEST_F(Mirroring, IntervalComesFromTheContext) {
     m_timings.mirrorInterval = 5000;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "station/caption.h"
+#include "station/stationtexts.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -529,10 +531,84 @@ TEST_F(StationTest, SettingThatCannotBeWrittenIsNamedInTheDiagnostics) {
     }
     EXPECT_EQ(named, 2u);
     // The window says so too: the change is not kept.
-    EXPECT_EQ(m_view.Text(kIdcStatus),
-              "Die Einstellung konnte nicht gespeichert werden (siehe Diagnose).");
+    EXPECT_EQ(m_view.Text(kIdcStatus).rfind("2 Einstellungen nicht gespeichert: ", 0), 0u)
+        << m_view.Text(kIdcStatus);
     EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, "K:");
     EXPECT_TRUE(std::filesystem::is_directory(ConfigFile()));
+}
+
+// A setting that was not stored stays marked until a write of that same setting succeeds:
+// its controls, the status line with the reason, and the lamp's words. The value goes on
+// applying meanwhile, and the mark outlasts every note.
+TEST_F(StationTest, SettingNotStoredStaysMarkedUntilAWriteOfItSucceeds) {
+    CMorlecStation& station = Open();
+    const std::string plainStatus = m_view.Text(kIdcStatus);
+    const std::string plainTip = m_view.TrayTip();
+    std::filesystem::create_directory(ConfigFile());  // no file can replace a folder
+
+    m_view.Type(kIdcTxtComming, "VORSICHT");
+    station.OnTextChanged(kIdcTxtComming);
+    EXPECT_EQ(m_view.Unstored(), std::vector<int>{kIdcTxtComming});
+    const std::string reason = m_view.UnstoredReason();
+    EXPECT_FALSE(reason.empty());
+    // The reason is named without the file that every setting shares.
+    EXPECT_EQ(reason.find(ConfigFile()), std::string::npos) << reason;
+    const std::string marked = "Einstellung nicht gespeichert: " + reason;
+    EXPECT_EQ(m_view.Text(kIdcStatus), marked);
+    EXPECT_EQ(m_view.TrayTip(), plainTip + "\nEinstellung nicht gespeichert");
+    EXPECT_EQ(m_view.TrayBitmap(), kBmpLampDisconnected);
+    EXPECT_EQ(station.Snapshot().Get()->m_strTxtComming, "VORSICHT");
+    for (int i = 0; i < 2 * kNoteTicks; ++i) Tick();
+    EXPECT_EQ(m_view.Text(kIdcStatus), marked);
+    EXPECT_EQ(m_view.Unstored(), std::vector<int>{kIdcTxtComming});
+
+    // The five hand-over settings are written together, so all five are marked.
+    m_view.Select(kIdcHandleGoing, 1);
+    station.OnSelectionChanged(kIdcHandleGoing);
+    std::vector<int> unstored = m_view.Unstored();
+    std::sort(unstored.begin(), unstored.end());
+    EXPECT_EQ(unstored,
+              (std::vector<int>{kIdcSignTavrixToCC, kIdcUseMessagePriority, kIdcTxtComming,
+                                kIdcHandleGoing, kIdcHandleSigning, kIdcOnCloseAction}));
+    EXPECT_EQ(m_view.Text(kIdcStatus), "2 Einstellungen nicht gespeichert: " + reason);
+    EXPECT_EQ(m_view.TrayTip(), plainTip + "\n2 Einstellungen nicht gespeichert");
+
+    // The disk takes writes again. Another setting stored leaves the others marked.
+    std::filesystem::remove(ConfigFile());
+    m_view.Type(kIdcTxtGoing, "Weg:");
+    station.OnTextChanged(kIdcTxtGoing);
+    EXPECT_EQ(m_view.Text(kIdcStatus), "2 Einstellungen nicht gespeichert: " + reason);
+    m_view.Type(kIdcTxtComming, "VORSICHT!");
+    station.OnTextChanged(kIdcTxtComming);
+    EXPECT_EQ(m_view.Text(kIdcStatus), marked);
+    EXPECT_EQ(m_view.Unstored().size(), 5u);
+    m_view.Select(kIdcHandleGoing, 2);
+    station.OnSelectionChanged(kIdcHandleGoing);
+    EXPECT_TRUE(m_view.Unstored().empty());
+    EXPECT_EQ(m_view.UnstoredReason(), "");
+    EXPECT_EQ(m_view.Text(kIdcStatus), plainStatus);
+    EXPECT_EQ(m_view.TrayTip(), plainTip);
+    EXPECT_EQ(ReadFile(ConfigFile()),
+              "[Settings]\r\nTxtGoing=Weg:\r\nTxtComming=VORSICHT!\r\nHandleSigning=0\r\n"
+              "HandleGoing=2\r\nSignTavrixToCC=1\r\nUseMessagePriority=1\r\nOnCloseAction=0\r\n");
+}
+
+// Applying the same project again writes nothing, so it does not take away the mark of a
+// project path that was not stored; choosing it anew, stored, does.
+TEST_F(StationTest, ProjectPathNotStoredStaysMarkedWhenAppliedAgain) {
+    CMorlecStation& station = Open();
+    std::filesystem::create_directory(ConfigFile());
+    m_view.chosenFile = kLocalProject;
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_EQ(m_view.Unstored(), std::vector<int>{kIdcProject});
+    station.SetProject(kLocalProject);
+    EXPECT_EQ(m_view.Unstored(), std::vector<int>{kIdcProject});
+
+    std::filesystem::remove(ConfigFile());
+    m_view.chosenFile = "C:\\Projekte\\Neu\\Neu.MCP";
+    station.OnClicked(kIdcChooseProject);
+    EXPECT_TRUE(m_view.Unstored().empty());
+    EXPECT_EQ(m_view.Text(kIdcStatus).find("nicht gespeichert"), std::string::npos);
 }
 
 }  // namespace
