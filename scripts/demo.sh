@@ -336,6 +336,12 @@ if [ "$journal" = 1 ]; then
     done
     jlines | grep -qF "MSRTStartMsgService:00000000" ||
         fail "the journal holds no line of morlec (journalctl -t morlec)"
+    # A reader may see an entry before the fields it is indexed by: the priority is looked
+    # for with the same deadline.
+    for _ in $(seq 100); do
+        jlines -p info..info | grep -qF "MSRTStartMsgService:00000000" && break
+        sleep 0.1
+    done
     jlines -p info..info | grep -qF "MSRTStartMsgService:00000000" ||
         fail "the journal holds morlec's lines, but not with the priority info"
     # The acknowledgements of the demo's probe message fail in WinCC; those lines are errors.
