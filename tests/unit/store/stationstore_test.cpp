@@ -45,17 +45,6 @@ std::unique_ptr<CStationStore> OpenAt(const std::string& path, const std::string
     return store;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
 TEST(StoreOutbox, AppendsInOrderReadsInPagesAndNeverReadsADoneCommandAgain) {
     std::unique_ptr<CStationStore> store;
     ASSERT_TRUE(CStationStore::OpenMemory(store).usable);
@@ -220,11 +209,7 @@ void MakeTruncatedStore(const std::string& path) {
 
 const AsideCase kAside[] = {
     {"garbage",
-     [](const std::string& path) {
-         FILE* file = std::fopen(path.c_str(), "wb");
-         std::fputs("this was never a database\n", file);
-         std::fclose(file);
-     }},
+     [](const std::string& path) { WriteWholeFile(path, "this was never a database\n"); }},
     {"truncated", MakeTruncatedStore},
     {"newer schema", MakeNewerStore},
 };
@@ -235,7 +220,7 @@ TEST(StoreFiles, KeepsAForeignTruncatedOrNewerFileAsideAndStartsAFreshStore) {
         TempFolder folder("morlec-store");
         const std::string path = folder.File("morlec.db");
         c.make(path);
-        const std::string before = ReadFile(path);
+        const std::string before = ReadWholeFile(path);
         CPosixFs files;
         std::unique_ptr<CStationStore> store;
         StoreOpenResult opened = CStationStore::Open(files, path, "", store);
@@ -243,7 +228,7 @@ TEST(StoreFiles, KeepsAForeignTruncatedOrNewerFileAsideAndStartsAFreshStore) {
         ASSERT_TRUE(store);
         EXPECT_EQ(opened.setAsidePath, path + ".bad");
         EXPECT_NE(opened.text.find(path + ".bad"), std::string::npos) << opened.text;
-        EXPECT_EQ(ReadFile(path + ".bad"), before);
+        EXPECT_EQ(ReadWholeFile(path + ".bad"), before);
         EXPECT_TRUE(WaitingCallIds(*store).empty());
         std::vector<StoredCommand> batch = Batch(0, 1);
         EXPECT_TRUE(store->AppendBatch(batch).ok);
@@ -254,7 +239,7 @@ TEST(StoreFiles, KeepsAForeignTruncatedOrNewerFileAsideAndStartsAFreshStore) {
         opened = CStationStore::Open(files, path, "", store);
         ASSERT_TRUE(opened.usable) << opened.text;
         EXPECT_EQ(opened.setAsidePath, path + ".bad-2");
-        EXPECT_EQ(ReadFile(path + ".bad"), before);
+        EXPECT_EQ(ReadWholeFile(path + ".bad"), before);
     }
 }
 

@@ -26,17 +26,6 @@ void MakeDatabase(const std::string& path) {
     }
 }
 
-std::string ReadFile(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
 struct BadFileCase {
     const char* name;
     DbProblem problem;
@@ -85,12 +74,10 @@ const BadFileCase kBadFiles[] = {
     {"a damaged page size", DbProblem::kGarbage,
      [](const TempFolder&, const std::string& path) {
          MakeDatabase(path);
-         std::string bytes = ReadFile(path);
+         std::string bytes = ReadWholeFile(path);
          bytes[16] = 0x03;
          bytes[17] = 0x00;
-         FILE* file = std::fopen(path.c_str(), "wb");
-         std::fwrite(bytes.data(), 1, bytes.size(), file);
-         std::fclose(file);
+         WriteWholeFile(path, bytes);
      }},
     {"read-only file", DbProblem::kReadOnly,
      [](const TempFolder&, const std::string& path) {
@@ -108,7 +95,7 @@ TEST(DatabaseOpen, RefusesEveryBadFileWithItsProblemAndLeavesItAsItWas) {
         std::error_code error;
         const auto before = std::filesystem::symlink_status(path, error).type();
         const std::string bytesBefore =
-            before == std::filesystem::file_type::regular ? ReadFile(path) : "";
+            before == std::filesystem::file_type::regular ? ReadWholeFile(path) : "";
         std::unique_ptr<CDatabase> db;
         const DbResult result = CDatabase::Open(path, {}, db);
         EXPECT_EQ(result.problem, bad.problem) << result.text;
@@ -116,7 +103,7 @@ TEST(DatabaseOpen, RefusesEveryBadFileWithItsProblemAndLeavesItAsItWas) {
         EXPECT_NE(result.text.find(path), std::string::npos) << result.text;
         EXPECT_EQ(std::filesystem::symlink_status(path, error).type(), before);
         if (before == std::filesystem::file_type::regular) {
-            EXPECT_EQ(ReadFile(path), bytesBefore);
+            EXPECT_EQ(ReadWholeFile(path), bytesBefore);
         }
         EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
     }
