@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     CPosixFs files;
     OdkSocketClient scada;
     CViewerSocketLink viewer;
-    const StationContext context{clock, files, scada, viewer, TimingsFromEnvironment()};
+    StationContext context{clock, files, scada, viewer, TimingsFromEnvironment()};
+    context.storePath = PlatformProgramFolder().stateFolder + "/morlec.db";
     // SIGTERM and its kin free a window thread that a call to a hung runtime holds.
     PlatformSetEndSignalHook(&OdkSocketClient::AbandonCallsOf, &scada);
 

@@ -2,26 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 #include "lib/utils/utils.h"
 #include "pager/tavrixsend.h"
 #include "platform/clock/clock.h"
 #include "platform/com/com.h"
-#include "platform/fs/fs.h"
 
 namespace {
 
-// Once the outbox is empty, a journal beyond this size is started again.
-constexpr uint64_t kJournalRestartSize = uint64_t{1} << 20;
-// A journal that could not be written is tried again this often while commands wait.
-constexpr uint32_t kJournalRetryInterval = 30000;
-// Commands appended while the sender delivers go to the journal together: after this many
-// deliveries or this many milliseconds, whichever comes first, so one data sync serves many
-// of them during a storm and none waits long outside the journal.
-constexpr size_t kDeliveriesPerRound = 256;
-constexpr uint32_t kRoundMs = 10;
+// Commands a former run left are read from the store in pages of this many.
+constexpr int kReadPage = 1000;
+// One transaction takes at most this many appended commands, so that a storm's first
+// commands reach the sender while the rest is committed.
+constexpr size_t kMostPerCommit = 5000;
 
 bool Reached(uint32_t now, uint32_t due) {
     return static_cast<int32_t>(now - due) >= 0;
@@ -31,67 +25,96 @@ std::string CommandName(const PagerCommand& command) {
     return std::string(PagerCommandOperation(command.kind)) + " ID=" + command.cliId;
 }
 
+bool ValidKind(int kind) {
+    return kind >= 0 && kind <= 255 && PagerIsCommandKind(static_cast<uint8_t>(kind));
+}
+
 }  // namespace
 
 CPagerOutbox::CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
-                           IFsBackend& files, PagerRetryDelays delays)
-    : m_diagnostics(diagnostics),
-      m_deliver(std::move(deliver)),
-      m_delays(delays),
-      m_clock(clock),
-      m_files(files) {}
+                           PagerRetryDelays delays)
+    : m_diagnostics(diagnostics), m_deliver(std::move(deliver)), m_delays(delays), m_clock(clock) {}
 
 CPagerOutbox::~CPagerOutbox() {
     Stop();
     Join();
 }
 
-void CPagerOutbox::OpenJournal(const std::string& path) {
+void CPagerOutbox::SetRecorder(IPageRecorder& recorder) {
+    std::lock_guard lock(m_mutex);
+    if (!m_sender.joinable()) m_recorder = &recorder;
+}
+
+void CPagerOutbox::OpenStore(IOutboxStore& store, PagerStoreFailed failed) {
     CStopGate::Pass pass(m_gate);
     if (!pass) return;
-    if (m_sender.joinable() || !m_journalPath.empty()) return;
-    m_journalPath = path;
-    std::vector<COutboxJournal::Entry> left;
-    uint64_t torn = 0;
-    const int error = m_journal.Open(path, left, torn);
-    std::vector<std::string> lines;
-    if (torn > 0) {
-        lines.push_back(
-            UtilsFormatText("Morlec: Outbox: journal %s: damaged end of %llu bytes cut\n",
-                            path.c_str(), static_cast<unsigned long long>(torn)));
-    }
-    if (error != 0) {
-        m_bJournalFailed = true;
-        m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
-        lines.push_back(UtilsFormatText(
-            "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
-            path.c_str(), std::strerror(error)));
-    }
     {
         std::lock_guard lock(m_mutex);
+        if (m_sender.joinable() || m_store || !m_storeFailure.empty()) return;
+    }
+    m_storeFailed = std::move(failed);
+    std::vector<std::string> lines;
+    std::vector<StoredCommand> left;
+    StoreResult result;
+    int64_t after = 0;
+    for (;;) {
+        std::vector<StoredCommand> page;
+        result = store.ReadWaiting(after, kReadPage, page);
+        if (!result.ok || page.empty()) break;
+        after = page.back().id;
+        for (StoredCommand& one : page) left.push_back(std::move(one));
+    }
+    std::lock_guard lock(m_mutex);
+    if (!result.ok) {
+        // Nothing of the file is sent: what it holds stays there for a look, and this run
+        // pages from memory.
+        m_storeFailure = result.text;
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: %s; the commands left in it are not sent, commands kept in memory\n",
+            result.text.c_str()));
+    } else {
+        m_store = &store;
         const uint32_t now = m_clock.TickCount();
-        for (COutboxJournal::Entry& left1 : left) {
-            Entry entry;
-            entry.command = std::move(left1.command);
-            entry.since = now;
-            entry.fromJournal = true;
-            m_bytes += entry.command.text.size();
-            ++m_count;
-            m_waiting.emplace(left1.seq, std::move(entry));
-            Index(left1.seq);
-            m_nextSeq = std::max(m_nextSeq, left1.seq + 1);
-        }
-        for (const auto& [seq, entry] : m_incoming) m_nextSeq = std::max(m_nextSeq, seq + 1);
-        // Commands appended before the journal was open keep their order behind the left ones.
+        // Those left go first, in their order; commands appended before the store was open
+        // follow them.
         std::vector<std::pair<uint64_t, Entry>> incoming = std::move(m_incoming);
         m_incoming.clear();
+        size_t taken = 0;
+        size_t handedOver = 0;
+        for (StoredCommand& one : left) {
+            if (!ValidKind(one.kind)) {
+                lines.push_back(UtilsFormatText(
+                    "Morlec: Outbox: stored command %lld of no known kind %d left out\n",
+                    static_cast<long long>(one.id), one.kind));
+                continue;
+            }
+            Entry entry;
+            entry.command.kind = static_cast<PagerCommandKind>(one.kind);
+            entry.command.cliId = std::move(one.callId);
+            entry.command.text = std::move(one.text);
+            entry.since = now;
+            entry.storeId = one.id;
+            entry.fromStore = true;
+            // Handed over before the end of the former run, and never marked done: it may
+            // have reached the server.
+            entry.handedOver = one.tries > 0;
+            if (entry.handedOver) ++handedOver;
+            m_bytes += entry.command.text.size();
+            ++m_count;
+            const uint64_t seq = m_nextSeq++;
+            m_waiting.emplace(seq, std::move(entry));
+            Index(seq);
+            ++taken;
+        }
         for (auto& [seq, entry] : incoming) m_incoming.emplace_back(m_nextSeq++, std::move(entry));
-        if (!left.empty()) {
+        if (taken > 0) {
             m_bWaitingReported = true;
             m_sentWhileWaiting = 0;
             m_longestWait = 0;
             lines.push_back(UtilsFormatText(
-                "Morlec: Outbox: %zu commands of the last run waiting\n", left.size()));
+                "Morlec: Outbox: %zu commands of the last run waiting, %zu of them handed to "
+                "Tavrix before\n",
+                taken, handedOver));
         }
     }
     Write(lines);
@@ -104,152 +127,38 @@ void CPagerOutbox::Start() {
     // Checked again under the lock: a Stop that came meanwhile must not be undone.
     if (m_sender.joinable() || m_gate.IsStopped()) return;
     m_bStop = false;
-    m_bSenderRan = true;
-    m_sender = std::thread([this] { Run(); });
-}
-
-bool CPagerOutbox::PauseSender() {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_sender.joinable()) return false;
-        m_bStop = true;
-    }
-    m_wake.notify_all();
-    m_sender.join();
-    return true;
-}
-
-void CPagerOutbox::MoveJournal(const std::string& path) {
-    CStopGate::Pass pass(m_gate);
-    if (!pass) return;
-    if (m_journalPath.empty() || path == m_journalPath) return;
-    const bool running = PauseSender();
-    std::vector<std::string> lines;
-    std::vector<uint64_t> finished;
-    {
-        std::lock_guard lock(m_mutex);
-        finished.swap(m_done);
-    }
-    // Recorded in the old file first, so that a move that breaks off sends nothing twice.
-    if (!finished.empty()) Journal({}, finished, lines);
-
-    COutboxJournal next(m_files);
-    std::vector<COutboxJournal::Entry> left;
-    uint64_t torn = 0;
-    int error = next.Open(path, left, torn);
-    if (torn > 0) {
-        lines.push_back(
-            UtilsFormatText("Morlec: Outbox: journal %s: damaged end of %llu bytes cut\n",
-                            path.c_str(), static_cast<unsigned long long>(torn)));
-    }
-    std::vector<COutboxJournal::Entry> all;
-    size_t waiting = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        // Numbered again: the new file's commands first, then those of this run in their order.
-        std::vector<Entry> entries;
-        const uint32_t now = m_clock.TickCount();
-        for (COutboxJournal::Entry& one : left) {
-            Entry entry;
-            entry.command = std::move(one.command);
-            entry.since = now;
-            entry.fromJournal = true;
-            m_bytes += entry.command.text.size();
-            ++m_count;
-            entries.push_back(std::move(entry));
-        }
-        for (auto& [seq, entry] : m_waiting) entries.push_back(std::move(entry));
-        for (auto& [seq, entry] : m_incoming) entries.push_back(std::move(entry));
-        m_waiting.clear();
-        m_incoming.clear();
-        m_byCall.clear();
-        m_comesFirst.clear();
-        // The head that failed may no longer be the head; the back-off it reached stays.
-        m_bRetrying = false;
-        uint64_t seq = 1;
-        for (Entry& entry : entries) {
-            all.push_back({seq, entry.command});
-            m_waiting.emplace(seq, std::move(entry));
-            Index(seq);
-            ++seq;
-        }
-        m_nextSeq = seq;
-        waiting = m_count;
-    }
-    if (error == 0) error = next.Restart(all);
-    const std::string old = m_journalPath;
-    m_journalPath = path;
-    if (error == 0) {
-        m_journal.Close();
-        FsRemove(m_files, old);
-        m_journal = std::move(next);
-        m_bJournalFailed = false;
-        lines.push_back(UtilsFormatText(
-            "Morlec: Outbox: journal moved to %s, %zu commands waiting\n", path.c_str(), waiting));
-    } else {
-        // The old file keeps what it held; the rest waits in memory until a journal is written.
-        m_journal.Close();
-        m_bJournalFailed = true;
-        m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
-        lines.push_back(UtilsFormatText(
-            "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
-            path.c_str(), std::strerror(error)));
-    }
-    Write(lines);
-    if (running) Start();
+    m_committer = std::thread([this] { RunCommitter(); });
+    m_sender = std::thread([this] { RunSender(); });
 }
 
 void CPagerOutbox::Stop() {
     if (!m_gate.Stop()) return;
     {
-        // Under the lock, so a sender or a waiter that is about to wait sees it.
+        // Under the lock, so a thread or a waiter that is about to wait sees it.
         std::lock_guard lock(m_mutex);
         m_bStop = true;
     }
     m_wake.notify_all();
+    m_commitWake.notify_all();
     m_drained.notify_all();
 }
 
 void CPagerOutbox::Join() {
     m_gate.Join();
-    // The sender ends only once stopped; it cannot wait for its own end.
+    // The threads end only once stopped; neither can wait for its own end.
     if (!m_gate.IsStopped()) return;
+    const std::thread::id self = std::this_thread::get_id();
     if (m_sender.joinable()) {
-        if (m_sender.get_id() == std::this_thread::get_id()) return;
+        if (m_sender.get_id() == self) return;
         m_sender.join();
     }
-    if (!m_bSenderRan) return;
-    m_bSenderRan = false;
-    FinishJournal();
-}
-
-void CPagerOutbox::FinishJournal() {
-    // What came after the sender's last round is written as it would have been, and the
-    // finished commands are recorded; an empty journal goes, so a clean end leaves nothing
-    // behind. What still waits stays for the next start.
-    std::vector<std::string> lines;
-    std::vector<std::pair<uint64_t, Entry>> batch;
-    std::vector<uint64_t> finished;
-    {
-        std::lock_guard lock(m_mutex);
-        batch.swap(m_incoming);
-        finished.swap(m_done);
+    if (m_committer.joinable()) {
+        if (m_committer.get_id() == self) return;
+        m_committer.join();
     }
-    if (!batch.empty() || !finished.empty()) Journal(batch, finished, lines);
-    bool empty = false;
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& [seq, entry] : batch) {
-            m_waiting.emplace(seq, std::move(entry));
-            Index(seq);
-        }
-        empty = m_count == 0;
+    // What came after the committer's last round goes to the store as it would have.
+    while (CommitRound()) {
     }
-    if (empty && m_journal.IsOpen()) {
-        m_journal.Close();
-        FsRemove(m_files, m_journalPath);
-    }
-    Write(lines);
 }
 
 bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
@@ -282,7 +191,7 @@ bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
         }
         return false;
     }
-    m_wake.notify_one();
+    m_commitWake.notify_one();
     return true;
 }
 
@@ -297,41 +206,51 @@ void CPagerOutbox::ServerBack() {
     m_wake.notify_one();
 }
 
-void CPagerOutbox::Run() {
+void CPagerOutbox::RunCommitter() {
     for (;;) {
-        const bool more = PumpRound();
+        CommitRound();
         std::unique_lock lock(m_mutex);
         if (m_bStop) return;
-        if (more || !m_incoming.empty()) continue;
-        if (m_bRetrying && !m_bServerBack) {
-            const int32_t left = static_cast<int32_t>(m_retryDue - m_clock.TickCount());
-            if (left > 0) {
-                m_wake.wait_for(lock, std::chrono::milliseconds(left),
-                                [this] { return m_bStop || m_bServerBack || !m_incoming.empty(); });
-            }
-        } else if (!m_bRetrying && m_waiting.empty()) {
-            m_wake.wait(lock, [this] { return m_bStop || !m_incoming.empty() || m_bServerBack; });
-        }
+        if (!m_incoming.empty()) continue;
+        m_commitWake.wait(lock, [this] { return m_bStop || !m_incoming.empty(); });
     }
 }
 
-bool CPagerOutbox::Pump() {
-    CStopGate::Pass pass(m_gate);
-    if (!pass) return false;
-    return PumpRound();
-}
-
-bool CPagerOutbox::PumpRound() {
-    std::vector<std::string> lines;
+bool CPagerOutbox::CommitRound() {
     std::vector<std::pair<uint64_t, Entry>> batch;
-    std::vector<uint64_t> done;
+    IOutboxStore* store = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        batch.swap(m_incoming);
-        done.swap(m_done);
+        if (m_incoming.empty()) return false;
+        if (m_incoming.size() <= kMostPerCommit) {
+            batch.swap(m_incoming);
+        } else {
+            const auto cut = m_incoming.begin() + kMostPerCommit;
+            batch.assign(std::make_move_iterator(m_incoming.begin()), std::make_move_iterator(cut));
+            m_incoming.erase(m_incoming.begin(), cut);
+        }
+        store = m_store;
     }
-    if (!batch.empty() || !done.empty()) Journal(batch, done, lines);
-    bool more = false;
+    std::vector<std::string> lines;
+    if (store) {
+        std::vector<StoredCommand> rows;
+        rows.reserve(batch.size());
+        const int64_t now = m_clock.NowMs();
+        for (const auto& [seq, entry] : batch) {
+            StoredCommand row;
+            row.kind = static_cast<int>(entry.command.kind);
+            row.callId = entry.command.cliId;
+            row.text = entry.command.text;
+            row.queuedAt = now;
+            rows.push_back(std::move(row));
+        }
+        const StoreResult result = store->AppendBatch(rows);
+        if (result.ok) {
+            for (size_t i = 0; i < batch.size(); ++i) batch[i].second.storeId = rows[i].id;
+        } else {
+            StoreFailed(result, lines);
+        }
+    }
     {
         std::lock_guard lock(m_mutex);
         for (auto& [seq, entry] : batch) {
@@ -339,66 +258,130 @@ bool CPagerOutbox::PumpRound() {
             Index(seq);
         }
     }
-    const uint32_t roundStart = m_clock.TickCount();
-    size_t delivered = 0;
+    m_wake.notify_one();
+    Write(lines);
+    return true;
+}
+
+void CPagerOutbox::StoreFailed(const StoreResult& result, std::vector<std::string>& lines) {
+    PagerStoreFailed told;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_store) return;
+        m_store = nullptr;
+        m_storeFailure = result.text;
+        told = m_storeFailed;
+    }
+    lines.push_back(UtilsFormatText("Morlec: Outbox: %s, commands kept in memory\n",
+                                    result.text.c_str()));
+    if (told) told(result.text);
+}
+
+void CPagerOutbox::Mark(StoreResult result, std::vector<std::string>& lines) {
+    if (!result.ok) StoreFailed(result, lines);
+}
+
+void CPagerOutbox::Record(PageStep step, const PagerCommand& command, std::string detail,
+                          int64_t code) {
+    if (!m_recorder) return;
+    PageLogEntry entry;
+    entry.step = step;
+    entry.callId = command.cliId;
+    entry.command = command.text;
+    entry.detail = std::move(detail);
+    entry.code = code;
+    m_recorder->Record(std::move(entry));
+}
+
+void CPagerOutbox::RunSender() {
+    for (;;) {
+        const bool more = PumpRound();
+        std::unique_lock lock(m_mutex);
+        if (m_bStop) return;
+        if (more) continue;
+        if (m_bRetrying && !m_bServerBack) {
+            const int32_t left = static_cast<int32_t>(m_retryDue - m_clock.TickCount());
+            if (left > 0) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(left),
+                                [this] { return m_bStop || m_bServerBack; });
+            }
+        } else if (!m_bRetrying && m_waiting.empty()) {
+            m_wake.wait(lock, [this] { return m_bStop || !m_waiting.empty() || m_bServerBack; });
+        }
+    }
+}
+
+bool CPagerOutbox::Pump() {
+    CStopGate::Pass pass(m_gate);
+    if (!pass) return false;
+    while (CommitRound()) {
+    }
+    return PumpRound();
+}
+
+bool CPagerOutbox::PumpRound() {
+    std::vector<std::string> lines;
     for (;;) {
         uint64_t seq = 0;
-        std::string text;
-        PagerCommandKind kind = PagerCommandKind::kSend2;
+        PagerCommand command;
+        int64_t storeId = 0;
+        bool again = false;
+        IOutboxStore* store = nullptr;
         {
             std::lock_guard lock(m_mutex);
             if (m_bStop || !PickNext(seq)) break;
             if (m_bRetrying && !m_bServerBack && !RetryDue(m_clock.TickCount())) break;
             m_bServerBack = false;
-            const PagerCommand& command = m_waiting.at(seq).command;
-            text = command.text;
-            kind = command.kind;
+            const Entry& entry = m_waiting.at(seq);
+            command = entry.command;
+            storeId = entry.storeId;
+            again = entry.handedOver;
+            store = m_store;
         }
+        // Marked before it goes, so that an end of the program during the delivery leaves
+        // it counted as a possible double at the next start, never as unsent.
+        if (store && storeId != 0) Mark(store->MarkHandedOver(storeId), lines);
         bool handedOver = false;
         std::string answer;
         std::string failure;
+        HRESULT code = S_OK;
         try {
-            answer = m_deliver(text, handedOver);
+            answer = m_deliver(command.text, handedOver);
         } catch (const ComError& error) {
-            failure = PagerComErrorLine(PagerCommandOperation(kind), error);
+            failure = PagerComErrorLine(PagerCommandOperation(command.kind), error);
+            code = error.Error();
             // Only a connection that broke or fell silent after the text went out may have
             // left the command with the server.
-            handedOver = handedOver &&
-                         (error.Error() == RPC_E_DISCONNECTED || error.Error() == RPC_E_TIMEOUT);
+            handedOver = handedOver && (code == RPC_E_DISCONNECTED || code == RPC_E_TIMEOUT);
         }
-        std::lock_guard lock(m_mutex);
-        const uint32_t now = m_clock.TickCount();
-        Entry& entry = m_waiting.at(seq);
-        if (!failure.empty()) {
-            entry.handedOver = entry.handedOver || handedOver;
-            Failed(seq, now, failure, lines);
-            break;
-        }
-        if (PagerIsRefusal(answer)) {
-            lines.push_back(std::string(PagerCommandOperation(entry.command.kind)) + ": " + answer +
-                            ", ID=" + entry.command.cliId + "\n");
-        }
-        Finished(seq, now, lines);
-        ++delivered;
-        if (!m_incoming.empty() &&
-            (delivered >= kDeliveriesPerRound || now - roundStart >= kRoundMs)) {
-            more = true;
-            break;
-        }
-    }
-    if (!more) {
-        // Going idle: the finished commands are recorded now, so a restart does not send them
-        // again. Under load they go with the next batch's sync.
-        std::vector<uint64_t> finished;
         {
             std::lock_guard lock(m_mutex);
-            finished.swap(m_done);
+            store = m_store;
         }
-        if (!finished.empty()) Journal({}, finished, lines);
+        if (!failure.empty()) {
+            if (store && storeId != 0 && !handedOver) {
+                Mark(store->MarkNotHandedOver(storeId), lines);
+            }
+            Record(PageStep::kNotReached, command, failure, static_cast<int64_t>(code));
+            std::lock_guard lock(m_mutex);
+            Entry& entry = m_waiting.at(seq);
+            entry.handedOver = entry.handedOver || handedOver;
+            Failed(seq, m_clock.TickCount(), failure, lines);
+            break;
+        }
+        if (store && storeId != 0) Mark(store->MarkDone(storeId), lines);
+        if (PagerIsRefusal(answer)) {
+            lines.push_back(std::string(PagerCommandOperation(command.kind)) + ": " + answer +
+                            ", ID=" + command.cliId + "\n");
+            Record(PageStep::kRefused, command, answer, 0);
+        } else {
+            Record(again ? PageStep::kSentAgain : PageStep::kSent, command, answer, 0);
+        }
+        std::lock_guard lock(m_mutex);
+        Finished(seq, m_clock.TickCount(), lines);
     }
-    KeepJournalSmall(lines);
     Write(lines);
-    return more;
+    return false;
 }
 
 void CPagerOutbox::Index(uint64_t seq) {
@@ -437,7 +420,7 @@ bool CPagerOutbox::PickNext(uint64_t& seq) const {
     const auto head = m_waiting.begin();
     // The commands a former run left go first, in their order; after them a come that is the
     // first of its call goes ahead of the acknowledgements and gones of other calls.
-    if (head->second.fromJournal || m_comesFirst.empty()) {
+    if (head->second.fromStore || m_comesFirst.empty()) {
         seq = head->first;
     } else {
         seq = *m_comesFirst.begin();
@@ -463,7 +446,6 @@ void CPagerOutbox::Finished(uint64_t seq, uint32_t now, std::vector<std::string>
         m_longestWait = std::max(m_longestWait, now - entry.since);
     }
     Remove(seq);
-    m_done.push_back(seq);
     m_bRetrying = false;
     m_retryDelay = 0;
     if (m_count == 0) {
@@ -498,56 +480,6 @@ void CPagerOutbox::Failed(uint64_t seq, uint32_t now, const std::string& failure
     }
 }
 
-void CPagerOutbox::Journal(const std::vector<std::pair<uint64_t, Entry>>& batch,
-                           const std::vector<uint64_t>& done, std::vector<std::string>& lines) {
-    if (!m_journal.IsOpen()) return;
-    for (const auto& [seq, entry] : batch) m_journal.Add({seq, entry.command});
-    for (const uint64_t seq : done) m_journal.Done(seq);
-    const int error = m_journal.Commit();
-    if (error == 0) return;
-    m_bJournalFailed = true;
-    m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
-    lines.push_back(UtilsFormatText(
-        "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
-        m_journalPath.c_str(), std::strerror(error)));
-}
-
-void CPagerOutbox::KeepJournalSmall(std::vector<std::string>& lines) {
-    if (m_journalPath.empty()) return;
-    std::vector<COutboxJournal::Entry> waiting;
-    {
-        std::lock_guard lock(m_mutex);
-        const bool empty = m_waiting.empty() && m_incoming.empty();
-        if (m_bJournalFailed) {
-            // Tried again once the outbox is empty, else now and then.
-            if (!empty && !Reached(m_clock.TickCount(), m_journalRetryAt)) return;
-        } else if (!empty || m_journal.Size() < kJournalRestartSize) {
-            return;
-        }
-        for (const auto& [seq, entry] : m_waiting) waiting.push_back({seq, entry.command});
-        // Finished ones are left out of the new file, so their records are not needed.
-        if (!m_bJournalFailed) m_done.clear();
-    }
-    const int error = m_journal.Restart(waiting);
-    if (m_bJournalFailed) {
-        if (error != 0) {
-            m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
-            return;
-        }
-        std::lock_guard lock(m_mutex);
-        m_done.clear();
-        m_bJournalFailed = false;
-        lines.push_back(
-            UtilsFormatText("Morlec: Outbox: journal %s written again\n", m_journalPath.c_str()));
-    } else if (error != 0) {
-        m_bJournalFailed = true;
-        m_journalRetryAt = m_clock.TickCount() + kJournalRetryInterval;
-        lines.push_back(UtilsFormatText(
-            "Morlec: Outbox: journal %s cannot be written (%s), commands kept in memory\n",
-            m_journalPath.c_str(), std::strerror(error)));
-    }
-}
-
 void CPagerOutbox::Write(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) m_diagnostics.WriteDiagnostics(line);
 }
@@ -570,6 +502,7 @@ PagerOutboxState CPagerOutbox::GetState() const {
         any = false;
     }
     state.oldestWaitMs = any ? now - oldest : 0;
+    state.storeFailure = m_storeFailure;
     return state;
 }
 

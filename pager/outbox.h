@@ -9,18 +9,23 @@
 // (send2) goes ahead of the commands of other calls, never ahead of one of its own call, and
 // never ahead of the commands a former run left.
 //
-// With a journal (OpenJournal) every command the sender took survives a crash of the
-// program: the next run sends the commands left first. Delivery is at least once: a
-// command goes out twice only when the connection broke after the server took it and
-// before its answer came; such cases are counted and named in the diagnostics.
+// With a store (OpenStore) every command is committed there when it is decided: a thread of
+// the outbox's own commits what was appended, the commands of one notification or of a short
+// burst in one transaction, and only then does the sender see it, so no state of the server
+// leaves a decided command in memory only. The sender marks a command handed over before it
+// delivers it and done once answered; the next start sends the commands left first. Delivery
+// is at least once: a command goes out twice only when the connection broke after the server
+// took it and before its answer came, or the program ended in between; such cases are counted
+// and named in the diagnostics. A store that fails is said at once; the outbox then pages from
+// memory, and the station puts the file aside so that nothing this run sent is sent again.
 //
-// Threads: Append, ServerBack and the queries from any thread; the sender (Start) on a
-// thread of its own, or Pump called by one thread at a time in its place.
+// Threads: Append, ServerBack and the queries from any thread; the committer and the sender
+// (Start) on threads of their own, or Pump called by one thread at a time in their place.
 //
 // Stopping: once Stop has begun the outbox takes no new work (Append refuses with a line,
-// ServerBack, Pump, Start and the journal's moves do nothing) and wakes the sender and every
-// WaitDrained. Join returns once the sender has ended; every command appended before Stop is
-// then either done or waiting, in the journal when one is open, for the next start.
+// ServerBack, Pump and Start do nothing) and wakes the sender, the committer and every
+// WaitDrained. Join returns once both have ended; every command appended before Stop is
+// then either done or waiting, in the store when one is open, for the next start.
 
 #include <condition_variable>
 #include <cstddef>
@@ -38,8 +43,9 @@
 #include "lib/utils/diagnostics.h"
 #include "lib/utils/stopgate.h"
 #include "pager/alarmcommand.h"
-#include "pager/outboxjournal.h"
 #include "platform/clock/clock.h"
+#include "store/outboxstore.h"
+#include "store/pagerecorder.h"
 
 // Delivers one command text and returns the server's answer; a failure is a ComError.
 // handedOver is set once a server object took the text, so that a failure after it may have
@@ -58,35 +64,37 @@ struct PagerOutboxState {
     size_t waiting = 0;         // commands not yet done
     bool unreachable = false;   // the head failed and waits to be tried again
     uint32_t oldestWaitMs = 0;  // how long the oldest command has waited
+    std::string storeFailure;   // why the commands wait in memory only; empty while stored
 };
+
+// Told once, on the thread that noticed it, that the store failed: why.
+using PagerStoreFailed = std::function<void(const std::string& why)>;
 
 class CPagerOutbox {
 public:
     static constexpr size_t kMaxCommands = 100000;
     static constexpr size_t kMaxBytes = size_t{64} << 20;
 
-    // diagnostics, clock and files (the journal's) must outlive the outbox.
+    // diagnostics and clock must outlive the outbox.
     CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
-                 IFsBackend& files, PagerRetryDelays delays = {});
+                 PagerRetryDelays delays = {});
     // Stops and joins.
     ~CPagerOutbox();
     CPagerOutbox(const CPagerOutbox&) = delete;
     CPagerOutbox& operator=(const CPagerOutbox&) = delete;
 
-    // Opens the journal at path and takes in the commands a former run left, ahead of all
-    // others. While the sender is stopped only; a second call changes nothing.
-    void OpenJournal(const std::string& path);
-    // The project changed: the journal moves to path. Commands a former run left there go
-    // first, then those waiting here; the old file goes once the new one holds them all.
-    // The window thread; the sender pauses meanwhile.
-    void MoveJournal(const std::string& path);
-    // Starts the sender thread; nothing once Stop has begun.
+    // Takes in the commands the store holds, ahead of all others, and commits every command
+    // appended from now on there; failed is told when the store fails. Before Start only; a
+    // second call changes nothing. The store must outlive the outbox.
+    void OpenStore(IOutboxStore& store, PagerStoreFailed failed = {});
+    // Where each delivery try is recorded; before Start only. It must outlive the outbox.
+    void SetRecorder(IPageRecorder& recorder);
+    // Starts the sender and the committer; nothing once Stop has begun.
     void Start();
     // Takes no new work from now on and wakes the sender and the waiters; any thread.
     void Stop();
-    // Waits until the sender has ended (a command in delivery is finished first). The commands
-    // still waiting stay in the journal, those appended since the sender's last round among
-    // them, and a journal with none is removed.
+    // Waits until the sender and the committer have ended (a command in delivery is finished
+    // first). The commands still waiting stay in the store, those not yet committed among them.
     void Join();
 
     // Appends a command; false, with a line naming it, when the outbox is full. The line
@@ -94,10 +102,8 @@ public:
     bool Append(PagerCommand command, std::string* refusal = nullptr);
     // The server answers again: a command waiting for its retry goes at once.
     void ServerBack();
-    // One round of the sender: the commands appended go to the journal with one sync, then
-    // the waiting ones are delivered until one fails, none is left, or more were appended
-    // and the round has lasted long enough to give them a sync of their own. True when
-    // there is more to do at once.
+    // One round of both threads: the commands appended are committed, then the waiting ones
+    // are delivered until one fails or none is left. True when there is more to do at once.
     bool Pump();
 
     PagerOutboxState GetState() const;
@@ -114,19 +120,23 @@ private:
     struct Entry {
         PagerCommand command;
         uint32_t since = 0;        // tick when appended
-        bool fromJournal = false;  // left by a former run
+        int64_t storeId = 0;       // its row in the store; 0 while in memory only
+        bool fromStore = false;    // left by a former run
         bool failed = false;       // its failure line was written
-        bool handedOver = false;   // a failed try may have reached the server
+        bool handedOver = false;   // a try may have reached the server
     };
 
-    void Run();
+    void RunSender();
+    void RunCommitter();
     // One round of the sender; Pump without the gate.
     bool PumpRound();
-    // Ends the sender thread for a while; true when it ran.
-    bool PauseSender();
-    // After the sender ended for good: the commands appended since its last round go to the
-    // journal, the finished ones are recorded, and an empty journal goes.
-    void FinishJournal();
+    // Commits what was appended and hands it to the sender; false when nothing was.
+    bool CommitRound();
+    // The store failed: said once, and from now on the commands wait in memory only.
+    void StoreFailed(const StoreResult& result, std::vector<std::string>& lines);
+    // Marks in the store; a failure ends its use.
+    void Mark(StoreResult result, std::vector<std::string>& lines);
+    void Record(PageStep step, const PagerCommand& command, std::string detail, int64_t code);
     // The caller holds m_mutex for these.
     void Index(uint64_t seq);
     void Remove(uint64_t seq);
@@ -135,10 +145,6 @@ private:
     void Finished(uint64_t seq, uint32_t now, std::vector<std::string>& lines);
     void Failed(uint64_t seq, uint32_t now, const std::string& failure,
                 std::vector<std::string>& lines);
-    // The journal: only the sender touches it.
-    void Journal(const std::vector<std::pair<uint64_t, Entry>>& batch,
-                 const std::vector<uint64_t>& done, std::vector<std::string>& lines);
-    void KeepJournalSmall(std::vector<std::string>& lines);
     void Write(const std::vector<std::string>& lines);
 
     IDiagnostics& m_diagnostics;
@@ -146,21 +152,21 @@ private:
     const PagerRetryDelays m_delays;
     CStopGate m_gate;
     IClock& m_clock;
-    IFsBackend& m_files;
+    IPageRecorder* m_recorder = nullptr;
+    PagerStoreFailed m_storeFailed;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_commitWake;
     mutable std::condition_variable m_drained;
-    // Appended, not yet in the journal.
+    // Appended, not yet committed.
     std::vector<std::pair<uint64_t, Entry>> m_incoming;
-    // In the journal, in their order; the seq is the order.
+    // Committed (or kept in memory without a store), in their order; the seq is the order.
     std::map<uint64_t, Entry> m_waiting;
     // The waiting commands of each call, in order: a command goes only as the first of its call.
     std::unordered_map<std::string, std::deque<uint64_t>> m_byCall;
     // The send2 commands that are the first of their call: these may go ahead.
     std::set<uint64_t> m_comesFirst;
-    // Finished, not yet recorded as such in the journal.
-    std::vector<uint64_t> m_done;
     size_t m_count = 0;
     size_t m_bytes = 0;
     size_t m_maxCommands = kMaxCommands;
@@ -177,16 +183,12 @@ private:
     size_t m_sentWhileWaiting = 0;
     uint32_t m_longestWait = 0;
     size_t m_doubles = 0;
-    bool m_bFullReported = false;
-    // The sender is to end: paused by a move of the journal, or stopped.
+    // The sender and the committer are to end.
     bool m_bStop = false;
     std::thread m_sender;
-    // The sender ran since the journal was last finished (owner's thread).
-    bool m_bSenderRan = false;
+    std::thread m_committer;
 
-    // The sender's own.
-    COutboxJournal m_journal{m_files};
-    std::string m_journalPath;
-    bool m_bJournalFailed = false;
-    uint32_t m_journalRetryAt = 0;
+    // The store; null without one, or once it failed (m_storeFailure then says why).
+    IOutboxStore* m_store = nullptr;
+    std::string m_storeFailure;
 };

@@ -6,7 +6,7 @@
 #include "pager/servername.h"
 #include "pager/tavrixsend.h"
 #include "station/infocomponent.h"
-#include "station/outboxfile.h"
+#include "platform/process/programpath.h"
 #include "station/stationtexts.h"
 
 namespace {
@@ -21,7 +21,8 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_windowThread(std::this_thread::get_id()),
       m_context(context),
       m_Diagnostics(debug, context.viewer),
-      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock, context.files),
+      m_Store(StationOpenStore(context.files, context.storePath, context.storeVfs, m_storeLines)),
+      m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
       m_Link(m_Forwarder, m_Diagnostics, context.scada),
       m_Connection(m_Link.Connection()),
@@ -29,7 +30,7 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_AckKeeper(m_Link, m_Diagnostics, context.clock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
-      m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, m_Outbox,
+      m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue,
                       context.files, context.tooLarge, [this] { PublishSettings(); },
                       [this](const std::string& caption) { m_Ownership.ClaimProject(caption); }}),
       m_Supervision({m_view, m_Connection, m_Diagnostics, m_Status, m_SettingsPage,
@@ -78,8 +79,15 @@ void CMorlecStation::Open() {
 
     const std::string project = m_SettingsPage.Settings().m_strProject;
     m_SettingsPage.SetProject(project);
-    // The commands a former run left go out first, before anything WinCC reports now.
-    m_Outbox.OpenJournal(StationOutboxFile(m_SettingsPage.Settings().m_strProject));
+    // The commands a former run left go out first, before anything WinCC reports now; the
+    // journals of former versions are taken over into the store before it is read.
+    for (const std::string& line : m_storeLines) m_Diagnostics.WriteDiagnostics(line);
+    m_storeLines.clear();
+    std::vector<std::string> lines;
+    StationTakeOverJournals(m_context.files, UtilsGetDirectory(PlatformProgramPath()), *m_Store.store,
+                            m_Outbox, m_context.clock, lines);
+    for (const std::string& line : lines) m_Diagnostics.WriteDiagnostics(line);
+    m_Outbox.OpenStore(*m_Store.store, [this](const std::string& why) { OnStoreFailed(why); });
     m_Outbox.Start();
 
     m_Mirroring.Arm();
@@ -93,6 +101,18 @@ void CMorlecStation::Open() {
 
     // The project was opened above, so the link knows by now whether it has priorities.
     m_SettingsPage.ApplyMsgPriority();
+}
+
+void CMorlecStation::OnStoreFailed(const std::string& why) {
+    std::string aside;
+    std::string notAside;
+    if (m_Store.store->SetAside(m_context.files, aside, notAside)) {
+        m_Diagnostics.WriteDiagnostics("Morlec: Store: " + why + "; the file is kept as " + aside +
+                                       ", pages are kept in memory only\n");
+    } else {
+        m_Diagnostics.WriteDiagnostics("Morlec: Store: " + why + "; the file stays (" + notAside +
+                                       "), pages are kept in memory only\n");
+    }
 }
 
 void CMorlecStation::OnClose() {

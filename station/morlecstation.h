@@ -29,6 +29,7 @@
 #include "lib/utils/utils.h"
 #include "pager/alarmforwarder.h"
 #include "pager/outbox.h"
+#include "station/storeopening.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
@@ -159,6 +160,9 @@ private:
     // The operator chose a project file with button 1024.
     void OnChooseProject();
     void OnDiagnosticsWindow();
+    // The store failed (any thread): its file is put aside, so that the next start sends
+    // nothing again that this run sent from memory.
+    void OnStoreFailed(const std::string& why);
 
     // The parts stop in this order, each step once: nothing calls into a part whose stop
     // has begun.
@@ -181,6 +185,10 @@ private:
     CDiagnosticsLines m_Diagnostics;
     CPagerSnapshotBoard m_Snapshot;
     CKeptTavrix m_Tavrix;
+    // What opening the store found, written once the diagnostics run.
+    std::vector<std::string> m_storeLines;
+    // The store outlives every part that writes to it.
+    StationStoreOpened m_Store;
     CPagerOutbox m_Outbox;
     CAlarmForwarder m_Forwarder;
     // The link's destruction waits until no callback of the client uses it any more.

@@ -24,7 +24,9 @@ std::string WaitingText(size_t waiting) {
 
 void CPagerStatus::ShowStatus(const std::string& text) {
     m_strStatus = text;
-    if (m_strPagerAway.empty() && m_nUnstored == 0) ShowLine(text);
+    if (m_strPagerAway.empty() && m_nUnstored == 0 && m_strStoreFailure.empty() && m_nFaults == 0) {
+        ShowLine(text);
+    }
 }
 
 void CPagerStatus::ShowStationLamp(int bitmap) {
@@ -56,8 +58,18 @@ void CPagerStatus::ShowUnstored(size_t count, const std::string& reason) {
     ShowDisplay();
 }
 
+void CPagerStatus::ShowFaults(size_t count) {
+    if (count == m_nFaults) return;
+    m_nFaults = count;
+    ShowDisplay();
+}
+
 void CPagerStatus::SupervisePager() {
     const PagerOutboxState state = m_outbox.GetState();
+    if (state.storeFailure != m_strStoreFailure) {
+        m_strStoreFailure = state.storeFailure;
+        ShowDisplay();
+    }
     std::string away;
     if (state.unreachable) {
         away = "Tavrix nicht erreichbar - " + WaitingText(state.waiting);
@@ -75,8 +87,14 @@ void CPagerStatus::ShowDisplay() {
     // lamp goes on showing the connection and the pager, and its words say both.
     if (m_nUnstored > 0) {
         ShowLine(UnstoredText(), m_strUnstoredReason);
+    } else if (!m_strStoreFailure.empty()) {
+        ShowLine(kTextStoreFailed, m_strStoreFailure);
+    } else if (!m_strPagerAway.empty()) {
+        ShowLine(m_strPagerAway);
+    } else if (m_nFaults > 0) {
+        ShowLine(FaultText());
     } else {
-        ShowLine(m_strPagerAway.empty() ? m_strStatus : m_strPagerAway);
+        ShowLine(m_strStatus);
     }
     ShowLamp();
 }
@@ -86,6 +104,8 @@ void CPagerStatus::ShowLamp() {
     const int lamp = away ? kBmpLampPagerAway : m_nLamp;
     std::string tip = away ? m_strCaption + "\n" + m_strPagerAway : LampTip(m_strCaption, lamp);
     if (m_nUnstored > 0) tip += "\n" + UnstoredText();
+    if (!m_strStoreFailure.empty()) tip += "\n" + std::string(kTextStoreFailed);
+    if (m_nFaults > 0) tip += "\n" + FaultText();
     m_view.ShowLamp(lamp);
     m_view.ShowTrayState(lamp, tip);
 }
@@ -93,6 +113,10 @@ void CPagerStatus::ShowLamp() {
 void CPagerStatus::ShowLine(const std::string& text, const std::string& detail) {
     m_strShown = text;
     m_view.SetStatusLine(text, detail);
+}
+
+std::string CPagerStatus::FaultText() const {
+    return m_nFaults == 1 ? std::string(kTextFault) : UtilsFormatText(kTextFaults, m_nFaults);
 }
 
 std::string CPagerStatus::UnstoredText() const {

@@ -49,8 +49,12 @@ public:
     void ShowUnstored(size_t count, const std::string& reason);
 
     // Once a tick: while Tavrix cannot be reached or commands wait, lamp 137 and a status
-    // line saying so; back to the kept text and lamp when the outbox has drained.
+    // line saying so; back to the kept text and lamp when the outbox has drained. A store
+    // that failed covers the line too, with its reason, for as long as the program runs.
     void SupervisePager();
+    // The faults of the page log the operator has not looked at yet (messages not forwarded,
+    // refusals): counted in the status line and the lamp's words until 0.
+    void ShowFaults(size_t count);
     // Writes the waiting commands to the diagnostics, for the diagnostics window.
     void ListWaitingCommands();
 
@@ -61,6 +65,7 @@ private:
     void ShowLine(const std::string& text, const std::string& detail = std::string());
     // The status line's text while a setting is not stored.
     std::string UnstoredText() const;
+    std::string FaultText() const;
 
     IStationView& m_view;
     CPagerOutbox& m_outbox;
@@ -79,4 +84,7 @@ private:
     // The settings not stored and the last refusal's reason.
     size_t m_nUnstored = 0;
     std::string m_strUnstoredReason;
+    // Why the outbox keeps its commands in memory only; empty while they are stored.
+    std::string m_strStoreFailure;
+    size_t m_nFaults = 0;
 };

@@ -6,7 +6,6 @@
 
 #include "pager/servername.h"
 #include "station/caption.h"
-#include "station/outboxfile.h"
 #include "station/stationtexts.h"
 
 void CSettingsPage::Load() {
@@ -219,9 +218,6 @@ void CSettingsPage::ApplyProjectPath(const std::string& path) {
     // The tray's tooltip names the caption.
     m_links.status.ShowDisplay();
     if (!project.empty()) m_links.connection.OpenProject(project);
-    // The pages still to go belong to the station, whatever the project; their journal is
-    // the project's (nothing happens before the outbox opened its first one).
-    m_links.outbox.MoveJournal(StationOutboxFile(project));
     ApplyEnabling();
 }
 

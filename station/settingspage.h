@@ -19,7 +19,6 @@
 #include "config/settings.h"
 #include "config/windowsizes.h"
 #include "lib/utils/utils.h"
-#include "pager/outbox.h"
 #include "station/diagnosticslines.h"
 #include "station/pagerstatus.h"
 #include "station/preselectfilters.h"
@@ -35,7 +34,6 @@ public:
         CPagerStatus& status;
         CWinCCConnection& connection;
         CWinCCCatalogue& catalogue;
-        CPagerOutbox& outbox;
         // The files of the configuration and the catalogues.
         IFsBackend& files;
         // The station's memory of the files reported as too large to read.

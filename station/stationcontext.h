@@ -32,13 +32,18 @@ struct StationContext {
 
     // The tick count every deadline of the station's parts reads.
     IClock& clock;
-    // The files of the configuration, the catalogues, the outbox's journal and the partner's.
+    // The files of the configuration, the catalogues and the partner's; the store's file is
+    // checked and set aside through them.
     IFsBackend& files;
     // The client of the SCADA runtime the link calls.
     IOdkBackend& scada;
     // The trace viewers the diagnostics lines go to.
     IViewerBackend& viewer;
     StationTimings timings;
+    // The station's store: its file, empty for a store in memory (tests), and the SQLite VFS
+    // to open it with, empty for the system's.
+    std::string storePath;
+    std::string storeVfs;
     // The files reported as too large to read, so each is named once, however many reads
     // find it; shared by the context's copies, its own for each station.
     std::shared_ptr<CTooLargeReports> tooLarge = std::make_shared<CTooLargeReports>();

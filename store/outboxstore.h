@@ -3,6 +3,11 @@
 // Where the outbox keeps its waiting commands: each is committed when the forwarder decides
 // it, read by the sender in order, and marked done once delivered or refused. A command
 // marked done is never read as waiting again.
+//
+// Appending is synced to the disk before it returns, so no power loss takes a decided
+// command. The marks survive a crash of the program at once and reach the disk with the next
+// sync: after a power loss a command may be read as waiting again, and then it is one that
+// was handed over, so its next hand-over counts it as a possible double.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +35,8 @@ public:
     // Records that the command is about to be handed to Tavrix. A command handed over
     // before and still waiting may reach Tavrix twice: this counts it.
     virtual StoreResult MarkHandedOver(int64_t id) = 0;
+    // Takes a hand-over back: the try failed before the command could reach Tavrix.
+    virtual StoreResult MarkNotHandedOver(int64_t id) = 0;
     virtual StoreResult MarkDone(int64_t id) = 0;
     // Both in one commit: the sender draining a backlog pays one sync a command.
     virtual StoreResult MarkDoneAndHandOver(int64_t doneId, int64_t nextId) = 0;

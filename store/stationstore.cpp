@@ -20,7 +20,7 @@ std::string AsideName(IFsBackend& files, const std::string& path) {
 
 // Puts the file and its WAL aside under one new name (the shared-memory file is SQLite's
 // own index of the WAL and made anew). Nothing is deleted.
-bool SetAside(IFsBackend& files, const std::string& path, std::string& aside, std::string& why) {
+bool PutAside(IFsBackend& files, const std::string& path, std::string& aside, std::string& why) {
     aside = AsideName(files, path);
     int error = FsRename(files, path, aside);
     if (error != 0) {
@@ -58,7 +58,8 @@ bool IsContentProblem(DbProblem problem) {
 
 }  // namespace
 
-CStationStore::CStationStore(std::unique_ptr<CDatabase> db) : m_db(std::move(db)) {}
+CStationStore::CStationStore(std::unique_ptr<CDatabase> db, std::string path)
+    : m_db(std::move(db)), m_path(std::move(path)) {}
 
 CStationStore::~CStationStore() = default;
 
@@ -81,7 +82,7 @@ StoreOpenResult CStationStore::Open(IFsBackend& files, const std::string& path,
     }
     if (!problem.empty()) {
         std::string why;
-        if (!SetAside(files, path, opened.setAsidePath, why)) {
+        if (!PutAside(files, path, opened.setAsidePath, why)) {
             opened.text = problem + "; " + why;
             opened.setAsidePath.clear();
             return opened;
@@ -93,7 +94,7 @@ StoreOpenResult CStationStore::Open(IFsBackend& files, const std::string& path,
             return opened;
         }
     }
-    store.reset(new CStationStore(std::move(db)));
+    store.reset(new CStationStore(std::move(db), path));
     opened.usable = true;
     return opened;
 }
@@ -109,9 +110,15 @@ StoreOpenResult CStationStore::OpenMemory(std::unique_ptr<CStationStore>& store)
         opened.text = result.text;
         return opened;
     }
-    store.reset(new CStationStore(std::move(db)));
+    store.reset(new CStationStore(std::move(db), std::string()));
     opened.usable = true;
     return opened;
+}
+
+std::unique_ptr<CStationStore> CStationStore::Unusable(const std::string& why) {
+    std::unique_ptr<CStationStore> store(new CStationStore(nullptr, std::string()));
+    store->m_failure = why.empty() ? std::string("no store") : why;
+    return store;
 }
 
 StoreResult CStationStore::Usable() const {
@@ -120,7 +127,7 @@ StoreResult CStationStore::Usable() const {
 }
 
 StoreResult CStationStore::Fail(const std::string& what, const std::string& why) {
-    m_db->Rollback();
+    if (m_db) m_db->Rollback();
     if (m_failure.empty()) m_failure = "the store failed (" + what + "): " + why;
     return StoreResult::Failed(m_failure);
 }
@@ -144,4 +151,31 @@ StoreResult CStationStore::UsedBytesLocked(int64_t& bytes) {
         return {};
     }
     return Fail("size", result.text);
+}
+
+DbResult CStationStore::SyncCommits(bool full) {
+    if (full == m_bFullSync) return {};
+    DbResult result = full ? m_db->Execute("PRAGMA synchronous=FULL")
+                           : m_db->Execute("PRAGMA synchronous=NORMAL");
+    if (result.Ok()) m_bFullSync = full;
+    return result;
+}
+
+std::string CStationStore::Failure() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failure;
+}
+
+bool CStationStore::SetAside(IFsBackend& files, std::string& aside, std::string& why) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    aside.clear();
+    if (m_failure.empty()) m_failure = "the store was set aside";
+    if (m_path.empty()) {
+        why = "a store in memory";
+        return false;
+    }
+    // Closed first, so that no write of this run reaches the file under its new name and
+    // SQLite leaves no lock behind.
+    m_db.reset();
+    return PutAside(files, m_path, aside, why);
 }

@@ -44,11 +44,15 @@ public:
                                 std::unique_ptr<CStationStore>& store);
     // A store in memory, for tests.
     static StoreOpenResult OpenMemory(std::unique_ptr<CStationStore>& store);
+    // A store that failed from the start: every operation reports why. It stands in where
+    // no file could be opened, so that each part says so and keeps its work in memory.
+    static std::unique_ptr<CStationStore> Unusable(const std::string& why);
 
     StoreResult AppendBatch(std::vector<StoredCommand>& commands) override;
     StoreResult ReadWaiting(int64_t afterId, int limit,
                             std::vector<StoredCommand>& commands) override;
     StoreResult MarkHandedOver(int64_t id) override;
+    StoreResult MarkNotHandedOver(int64_t id) override;
     StoreResult MarkDone(int64_t id) override;
     StoreResult MarkDoneAndHandOver(int64_t doneId, int64_t nextId) override;
     StoreResult CountWaiting(int64_t& waiting) override;
@@ -65,9 +69,15 @@ public:
 
     // The bytes the store's pages hold (free pages not counted).
     StoreResult UsedBytes(int64_t& bytes);
+    // After a failure: closes the database and renames its file aside (files: the backend
+    // that renames it), so that the next start neither replays what this run sent from
+    // memory nor loses the file. aside tells the new name; false with why when it stays.
+    bool SetAside(IFsBackend& files, std::string& aside, std::string& why);
+    // The failure every operation reports from now on; empty while the store works.
+    std::string Failure() const;
 
 private:
-    explicit CStationStore(std::unique_ptr<CDatabase> db);
+    CStationStore(std::unique_ptr<CDatabase> db, std::string path);
     // Under m_mutex: the result of an operation that failed earlier, or ok.
     StoreResult Usable() const;
     // Under m_mutex: remembers the failure for every later operation and returns it.
@@ -77,8 +87,13 @@ private:
     DbResult DoneLocked(int64_t id);
     StoreResult EndState(int64_t id, int64_t at, AckState state);
     StoreResult UsedBytesLocked(int64_t& bytes);
+    // Under m_mutex: whether the next commit syncs the disk (appends) or not (marks, rows).
+    DbResult SyncCommits(bool full);
 
     mutable std::mutex m_mutex;
     std::unique_ptr<CDatabase> m_db;
     std::string m_failure;
+    // Empty for a store in memory.
+    const std::string m_path;
+    bool m_bFullSync = true;
 };

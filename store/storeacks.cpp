@@ -7,8 +7,11 @@ StoreResult CStationStore::Keep(KeptAck& ack) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
+    // A kept acknowledgement is a promise to the recipient: it reaches the disk at once.
+    DbResult result = SyncCommits(true);
+    if (!result.Ok()) return Fail("keep", result.text);
     std::unique_ptr<CDbStatement> insert;
-    DbResult result = m_db->Prepare(
+    result = m_db->Prepare(
         "INSERT INTO kept_acks (kept_at, project, msg_number, call_id, recipient, state)"
         " VALUES (?1, ?2, ?3, ?4, ?5, 0)",
         insert);

@@ -8,8 +8,11 @@ StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     if (commands.empty()) return {};
+    // A decided command reaches the disk before the caller goes on.
+    DbResult result = SyncCommits(true);
+    if (!result.Ok()) return Fail("append", result.text);
     std::unique_ptr<CDbStatement> insert;
-    DbResult result = m_db->Prepare(
+    result = m_db->Prepare(
         "INSERT INTO outbox (kind, call_id, command, queued_at, tries) VALUES (?1, ?2, ?3, ?4, 0)",
         insert);
     if (!result.Ok()) return Fail("append", result.text);
@@ -99,10 +102,29 @@ StoreResult CStationStore::MarkHandedOver(int64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
-    DbResult result = m_db->Begin();
+    // The marks survive a crash of the program without a sync of their own: the sender pays
+    // no disk wait a command.
+    DbResult result = SyncCommits(false);
+    if (result.Ok()) result = m_db->Begin();
     if (result.Ok()) result = HandOverLocked(id);
     if (result.Ok()) result = m_db->Commit();
     if (!result.Ok()) return Fail("hand over", result.text);
+    return {};
+}
+
+StoreResult CStationStore::MarkNotHandedOver(int64_t id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreResult usable = Usable();
+    if (!usable.ok) return usable;
+    DbResult result = SyncCommits(false);
+    std::unique_ptr<CDbStatement> mark;
+    if (result.Ok()) {
+        result = m_db->Prepare("UPDATE outbox SET tries = tries - 1 WHERE id = ?1 AND tries > 0",
+                               mark);
+    }
+    if (!result.Ok()) return Fail("take back", result.text);
+    mark->Bind(1, id);
+    if (mark->Step(result) != DbStep::kDone) return Fail("take back", result.text);
     return {};
 }
 
@@ -110,7 +132,8 @@ StoreResult CStationStore::MarkDone(int64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
-    DbResult result = DoneLocked(id);
+    DbResult result = SyncCommits(false);
+    if (result.Ok()) result = DoneLocked(id);
     if (!result.Ok()) return Fail("mark done", result.text);
     return {};
 }
@@ -119,7 +142,8 @@ StoreResult CStationStore::MarkDoneAndHandOver(int64_t doneId, int64_t nextId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
-    DbResult result = m_db->Begin();
+    DbResult result = SyncCommits(false);
+    if (result.Ok()) result = m_db->Begin();
     if (result.Ok()) result = DoneLocked(doneId);
     if (result.Ok()) result = HandOverLocked(nextId);
     if (result.Ok()) result = m_db->Commit();

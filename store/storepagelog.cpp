@@ -8,8 +8,11 @@ StoreResult CStationStore::Write(std::vector<PageLogEntry>& entries) {
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     if (entries.empty()) return {};
+    // History, not a decision: the rows survive a crash of the program without a sync.
+    DbResult result = SyncCommits(false);
+    if (!result.Ok()) return Fail("log", result.text);
     std::unique_ptr<CDbStatement> insert;
-    DbResult result = m_db->Prepare(
+    result = m_db->Prepare(
         "INSERT INTO page_log (at, step, project, msg_number, class, text, recipient, command,"
         " call_id, reason, detail, code, fault)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",

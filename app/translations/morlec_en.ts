@@ -415,5 +415,17 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>Meldungsempfang gestaut - %1 Benachrichtigungen warten</source>
         <translation>Notifications backed up - %1 waiting</translation>
     </message>
+    <message>
+        <source>Rufspeicher gestört - Rufe nur im Arbeitsspeicher</source>
+        <translation>Page store failed - pages kept in memory only</translation>
+    </message>
+    <message>
+        <source>1 Meldung nicht weitergeleitet - siehe Rufprotokoll</source>
+        <translation>1 message not forwarded - see the page log</translation>
+    </message>
+    <message>
+        <source>%1 Meldungen nicht weitergeleitet - siehe Rufprotokoll</source>
+        <translation>%1 messages not forwarded - see the page log</translation>
+    </message>
 </context>
 </TS>

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pager/outbox.h"
+#include "store/stationstore.h"
 #include "platform/clock/systemclock.h"
 #include "platform/fs/posixfs.h"
 #include "tests/support/tempfolder.h"
@@ -26,15 +27,19 @@ public:
 };
 
 void BM_Outbox(benchmark::State& state) {
-    const bool journal = state.range(0) == 1;
+    const bool stored = state.range(0) == 1;
     const int batch = static_cast<int>(state.range(1));
     TempFolder folder("morlec-bench-outbox");
     Quiet quiet;
     CSystemClock clock;
     CPosixFs files;
-    CPagerOutbox outbox(
-        quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock, files);
-    if (journal) outbox.OpenJournal(folder.File("Plant.outbox"));
+    std::unique_ptr<CStationStore> store;
+    if (!CStationStore::Open(files, folder.File("station.db"), "", store).usable) {
+        state.SkipWithError("no store");
+        return;
+    }
+    CPagerOutbox outbox(quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock);
+    if (stored) outbox.OpenStore(*store);
     const std::string text =
         "[send2(\"Schulz\",\"Anlage 17: St\xF6rung der Pumpe\",\"\",0,\"Morlec\",\":17\",)]";
     int64_t commands = 0;
@@ -48,7 +53,7 @@ void BM_Outbox(benchmark::State& state) {
     state.SetItemsProcessed(commands);
 }
 BENCHMARK(BM_Outbox)
-    ->ArgNames({"journal", "batch"})
+    ->ArgNames({"store", "batch"})
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({0, 100})

@@ -49,6 +49,25 @@ std::string Resolved(const std::string& path) {
     return path;
 }
 
+// Each missing level is made in turn; the folders above the last get the mode the XDG base
+// directories ask for as well.
+bool MakeFolders(const std::string& folder, std::string* error) {
+    for (size_t end = 1; end <= folder.size(); ++end) {
+        if (end != folder.size() && folder[end] != '/') continue;
+        const std::string level = folder.substr(0, end);
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error) *error = level + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        if (error) *error = folder + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ProgramConfigHomeFor(const std::string& xdgConfigHome, const std::string& home) {
@@ -58,6 +77,12 @@ std::string ProgramConfigHomeFor(const std::string& xdgConfigHome, const std::st
     return WithoutTrailingSlashes(home) + "/.config";
 }
 
+std::string ProgramStateHomeFor(const std::string& xdgStateHome, const std::string& home) {
+    if (!xdgStateHome.empty() && xdgStateHome[0] == '/') return WithoutTrailingSlashes(xdgStateHome);
+    if (home.empty()) return {};
+    return WithoutTrailingSlashes(home) + "/.local/state";
+}
+
 ProgramFolderChoice ProgramFolderFor(const ProgramFolderInputs& inputs) {
     ProgramFolderChoice choice;
     const std::string folder = FolderOf(inputs.executable);
@@ -65,10 +90,13 @@ ProgramFolderChoice ProgramFolderFor(const ProgramFolderInputs& inputs) {
         !inputs.installBindir.empty() && WithoutTrailingSlashes(inputs.installBindir) == folder;
     if (!choice.installed) {
         choice.folder = folder;
+        choice.stateFolder = folder;
         return choice;
     }
     const std::string configHome = ProgramConfigHomeFor(inputs.xdgConfigHome, inputs.home);
     if (!configHome.empty()) choice.folder = configHome + "/morlec";
+    const std::string stateHome = ProgramStateHomeFor(inputs.xdgStateHome, inputs.home);
+    if (!stateHome.empty()) choice.stateFolder = stateHome + "/morlec";
     return choice;
 }
 
@@ -81,6 +109,7 @@ ProgramFolderChoice PlatformProgramFolder() {
     inputs.executable = PlatformExecutablePath();
     inputs.installBindir = Resolved(MORLEC_INSTALL_BINDIR);
     inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
+    inputs.xdgStateHome = Environment("XDG_STATE_HOME");
     inputs.home = HomeFolder();
     return ProgramFolderFor(inputs);
 }
@@ -95,20 +124,9 @@ bool ProgramFolderMake(const ProgramFolderChoice& choice, std::string* error) {
         return false;
     }
     if (!choice.installed) return true;
-    // Each missing level is made in turn; the folders above the program folder get the
-    // mode the XDG base directories ask for as well.
-    for (size_t end = 1; end <= choice.folder.size(); ++end) {
-        if (end != choice.folder.size() && choice.folder[end] != '/') continue;
-        const std::string level = choice.folder.substr(0, end);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (error) *error = level + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    struct stat status {};
-    if (::stat(choice.folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        if (error) *error = choice.folder + ": not a folder";
+    if (choice.stateFolder.empty()) {
+        if (error) *error = "no state folder: neither XDG_STATE_HOME nor HOME is set";
         return false;
     }
-    return true;
+    return MakeFolders(choice.folder, error) && MakeFolders(choice.stateFolder, error);
 }

@@ -93,5 +93,5 @@ private:
     // Last, so it goes first: it writes lines into the members above.
     CSystemClock m_clock;
     CPosixFs m_files;
-    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock, m_files};
+    CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock};
 };

@@ -115,7 +115,7 @@ TEST_P(MorlecProjectNamesNothingTest, StartsConnectsToTheRunningProjectAndMakesN
     EXPECT_TRUE(m_plant.WaitVesk("MSCSOpenProject:00001004")) << m_plant.Report();
     ExpectRunsAndEndsCleanly(morlec);
     EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
-    EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg"}));
+    EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg", "morlec.db"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MorlecProjectNamesNothingTest,

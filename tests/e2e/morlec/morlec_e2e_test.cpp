@@ -233,7 +233,9 @@ TEST_P(MorlecEndSignalTest, EndsInOrderAndEndsTavrixOnlyWhenTicked) {
     }
     EXPECT_EQ(morlec.ReadFile("morlec.cfg"), config);
     EXPECT_EQ(morlec.ReadFile("Klaeranlage.MLX"), catalogue);
-    EXPECT_EQ(morlec.Entries(), (std::set<std::string>{"morlec", "morlec.cfg", "Klaeranlage.MLX"}));
+    // The store stays: it is the station's memory of pages, whatever ended the program.
+    EXPECT_EQ(morlec.Entries(),
+              (std::set<std::string>{"morlec", "morlec.cfg", "Klaeranlage.MLX", "morlec.db"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MorlecEndSignalTest,

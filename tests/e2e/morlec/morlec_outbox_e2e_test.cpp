@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs/posixfs.h"
+#include "store/stationstore.h"
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* const kJournal = "Klaeranlage.outbox";
 
 class MorlecOutboxE2eTest : public testing::Test {
 protected:
@@ -34,12 +34,25 @@ protected:
         }
         ASSERT_TRUE(m_plant.WinCC({"ack", "1001"}));
         ASSERT_TRUE(m_plant.WaitVesk("Morlec: Outbox: Tavrix not reached")) << m_plant.Report();
-        // All four are in the journal once the sender took them.
+        // All four are in the store once they were decided.
         ASSERT_TRUE(PollUntil([&] {
-            const std::string journal = m_morlec.ReadFile(kJournal);
-            return journal.find("[SignCid(:1001)]") != std::string::npos &&
-                   journal.find(":1003") != std::string::npos;
+            const std::string stored = StoredCommands();
+            return stored.find("[SignCid(:1001)]") != std::string::npos &&
+                   stored.find(":1003") != std::string::npos;
         })) << m_morlec.Errors();
+    }
+
+    // The waiting commands of the station's store, read beside the running program as
+    // sqlite3 would.
+    std::string StoredCommands() {
+        CPosixFs files;
+        std::unique_ptr<CStationStore> store;
+        if (!CStationStore::Open(files, m_morlec.File("morlec.db"), "", store).usable) return {};
+        std::vector<StoredCommand> waiting;
+        if (!store->ReadWaiting(0, 100, waiting).ok) return {};
+        std::string texts;
+        for (const StoredCommand& command : waiting) texts += command.text + "\n";
+        return texts;
     }
 
     // Each of the four once, in the order they came; nothing refused.

@@ -13,14 +13,13 @@
 #include "lib/utils/utils.h"
 #include "tests/support/fakeclock.h"
 #include "platform/com/com.h"
-#include "platform/fs/memoryfs.h"
+#include "store/stationstore.h"
 #include "tests/support/fakepagerlinks.h"
+#include "tests/support/pollutil.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const char* const kJournal = "/prog/Plant.outbox";
 
 // A server as the sender sees it: it takes the texts, answers as told, or cannot be reached.
 struct ScriptedServer {
@@ -63,10 +62,56 @@ Lines Texts(const std::vector<PagerCommand>& commands) {
     return texts;
 }
 
+// The station's store as the outbox sees it, counting the calls and failing every call from
+// the failFrom-th on (0: none fails), as a full disk would.
+class WatchedStore : public IOutboxStore {
+public:
+    void Watch(IOutboxStore& store) { m_store = &store; }
+    int appends = 0;
+    int marks = 0;
+    int calls = 0;
+    int failFrom = 0;
+
+    StoreResult AppendBatch(std::vector<StoredCommand>& commands) override {
+        ++appends;
+        return Call() ? m_store->AppendBatch(commands) : Failure();
+    }
+    StoreResult ReadWaiting(int64_t afterId, int limit,
+                            std::vector<StoredCommand>& commands) override {
+        return Call() ? m_store->ReadWaiting(afterId, limit, commands) : Failure();
+    }
+    StoreResult MarkHandedOver(int64_t id) override {
+        ++marks;
+        return Call() ? m_store->MarkHandedOver(id) : Failure();
+    }
+    StoreResult MarkNotHandedOver(int64_t id) override {
+        ++marks;
+        return Call() ? m_store->MarkNotHandedOver(id) : Failure();
+    }
+    StoreResult MarkDone(int64_t id) override {
+        ++marks;
+        return Call() ? m_store->MarkDone(id) : Failure();
+    }
+    StoreResult MarkDoneAndHandOver(int64_t doneId, int64_t nextId) override {
+        ++marks;
+        return Call() ? m_store->MarkDoneAndHandOver(doneId, nextId) : Failure();
+    }
+    StoreResult CountWaiting(int64_t& waiting) override { return m_store->CountWaiting(waiting); }
+    StoreResult CountPossibleDoubles(int64_t& doubles) override {
+        return m_store->CountPossibleDoubles(doubles);
+    }
+
+private:
+    bool Call() { return failFrom == 0 || ++calls < failFrom; }
+    static StoreResult Failure() { return StoreResult::Failed("disk full"); }
+    IOutboxStore* m_store = nullptr;
+};
+
 class OutboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(m_files.MakeFolder("/prog"), 0);
+        ASSERT_TRUE(CStationStore::OpenMemory(m_db).usable);
+        m_store.Watch(*m_db);
         m_clock.Set(m_now);
     }
 
@@ -74,15 +119,21 @@ protected:
         m_now += ms;
         m_clock.Set(m_now);
     }
-    std::unique_ptr<CPagerOutbox> NewOutbox(bool journal = true) {
-        auto outbox =
-            std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock, m_files);
-        if (journal) outbox->OpenJournal(kJournal);
+    // A start of the program: a new outbox over the store the former ones used.
+    std::unique_ptr<CPagerOutbox> NewOutbox(bool stored = true) {
+        auto outbox = std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock);
+        if (stored) outbox->OpenStore(m_store);
         return outbox;
+    }
+    int64_t StoredWaiting() {
+        int64_t waiting = -1;
+        EXPECT_TRUE(m_db->CountWaiting(waiting).ok);
+        return waiting;
     }
 
     CFakeClock m_clock;
-    FsMemoryBackend m_files;
+    std::unique_ptr<CStationStore> m_db;
+    WatchedStore m_store;
     uint32_t m_now = 0xFFFFF000u;  // the back-off is measured across the counter's wrap
     FakePagerLinks m_owner;
     ScriptedServer m_server;
@@ -144,7 +195,7 @@ TEST_F(OutboxTest, BackOffDoublesFromTheFirstDelayToTheLongest) {
         SCOPED_TRACE(c.name);
         m_server.tries = 0;
         auto outbox = c.delays ? std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(),
-                                                                m_clock, m_files, *c.delays)
+                                                                m_clock, *c.delays)
                                : NewOutbox(false);
         m_server.failure = CO_E_SERVER_EXEC_FAILURE;
         outbox->Append(Send2(1));
@@ -192,8 +243,8 @@ TEST_F(OutboxTest, AfterStopNothingIsTakenAndWhatWaitsStays) {
 }
 
 // The sender stopped while it delivers: it finishes that command; the commands appended
-// meanwhile, which no round has taken yet, are in the journal once Join returned.
-TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin) {
+// meanwhile are in the store once Join returned.
+TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheStoreAfterJoin) {
     std::mutex m_mutex;
     std::condition_variable changed;
     bool delivering = false;
@@ -209,8 +260,8 @@ TEST_F(OutboxTest, CommandsAppendedDuringTheLastDeliveryAreInTheJournalAfterJoin
             changed.wait(lock, [&] { return release; });
             return std::string("OK");
         },
-        m_clock, m_files);
-    outbox->OpenJournal(kJournal);
+        m_clock);
+    outbox->OpenStore(m_store);
     outbox->Start();
     ASSERT_TRUE(outbox->Append(Send2(1)));
     {
@@ -270,108 +321,133 @@ TEST_F(OutboxTest, WaitingCommandsOfAFormerRunGoFirstAndOnlyOnce) {
     EXPECT_EQ(m_server.taken.size(), 3u);
 }
 
-// A project change moves the journal: the new project's file gets what waits, after the
-// commands a former run of that project left, and the old file goes.
-TEST_F(OutboxTest, JournalMovesWithTheProject) {
-    const char* const other = "/prog/Linie2.outbox";
-    m_server.failure = RPC_E_SERVER_UNAVAILABLE;
+// A command is in the store as soon as it is decided, whatever the server does: while the
+// sender hangs in a delivery, everything appended meanwhile is committed, so a kill of the
+// program at that moment loses none of it.
+TEST_F(OutboxTest, DecidedCommandsAreStoredWhileTheServerHangs) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool delivering = false;
+    bool release = false;
+    auto outbox = std::make_unique<CPagerOutbox>(
+        m_owner,
+        [&](const std::string&, bool&) {
+            std::unique_lock lock(mutex);
+            delivering = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return std::string("OK");
+        },
+        m_clock);
+    outbox->OpenStore(m_store);
+    outbox->Start();
+    ASSERT_TRUE(outbox->Append(Send2(1)));
     {
-        auto former =
-            std::make_unique<CPagerOutbox>(m_owner, m_server.Deliverer(), m_clock, m_files);
-        former->OpenJournal(other);
-        former->Append(GoneCid(5));
-        former->Pump();
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivering; }));
     }
-    auto outbox = NewOutbox();
-    outbox->Append(Send2(1));
-    outbox->Append(SignCid(1));
-    outbox->Pump();
-    outbox->MoveJournal(other);
-    EXPECT_FALSE(m_files.ReadFile(kJournal).has_value());
-    EXPECT_EQ(outbox->GetState().waiting, 3u);
-    EXPECT_EQ(m_owner.Lines().back(),
-              "Morlec: Outbox: journal moved to /prog/Linie2.outbox, 3 commands waiting\n");
+    for (int i = 2; i <= 100; ++i) ASSERT_TRUE(outbox->Append(Send2(i)));
+    EXPECT_TRUE(PollUntil([&] { return StoredWaiting() == 100; }, std::chrono::seconds(10)));
     {
-        FakePagerLinks owner;
-        CPagerOutbox reopened(owner, m_server.Deliverer(), m_clock, m_files);
-        reopened.OpenJournal(other);
-        EXPECT_EQ(reopened.GetState().waiting, 3u);
+        std::lock_guard lock(mutex);
+        release = true;
     }
-    m_server.failure = S_OK;
-    outbox->Pump();
-    EXPECT_EQ(m_server.taken, (Lines{GoneCid(5).text, Send2(1).text, SignCid(1).text}));
+    changed.notify_all();
+    EXPECT_TRUE(outbox->WaitDrained(10000));
+    outbox->Stop();
+    outbox->Join();
+    EXPECT_EQ(StoredWaiting(), 0);
 }
 
-TEST_F(OutboxTest, DamagedEndOfTheJournalIsCutWithALine) {
+// The program ended inside a delivery: the command was marked handed over and never done, so
+// the next start sends it again and says that Tavrix may have it twice.
+TEST_F(OutboxTest, CommandLeftInsideADeliveryIsSentAgainAsAPossibleDouble) {
     {
         auto outbox = NewOutbox();
         m_server.failure = RPC_E_SERVER_UNAVAILABLE;
         outbox->Append(Send2(1));
         outbox->Append(Send2(2));
-        outbox->Append(Send2(3));
         outbox->Pump();
     }
-    struct Case {
-        const char* name;
-        size_t cut;       // bytes taken off the end
-        bool flipInLast;  // a byte of the last record changed instead
-    };
-    const Case cases[] = {{"record written in part", 5, false},
-                          {"header written in part", 0, false},
-                          {"checksum does not match", 0, true}};
-    const std::string whole = *m_files.ReadFile(kJournal);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string bytes = whole;
-        if (c.flipInLast) {
-            bytes[bytes.size() - 3] ^= 0x20;
-        } else if (c.cut > 0) {
-            bytes.resize(bytes.size() - c.cut);
-        } else {
-            bytes += std::string("\x10\x00\x00", 3);
-        }
-        ASSERT_EQ(m_files.WriteFile(kJournal, bytes), 0);
-        FakePagerLinks owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock, m_files);
-        outbox.OpenJournal(kJournal);
-        const size_t expected = c.cut > 0 || c.flipInLast ? 2 : 3;
-        EXPECT_EQ(outbox.GetState().waiting, expected);
-        ASSERT_FALSE(owner.Lines().empty());
-        EXPECT_EQ(owner.Lines()[0].rfind(
-                      "Morlec: Outbox: journal /prog/Plant.outbox: damaged end of ", 0),
-                  0u);
-        // The file was started again without the damage.
-        FakePagerLinks again;
-        CPagerOutbox next(again, m_server.Deliverer(), m_clock, m_files);
-        next.OpenJournal(kJournal);
-        EXPECT_EQ(next.GetState().waiting, expected);
-        EXPECT_EQ(again.Lines(),
-                  Lines{UtilsFormatText("Morlec: Outbox: %zu commands of the last run waiting\n",
-                                        expected)});
-    }
+    std::vector<StoredCommand> left;
+    ASSERT_TRUE(m_db->ReadWaiting(0, 10, left).ok);
+    ASSERT_EQ(left.size(), 2u);
+    // What the sender does before it delivers, left without its end.
+    ASSERT_TRUE(m_db->MarkHandedOver(left[0].id).ok);
+    m_server.failure = S_OK;
+    auto outbox = NewOutbox();
+    EXPECT_EQ(m_owner.Lines().back(),
+              "Morlec: Outbox: 2 commands of the last run waiting, 1 of them handed to Tavrix "
+              "before\n");
+    outbox->Pump();
+    EXPECT_EQ(m_server.taken, (Lines{Send2(1).text, Send2(2).text}));
+    EXPECT_EQ(outbox->PossibleDoubles(), 1u);
+    EXPECT_EQ(StoredWaiting(), 0);
 }
 
-TEST_F(OutboxTest, FullDiskKeepsTheCommandsInMemoryAndSaysSoOnce) {
+// A failed try that never reached the server takes its hand-over back: it is no double.
+TEST_F(OutboxTest, TryThatNeverReachedTheServerIsNoPossibleDouble) {
     auto outbox = NewOutbox();
-    m_files.SetSpace(40);
     m_server.failure = RPC_E_SERVER_UNAVAILABLE;
-    for (int i = 1; i <= 5; ++i) {
-        outbox->Append(Send2(i));
-        outbox->Pump();
-    }
-    EXPECT_EQ(outbox->GetState().waiting, 5u);
-    size_t full = 0;
-    for (const std::string& line : m_owner.Lines()) {
-        if (line.find("cannot be written") != std::string::npos) ++full;
-    }
-    EXPECT_EQ(full, 1u);
-    m_files.SetSpace({});
+    outbox->Append(Send2(1));
+    outbox->Pump();
+    std::vector<StoredCommand> left;
+    ASSERT_TRUE(m_db->ReadWaiting(0, 10, left).ok);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].tries, 0);
     m_server.failure = S_OK;
     outbox->ServerBack();
     outbox->Pump();
-    EXPECT_EQ(m_server.taken.size(), 5u);
-    // Once drained the journal is written again.
-    EXPECT_EQ(m_owner.Lines().back(), "Morlec: Outbox: journal /prog/Plant.outbox written again\n");
+    EXPECT_EQ(outbox->PossibleDoubles(), 0u);
+    int64_t doubles = -1;
+    ASSERT_TRUE(m_db->CountPossibleDoubles(doubles).ok);
+    EXPECT_EQ(doubles, 0);
+}
+
+// A store that fails is said once, at once; the commands go on from memory, and what was
+// sent is never read back as waiting from that store.
+TEST_F(OutboxTest, StoreThatFailsKeepsPagingFromMemoryAndSaysSoOnce) {
+    struct Case {
+        const char* name;
+        int failFrom;  // the store's call that fails first
+    };
+    const Case cases[] = {{"first append", 1}, {"a hand-over", 2}, {"a done mark", 3}, {"later", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CStationStore::OpenMemory(m_db).usable);
+        m_store.Watch(*m_db);
+        m_store.calls = 0;
+        m_store.failFrom = 0;
+        m_server.taken.clear();
+        FakePagerLinks owner;
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock);
+        std::vector<std::string> told;
+        outbox.OpenStore(m_store, [&](const std::string& why) { told.push_back(why); });
+        m_store.failFrom = c.failFrom;
+        for (int i = 1; i <= 3; ++i) outbox.Append(Send2(i));
+        outbox.Pump();
+        for (int i = 4; i <= 5; ++i) outbox.Append(Send2(i));
+        outbox.Pump();
+        EXPECT_EQ(m_server.taken.size(), 5u);
+        EXPECT_EQ(told, Lines{"disk full"});
+        EXPECT_EQ(outbox.GetState().storeFailure, "disk full");
+        size_t said = 0;
+        for (const std::string& line : owner.Lines()) {
+            if (line == "Morlec: Outbox: disk full, commands kept in memory\n") ++said;
+        }
+        EXPECT_EQ(said, 1u);
+    }
+}
+
+// One transaction for what was appended at once, and two marks a command on the way out.
+TEST_F(OutboxTest, OneCommitForABurstOfAppends) {
+    auto outbox = NewOutbox();
+    for (int i = 0; i < 50; ++i) outbox->Append(Send2(i));
+    outbox->Pump();
+    EXPECT_EQ(m_server.taken.size(), 50u);
+    EXPECT_EQ(m_store.appends, 1);
+    EXPECT_EQ(m_store.marks, 100);
+    EXPECT_EQ(StoredWaiting(), 0);
 }
 
 TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
@@ -384,7 +460,7 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePagerLinks owner;
-        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock, m_files);
+        CPagerOutbox outbox(owner, m_server.Deliverer(), m_clock);
         outbox.SetLimits(c.commands, c.bytes);
         EXPECT_TRUE(outbox.Append(Send2(1)));
         EXPECT_TRUE(outbox.Append(Send2(2)));
@@ -393,17 +469,6 @@ TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {
         EXPECT_NE(owner.Lines()[0].find("refused: Morlec: OnAlarmSigned ID=:3"), std::string::npos);
         EXPECT_EQ(outbox.GetState().waiting, 2u);
     }
-}
-
-// One data sync for what the sender takes at once, and one when it goes idle for the
-// finished ones.
-TEST_F(OutboxTest, OneSyncPerBatch) {
-    auto outbox = NewOutbox();
-    const int before = m_files.SyncCount();
-    for (int i = 0; i < 50; ++i) outbox->Append(Send2(i));
-    outbox->Pump();
-    EXPECT_EQ(m_server.taken.size(), 50u);
-    EXPECT_EQ(m_files.SyncCount() - before, 2);
 }
 
 TEST_F(OutboxTest, ConnectionLostBeforeTheAnswerIsCountedAsAPossibleDouble) {

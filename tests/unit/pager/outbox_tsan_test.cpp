@@ -21,7 +21,6 @@ namespace {
 TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
     FakePagerLinks owner;
     CSystemClock clock;
-    CPosixFs files;
     std::mutex m_mutex;
     std::vector<std::string> taken;
     std::atomic<bool> away{false};
@@ -33,7 +32,7 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
             taken.push_back(text);
             return std::string("OK");
         },
-        clock, files);
+        clock);
     outbox.Start();
     constexpr int kThreads = 4;
     constexpr int kPerThread = 200;

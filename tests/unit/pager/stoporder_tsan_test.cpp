@@ -34,6 +34,7 @@
 #include "tests/support/faketavrix.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
+#include "store/stationstore.h"
 #include "wincc/winccackkeeper.h"
 #include "wincc/winccif.h"
 
@@ -156,12 +157,13 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     DevTraceSetSink([](const std::string&) {});
     TempFolder folder("morlec-stop-order");
     ASSERT_TRUE(folder.Valid());
-    const std::string journal = folder.File("Halt.outbox");
+    CPosixFs storeFiles;
+    std::unique_ptr<CStationStore> store;
+    ASSERT_TRUE(CStationStore::Open(storeFiles, folder.File("station.db"), "", store).usable);
     auto server = std::make_shared<FakeTavrixServer>();
     RegisterFakeTavrix(server);
 
     CSystemClock clock;
-    CPosixFs files;
     OutboxLines diagnostics;
     CPagerSnapshotBoard settings;
     settings.Publish(ForwardingEverything());
@@ -179,8 +181,8 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
             ++delivered;
             return "OK";
         },
-        clock, files, PagerRetryDelays{1, 4});
-    outbox.OpenJournal(journal);
+        clock, PagerRetryDelays{1, 4});
+    outbox.OpenStore(*store);
     CAlarmForwarder forwarder(settings, diagnostics, outbox);
     WatchedHandler handler(forwarder, toForwarder);
     OdkInProcess backend;
@@ -281,14 +283,14 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     EXPECT_EQ(backend.Engine().Journal().size(), acksAsked);
     EXPECT_FALSE(sink->IsSubscribed());
     // Every notification that reached the forwarder made one command, and the outbox took
-    // each of them: each was delivered once, or waits in the journal for the next start.
+    // each of them: each was delivered once, or waits in the store for the next start.
     EXPECT_EQ(delivered + static_cast<long>(waiting), committed);
     for (const std::string& line : diagnostics.Lines()) {
         EXPECT_EQ(line.find("refused"), std::string::npos) << line;
     }
     CPagerOutbox next(
-        diagnostics, [](const std::string&, bool&) { return std::string("OK"); }, clock, files);
-    next.OpenJournal(journal);
+        diagnostics, [](const std::string&, bool&) { return std::string("OK"); }, clock);
+    next.OpenStore(*store);
     EXPECT_EQ(next.Waiting(SIZE_MAX).size(), waiting);
     RecordProperty("commands", static_cast<int>(committed));
     RecordProperty("waiting", static_cast<int>(waiting));

@@ -101,7 +101,7 @@ TEST(StoreOutbox, CountsACommandHandedOverAgainAsPossiblyDoubledAcrossARestart) 
     EXPECT_EQ(doubles, 1);
 }
 
-TEST(StoreOutbox, ABatchIsOneCommitWithOneSync) {
+TEST(StoreOutbox, ABatchIsOneCommitWithOneSyncAndMarksNeedNone) {
     TempFolder folder("morlec-store");
     CFaultVfs vfs;
     auto store = OpenAt(folder.File("morlec.db"), vfs.Name());
@@ -112,14 +112,15 @@ TEST(StoreOutbox, ABatchIsOneCommitWithOneSync) {
         ASSERT_TRUE(store->AppendBatch(batch).ok);
         EXPECT_EQ(vfs.Syncs(), 1u);
         // The sender's drain: each delivered command marked done with the next one handed
-        // over in the same commit.
+        // over in the same commit. The marks survive a crash of the program without a sync of
+        // their own, so the drain waits on no disk.
         vfs.FailAt(FaultKind::kSync, 0, false);
         ASSERT_TRUE(store->MarkHandedOver(batch[0].id).ok);
         for (size_t i = 1; i < batch.size(); ++i) {
             ASSERT_TRUE(store->MarkDoneAndHandOver(batch[i - 1].id, batch[i].id).ok);
         }
         ASSERT_TRUE(store->MarkDone(batch.back().id).ok);
-        EXPECT_EQ(vfs.Syncs(), batch.size() + 1);
+        EXPECT_EQ(vfs.Syncs(), 0u);
         EXPECT_TRUE(WaitingCallIds(*store).empty());
     }
     int64_t doubles = -1;

@@ -17,6 +17,8 @@ struct FolderCase {
     ProgramFolderInputs inputs;
     bool installed;
     std::string folder;
+    // Checked where given: the store's folder.
+    const char* stateFolder = nullptr;
 };
 
 class ProgramFolderRule : public ::testing::TestWithParam<FolderCase> {};
@@ -26,58 +28,72 @@ TEST_P(ProgramFolderRule, ChoosesTheFolder) {
     const ProgramFolderChoice choice = ProgramFolderFor(c.inputs);
     EXPECT_EQ(choice.installed, c.installed);
     EXPECT_EQ(choice.folder, c.folder);
+    if (c.stateFolder) EXPECT_EQ(choice.stateFolder, c.stateFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramFolderRule,
     ::testing::Values(
         FolderCase{"InstalledUsesXdgConfigHome",
-                   {"/usr/bin/morlec", "/usr/bin", "/home/op/cfg", "/home/op"},
+                   {"/usr/bin/morlec", "/usr/bin", "/home/op/cfg", "/home/op", ""},
                    true,
                    "/home/op/cfg/morlec"},
         FolderCase{"InstalledWithoutXdgUsesHomeConfig",
-                   {"/usr/bin/morlec", "/usr/bin", "", "/home/op"},
+                   {"/usr/bin/morlec", "/usr/bin", "", "/home/op", ""},
                    true,
-                   "/home/op/.config/morlec"},
+                   "/home/op/.config/morlec",
+                   "/home/op/.local/state/morlec"},
+        // Waiting pages and their history are state, not configuration.
+        FolderCase{"InstalledKeepsItsStoreInXdgStateHome",
+                   {"/usr/bin/morlec", "/usr/bin", "/home/op/cfg", "/home/op", "/home/op/st/"},
+                   true,
+                   "/home/op/cfg/morlec",
+                   "/home/op/st/morlec"},
+        FolderCase{"RelativeXdgStateHomeIsIgnored",
+                   {"/usr/bin/morlec", "/usr/bin", "", "/home/op", "st"},
+                   true,
+                   "/home/op/.config/morlec",
+                   "/home/op/.local/state/morlec"},
         // The XDG base directories ignore a relative path in the variable.
         FolderCase{"RelativeXdgConfigHomeIsIgnored",
-                   {"/usr/bin/morlec", "/usr/bin", "cfg", "/home/op/"},
+                   {"/usr/bin/morlec", "/usr/bin", "cfg", "/home/op/", ""},
                    true,
                    "/home/op/.config/morlec"},
         FolderCase{"TrailingSlashesDoNotCount",
-                   {"/usr/bin/morlec", "/usr/bin/", "/home/op/cfg//", "/home/op"},
+                   {"/usr/bin/morlec", "/usr/bin/", "/home/op/cfg//", "/home/op", ""},
                    true,
                    "/home/op/cfg/morlec"},
         FolderCase{"InstalledWithoutAnyHomeHasNoFolder",
-                   {"/usr/bin/morlec", "/usr/bin", "", ""},
+                   {"/usr/bin/morlec", "/usr/bin", "", "", ""},
                    true,
                    ""},
         FolderCase{"CopyInItsOwnFolderKeepsFilesBesideItself",
-                   {"/opt/station/morlec", "/usr/bin", "/home/op/cfg", "/home/op"},
+                   {"/opt/station/morlec", "/usr/bin", "/home/op/cfg", "/home/op", "/home/op/st"},
                    false,
+                   "/opt/station",
                    "/opt/station"},
         FolderCase{"BuildTreeIsACopy",
-                   {"/work/build/bin/morlec", "/usr/local/bin", "", "/root"},
+                   {"/work/build/bin/morlec", "/usr/local/bin", "", "/root", ""},
                    false,
                    "/work/build/bin"},
         // Only the bin folder itself is the install's: a folder below or beside it is not.
         FolderCase{"FolderBelowTheBinFolderIsACopy",
-                   {"/usr/bin/station/morlec", "/usr/bin", "", "/home/op"},
+                   {"/usr/bin/station/morlec", "/usr/bin", "", "/home/op", ""},
                    false,
                    "/usr/bin/station"},
         FolderCase{"FolderNamedLikeTheBinFolderIsACopy",
-                   {"/usr/bin2/morlec", "/usr/bin", "", "/home/op"},
+                   {"/usr/bin2/morlec", "/usr/bin", "", "/home/op", ""},
                    false,
                    "/usr/bin2"},
         FolderCase{"RenamedInstalledProgramIsInstalled",
-                   {"/usr/bin/morlec-test", "/usr/bin", "", "/home/op"},
+                   {"/usr/bin/morlec-test", "/usr/bin", "", "/home/op", ""},
                    true,
                    "/home/op/.config/morlec"},
         FolderCase{"NoInstallFolderKnownMeansACopy",
-                   {"/usr/bin/morlec", "", "", "/home/op"},
+                   {"/usr/bin/morlec", "", "", "/home/op", ""},
                    false,
                    "/usr/bin"},
-        FolderCase{"ProgramInTheRootFolder", {"/morlec", "/usr/bin", "", "/home/op"}, false, "/"}),
+        FolderCase{"ProgramInTheRootFolder", {"/morlec", "/usr/bin", "", "/home/op", ""}, false, "/"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramConfigHome, FollowsTheEnvironment) {
@@ -111,10 +127,11 @@ TEST(ProgramPath, CopyKeepsItsFilesBesideItself) {
 TEST(ProgramFolderMake, MakesTheMissingLevelsForTheUserAlone) {
     TempFolder home("morlec-home");
     ASSERT_TRUE(home.Valid());
-    const ProgramFolderChoice choice{true, home.File("cfg/sub/morlec")};
+    const ProgramFolderChoice choice{true, home.File("cfg/sub/morlec"), home.File("state/morlec")};
     std::string error;
     ASSERT_TRUE(ProgramFolderMake(choice, &error)) << error;
-    for (const std::string& level : {home.File("cfg"), home.File("cfg/sub"), choice.folder}) {
+    for (const std::string& level : {home.File("cfg"), home.File("cfg/sub"), choice.folder,
+                                     home.File("state"), choice.stateFolder}) {
         struct stat status {};
         ASSERT_EQ(::stat(level.c_str(), &status), 0) << level;
         EXPECT_TRUE(S_ISDIR(status.st_mode)) << level;
@@ -129,14 +146,17 @@ TEST(ProgramFolderMake, FileInTheWayOrNoFolderIsAnError) {
     ASSERT_TRUE(home.Valid());
     home.Write("morlec", "a file");
     std::string error;
-    EXPECT_FALSE(ProgramFolderMake({true, home.File("morlec")}, &error));
+    EXPECT_FALSE(ProgramFolderMake({true, home.File("morlec"), home.File("state")}, &error));
     EXPECT_NE(error.find(home.File("morlec")), std::string::npos) << error;
     error.clear();
-    EXPECT_FALSE(ProgramFolderMake({true, ""}, &error));
+    EXPECT_FALSE(ProgramFolderMake({true, home.File("cfg"), home.File("morlec/state")}, &error));
+    EXPECT_NE(error.find(home.File("morlec")), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(ProgramFolderMake({true, "", home.File("state")}, &error));
     EXPECT_NE(error.find("HOME"), std::string::npos) << error;
     // A copy's own folder is not made: it is where the program lies.
-    EXPECT_TRUE(ProgramFolderMake({false, home.File("elsewhere")}, &error));
-    EXPECT_EQ(home.EntryCount(), 1u);
+    EXPECT_TRUE(ProgramFolderMake({false, home.File("elsewhere"), home.File("elsewhere")}, &error));
+    EXPECT_EQ(home.EntryCount(), 2u);
 }
 
 TEST(ProgramPath, TestsPutTheProgramWhereTheyLike) {
