@@ -84,8 +84,7 @@ bool WholeRecord(std::string_view bytes, size_t& size) {
 
 }  // namespace
 
-OldJournalRead PagerReadOldJournal(IFsBackend& files, const std::string& path,
-                                   uint64_t maxBytes) {
+OldJournalRead PagerReadOldJournal(IFsBackend& files, const std::string& path, uint64_t maxBytes) {
     OldJournalRead read;
     FsStatus status;
     int error = FsStat(files, path, status);

@@ -272,8 +272,8 @@ void CPagerOutbox::StoreFailed(const StoreResult& result, std::vector<std::strin
         m_storeFailure = result.text;
         told = m_storeFailed;
     }
-    lines.push_back(UtilsFormatText("Morlec: Outbox: %s, commands kept in memory\n",
-                                    result.text.c_str()));
+    lines.push_back(
+        UtilsFormatText("Morlec: Outbox: %s, commands kept in memory\n", result.text.c_str()));
     if (told) told(result.text);
 }
 

@@ -119,11 +119,11 @@ public:
 private:
     struct Entry {
         PagerCommand command;
-        uint32_t since = 0;        // tick when appended
-        int64_t storeId = 0;       // its row in the store; 0 while in memory only
-        bool fromStore = false;    // left by a former run
-        bool failed = false;       // its failure line was written
-        bool handedOver = false;   // a try may have reached the server
+        uint32_t since = 0;       // tick when appended
+        int64_t storeId = 0;      // its row in the store; 0 while in memory only
+        bool fromStore = false;   // left by a former run
+        bool failed = false;      // its failure line was written
+        bool handedOver = false;  // a try may have reached the server
     };
 
     void RunSender();

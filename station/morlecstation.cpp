@@ -30,8 +30,8 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_AckKeeper(m_Link, m_Diagnostics, context.clock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
-      m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue,
-                      context.files, context.tooLarge, [this] { PublishSettings(); },
+      m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, context.files,
+                      context.tooLarge, [this] { PublishSettings(); },
                       [this](const std::string& caption) { m_Ownership.ClaimProject(caption); }}),
       m_Supervision({m_view, m_Connection, m_Diagnostics, m_Status, m_SettingsPage,
                      [this] { PublishSettings(); }, [this] { OnShutdown(); }},
@@ -84,8 +84,8 @@ void CMorlecStation::Open() {
     for (const std::string& line : m_storeLines) m_Diagnostics.WriteDiagnostics(line);
     m_storeLines.clear();
     std::vector<std::string> lines;
-    StationTakeOverJournals(m_context.files, UtilsGetDirectory(PlatformProgramPath()), *m_Store.store,
-                            m_Outbox, m_context.clock, lines);
+    StationTakeOverJournals(m_context.files, UtilsGetDirectory(PlatformProgramPath()),
+                            *m_Store.store, m_Outbox, m_context.clock, lines);
     for (const std::string& line : lines) m_Diagnostics.WriteDiagnostics(line);
     m_Outbox.OpenStore(*m_Store.store, [this](const std::string& why) { OnStoreFailed(why); });
     m_Outbox.Start();

@@ -22,10 +22,12 @@ inline constexpr const char* kCaptionConnection = "Anbindung";
 inline constexpr const char* kTextNotStored = "Einstellung nicht gespeichert";
 inline constexpr const char* kTextNotStoredSeveral = "%zu Einstellungen nicht gespeichert";
 // The store cannot be written: the pages wait in memory only.
-inline constexpr const char* kTextStoreFailed = "Rufspeicher gest\xf6rt - Rufe nur im Arbeitsspeicher";
+inline constexpr const char* kTextStoreFailed =
+    "Rufspeicher gest\xf6rt - Rufe nur im Arbeitsspeicher";
 // Faults of the page log not yet looked at.
 inline constexpr const char* kTextFault = "1 Meldung nicht weitergeleitet - siehe Rufprotokoll";
-inline constexpr const char* kTextFaults = "%zu Meldungen nicht weitergeleitet - siehe Rufprotokoll";
+inline constexpr const char* kTextFaults =
+    "%zu Meldungen nicht weitergeleitet - siehe Rufprotokoll";
 // The notes of the status line.
 // Followed by the number of messages read.
 inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";

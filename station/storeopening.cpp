@@ -12,7 +12,8 @@ constexpr const char* kJournalExtension = ".outbox";
 
 bool IsJournalName(const std::string& name) {
     const size_t length = std::strlen(kJournalExtension);
-    return name.size() > length && name.compare(name.size() - length, length, kJournalExtension) == 0;
+    return name.size() > length &&
+           name.compare(name.size() - length, length, kJournalExtension) == 0;
 }
 
 }  // namespace
@@ -80,9 +81,9 @@ void StationTakeOverJournals(IFsBackend& files, const std::string& folder, IOutb
             damage = UtilsFormatText(", %llu damaged bytes passed over",
                                      static_cast<unsigned long long>(read.damagedBytes));
         }
-        lines.push_back(UtilsFormatText("Morlec: Outbox: journal %s taken over, %zu commands "
-                                        "waiting%s; kept as %s\n",
-                                        path.c_str(), read.waiting.size(), damage.c_str(),
-                                        taken.c_str()));
+        lines.push_back(
+            UtilsFormatText("Morlec: Outbox: journal %s taken over, %zu commands "
+                            "waiting%s; kept as %s\n",
+                            path.c_str(), read.waiting.size(), damage.c_str(), taken.c_str()));
     }
 }

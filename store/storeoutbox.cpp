@@ -119,8 +119,8 @@ StoreResult CStationStore::MarkNotHandedOver(int64_t id) {
     DbResult result = SyncCommits(false);
     std::unique_ptr<CDbStatement> mark;
     if (result.Ok()) {
-        result = m_db->Prepare("UPDATE outbox SET tries = tries - 1 WHERE id = ?1 AND tries > 0",
-                               mark);
+        result =
+            m_db->Prepare("UPDATE outbox SET tries = tries - 1 WHERE id = ?1 AND tries > 0", mark);
     }
     if (!result.Ok()) return Fail("take back", result.text);
     mark->Bind(1, id);

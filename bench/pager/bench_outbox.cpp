@@ -38,7 +38,8 @@ void BM_Outbox(benchmark::State& state) {
         state.SkipWithError("no store");
         return;
     }
-    CPagerOutbox outbox(quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock);
+    CPagerOutbox outbox(
+        quiet, [](const std::string&, bool&) { return std::string("OK"); }, clock);
     if (stored) outbox.OpenStore(*store);
     const std::string text =
         "[send2(\"Schulz\",\"Anlage 17: St\xF6rung der Pumpe\",\"\",0,\"Morlec\",\":17\",)]";

@@ -78,7 +78,8 @@ std::string ProgramConfigHomeFor(const std::string& xdgConfigHome, const std::st
 }
 
 std::string ProgramStateHomeFor(const std::string& xdgStateHome, const std::string& home) {
-    if (!xdgStateHome.empty() && xdgStateHome[0] == '/') return WithoutTrailingSlashes(xdgStateHome);
+    if (!xdgStateHome.empty() && xdgStateHome[0] == '/')
+        return WithoutTrailingSlashes(xdgStateHome);
     if (home.empty()) return {};
     return WithoutTrailingSlashes(home) + "/.local/state";
 }

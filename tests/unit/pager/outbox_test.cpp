@@ -411,7 +411,8 @@ TEST_F(OutboxTest, StoreThatFailsKeepsPagingFromMemoryAndSaysSoOnce) {
         const char* name;
         int failFrom;  // the store's call that fails first
     };
-    const Case cases[] = {{"first append", 1}, {"a hand-over", 2}, {"a done mark", 3}, {"later", 5}};
+    const Case cases[] = {
+        {"first append", 1}, {"a hand-over", 2}, {"a done mark", 3}, {"later", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CStationStore::OpenMemory(m_db).usable);

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/usr/bin/morlec", "", "", "/home/op", ""},
                    false,
                    "/usr/bin"},
-        FolderCase{"ProgramInTheRootFolder", {"/morlec", "/usr/bin", "", "/home/op", ""}, false, "/"}),
+        FolderCase{
+            "ProgramInTheRootFolder", {"/morlec", "/usr/bin", "", "/home/op", ""}, false, "/"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramConfigHome, FollowsTheEnvironment) {
