@@ -24,14 +24,26 @@ std::string WaitingText(size_t waiting) {
 
 void CPagerStatus::ShowStatus(const std::string& text) {
     m_strStatus = text;
-    if (m_strPagerAway.empty() && m_nUnstored == 0 && m_strStoreFailure.empty() && m_nFaults == 0) {
+    if (m_strPagerAway.empty() && m_nUnstored == 0 && m_strStoreFailure.empty() && m_nFaults == 0 &&
+        !NoProjectCovers()) {
         ShowLine(text);
     }
 }
 
 void CPagerStatus::ShowStationLamp(int bitmap) {
+    const bool covered = NoProjectCovers();
     m_nLamp = bitmap;
-    if (m_strPagerAway.empty()) ShowLamp();
+    if (covered != NoProjectCovers()) {
+        ShowDisplay();
+    } else if (m_strPagerAway.empty()) {
+        ShowLamp();
+    }
+}
+
+bool CPagerStatus::NoProjectCovers() const {
+    // Connected and active, the line would name the running project as if its messages were
+    // forwarded; any other state says more with its own text.
+    return m_bNoProject && m_nLamp == kBmpLampActive;
 }
 
 void CPagerStatus::ShowCaption(const std::string& caption) {
@@ -64,6 +76,12 @@ void CPagerStatus::ShowFaults(size_t count) {
     ShowDisplay();
 }
 
+void CPagerStatus::ShowNoProject(bool none) {
+    if (none == m_bNoProject) return;
+    m_bNoProject = none;
+    ShowDisplay();
+}
+
 void CPagerStatus::SupervisePager() {
     const PagerOutboxState state = m_outbox.GetState();
     if (state.storeFailure != m_strStoreFailure) {
@@ -93,6 +111,8 @@ void CPagerStatus::ShowDisplay() {
         ShowLine(m_strPagerAway);
     } else if (m_nFaults > 0) {
         ShowLine(FaultText());
+    } else if (NoProjectCovers()) {
+        ShowLine(kTextNoProject);
     } else {
         ShowLine(m_strStatus);
     }
@@ -103,6 +123,7 @@ void CPagerStatus::ShowLamp() {
     const bool away = !m_strPagerAway.empty();
     const int lamp = away ? kBmpLampPagerAway : m_nLamp;
     std::string tip = away ? m_strCaption + "\n" + m_strPagerAway : LampTip(m_strCaption, lamp);
+    if (m_bNoProject) tip += "\n" + std::string(kTextNoProject);
     if (m_nUnstored > 0) tip += "\n" + UnstoredText();
     if (!m_strStoreFailure.empty()) tip += "\n" + std::string(kTextStoreFailed);
     if (m_nFaults > 0) tip += "\n" + FaultText();

@@ -55,6 +55,9 @@ public:
     // The faults of the page log the operator has not looked at yet (messages not forwarded,
     // refusals): counted in the status line and the lamp's words until 0.
     void ShowFaults(size_t count);
+    // No project is chosen, so no message can be forwarded: said in the lamp's words, and in
+    // the status line in place of the running project's name while the station is active.
+    void ShowNoProject(bool none);
     // Writes the waiting commands to the diagnostics, for the diagnostics window.
     void ListWaitingCommands();
 
@@ -66,6 +69,7 @@ private:
     // The status line's text while a setting is not stored.
     std::string UnstoredText() const;
     std::string FaultText() const;
+    bool NoProjectCovers() const;
 
     IStationView& m_view;
     CPagerOutbox& m_outbox;
@@ -87,4 +91,5 @@ private:
     // Why the outbox keeps its commands in memory only; empty while they are stored.
     std::string m_strStoreFailure;
     size_t m_nFaults = 0;
+    bool m_bNoProject = false;
 };

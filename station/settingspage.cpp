@@ -213,6 +213,7 @@ void CSettingsPage::ApplyProjectPath(const std::string& path) {
     const std::string project = m_Settings.m_strProject;
     m_links.view.SetText(kIdcProject, project);
     m_links.status.ShowCaption(MakeCaption(path));
+    m_links.status.ShowNoProject(project.empty());
     // The caption names the instance: the endpoint moves with it.
     m_links.captionChanged(m_links.status.Caption());
     // The tray's tooltip names the caption.

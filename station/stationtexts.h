@@ -24,6 +24,8 @@ inline constexpr const char* kTextNotStoredSeveral = "%zu Einstellungen nicht ge
 // The store cannot be written: the pages wait in memory only.
 inline constexpr const char* kTextStoreFailed =
     "Rufspeicher gest\xf6rt - Rufe nur im Arbeitsspeicher";
+// No project chosen: every message is unknown to the catalogue.
+inline constexpr const char* kTextNoProject = "Kein Projekt gew\xe4hlt - keine Weiterleitung";
 // Faults of the page log not yet looked at.
 inline constexpr const char* kTextFault = "1 Meldung nicht weitergeleitet - siehe Rufprotokoll";
 inline constexpr const char* kTextFaults =

@@ -427,5 +427,9 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>%1 Meldungen nicht weitergeleitet - siehe Rufprotokoll</source>
         <translation>%1 messages not forwarded - see the page log</translation>
     </message>
+    <message>
+        <source>Kein Projekt gewählt - keine Weiterleitung</source>
+        <translation>No project chosen - nothing is forwarded</translation>
+    </message>
 </context>
 </TS>

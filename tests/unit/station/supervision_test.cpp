@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/odk/odkbackend.h"
+#include "station/stationtexts.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -67,6 +68,10 @@ TEST_F(StationTest, TickConnectsToTheRunningProject) {
     Tick();
     EXPECT_TRUE(station.IsSupervisionConnected());
     EXPECT_TRUE(station.Link().Connection().IsConnected());
+    // No project of its own is chosen: the line says that nothing is forwarded, the running
+    // project shows once one is chosen.
+    EXPECT_EQ(m_view.Text(kIdcStatus), kTextNoProject);
+    station.SetProject(kLocalProject);
     EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
     EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
     // The state is read in the same tick, so the handlers know at once that this station
@@ -99,16 +104,19 @@ TEST_F(StationTest, TrayFollowsTheLampWithCaptionAndStateInWords) {
     CMorlecStation& station = Open();
     const std::string caption = m_view.Caption();
     EXPECT_EQ(m_view.TrayBitmap(), kBmpLampDisconnected);
-    EXPECT_EQ(m_view.TrayTip(), caption + "\nKeine Verbindung zu WinCC");
+    const std::string none = std::string("\n") + kTextNoProject;
+    EXPECT_EQ(m_view.TrayTip(), caption + "\nKeine Verbindung zu WinCC" + none);
     Tick();
     EXPECT_EQ(m_view.TrayBitmap(), kBmpLampActive);
-    EXPECT_EQ(m_view.TrayTip(),
-              caption + "\nMit WinCC verbunden, Station aktiv: Meldungen werden weitergeleitet");
+    EXPECT_EQ(m_view.TrayTip(), caption +
+                                    "\nMit WinCC verbunden, Station aktiv: Meldungen werden "
+                                    "weitergeleitet" +
+                                    none);
     Engine().SetRedundancy(2);
     Tick();
     EXPECT_EQ(m_view.TrayBitmap(), kBmpLampInactive);
     EXPECT_EQ(m_view.TrayTip(),
-              caption + "\nMit WinCC verbunden, Station nicht aktiv: keine Weiterleitung");
+              caption + "\nMit WinCC verbunden, Station nicht aktiv: keine Weiterleitung" + none);
     // Another project brings another caption; the state stays.
     station.SetProject("C:\\Projekte\\Linie2\\Linie2.MCP");
     EXPECT_EQ(m_view.TrayBitmap(), kBmpLampInactive);
@@ -123,6 +131,7 @@ TEST_F(StationTest, TrayFollowsTheLampWithCaptionAndStateInWords) {
 
 TEST_F(StationTest, FailedConnectionShowsString108AndIsRetried) {
     RunProject();
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
     Engine().InjectFailure(wsim::SimCall::kMSRTStartMsgService,
                            wsim::SimFailure{0x2001, false, false});
     CMorlecStation& station = Open();
@@ -214,6 +223,7 @@ TEST_F(StationTest, RuntimeThatDoesNotAnswerChangesNothing) {
 
 TEST_F(StationTest, LinkThatDisconnectedItselfIsConnectedAgainAtTheNextTick) {
     RunProject();
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
     CMorlecStation& station = Open();
     Tick();
     ASSERT_TRUE(station.Link().Connection().IsConnected());

@@ -14,7 +14,8 @@ namespace {
 using Log = std::vector<std::string>;
 
 TEST_F(StationTest, NoTavrixServerShowsString114AndConnectsOnlyOnceTheServerAnswers) {
-    WriteConfig("[Settings]\r\nDefaultTarget=Bereitschaft\r\n");
+    WriteConfig(std::string("[Settings]\r\nDefaultTarget=Bereitschaft\r\nProject=") +
+                kLocalProject + "\r\n");
     m_tavrix->createError = REGDB_E_CLASSNOTREG;
     m_tavrix->targetTable = "Meier\t1\t2\t3\t4\r\n";
     RunProject();
