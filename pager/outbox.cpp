@@ -45,68 +45,81 @@ void CPagerOutbox::SetRecorder(IPageRecorder& recorder) {
     if (!m_sender.joinable()) m_recorder = &recorder;
 }
 
+CPagerOutbox::Entry CPagerOutbox::FromStored(StoredCommand& stored, uint32_t now) {
+    Entry entry;
+    entry.command.kind = static_cast<PagerCommandKind>(stored.kind);
+    entry.command.cliId = std::move(stored.callId);
+    entry.command.text = std::move(stored.text);
+    entry.since = now;
+    entry.storeId = stored.id;
+    // Handed over before, and never marked done: it may have reached the server.
+    entry.handedOver = stored.tries > 0;
+    return entry;
+}
+
 void CPagerOutbox::OpenStore(IOutboxStore& store, PagerStoreFailed failed) {
     CStopGate::Pass pass(m_gate);
     if (!pass) return;
+    std::lock_guard order(m_orderMutex);
     {
         std::lock_guard lock(m_mutex);
         if (m_sender.joinable() || m_store || !m_storeFailure.empty()) return;
     }
     m_storeFailed = std::move(failed);
     std::vector<std::string> lines;
-    std::vector<StoredCommand> left;
     StoreResult result;
     int64_t after = 0;
+    size_t taken = 0;
+    size_t handedOver = 0;
+    std::lock_guard lock(m_mutex);
+    const uint32_t now = m_clock.TickCount();
+    // Those left go first, in their order, the first of them in memory and the rest read
+    // back from the store as the sender works through them.
     for (;;) {
         std::vector<StoredCommand> page;
         result = store.ReadWaiting(after, kReadPage, page);
         if (!result.ok || page.empty()) break;
         after = page.back().id;
-        for (StoredCommand& one : page) left.push_back(std::move(one));
-    }
-    std::lock_guard lock(m_mutex);
-    if (!result.ok) {
-        // Nothing of the file is sent: what it holds stays there for a look, and this run
-        // pages from memory.
-        m_storeFailure = result.text;
-        lines.push_back(UtilsFormatText(
-            "Morlec: Outbox: %s; the commands left in it are not sent, commands kept in memory\n",
-            result.text.c_str()));
-    } else {
-        m_store = &store;
-        const uint32_t now = m_clock.TickCount();
-        // Those left go first, in their order; commands appended before the store was open
-        // follow them.
-        std::vector<std::pair<uint64_t, Entry>> incoming = std::move(m_incoming);
-        m_incoming.clear();
-        size_t taken = 0;
-        size_t handedOver = 0;
-        for (StoredCommand& one : left) {
+        for (StoredCommand& one : page) {
             if (!ValidKind(one.kind)) {
                 lines.push_back(UtilsFormatText(
                     "Morlec: Outbox: stored command %lld of no known kind %d left out\n",
                     static_cast<long long>(one.id), one.kind));
                 continue;
             }
-            Entry entry;
-            entry.command.kind = static_cast<PagerCommandKind>(one.kind);
-            entry.command.cliId = std::move(one.callId);
-            entry.command.text = std::move(one.text);
-            entry.since = now;
-            entry.storeId = one.id;
-            entry.fromStore = true;
-            // Handed over before the end of the former run, and never marked done: it may
-            // have reached the server.
-            entry.handedOver = one.tries > 0;
-            if (entry.handedOver) ++handedOver;
-            m_bytes += entry.command.text.size();
-            ++m_count;
-            const uint64_t seq = m_nextSeq++;
-            m_waiting.emplace(seq, std::move(entry));
-            Index(seq);
             ++taken;
+            if (one.tries > 0) ++handedOver;
+            ++m_count;
+            m_bytes += one.text.size();
+            if (m_spilled == 0 && m_waiting.size() < m_window) {
+                Entry entry = FromStored(one, now);
+                entry.fromStore = true;
+                m_reloadAfter = one.id;
+                Insert(static_cast<uint64_t>(one.id), std::move(entry));
+            } else {
+                Spill(one.callId, one.text.size());
+            }
         }
-        for (auto& [seq, entry] : incoming) m_incoming.emplace_back(m_nextSeq++, std::move(entry));
+    }
+    if (!result.ok) {
+        // Nothing of the file is sent: what it holds stays there for a look, and this run
+        // pages from memory.
+        m_waiting.clear();
+        m_byCall.clear();
+        m_comesFirst.clear();
+        m_spilledByCall.clear();
+        m_count = m_incoming.size();
+        m_bytes = 0;
+        for (const Entry& entry : m_incoming) m_bytes += entry.command.text.size();
+        m_spilled = 0;
+        m_spilledBytes = 0;
+        m_storeFailure = result.text;
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: %s; the commands left in it are not sent, commands kept in memory\n",
+            result.text.c_str()));
+    } else {
+        m_store = &store;
+        m_formerSpilled = m_spilled;
         if (taken > 0) {
             m_bWaitingReported = true;
             m_sentWhileWaiting = 0;
@@ -170,7 +183,11 @@ bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
     }
     if (refused.empty()) {
         std::lock_guard lock(m_mutex);
-        if (m_count >= m_maxCommands || m_bytes + command.text.size() > m_maxBytes) {
+        // The bounds hold for what is in memory; the store holds the rest, up to its own.
+        const size_t inMemory = m_count - m_spilled;
+        const size_t bytesInMemory = m_bytes - m_spilledBytes;
+        if (inMemory >= m_maxCommands || bytesInMemory + command.text.size() > m_maxBytes ||
+            m_count >= kMaxStoredCommands) {
             refused = UtilsFormatText(
                 "Morlec: Outbox: full (%zu commands, %zu bytes waiting), refused: %s\n", m_count,
                 m_bytes, CommandName(command).c_str());
@@ -180,7 +197,7 @@ bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
             m_bytes += command.text.size();
             ++m_count;
             entry.command = std::move(command);
-            m_incoming.emplace_back(m_nextSeq++, std::move(entry));
+            m_incoming.push_back(std::move(entry));
         }
     }
     if (!refused.empty()) {
@@ -217,7 +234,8 @@ void CPagerOutbox::RunCommitter() {
 }
 
 bool CPagerOutbox::CommitRound() {
-    std::vector<std::pair<uint64_t, Entry>> batch;
+    std::lock_guard order(m_orderMutex);
+    std::vector<Entry> batch;
     IOutboxStore* store = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -232,11 +250,12 @@ bool CPagerOutbox::CommitRound() {
         store = m_store;
     }
     std::vector<std::string> lines;
+    bool stored = false;
     if (store) {
         std::vector<StoredCommand> rows;
         rows.reserve(batch.size());
         const int64_t now = m_clock.NowMs();
-        for (const auto& [seq, entry] : batch) {
+        for (const Entry& entry : batch) {
             StoredCommand row;
             row.kind = static_cast<int>(entry.command.kind);
             row.callId = entry.command.cliId;
@@ -246,16 +265,33 @@ bool CPagerOutbox::CommitRound() {
         }
         const StoreResult result = store->AppendBatch(rows);
         if (result.ok) {
-            for (size_t i = 0; i < batch.size(); ++i) batch[i].second.storeId = rows[i].id;
+            stored = true;
+            for (size_t i = 0; i < batch.size(); ++i) batch[i].storeId = rows[i].id;
         } else {
-            StoreFailed(result, lines);
+            StoreFailedLocked(result, lines);
         }
     }
     {
         std::lock_guard lock(m_mutex);
-        for (auto& [seq, entry] : batch) {
-            m_waiting.emplace(seq, std::move(entry));
-            Index(seq);
+        for (Entry& entry : batch) {
+            if (!stored) {
+                Insert(m_nextKey, std::move(entry));
+                continue;
+            }
+            // Beyond the memory's window a command waits in the store alone, except a come
+            // that is the first of its call: it may go ahead of the backlog, so it stays.
+            const bool first = entry.command.kind == PagerCommandKind::kSend2 &&
+                               m_byCall.count(entry.command.cliId) == 0 &&
+                               m_spilledByCall.count(entry.command.cliId) == 0;
+            const bool beyond = m_spilled > 0 || m_waiting.size() >= m_window;
+            if (beyond && !first) {
+                if (m_spilled == 0) m_reloadAfter = entry.storeId - 1;
+                Spill(entry.command.cliId, entry.command.text.size());
+                continue;
+            }
+            // Read back past it later, it must not be taken for one that waits there alone.
+            if (m_spilled > 0) m_keptAhead.insert(static_cast<uint64_t>(entry.storeId));
+            Insert(static_cast<uint64_t>(entry.storeId), std::move(entry));
         }
     }
     m_wake.notify_one();
@@ -263,22 +299,130 @@ bool CPagerOutbox::CommitRound() {
     return true;
 }
 
-void CPagerOutbox::StoreFailed(const StoreResult& result, std::vector<std::string>& lines) {
+void CPagerOutbox::Insert(uint64_t key, Entry entry) {
+    m_nextKey = std::max(m_nextKey, key + 1);
+    m_waiting.emplace(key, std::move(entry));
+    Index(key);
+}
+
+void CPagerOutbox::Spill(const std::string& cliId, size_t bytes) {
+    ++m_spilled;
+    m_spilledBytes += bytes;
+    ++m_spilledByCall[cliId];
+}
+
+void CPagerOutbox::Reload(std::vector<std::string>& lines) {
+    std::lock_guard order(m_orderMutex);
+    IOutboxStore* store = nullptr;
+    int64_t after = 0;
+    size_t want = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spilled == 0 || m_waiting.size() >= m_window / 2) return;
+        store = m_store;
+        after = m_reloadAfter;
+        want = m_window - m_waiting.size();
+    }
+    if (!store) return;
+    std::vector<StoredCommand> rows;
+    const StoreResult result = store->ReadWaiting(after, static_cast<int>(want), rows);
+    std::lock_guard lock(m_mutex);
+    if (!result.ok) {
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: %zu commands waiting in the store cannot be read: %s\n", m_spilled,
+            result.text.c_str()));
+        return;
+    }
+    const uint32_t now = m_clock.TickCount();
+    for (StoredCommand& row : rows) {
+        m_reloadAfter = row.id;
+        const uint64_t key = static_cast<uint64_t>(row.id);
+        // A come that went ahead waits in memory, or went out already.
+        if (m_keptAhead.erase(key) != 0 || m_waiting.count(key) != 0 || !ValidKind(row.kind)) {
+            continue;
+        }
+        auto call = m_spilledByCall.find(row.callId);
+        if (call == m_spilledByCall.end() || m_spilled == 0) continue;
+        if (--call->second == 0) m_spilledByCall.erase(call);
+        --m_spilled;
+        m_spilledBytes -= std::min(m_spilledBytes, row.text.size());
+        Entry entry = FromStored(row, now);
+        entry.fromStore = m_formerSpilled > 0;
+        if (m_formerSpilled > 0) --m_formerSpilled;
+        Insert(key, std::move(entry));
+    }
+    if (rows.size() < want && m_spilled > 0) {
+        // The store holds fewer than were counted: the count is wrong, not the store.
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: %zu commands counted in the store were not found there\n", m_spilled));
+        m_count -= std::min(m_count, m_spilled);
+        m_bytes -= std::min(m_bytes, m_spilledBytes);
+        m_spilled = 0;
+        m_spilledBytes = 0;
+        m_spilledByCall.clear();
+    }
+    if (m_spilled == 0) m_keptAhead.clear();
+}
+
+void CPagerOutbox::StoreFailedLocked(const StoreResult& result, std::vector<std::string>& lines) {
+    IOutboxStore* store = nullptr;
     PagerStoreFailed told;
     {
         std::lock_guard lock(m_mutex);
         if (!m_store) return;
+        store = m_store;
         m_store = nullptr;
         m_storeFailure = result.text;
         told = m_storeFailed;
     }
     lines.push_back(
         UtilsFormatText("Morlec: Outbox: %s, commands kept in memory\n", result.text.c_str()));
+    // What waits in the store alone is read into memory while the file is still open, so
+    // that paging from memory loses none of it.
+    for (;;) {
+        std::vector<StoredCommand> rows;
+        int64_t after = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_spilled == 0) break;
+            after = m_reloadAfter;
+        }
+        if (!store->ReadWaiting(after, kReadPage, rows).ok || rows.empty()) {
+            std::lock_guard lock(m_mutex);
+            lines.push_back(UtilsFormatText(
+                "Morlec: Outbox: %zu commands stay in the store's file and are not sent\n",
+                m_spilled));
+            m_count -= std::min(m_count, m_spilled);
+            m_bytes -= std::min(m_bytes, m_spilledBytes);
+            m_spilled = 0;
+            m_spilledBytes = 0;
+            m_spilledByCall.clear();
+            break;
+        }
+        std::lock_guard lock(m_mutex);
+        const uint32_t now = m_clock.TickCount();
+        for (StoredCommand& row : rows) {
+            m_reloadAfter = row.id;
+            const uint64_t key = static_cast<uint64_t>(row.id);
+            if (m_keptAhead.erase(key) != 0 || m_waiting.count(key) != 0 || !ValidKind(row.kind) ||
+                m_spilled == 0) {
+                continue;
+            }
+            auto call = m_spilledByCall.find(row.callId);
+            if (call == m_spilledByCall.end()) continue;
+            if (--call->second == 0) m_spilledByCall.erase(call);
+            --m_spilled;
+            m_spilledBytes -= std::min(m_spilledBytes, row.text.size());
+            Insert(key, FromStored(row, now));
+        }
+    }
     if (told) told(result.text);
 }
 
 void CPagerOutbox::Mark(StoreResult result, std::vector<std::string>& lines) {
-    if (!result.ok) StoreFailed(result, lines);
+    if (result.ok) return;
+    std::lock_guard order(m_orderMutex);
+    StoreFailedLocked(result, lines);
 }
 
 void CPagerOutbox::Record(PageStep step, const PagerCommand& command, std::string detail,
@@ -322,6 +466,7 @@ bool CPagerOutbox::Pump() {
 bool CPagerOutbox::PumpRound() {
     std::vector<std::string> lines;
     for (;;) {
+        Reload(lines);
         uint64_t seq = 0;
         PagerCommand command;
         int64_t storeId = 0;
@@ -497,7 +642,7 @@ PagerOutboxState CPagerOutbox::GetState() const {
     if (!m_waiting.empty()) {
         oldest = m_waiting.begin()->second.since;
     } else if (!m_incoming.empty()) {
-        oldest = m_incoming.front().second.since;
+        oldest = m_incoming.front().since;
     } else {
         any = false;
     }
@@ -513,7 +658,7 @@ std::vector<PagerCommand> CPagerOutbox::Waiting(size_t most) const {
         if (commands.size() >= most) return commands;
         commands.push_back(entry.command);
     }
-    for (const auto& [seq, entry] : m_incoming) {
+    for (const Entry& entry : m_incoming) {
         if (commands.size() >= most) break;
         commands.push_back(entry.command);
     }
@@ -531,6 +676,11 @@ bool CPagerOutbox::WaitDrained(uint32_t timeoutMs) const {
 size_t CPagerOutbox::PossibleDoubles() const {
     std::lock_guard lock(m_mutex);
     return m_doubles;
+}
+
+void CPagerOutbox::SetMemoryWindow(size_t commands) {
+    std::lock_guard lock(m_mutex);
+    m_window = std::max<size_t>(commands, 2);
 }
 
 void CPagerOutbox::SetLimits(size_t commands, size_t bytes) {

@@ -72,8 +72,13 @@ using PagerStoreFailed = std::function<void(const std::string& why)>;
 
 class CPagerOutbox {
 public:
+    // The bounds of what waits in memory.
     static constexpr size_t kMaxCommands = 100000;
     static constexpr size_t kMaxBytes = size_t{64} << 20;
+    // With a store, the commands beyond this many wait there alone and are read back in
+    // their order as the sender works through them; so many wait at most in all.
+    static constexpr size_t kMemoryWindow = 20000;
+    static constexpr size_t kMaxStoredCommands = 5000000;
 
     // diagnostics and clock must outlive the outbox.
     CPagerOutbox(IDiagnostics& diagnostics, PagerDeliverer deliver, IClock& clock,
@@ -115,6 +120,7 @@ public:
     size_t PossibleDoubles() const;
     // Smaller bounds, for tests.
     void SetLimits(size_t commands, size_t bytes);
+    void SetMemoryWindow(size_t commands);
 
 private:
     struct Entry {
@@ -132,12 +138,19 @@ private:
     bool PumpRound();
     // Commits what was appended and hands it to the sender; false when nothing was.
     bool CommitRound();
-    // The store failed: said once, and from now on the commands wait in memory only.
-    void StoreFailed(const StoreResult& result, std::vector<std::string>& lines);
+    // Reads commands that wait in the store alone back into memory once the memory's window
+    // has room.
+    void Reload(std::vector<std::string>& lines);
+    // The store failed: said once, what waits there alone is read into memory, and from now
+    // on the commands wait in memory only. The caller holds m_orderMutex.
+    void StoreFailedLocked(const StoreResult& result, std::vector<std::string>& lines);
+    static Entry FromStored(StoredCommand& stored, uint32_t now);
     // Marks in the store; a failure ends its use.
     void Mark(StoreResult result, std::vector<std::string>& lines);
     void Record(PageStep step, const PagerCommand& command, std::string detail, int64_t code);
     // The caller holds m_mutex for these.
+    void Insert(uint64_t key, Entry entry);
+    void Spill(const std::string& cliId, size_t bytes);
     void Index(uint64_t seq);
     void Remove(uint64_t seq);
     bool PickNext(uint64_t& seq) const;
@@ -159,10 +172,26 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_commitWake;
     mutable std::condition_variable m_drained;
+    // Committing and reading back hold it, so that each stored command is in memory or in
+    // the store alone, never both and never neither. Taken before m_mutex.
+    std::mutex m_orderMutex;
     // Appended, not yet committed.
-    std::vector<std::pair<uint64_t, Entry>> m_incoming;
-    // Committed (or kept in memory without a store), in their order; the seq is the order.
+    std::vector<Entry> m_incoming;
+    // Committed (or kept in memory without a store), in their order: the key is the store's
+    // id, or a number after it for a command in memory only.
     std::map<uint64_t, Entry> m_waiting;
+    uint64_t m_nextKey = 1;
+    // The commands waiting in the store alone, in all and by call, and their bytes.
+    size_t m_spilled = 0;
+    size_t m_spilledBytes = 0;
+    std::unordered_map<std::string, size_t> m_spilledByCall;
+    // Comes that stayed in memory while commands before them waited in the store alone.
+    std::set<uint64_t> m_keptAhead;
+    // Every waiting command with this id or a lower one is in memory.
+    int64_t m_reloadAfter = 0;
+    // Of those, how many a former run left: they keep going first when read back.
+    size_t m_formerSpilled = 0;
+    size_t m_window = kMemoryWindow;
     // The waiting commands of each call, in order: a command goes only as the first of its call.
     std::unordered_map<std::string, std::deque<uint64_t>> m_byCall;
     // The send2 commands that are the first of their call: these may go ahead.
@@ -171,7 +200,6 @@ private:
     size_t m_bytes = 0;
     size_t m_maxCommands = kMaxCommands;
     size_t m_maxBytes = kMaxBytes;
-    uint64_t m_nextSeq = 1;
     // The head that failed; tried again at m_retryDue or when the server is back.
     bool m_bRetrying = false;
     uint64_t m_retrySeq = 0;

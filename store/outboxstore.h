@@ -29,7 +29,8 @@ public:
     virtual ~IOutboxStore() = default;
     // Commits all the commands in one transaction (or none of them) and sets their ids.
     virtual StoreResult AppendBatch(std::vector<StoredCommand>& commands) = 0;
-    // At most limit waiting commands with an id above afterId, oldest first.
+    // At most limit waiting commands with an id above afterId, oldest first. Also after a
+    // failed write, as long as the file is open, so that what waits can be taken into memory.
     virtual StoreResult ReadWaiting(int64_t afterId, int limit,
                                     std::vector<StoredCommand>& commands) = 0;
     // Records that the command is about to be handed to Tavrix. A command handed over

@@ -43,8 +43,9 @@ StoreResult CStationStore::ReadWaiting(int64_t afterId, int limit,
                                        std::vector<StoredCommand>& commands) {
     commands.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
-    StoreResult usable = Usable();
-    if (!usable.ok) return usable;
+    // A store that failed to write is still read while its file is open, so that the outbox
+    // takes what waits there into memory.
+    if (!m_db) return Usable();
     std::unique_ptr<CDbStatement> select;
     DbResult result = m_db->Prepare(
         "SELECT id, kind, call_id, command, queued_at, tries FROM outbox"

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -449,6 +451,100 @@ TEST_F(OutboxTest, OneCommitForABurstOfAppends) {
     EXPECT_EQ(m_store.appends, 1);
     EXPECT_EQ(m_store.marks, 100);
     EXPECT_EQ(StoredWaiting(), 0);
+}
+
+// The texts of each call in the order they went.
+std::map<std::string, Lines> ByCall(const Lines& texts) {
+    std::map<std::string, Lines> calls;
+    for (const std::string& text : texts) {
+        const size_t colon = text.rfind(':');
+        size_t end = colon + 1;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        calls[text.substr(colon, end - colon)].push_back(text);
+    }
+    return calls;
+}
+
+// Beyond the memory's window the commands wait in the store alone and are read back as the
+// sender works through them: each goes once, every call's commands in their order, across a
+// restart too; a come of a new call still goes ahead of the backlog.
+TEST_F(OutboxTest, BeyondTheMemoryWindowCommandsWaitInTheStoreAndKeepTheirOrder) {
+    std::vector<PagerCommand> commands;
+    for (int i = 1; i <= 12; ++i) commands.push_back(Send2(i));
+    for (int i = 1; i <= 12; ++i) commands.push_back(i % 2 ? SignCid(i) : GoneCid(i));
+    for (int i = 1; i <= 6; ++i) commands.push_back(Send2(i));
+    struct Case {
+        const char* name;
+        size_t window;
+        bool restart;  // the program ends while they wait, and the next start sends them
+    } const cases[] = {{"window of all", 1000, false},
+                       {"small window", 4, false},
+                       {"small window and a restart", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CStationStore::OpenMemory(m_db).usable);
+        m_store.Watch(*m_db);
+        m_server.taken.clear();
+        m_server.failure = RPC_E_SERVER_UNAVAILABLE;
+        auto outbox = NewOutbox();
+        outbox->SetMemoryWindow(c.window);
+        for (const PagerCommand& command : commands) ASSERT_TRUE(outbox->Append(command));
+        outbox->Pump();
+        EXPECT_EQ(outbox->GetState().waiting, commands.size());
+        if (c.restart) {
+            outbox.reset();
+            outbox = NewOutbox();
+            outbox->SetMemoryWindow(c.window);
+        }
+        m_server.failure = S_OK;
+        outbox->ServerBack();
+        Advance(60000);
+        // A new call's come, decided while the backlog waits.
+        outbox->Append(Send2(99));
+        while (outbox->Pump()) {
+        }
+        outbox->Pump();
+        EXPECT_EQ(outbox->GetState().waiting, 0u);
+        EXPECT_EQ(StoredWaiting(), 0);
+        ASSERT_EQ(m_server.taken.size(), commands.size() + 1);
+        if (!c.restart) {
+            Lines all = Texts(commands);
+            all.push_back(Send2(99).text);
+            EXPECT_EQ(ByCall(m_server.taken), ByCall(all));
+            // It went ahead of the acknowledgements and gones of the backlog.
+            const auto at = std::find(m_server.taken.begin(), m_server.taken.end(), Send2(99).text);
+            EXPECT_LT(at - m_server.taken.begin(), 15);
+        } else {
+            // A former run's commands go first, in their order, and the new come after them.
+            Lines former(m_server.taken.begin(), m_server.taken.end() - 1);
+            EXPECT_EQ(former, Texts(commands));
+            EXPECT_EQ(m_server.taken.back(), Send2(99).text);
+        }
+    }
+}
+
+// A store that fails while commands wait there alone: they are read into memory first and
+// all go out once.
+TEST_F(OutboxTest, StoreThatFailsWithABacklogInItPagesTheBacklogFromMemory) {
+    auto outbox = NewOutbox();
+    outbox->SetMemoryWindow(3);
+    m_server.failure = RPC_E_SERVER_UNAVAILABLE;
+    for (int i = 1; i <= 10; ++i) outbox->Append(Send2(i));
+    outbox->Pump();
+    m_store.calls = 0;
+    m_store.failFrom = 1;
+    outbox->Append(SignCid(1));
+    outbox->Pump();
+    EXPECT_FALSE(outbox->GetState().storeFailure.empty());
+    m_server.failure = S_OK;
+    outbox->ServerBack();
+    while (outbox->Pump()) {
+    }
+    Lines expected;
+    for (int i = 1; i <= 10; ++i) expected.push_back(Send2(i).text);
+    expected.push_back(SignCid(1).text);
+    EXPECT_EQ(m_server.taken, expected);
+    EXPECT_EQ(outbox->GetState().waiting, 0u);
 }
 
 TEST_F(OutboxTest, BeyondItsBoundsANewCommandIsRefusedByName) {

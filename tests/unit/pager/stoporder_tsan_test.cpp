@@ -261,7 +261,7 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     outbox.Join();
     toServer.ended = true;
     const long deliveriesAtEnd = toServer.calls;
-    const size_t waiting = outbox.Waiting(SIZE_MAX).size();
+    const size_t waiting = outbox.GetState().waiting;
 
     // The storm and the events go on a while against the stopped parts.
     const long roundsAtEnd = stormRounds;
@@ -291,7 +291,7 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     CPagerOutbox next(
         diagnostics, [](const std::string&, bool&) { return std::string("OK"); }, clock);
     next.OpenStore(*store);
-    EXPECT_EQ(next.Waiting(SIZE_MAX).size(), waiting);
+    EXPECT_EQ(next.GetState().waiting, waiting);
     RecordProperty("commands", static_cast<int>(committed));
     RecordProperty("waiting", static_cast<int>(waiting));
 

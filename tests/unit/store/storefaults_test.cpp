@@ -176,11 +176,24 @@ TEST(StoreFaults, AFailingWriteOrSyncAtEveryPointLosesAndDoublesNothingCommitted
                     EXPECT_GT(failures, 0u);
                     EXPECT_NE(committed.failure.find("the store failed"), std::string::npos)
                         << committed.failure;
-                    // Failed once, failed for good: nothing more is taken or read as waiting.
+                    // Failed once, failed for good: nothing more is taken. What waits is still
+                    // read, so that the outbox pages it from memory, and it is what was
+                    // committed and not done.
                     std::vector<StoredCommand> batch(1);
                     EXPECT_FALSE(store->AppendBatch(batch).ok);
                     std::vector<StoredCommand> waiting;
-                    EXPECT_FALSE(store->ReadWaiting(0, 10, waiting).ok);
+                    if (store->ReadWaiting(0, 100000, waiting).ok) {
+                        for (const StoredCommand& one : waiting) {
+                            const bool known =
+                                committed.waiting.count(one.callId) != 0 ||
+                                one.callId == committed.failedDone ||
+                                std::find(committed.failedAppend.begin(),
+                                          committed.failedAppend.end(),
+                                          one.callId) != committed.failedAppend.end();
+                            EXPECT_TRUE(known) << one.callId;
+                            EXPECT_EQ(committed.done.count(one.callId), 0u) << one.callId;
+                        }
+                    }
                 }
             }
             Check(path, committed);
