@@ -44,6 +44,8 @@
 #include "platform/com/com.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/tavrix/tavrixclass.h"
+#include "platform/fs/posixfs.h"
+#include "store/stationstore.h"
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
 #include "tests/e2e/station/drill.h"
@@ -51,6 +53,26 @@
 #include "tests/support/pollutil.h"
 
 namespace {
+
+// Every change is in the outbox once the store's count of waiting commands has stood still
+// for a second (read beside the running program, as sqlite3 would).
+void WaitStoreStill(const std::string& path) {
+    int64_t count = -1;
+    auto still = std::chrono::steady_clock::now();
+    (void)PollUntil(
+        [&] {
+            CPosixFs files;
+            std::unique_ptr<CStationStore> store;
+            int64_t now = -1;
+            if (CStationStore::Open(files, path, "", store).usable) store->CountWaiting(now);
+            if (now != count) {
+                count = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return count > 0 && std::chrono::steady_clock::now() - still >= std::chrono::seconds(1);
+        },
+        std::chrono::seconds(120), std::chrono::milliseconds(50));
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -357,21 +379,7 @@ void BM_OutageDrain(benchmark::State& state) {
             state.SkipWithError("wincc-sim refused the storm");
             return;
         }
-        // Every change is in the outbox once its journal has stopped growing for a second.
-        const std::string outbox = road.morlec.File("Klaeranlage.outbox");
-        uintmax_t size = 0;
-        auto still = Clock::now();
-        (void)PollUntil(
-            [&] {
-                std::error_code error;
-                const uintmax_t now = std::filesystem::file_size(outbox, error);
-                if (error || now != size) {
-                    size = error ? 0 : now;
-                    still = Clock::now();
-                }
-                return Clock::now() - still >= std::chrono::seconds(1);
-            },
-            std::chrono::seconds(120), std::chrono::milliseconds(20));
+        WaitStoreStill(road.morlec.File("morlec.db"));
         JournalWatch watch(road.plant.TavrixJournalPath());
         if (!road.plant.StartTavrix()) {
             state.SkipWithError("tavrix-sim did not start again");
