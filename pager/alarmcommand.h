@@ -4,7 +4,10 @@
 // text exactly as the server gets it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "store/pagelog.h"
 
 enum class PagerCommandKind : uint8_t { kSend2 = 1, kSignCid = 2, kAbortCid = 3, kGoneCid = 4 };
 
@@ -12,6 +15,8 @@ struct PagerCommand {
     PagerCommandKind kind = PagerCommandKind::kSend2;
     std::string cliId;
     std::string text;
+    // The page log's row of the decision ("queued"), committed with the command.
+    std::optional<PageLogEntry> queuedRow = std::nullopt;
 };
 
 // The operation a command's diagnostics lines begin with, for example

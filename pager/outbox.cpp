@@ -255,12 +255,13 @@ bool CPagerOutbox::CommitRound() {
         std::vector<StoredCommand> rows;
         rows.reserve(batch.size());
         const int64_t now = m_clock.NowMs();
-        for (const Entry& entry : batch) {
+        for (Entry& entry : batch) {
             StoredCommand row;
             row.kind = static_cast<int>(entry.command.kind);
             row.callId = entry.command.cliId;
             row.text = entry.command.text;
             row.queuedAt = now;
+            row.queuedRow = TakeQueuedRow(entry.command, now);
             rows.push_back(std::move(row));
         }
         const StoreResult result = store->AppendBatch(rows);
@@ -269,6 +270,15 @@ bool CPagerOutbox::CommitRound() {
             for (size_t i = 0; i < batch.size(); ++i) batch[i].storeId = rows[i].id;
         } else {
             StoreFailedLocked(result, lines);
+            // The rows go to the log the other way, which says for itself whether it can.
+            for (StoredCommand& row : rows) {
+                if (row.queuedRow && m_recorder) m_recorder->Record(std::move(*row.queuedRow));
+            }
+        }
+    } else if (m_recorder) {
+        const int64_t now = m_clock.NowMs();
+        for (Entry& entry : batch) {
+            if (auto row = TakeQueuedRow(entry.command, now)) m_recorder->Record(std::move(*row));
         }
     }
     {
@@ -297,6 +307,17 @@ bool CPagerOutbox::CommitRound() {
     m_wake.notify_one();
     Write(lines);
     return true;
+}
+
+std::optional<PageLogEntry> CPagerOutbox::TakeQueuedRow(PagerCommand& command, int64_t now) {
+    std::optional<PageLogEntry> row = std::move(command.queuedRow);
+    command.queuedRow.reset();
+    if (!row) return row;
+    if (row->at == 0) row->at = now;
+    row->step = PageStep::kQueued;
+    row->callId = command.cliId;
+    row->command = command.text;
+    return row;
 }
 
 void CPagerOutbox::Insert(uint64_t key, Entry entry) {

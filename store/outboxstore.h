@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "store/pagelog.h"
 #include "store/storeresult.h"
 
 struct StoredCommand {
@@ -22,12 +25,15 @@ struct StoredCommand {
     std::string text;      // the bracketed command as it is sent
     int64_t queuedAt = 0;  // milliseconds since 1970 (UTC)
     int tries = 0;         // how often it was handed to Tavrix so far
+    // The page log's row of the decision, written in the same transaction; never read back.
+    std::optional<PageLogEntry> queuedRow = std::nullopt;
 };
 
 class IOutboxStore {
 public:
     virtual ~IOutboxStore() = default;
-    // Commits all the commands in one transaction (or none of them) and sets their ids.
+    // Commits all the commands, and the rows they carry, in one transaction (or none of
+    // them) and sets their ids.
     virtual StoreResult AppendBatch(std::vector<StoredCommand>& commands) = 0;
     // At most limit waiting commands with an id above afterId, oldest first. Also after a
     // failed write, as long as the file is open, so that what waits can be taken into memory.

@@ -85,6 +85,7 @@ private:
     // Under m_mutex, inside the caller's transaction.
     DbResult HandOverLocked(int64_t id);
     DbResult DoneLocked(int64_t id);
+    DbResult InsertRowsLocked(std::vector<PageLogEntry*>& entries);
     StoreResult EndState(int64_t id, int64_t at, AckState state);
     StoreResult UsedBytesLocked(int64_t& bytes);
     // Under m_mutex: whether the next commit syncs the disk (appends) or not (marks, rows).

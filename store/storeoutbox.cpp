@@ -30,6 +30,16 @@ StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
         ids.push_back(m_db->LastInsertId());
     }
     insert.reset();
+    // The decision's rows of the page log go in the same transaction: what the log calls
+    // queued is waiting or done, never lost.
+    std::vector<PageLogEntry*> rows;
+    for (StoredCommand& command : commands) {
+        if (command.queuedRow) rows.push_back(&*command.queuedRow);
+    }
+    if (!rows.empty()) {
+        result = InsertRowsLocked(rows);
+        if (!result.Ok()) return Fail("append", result.text);
+    }
     result = m_db->Commit();
     if (!result.Ok()) return Fail("append", result.text);
     for (size_t i = 0; i < commands.size(); ++i) {

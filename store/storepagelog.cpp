@@ -3,6 +3,35 @@
 #include "platform/store/database.h"
 #include "store/stationstore.h"
 
+DbResult CStationStore::InsertRowsLocked(std::vector<PageLogEntry*>& entries) {
+    std::unique_ptr<CDbStatement> insert;
+    DbResult result = m_db->Prepare(
+        "INSERT INTO page_log (at, step, project, msg_number, class, text, recipient, command,"
+        " call_id, reason, detail, code, fault)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+        insert);
+    if (!result.Ok()) return result;
+    for (PageLogEntry* entry : entries) {
+        insert->Reset();
+        insert->Bind(1, entry->at);
+        insert->Bind(2, static_cast<int64_t>(entry->step));
+        insert->Bind(3, entry->project);
+        insert->Bind(4, entry->messageNumber);
+        insert->Bind(5, entry->messageClass);
+        insert->Bind(6, entry->text);
+        insert->Bind(7, entry->recipient);
+        insert->Bind(8, entry->command);
+        insert->Bind(9, entry->callId);
+        insert->Bind(10, static_cast<int64_t>(entry->reason));
+        insert->Bind(11, entry->detail);
+        insert->Bind(12, entry->code);
+        insert->Bind(13, static_cast<int64_t>(PageLogIsFault(*entry) ? 1 : 0));
+        if (insert->Step(result) != DbStep::kDone) return result;
+        entry->id = m_db->LastInsertId();
+    }
+    return {};
+}
+
 StoreResult CStationStore::Write(std::vector<PageLogEntry>& entries) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StoreResult usable = Usable();
@@ -10,40 +39,17 @@ StoreResult CStationStore::Write(std::vector<PageLogEntry>& entries) {
     if (entries.empty()) return {};
     // History, not a decision: the rows survive a crash of the program without a sync.
     DbResult result = SyncCommits(false);
+    if (result.Ok()) result = m_db->Begin();
     if (!result.Ok()) return Fail("log", result.text);
-    std::unique_ptr<CDbStatement> insert;
-    result = m_db->Prepare(
-        "INSERT INTO page_log (at, step, project, msg_number, class, text, recipient, command,"
-        " call_id, reason, detail, code, fault)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
-        insert);
-    if (!result.Ok()) return Fail("log", result.text);
-    result = m_db->Begin();
-    if (!result.Ok()) return Fail("log", result.text);
-    std::vector<int64_t> ids;
-    ids.reserve(entries.size());
-    for (const PageLogEntry& entry : entries) {
-        insert->Reset();
-        insert->Bind(1, entry.at);
-        insert->Bind(2, static_cast<int64_t>(entry.step));
-        insert->Bind(3, entry.project);
-        insert->Bind(4, entry.messageNumber);
-        insert->Bind(5, entry.messageClass);
-        insert->Bind(6, entry.text);
-        insert->Bind(7, entry.recipient);
-        insert->Bind(8, entry.command);
-        insert->Bind(9, entry.callId);
-        insert->Bind(10, static_cast<int64_t>(entry.reason));
-        insert->Bind(11, entry.detail);
-        insert->Bind(12, entry.code);
-        insert->Bind(13, static_cast<int64_t>(PageLogIsFault(entry) ? 1 : 0));
-        if (insert->Step(result) != DbStep::kDone) return Fail("log", result.text);
-        ids.push_back(m_db->LastInsertId());
+    std::vector<PageLogEntry*> rows;
+    rows.reserve(entries.size());
+    for (PageLogEntry& entry : entries) rows.push_back(&entry);
+    result = InsertRowsLocked(rows);
+    if (result.Ok()) result = m_db->Commit();
+    if (!result.Ok()) {
+        for (PageLogEntry& entry : entries) entry.id = 0;
+        return Fail("log", result.text);
     }
-    insert.reset();
-    result = m_db->Commit();
-    if (!result.Ok()) return Fail("log", result.text);
-    for (size_t i = 0; i < entries.size(); ++i) entries[i].id = ids[i];
     return {};
 }
 
