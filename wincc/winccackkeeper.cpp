@@ -391,8 +391,7 @@ void CWinCCAckKeeper::Supervise(bool connected, bool active) {
 void CWinCCAckKeeper::Finish(const Kept& kept, End end) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = std::find_if(m_kept.begin(), m_kept.end(),
-                                     [&kept](const Kept& other) { return other.key == kept.key; });
+        const auto it = FindLocked(kept.key);
         if (it == m_kept.end()) return;
         m_kept.erase(it);
     }
@@ -410,8 +409,15 @@ void CWinCCAckKeeper::Finish(const Kept& kept, End end) {
 
 bool CWinCCAckKeeper::IsStillKept(uint64_t key) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::any_of(m_kept.begin(), m_kept.end(),
-                       [key](const Kept& kept) { return kept.key == key; });
+    return FindLocked(key) != m_kept.end();
+}
+
+std::deque<CWinCCAckKeeper::Kept>::const_iterator CWinCCAckKeeper::FindLocked(uint64_t key) const {
+    // The keys rise in the order of keeping, which is the list's order, so a tick over ten
+    // thousand kept ones does not search the list once for each of them.
+    const auto it = std::lower_bound(m_kept.begin(), m_kept.end(), key,
+                                     [](const Kept& kept, uint64_t k) { return kept.key < k; });
+    return it != m_kept.end() && it->key == key ? it : m_kept.end();
 }
 
 PageLogEntry CWinCCAckKeeper::Row(PageStep step, const WinCCAckRequest& request,

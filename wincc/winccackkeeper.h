@@ -111,6 +111,8 @@ private:
     // nothing when another call ended it meanwhile.
     void Finish(const Kept& kept, End end);
     bool IsStillKept(uint64_t key) const;
+    // The kept one with this key, or the end; under m_mutex.
+    std::deque<Kept>::const_iterator FindLocked(uint64_t key) const;
     PageLogEntry Row(PageStep step, const WinCCAckRequest& request, const std::string& project);
     // The line that says the store failed, the first time; empty later, as the keeper then
     // only goes on keeping in memory.
@@ -126,7 +128,7 @@ private:
     const uint32_t m_keepFor;
     CStopGate m_gate;
     mutable std::mutex m_mutex;
-    std::deque<Kept> m_kept;  // oldest first, each number once; guarded by m_mutex
+    std::deque<Kept> m_kept;  // oldest first (rising keys), each number once; guarded by m_mutex
     uint64_t m_nextKey = 1;   // guarded by m_mutex
     std::string m_project;    // guarded by m_mutex
     std::atomic<bool> m_bStoreFailureSaid{false};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,12 @@ const char* const kProject = "C:\\Projekte\\Linie1\\Linie1.MCP";
 class ScriptedTarget : public IWinCCAckLink {
 public:
     WinCCAckResult TryAcknowledge(int32_t number, std::string* reason) override {
+        std::function<void(int32_t)> whileAsked;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            whileAsked = std::exchange(m_whileAsked, {});
+        }
+        if (whileAsked) whileAsked(number);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_asked.push_back(number);
         const auto it = m_answers.find(number);
@@ -53,9 +60,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return std::exchange(m_asked, {});
     }
+    // Runs once, at the next request, before it is answered: what another thread does while
+    // WinCC is asked.
+    void WhileAsked(std::function<void(int32_t)> action) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_whileAsked = std::move(action);
+    }
 
 private:
     std::mutex m_mutex;
+    std::function<void(int32_t)> m_whileAsked;
     WinCCAckResult m_default = WinCCAckResult::kAcknowledged;
     std::map<int32_t, WinCCAckResult> m_answers;
     std::string m_downReason;
@@ -633,6 +647,24 @@ TEST_F(AckKeeper, OneTakenAtOnceEndsTheKeptOneOfItsMessageInTheStore) {
     EXPECT_TRUE(m_keeper.AcknowledgeInWinCC(7));
     EXPECT_EQ(m_store.TakeEnds(), Log{"taken " + std::to_string(id)});
     EXPECT_TRUE(ReadKept(*m_database).empty());
+}
+
+// While the tick asks WinCC for one kept message, an event has another one taken at once: the
+// tick does not ask for that one again, and it ends once in the store and in the log.
+TEST_F(AckKeeper, OneTakenByAnEventWhileTheTickAsksIsNotAskedAgain) {
+    KeepWhileDown({7, 8});
+    const std::vector<KeptAck> kept = ReadKept(*m_database);
+    ASSERT_EQ(kept.size(), 2u);
+    m_target.WhileAsked([this](int32_t) { EXPECT_TRUE(m_keeper.AcknowledgeInWinCC(8)); });
+    m_keeper.Supervise(true, true);
+    EXPECT_EQ(m_target.TakeAsked(), (std::vector<int32_t>{8, 7}));
+    EXPECT_EQ(m_keeper.KeptCount(), 0u);
+    EXPECT_EQ(m_store.TakeEnds(),
+              (Log{"taken " + std::to_string(kept[1].id), "taken " + std::to_string(kept[0].id)}));
+    const std::vector<PageLogEntry> rows = m_rows.Take();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].messageNumber, 8);
+    EXPECT_EQ(rows[1].messageNumber, 7);
 }
 
 // ---- Rows of the first try ---------------------------------------------------------------------
