@@ -131,7 +131,9 @@ void CWinCCAckKeeper::ReadEarlierRun() {
             kept.earlierRun = true;
             m_kept.push_back(std::move(kept));
         }
-        if (!m_kept.empty()) {
+        if (m_kept.size() == 1) {
+            lines.push_back("Morlec: 1 Quittierung aus dem letzten Lauf vorgemerkt\n");
+        } else if (!m_kept.empty()) {
             lines.push_back(
                 UtilsFormatText("Morlec: %lu Quittierungen aus dem letzten Lauf vorgemerkt\n",
                                 static_cast<unsigned long>(m_kept.size())));

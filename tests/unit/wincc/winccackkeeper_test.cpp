@@ -569,6 +569,7 @@ TEST_F(AckKeeper, AnEarlierRunsOneIsKeptFromItsFirstFailureNotFromTheStart) {
     KeepWhileDown({7});
     m_wall.Advance(CWinCCAckKeeper::kKeepFor - 1000);
     std::unique_ptr<CWinCCAckKeeper> next = Restart();
+    EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: 1 Quittierung aus dem letzten Lauf vorgemerkt\n"});
     next->Supervise(false, true);
     EXPECT_EQ(next->KeptCount(), 1u);
     SetClock(m_now + 1001);
