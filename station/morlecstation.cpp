@@ -1,5 +1,6 @@
 #include "station/morlecstation.h"
 
+#include <new>
 #include <utility>
 
 #include "config/settingmodes.h"
@@ -14,6 +15,12 @@ namespace {
 // The two added system commands and the close command carry flags in their low 4 bits.
 constexpr uint32_t kSysCmdMask = 0xFFF0;
 
+// The keeper's store in memory; a database in memory fails to open only without memory.
+IAckStore& OpenAckStoreInMemory(std::unique_ptr<CStationStore>& store) {
+    if (!CStationStore::OpenMemory(store).usable || !store) throw std::bad_alloc();
+    return *store;
+}
+
 }  // namespace
 
 CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context, bool debug)
@@ -27,7 +34,8 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_Link(m_Forwarder, m_Diagnostics, context.scada),
       m_Connection(m_Link.Connection()),
       m_Catalogue(m_Link.Catalogue()),
-      m_AckKeeper(m_Link, m_Diagnostics, context.clock),
+      m_AckKeeper(m_Link, OpenAckStoreInMemory(m_pAckStore), m_AckRows, m_Diagnostics,
+                  context.clock, m_WallClock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
       m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, context.files,

@@ -20,6 +20,7 @@
 // later tick. No lock is held while another process is called.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
+#include "platform/clock/systemwallclock.h"
 #include "platform/com/com.h"
 #include "station/cataloguesteps.h"
 #include "station/diagnosticslines.h"
@@ -47,6 +49,8 @@
 #include "station/stationview.h"
 #include "station/supervision.h"
 #include "station/tavrixkeeping.h"
+#include "store/pagerecorder.h"
+#include "store/stationstore.h"
 #include "wincc/wincccatalogue.h"
 #include "wincc/winccackkeeper.h"
 #include "wincc/winccconnection.h"
@@ -196,6 +200,15 @@ private:
     // The link's own connection and catalogue store, reached directly.
     CWinCCConnection& m_Connection;
     CWinCCCatalogue& m_Catalogue;
+    // Until the station's store and page log are wired, the keeper keeps its acknowledgements
+    // in a store in memory, stamps them with the system's time, and its rows go nowhere.
+    class CUnwiredPageRows final : public IPageRecorder {
+    public:
+        void Record(PageLogEntry /*entry*/) override {}
+    };
+    std::unique_ptr<CStationStore> m_pAckStore;
+    CUnwiredPageRows m_AckRows;
+    CSystemWallClock m_WallClock;
     // The sink's acknowledgements go through it to the link: kept while the link is down.
     CWinCCAckKeeper m_AckKeeper;
     const PagerLinks m_PagerLinks;

@@ -9,6 +9,14 @@
 #include <cstdint>
 #include <string>
 
+// One acknowledgement a recipient made, as the feedback hands it over: the message's number,
+// and for the page log what the event said of the call.
+struct WinCCAckRequest {
+    int32_t number = 0;
+    std::string callId;     // the client call id the event names; empty where not known
+    std::string recipient;  // who signed, when the event names them; empty otherwise
+};
+
 class IWinCCAcknowledger {
 public:
     virtual ~IWinCCAcknowledger() = default;
@@ -20,6 +28,14 @@ public:
     // acknowledgement is to be made once it is known, and only if the station is active then.
     // Any thread.
     virtual void AcknowledgeOnceActive(int32_t number) = 0;
+    // The same two with what the event tells of the call, which the acknowledgement keeper
+    // writes to its page log rows; an acknowledger that keeps no log uses the number alone.
+    virtual bool AcknowledgeSigned(const WinCCAckRequest& request) {
+        return AcknowledgeInWinCC(request.number);
+    }
+    virtual void AcknowledgeSignedOnceActive(const WinCCAckRequest& request) {
+        AcknowledgeOnceActive(request.number);
+    }
 };
 
 // What became of one request to acknowledge a message in WinCC.

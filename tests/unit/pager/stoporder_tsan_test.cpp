@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "pager/alarmforwarder.h"
 #include "pager/outbox.h"
 #include "platform/clock/systemclock.h"
+#include "platform/clock/systemwallclock.h"
 #include "platform/fs/posixfs.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
@@ -31,6 +33,8 @@
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
 #include "sim/wincc/inprocess.h"
+#include "store/pagerecorder.h"
+#include "store/stationstore.h"
 #include "tests/support/faketavrix.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
@@ -54,6 +58,12 @@ struct CallWatch {
         if (ended) ++late;
         ++calls;
     }
+};
+
+// The keeper's page log rows; this test counts calls, not rows.
+class NoRows : public IPageRecorder {
+public:
+    void Record(PageLogEntry /*entry*/) override {}
 };
 
 // The link's calls into the forwarder.
@@ -189,7 +199,11 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     CWinCCInterface link(handler, diagnostics, backend);
     WatchedAckLink ackLink(toLink);
     ackLink.Attach(link);
-    CWinCCAckKeeper keeper(ackLink, diagnostics, clock, 60000);
+    std::unique_ptr<CStationStore> ackStore;
+    ASSERT_TRUE(CStationStore::OpenMemory(ackStore).usable);
+    NoRows ackRows;
+    CSystemWallClock wallClock;
+    CWinCCAckKeeper keeper(ackLink, *ackStore, ackRows, diagnostics, clock, wallClock, 60000);
     WatchedAcknowledger acknowledger(keeper, toKeeper);
     const PagerLinks links{settings, diagnostics, tavrix, acknowledger};
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();

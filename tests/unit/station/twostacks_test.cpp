@@ -12,9 +12,12 @@
 #include "config/settings.h"
 #include "lib/utils/utils.h"
 #include "tests/support/fakeclock.h"
+#include "platform/clock/systemwallclock.h"
 #include "platform/fs/memoryfs.h"
 #include "platform/process/programpath.h"
 #include "lib/utils/diagnostics.h"
+#include "store/pagerecorder.h"
+#include "store/stationstore.h"
 #include "wincc/winccackkeeper.h"
 #include "wincc/wincccatalogue.h"
 
@@ -38,6 +41,18 @@ public:
     void WriteDiagnostics(const std::string& /*text*/) override {}
 };
 
+// The keeper's page log rows; these stacks look only at what is kept.
+class NoRows : public IPageRecorder {
+public:
+    void Record(PageLogEntry /*entry*/) override {}
+};
+
+std::unique_ptr<CStationStore> MemoryStore() {
+    std::unique_ptr<CStationStore> store;
+    EXPECT_TRUE(CStationStore::OpenMemory(store).usable);
+    return store;
+}
+
 // The parts of one station that read the clock and the files.
 struct Stack {
     explicit Stack(uint32_t now) : clock(now) {
@@ -51,7 +66,10 @@ struct Stack {
     CWinCCCatalogue catalogue;
     DownTarget target;
     QuietDiagnostics diagnostics;
-    CWinCCAckKeeper keeper{target, diagnostics, clock};
+    std::unique_ptr<CStationStore> ackStore = MemoryStore();
+    NoRows ackRows;
+    CSystemWallClock wallClock;
+    CWinCCAckKeeper keeper{target, *ackStore, ackRows, diagnostics, clock, wallClock};
     CTimeout mirrorTimeout{clock};
 };
 
