@@ -1,6 +1,5 @@
 #include "station/morlecstation.h"
 
-#include <new>
 #include <utility>
 
 #include "config/settingmodes.h"
@@ -16,10 +15,6 @@ namespace {
 constexpr uint32_t kSysCmdMask = 0xFFF0;
 
 // The keeper's store in memory; a database in memory fails to open only without memory.
-IAckStore& OpenAckStoreInMemory(std::unique_ptr<CStationStore>& store) {
-    if (!CStationStore::OpenMemory(store).usable || !store) throw std::bad_alloc();
-    return *store;
-}
 
 }  // namespace
 
@@ -34,8 +29,8 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_Link(m_Forwarder, m_Diagnostics, context.scada),
       m_Connection(m_Link.Connection()),
       m_Catalogue(m_Link.Catalogue()),
-      m_AckKeeper(m_Link, OpenAckStoreInMemory(m_pAckStore), m_AckRows, m_Diagnostics,
-                  context.clock, m_WallClock),
+      m_AckKeeper(m_Link, *m_Store.store, m_AckRows, m_Diagnostics,
+                  context.clock),
       m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
       m_Status(m_view, m_Outbox, m_Diagnostics),
       m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, context.files,
@@ -63,6 +58,7 @@ void CMorlecStation::PublishSettings() {
     PagerSnapshot snapshot = PagerMakeSnapshot(m_SettingsPage.Settings(),
                                                m_SettingsPage.ServerName(), m_Supervision.State());
     snapshot.m_bProjectOwned = m_Ownership.OwnsProject();
+    m_AckKeeper.SetProject(m_SettingsPage.Settings().m_strProject);
     m_Snapshot.Publish(std::move(snapshot));
     // Events that came before the redundancy state was read are decided by it now.
     m_Forwarder.OnStateKnown();

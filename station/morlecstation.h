@@ -34,7 +34,6 @@
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
-#include "platform/clock/systemwallclock.h"
 #include "platform/com/com.h"
 #include "station/cataloguesteps.h"
 #include "station/diagnosticslines.h"
@@ -206,9 +205,7 @@ private:
     public:
         void Record(PageLogEntry /*entry*/) override {}
     };
-    std::unique_ptr<CStationStore> m_pAckStore;
     CUnwiredPageRows m_AckRows;
-    CSystemWallClock m_WallClock;
     // The sink's acknowledgements go through it to the link: kept while the link is down.
     CWinCCAckKeeper m_AckKeeper;
     const PagerLinks m_PagerLinks;

@@ -49,14 +49,12 @@ bool NoAnswer(const std::string& reason) {
 }  // namespace
 
 CWinCCAckKeeper::CWinCCAckKeeper(IWinCCAckLink& link, IAckStore& store, IPageRecorder& recorder,
-                                 IDiagnostics& diagnostics, IClock& clock, IWallClock& wallClock,
-                                 uint32_t keepForMs)
+                                 IDiagnostics& diagnostics, IClock& clock, uint32_t keepForMs)
     : m_link(link),
       m_store(store),
       m_recorder(recorder),
       m_diagnostics(diagnostics),
       m_clock(clock),
-      m_wallClock(wallClock),
       m_keepFor(keepForMs) {
     ReadEarlierRun();
 }
@@ -87,7 +85,7 @@ void CWinCCAckKeeper::ReadEarlierRun() {
         return;
     }
     if (acks.empty()) return;
-    const int64_t wallNow = m_wallClock.UnixMs();
+    const int64_t wallNow = m_clock.NowMs();
     const uint32_t now = m_clock.TickCount();
     std::vector<std::string> lines;
     std::vector<PageLogEntry> rows;
@@ -425,7 +423,7 @@ std::deque<CWinCCAckKeeper::Kept>::const_iterator CWinCCAckKeeper::FindLocked(ui
 PageLogEntry CWinCCAckKeeper::Row(PageStep step, const WinCCAckRequest& request,
                                   const std::string& project) {
     PageLogEntry row;
-    row.at = m_wallClock.UnixMs();
+    row.at = m_clock.NowMs();
     row.step = step;
     row.project = project;
     row.messageNumber = request.number;

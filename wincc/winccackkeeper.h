@@ -30,7 +30,6 @@
 #include "lib/utils/diagnostics.h"
 #include "lib/utils/stopgate.h"
 #include "platform/clock/clock.h"
-#include "platform/clock/wallclock.h"
 #include "store/ackstore.h"
 #include "store/pagerecorder.h"
 #include "wincc/winccacknowledge.h"
@@ -46,8 +45,7 @@ public:
     // is asked again before it is dropped. Reads what the store still keeps from an earlier
     // run: those are asked again like any kept one, once the station is known active.
     CWinCCAckKeeper(IWinCCAckLink& link, IAckStore& store, IPageRecorder& recorder,
-                    IDiagnostics& diagnostics, IClock& clock, IWallClock& wallClock,
-                    uint32_t keepForMs = kKeepFor);
+                    IDiagnostics& diagnostics, IClock& clock, uint32_t keepForMs = kKeepFor);
     // Stops and joins.
     ~CWinCCAckKeeper() override;
 
@@ -124,7 +122,6 @@ private:
     IPageRecorder& m_recorder;
     IDiagnostics& m_diagnostics;
     IClock& m_clock;
-    IWallClock& m_wallClock;
     const uint32_t m_keepFor;
     CStopGate m_gate;
     mutable std::mutex m_mutex;

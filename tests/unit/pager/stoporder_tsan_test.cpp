@@ -23,7 +23,6 @@
 #include "pager/alarmforwarder.h"
 #include "pager/outbox.h"
 #include "platform/clock/systemclock.h"
-#include "platform/clock/systemwallclock.h"
 #include "platform/fs/posixfs.h"
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
@@ -202,8 +201,7 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     std::unique_ptr<CStationStore> ackStore;
     ASSERT_TRUE(CStationStore::OpenMemory(ackStore).usable);
     NoRows ackRows;
-    CSystemWallClock wallClock;
-    CWinCCAckKeeper keeper(ackLink, *ackStore, ackRows, diagnostics, clock, wallClock, 60000);
+    CWinCCAckKeeper keeper(ackLink, *ackStore, ackRows, diagnostics, clock, 60000);
     WatchedAcknowledger acknowledger(keeper, toKeeper);
     const PagerLinks links{settings, diagnostics, tavrix, acknowledger};
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();

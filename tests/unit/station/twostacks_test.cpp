@@ -12,7 +12,6 @@
 #include "config/settings.h"
 #include "lib/utils/utils.h"
 #include "tests/support/fakeclock.h"
-#include "platform/clock/systemwallclock.h"
 #include "platform/fs/memoryfs.h"
 #include "platform/process/programpath.h"
 #include "lib/utils/diagnostics.h"
@@ -68,8 +67,7 @@ struct Stack {
     QuietDiagnostics diagnostics;
     std::unique_ptr<CStationStore> ackStore = MemoryStore();
     NoRows ackRows;
-    CSystemWallClock wallClock;
-    CWinCCAckKeeper keeper{target, *ackStore, ackRows, diagnostics, clock, wallClock};
+    CWinCCAckKeeper keeper{target, *ackStore, ackRows, diagnostics, clock};
     CTimeout mirrorTimeout{clock};
 };
 

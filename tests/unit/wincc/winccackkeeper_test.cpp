@@ -110,15 +110,6 @@ private:
     std::vector<PageLogEntry> m_rows;
 };
 
-class HeldWallClock : public IWallClock {
-public:
-    int64_t UnixMs() override { return m_now.load(); }
-    void Advance(int64_t ms) { m_now += ms; }
-
-private:
-    std::atomic<int64_t> m_now{kMorning};
-};
-
 // The station's store as the keeper sees it, watched: it names every end it is told, and
 // fails every operation once the test says so, as a full disk makes the real one fail.
 class WatchedAckStore : public IAckStore {
@@ -195,18 +186,16 @@ protected:
     }
     // The keeper of the next start, over the same store.
     std::unique_ptr<CWinCCAckKeeper> Restart() {
-        return std::make_unique<CWinCCAckKeeper>(m_target, m_store, m_rows, m_diagnostics, m_clock,
-                                                 m_wall);
+        return std::make_unique<CWinCCAckKeeper>(m_target, m_store, m_rows, m_diagnostics, m_clock);
     }
 
     ScriptedTarget m_target;
     RecordingDiagnostics m_diagnostics;
     CFakeClock m_clock;
-    HeldWallClock m_wall;
     RecordedRows m_rows;
     std::unique_ptr<CStationStore> m_database = MemoryStore();
     WatchedAckStore m_store{*m_database};
-    CWinCCAckKeeper m_keeper{m_target, m_store, m_rows, m_diagnostics, m_clock, m_wall};
+    CWinCCAckKeeper m_keeper{m_target, m_store, m_rows, m_diagnostics, m_clock};
     uint32_t m_now = 0;
 };
 
@@ -379,7 +368,7 @@ TEST_F(AckKeeper, ExpiredOnesGoAlsoWhileDisconnected) {
 }
 
 TEST_F(AckKeeper, HowLongOneIsKeptIsHandedIn) {
-    CWinCCAckKeeper keeper(m_target, m_store, m_rows, m_diagnostics, m_clock, m_wall, 2000);
+    CWinCCAckKeeper keeper(m_target, m_store, m_rows, m_diagnostics, m_clock, 2000);
     m_target.Answer(WinCCAckResult::kLinkDown);
     EXPECT_FALSE(keeper.AcknowledgeInWinCC(7));
     SetClock(m_now + 2000);
@@ -471,7 +460,7 @@ TEST_F(AckKeeper, TheKeeperOfTheNextStartAsksAgainForWhatTheLastOneKept) {
 
     // The process ends without a word (a kill): the next start's keeper finds both.
     SetClock(5);  // a new run's tick count starts anew
-    m_wall.Advance(60000);
+    m_clock.AdvanceNow(60000);
     std::unique_ptr<CWinCCAckKeeper> next = Restart();
     next->SetProject(kProject);
     EXPECT_EQ(next->KeptCount(), 2u);
@@ -525,7 +514,7 @@ TEST_P(EarlierRun, OneThatCannotBeMadeAnyMoreIsDroppedWithItsRow) {
     m_diagnostics.Take();
     m_rows.Take();
 
-    m_wall.Advance(c.downFor);
+    m_clock.AdvanceNow(c.downFor);
     std::unique_ptr<CWinCCAckKeeper> next = Restart();
     next->SetProject(c.project);
     m_diagnostics.Take();
@@ -567,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AckKeeper, AnEarlierRunsOneIsKeptFromItsFirstFailureNotFromTheStart) {
     KeepWhileDown({7});
-    m_wall.Advance(CWinCCAckKeeper::kKeepFor - 1000);
+    m_clock.AdvanceNow(CWinCCAckKeeper::kKeepFor - 1000);
     std::unique_ptr<CWinCCAckKeeper> next = Restart();
     EXPECT_EQ(m_diagnostics.Take(), Log{"Morlec: 1 Quittierung aus dem letzten Lauf vorgemerkt\n"});
     next->Supervise(false, true);
