@@ -21,6 +21,18 @@ inline constexpr const char* kCaptionConnection = "Anbindung";
 // refused write's reason in the status line; with several, their number comes first.
 inline constexpr const char* kTextNotStored = "Einstellung nicht gespeichert";
 inline constexpr const char* kTextNotStoredSeveral = "%zu Einstellungen nicht gespeichert";
+// The message box of a catalogue whose file would be too large to be read at the next start:
+// the number of messages and the limit in words, then what stays.
+inline constexpr const char* kTextCatalogueTooLarge =
+    "Der Katalog mit %s Meldungen w\xE4re gr\xF6\xDF"
+    "er als %s und k\xF6nnte beim "
+    "n\xE4"
+    "chsten Start nicht gelesen werden.";
+inline constexpr const char* kTextCatalogueTooLargeImport =
+    "\nDer Import wird nicht \xFC"
+    "bernommen, der bisherige Katalog bleibt.";
+inline constexpr const char* kTextCatalogueTooLargeChoice =
+    "\nDie \xC4nderung ist nicht gespeichert.";
 // The notes of the status line.
 // Followed by the number of messages read.
 inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";
