@@ -55,8 +55,13 @@ int CMorlecApp::Run() {
         case CSingleInstance::Claim::kSecond:
             return 0;
         case CSingleInstance::Claim::kUnavailable:
-            std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
-            break;
+            // Without the test a second start would run beside this one and page every alarm
+            // twice: the program does not start, as when its program folder cannot be made.
+            std::fprintf(stderr,
+                         "morlec: cannot start: the single-instance test for \"%s\" is not "
+                         "possible: %s\n",
+                         caption.c_str(), error.c_str());
+            return kExitNoSingleInstanceTest;
         case CSingleInstance::Claim::kFirst:
             break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The application start: one instance per project, the command line, COM for the process,
-// then the main window and its loop until the window ends; the exit code is always 0.
+// then the main window and its loop until the window ends.
 
 #include <string>
 #include <vector>
@@ -19,6 +19,11 @@ public:
     // args: the command line's words after the program's name; context: what the station's
     // parts are handed, which must outlive the application.
     CMorlecApp(std::vector<std::string> args, const StationContext& context);
+
+    // The exit code of a start that cannot tell whether another instance runs for its
+    // project (the single-instance endpoint cannot be served): it ends before the window
+    // opens. Every other run ends with 0.
+    static constexpr int kExitNoSingleInstanceTest = 1;
 
     // The whole run; the Qt application object must exist. Returns the exit code.
     int Run();

@@ -98,18 +98,22 @@ bool CSingleInstance::TakeProject(const std::string& caption) {
     std::string error;
     switch (Serve(caption, &error)) {
         case Outcome::kServing:
+            m_reportedUnavailable = false;
             return true;
         case Outcome::kHeldElsewhere:
             m_path.clear();
             return false;
         case Outcome::kUnavailable:
             if (!m_reportedUnavailable) {
-                std::fprintf(stderr, "morlec: no single-instance test: %s\n", error.c_str());
+                std::fprintf(stderr,
+                             "morlec: the single-instance test for \"%s\" is not possible: %s; "
+                             "nothing is forwarded for it until it is\n",
+                             caption.c_str(), error.c_str());
                 m_reportedUnavailable = true;
             }
-            return true;
+            return false;
     }
-    return true;
+    return false;
 }
 
 CSingleInstance::Outcome CSingleInstance::Serve(const std::string& caption, std::string* error) {

@@ -23,9 +23,11 @@ class CSingleInstance : public QObject, public IProjectClaim {
 
 public:
     enum class Claim {
-        kFirst,        // this start owns the endpoint and runs the window
-        kSecond,       // another instance runs for the caption and was asked to show itself
-        kUnavailable,  // the endpoint could not be served; the program runs without the test
+        kFirst,   // this start owns the endpoint and runs the window
+        kSecond,  // another instance runs for the caption and was asked to show itself
+        // The endpoint could not be served (the runtime folder, a lock file that cannot be
+        // used, resources): nothing tells whether another instance runs, so this one must not.
+        kUnavailable,
     };
 
     explicit CSingleInstance(QObject* parent = nullptr);
@@ -42,8 +44,10 @@ public:
     Claim ClaimOrShow(const std::string& caption, std::string* error = nullptr);
 
     // The caption changed: gives up the endpoint held for another caption and takes this
-    // one's; false while another instance holds it (call again to retry). kUnavailable counts
-    // as held, as at the start, with one line on standard error.
+    // one's; false while another instance holds it or while it cannot be served (call again
+    // to retry). An endpoint that cannot be served counts as held elsewhere, as two instances
+    // for one project would page every alarm twice; it is told with one line on standard
+    // error until it is served.
     bool TakeProject(const std::string& caption) override;
 
     // Whether this instance serves the endpoint of the caption it was given last.

@@ -1,7 +1,9 @@
 #include "station/cataloguesteps.h"
 
+#include <cstdint>
 #include <string>
 
+#include "lib/utils/utils.h"
 #include "station/stationtexts.h"
 #include "wincc/textblockmask.h"
 
@@ -18,6 +20,24 @@ public:
 private:
     IStationView& m_view;
 };
+
+// A count with the points between the groups of thousands: "1.300.000".
+std::string GroupedCount(int count) {
+    std::string digits = std::to_string(count);
+    for (int at = static_cast<int>(digits.size()) - 3; at > (count < 0 ? 1 : 0); at -= 3) {
+        digits.insert(static_cast<size_t>(at), 1, '.');
+    }
+    return digits;
+}
+
+// A size limit in words: whole mebibytes and kibibytes as "MB" and "KB", else bytes.
+std::string SizeInWords(uint64_t bytes) {
+    constexpr uint64_t kKiB = 1024;
+    constexpr uint64_t kMiB = 1024 * kKiB;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KB";
+    return std::to_string(bytes) + " Bytes";
+}
 
 }  // namespace
 
@@ -48,7 +68,12 @@ bool CCatalogueSteps::RunImport() {
     }
     // Recipients taken from a text block are newer than those of the file.
     catalogue.MergeCatalogue(m_links.files, project, targetBlock == 0);
-    m_links.link.SaveCatalogue(m_links.files, project);
+    if (!SaveCatalogue(project, kTextCatalogueTooLargeImport)) {
+        // The file was left as it was: the catalogue it holds is taken back, as after an
+        // import that found nothing.
+        catalogue.LoadCatalogue(m_links.files, project);
+        return false;
+    }
     m_links.status.ShowNote(std::to_string(catalogue.GetAlarmCount()) + kNoteImported);
     return true;
 }
@@ -75,7 +100,7 @@ void CCatalogueSteps::OnPreselect() {
     m_links.settings.RecordConfigTime();
     if (!accepted) return;
     catalogue.SetAlarms(alarms);
-    m_links.link.SaveCatalogue(m_links.files, project);
+    SaveCatalogue(project, kTextCatalogueTooLargeChoice);
 }
 
 void CCatalogueSteps::OnAssign() {
@@ -86,5 +111,18 @@ void CCatalogueSteps::OnAssign() {
     CWinCCAlarmArray alarms = catalogue.GetAlarmsCopy();
     if (!m_links.view.RunAssignment(classes, alarms, m_links.keeping.Targets())) return;
     catalogue.SetAlarms(alarms);
-    m_links.link.SaveCatalogue(m_links.files, m_links.settings.Settings().m_strProject);
+    SaveCatalogue(m_links.settings.Settings().m_strProject, kTextCatalogueTooLargeChoice);
+}
+
+bool CCatalogueSteps::SaveCatalogue(const std::string& project, const char* after) {
+    // A file that could not be written has its diagnostics line already, as before.
+    if (m_links.link.WriteCatalogue(m_links.files, project) != CatalogueSave::kTooLarge) {
+        return true;
+    }
+    const CWinCCCatalogue& catalogue = m_links.catalogue;
+    m_links.view.ShowMessageBox(UtilsFormatText(kTextCatalogueTooLarge,
+                                                GroupedCount(catalogue.GetAlarmCount()).c_str(),
+                                                SizeInWords(catalogue.FileMaxSize()).c_str()) +
+                                after);
+    return false;
 }

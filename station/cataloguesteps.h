@@ -47,8 +47,12 @@ public:
     void OnAssign();
 
 private:
-    // The import with its message boxes; false when WinCC could not be read.
+    // The import with its message boxes; false when WinCC could not be read or its catalogue
+    // is too large to be stored.
     bool RunImport();
+    // Saves the catalogue file; a catalogue too large to be read back is not written, and a
+    // message box says so, followed by what stays (after). False then.
+    bool SaveCatalogue(const std::string& project, const char* after);
 
     Links m_links;
 };

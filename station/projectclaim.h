@@ -12,7 +12,7 @@ public:
 
     // Makes this instance the one of the caption's project: takes the caption's endpoint and
     // gives up the one held for another caption. True when this instance may work for the
-    // project (it holds the endpoint, or no endpoint can be served at all and the program
-    // runs without the test, as at its start); false while another instance holds it.
+    // project (it holds the endpoint); false while another instance holds it or while the
+    // endpoint cannot be served, since nothing then tells that no other instance pages.
     virtual bool TakeProject(const std::string& caption) = 0;
 };

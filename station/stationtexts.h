@@ -30,6 +30,18 @@ inline constexpr const char* kTextNoProject = "Kein Projekt gew\xe4hlt - keine W
 inline constexpr const char* kTextFault = "1 Meldung nicht weitergeleitet - siehe Rufprotokoll";
 inline constexpr const char* kTextFaults =
     "%zu Meldungen nicht weitergeleitet - siehe Rufprotokoll";
+// The message box of a catalogue whose file would be too large to be read at the next start:
+// the number of messages and the limit in words, then what stays.
+inline constexpr const char* kTextCatalogueTooLarge =
+    "Der Katalog mit %s Meldungen w\xE4re gr\xF6\xDF"
+    "er als %s und k\xF6nnte beim "
+    "n\xE4"
+    "chsten Start nicht gelesen werden.";
+inline constexpr const char* kTextCatalogueTooLargeImport =
+    "\nDer Import wird nicht \xFC"
+    "bernommen, der bisherige Katalog bleibt.";
+inline constexpr const char* kTextCatalogueTooLargeChoice =
+    "\nDie \xC4nderung ist nicht gespeichert.";
 // The notes of the status line.
 // Followed by the number of messages read.
 inline constexpr const char* kNoteImported = " Meldungen aus WinCC gelesen.";

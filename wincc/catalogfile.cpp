@@ -51,32 +51,39 @@ bool SplitCatalogLine(const std::string& line, CStringArray& fields) {
     return UtilsSplit(line, fields, '\t', false) >= kMinFields;
 }
 
-// Opens the catalogue file for reading: only a regular file of at most kCatalogueMaxSize
-// bytes, opened without waiting, so a FIFO or a device in its place never holds the reader
-// and an endless or huge file never fills the memory.
-std::unique_ptr<IFsReader> OpenCatalog(IFsBackend& files, const std::string& fileName) {
+// Opens the catalogue file for reading: only a regular file of at most maxSize bytes, opened
+// without waiting, so a FIFO or a device in its place never holds the reader and an endless
+// or huge file never fills the memory. A file too large is no catalogue this program wrote:
+// the developer trace says so, as nothing else would tell why no message was read.
+std::unique_ptr<IFsReader> OpenCatalog(IFsBackend& files, const std::string& fileName,
+                                       uint64_t maxSize) {
     std::unique_ptr<IFsReader> file;
     if (FsOpenRead(files, fileName, file) != 0) return nullptr;
     FsStatus status;
-    if (file->Status(status) != 0 || status.kind != FsKind::kRegular ||
-        status.size > kCatalogueMaxSize)
+    if (file->Status(status) != 0 || status.kind != FsKind::kRegular) return nullptr;
+    if (status.size > maxSize) {
+        DevTrace(
+            "Reading %s: it has %llu bytes, more than the %llu a catalogue may have; no "
+            "message is read from it\n",
+            fileName.c_str(), static_cast<unsigned long long>(status.size),
+            static_cast<unsigned long long>(maxSize));
         return nullptr;
+    }
     return file;
 }
 
 // Calls fn(fields) for every line of the file that has enough fields; a line is read whole
 // whatever its length, so a long text never cuts a record apart, and a file whose line ends
-// were changed by another system's editor or copy loses no record. Reading stops at
-// kCatalogueMaxSize bytes also for a file that grows meanwhile. False when the file cannot
-// be opened.
+// were changed by another system's editor or copy loses no record. Reading stops at maxSize
+// bytes also for a file that grows meanwhile. False when the file cannot be opened.
 template <typename Fn>
-bool ForEachCatalogLine(IFsBackend& files, const std::string& fileName, Fn fn) {
-    std::unique_ptr<IFsReader> file = OpenCatalog(files, fileName);
+bool ForEachCatalogLine(IFsBackend& files, const std::string& fileName, uint64_t maxSize, Fn fn) {
+    std::unique_ptr<IFsReader> file = OpenCatalog(files, fileName, maxSize);
     if (!file) return false;
     CUtilsLineReader reader(*file);
     std::string line;
     CStringArray fields;
-    while (reader.Consumed() <= kCatalogueMaxSize && reader.ReadTextLine(line)) {
+    while (reader.Consumed() <= maxSize && reader.ReadTextLine(line)) {
         if (SplitCatalogLine(line, fields)) fn(fields);
     }
     return true;
@@ -158,9 +165,9 @@ std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
                          "MLX");
 }
 
-void CWinCCAlarmArray::LoadFile(IFsBackend& files, const std::string& project) {
+void CWinCCAlarmArray::LoadFile(IFsBackend& files, const std::string& project, uint64_t maxSize) {
     RemoveAll();
-    ForEachCatalogLine(files, GetFileName(project), [this](CStringArray& fields) {
+    ForEachCatalogLine(files, GetFileName(project), maxSize, [this](CStringArray& fields) {
         CWinCCAlarm alarm;
         alarm.SetNumber(ReadNumber(fields[kFieldNumber]));
         alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
@@ -173,25 +180,31 @@ void CWinCCAlarmArray::LoadFile(IFsBackend& files, const std::string& project) {
     });
 }
 
-void CWinCCAlarmArray::MergeFile(IFsBackend& files, const std::string& project, bool keepTargets) {
-    ForEachCatalogLine(files, GetFileName(project), [this, keepTargets](CStringArray& fields) {
-        int i = FindIndex(ReadNumber(fields[kFieldNumber]));
-        if (i < 0) return;
-        Held& alarm = m_alarms[static_cast<size_t>(i)];
-        alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
-        if (keepTargets) alarm.m_strTarget = std::move(fields[kFieldTarget]);
-        alarm.m_strSendText = std::move(fields[kFieldSendText]);
-    });
+void CWinCCAlarmArray::MergeFile(IFsBackend& files, const std::string& project, bool keepTargets,
+                                 uint64_t maxSize) {
+    ForEachCatalogLine(files, GetFileName(project), maxSize,
+                       [this, keepTargets](CStringArray& fields) {
+                           int i = FindIndex(ReadNumber(fields[kFieldNumber]));
+                           if (i < 0) return;
+                           Held& alarm = m_alarms[static_cast<size_t>(i)];
+                           alarm.m_bActive = ReadNumber(fields[kFieldActive]) != 0;
+                           if (keepTargets) alarm.m_strTarget = std::move(fields[kFieldTarget]);
+                           alarm.m_strSendText = std::move(fields[kFieldSendText]);
+                       });
 }
 
-bool CWinCCAlarmArray::SaveFile(IFsBackend& files, const std::string& project, std::string* reason,
-                                std::vector<std::string>* notes) const {
+CatalogueSave CWinCCAlarmArray::Save(IFsBackend& files, const std::string& project,
+                                     uint64_t maxSize, std::string* reason,
+                                     std::vector<std::string>* notes) const {
     const std::string fileName = GetFileName(project);
     // Written as a whole file, so a write error, a full disk or a crash leaves the old
-    // catalogue whole.
+    // catalogue whole. A catalogue whose file would pass the limit of the reader is given up
+    // as soon as it does: the temporary file goes, the old catalogue stays.
     CUtilsAtomicFile file(files, fileName);
     constexpr size_t kFlushSize = 1 << 20;
     std::string out;
+    uint64_t flushed = 0;
+    bool tooLarge = false;
     if (file.Ok()) out.reserve(std::min(kFlushSize, m_alarms.size() * 96) + 4096);
     for (size_t i = 0; file.Ok() && i < m_alarms.size(); ++i) {
         const CWinCCAlarm& alarm = m_alarms[i];
@@ -216,14 +229,28 @@ bool CWinCCAlarmArray::SaveFile(IFsBackend& files, const std::string& project, s
         out += '\t';
         AppendNumber(out, alarm.m_nPrio);
         out += "\r\n";
+        if (flushed + out.size() > maxSize) {
+            tooLarge = true;
+            break;
+        }
         if (out.size() >= kFlushSize) {
             file.Write(out);
+            flushed += out.size();
             out.clear();
         }
     }
-    if (file.Write(out) && file.Commit()) return true;
+    if (tooLarge) {
+        const std::string why = UtilsFormatText(
+            "the catalogue of %d messages would take more than the %llu bytes a catalogue file "
+            "may have to be read back; it is not written",
+            GetSize(), static_cast<unsigned long long>(maxSize));
+        DevTrace("Saving %s refused: %s\n", fileName.c_str(), why.c_str());
+        if (reason != nullptr) *reason = why;
+        return CatalogueSave::kTooLarge;
+    }
+    if (file.Write(out) && file.Commit()) return CatalogueSave::kSaved;
     const std::string why = file.Reason();
     DevTrace("Saving %s failed: %s\n", fileName.c_str(), why.c_str());
     if (reason != nullptr) *reason = why;
-    return false;
+    return CatalogueSave::kFailed;
 }

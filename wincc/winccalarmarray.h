@@ -14,9 +14,21 @@
 
 class IFsBackend;
 
-// The largest catalogue file that is read or taken over from a partner. A catalogue of
-// 100,000 messages with long texts stays far below it; a larger file is no catalogue of ours.
+// The largest catalogue file that is read, written or taken over from a partner. A catalogue
+// of 100,000 messages with long texts stays far below it (about 870,000 messages of short
+// texts fill it); the program never writes a larger one, so a larger file is no catalogue of
+// ours.
 inline constexpr uint64_t kCatalogueMaxSize = 64 * 1024 * 1024;
+
+// What writing a catalogue file did.
+enum class CatalogueSave {
+    kSaved,
+    // The file would be larger than the limit, so it could not be read back: nothing was
+    // written, and the previous file stays whole.
+    kTooLarge,
+    // The file could not be written; the previous file stays whole.
+    kFailed,
+};
 
 // Takes no lock: its owner serialises every change; a const look-up changes nothing.
 class CWinCCAlarmArray {
@@ -70,13 +82,16 @@ public:
     // the extension "MLX".
     static std::string GetFileName(const std::string& project);
     // Replaces the records by one per line of the project's catalogue file (none when
-    // there is no file, or it is no regular file or larger than kCatalogueMaxSize). Lines
-    // with fewer than six fields are skipped; a line of any length is read whole, and CR LF,
-    // LF and CR all end a line.
-    void LoadFile(IFsBackend& files, const std::string& project);
+    // there is no file, or it is no regular file or larger than maxSize; a file larger than
+    // maxSize gets a line in the developer trace). Lines with fewer than six fields are
+    // skipped; a line of any length is read whole, and CR LF, LF and CR all end a line.
+    void LoadFile(IFsBackend& files, const std::string& project,
+                  uint64_t maxSize = kCatalogueMaxSize);
     // Applies the catalogue file to the records already present: the active flag and the
-    // send text, and the recipients when keepTargets is set.
-    void MergeFile(IFsBackend& files, const std::string& project, bool keepTargets);
+    // send text, and the recipients when keepTargets is set. The file is read as LoadFile
+    // reads it.
+    void MergeFile(IFsBackend& files, const std::string& project, bool keepTargets,
+                   uint64_t maxSize = kCatalogueMaxSize);
     // Whether bytes read as a catalogue file: no zero byte, and most of the lines that are not
     // empty records whose number reads whole as a number. Every file the program writes
     // does; a file of some other kind or of random bytes does not.
@@ -89,7 +104,15 @@ public:
     // trace has the line "Saving <file> failed: <reason>", and reason (when given) receives
     // the reason.
     bool SaveFile(IFsBackend& files, const std::string& project, std::string* reason = nullptr,
-                  std::vector<std::string>* notes = nullptr) const;
+                  std::vector<std::string>* notes = nullptr) const {
+        return Save(files, project, kCatalogueMaxSize, reason, notes) == CatalogueSave::kSaved;
+    }
+    // SaveFile, telling a catalogue whose file would be larger than maxSize, and so could not
+    // be read back, from a file that could not be written. A catalogue too large is not
+    // written at all: the previous file stays, and reason receives the sizes.
+    CatalogueSave Save(IFsBackend& files, const std::string& project, uint64_t maxSize,
+                       std::string* reason = nullptr,
+                       std::vector<std::string>* notes = nullptr) const;
 
 private:
     int AddMoved(CWinCCAlarm&& alarm);

@@ -66,23 +66,24 @@ CWinCCAlarmArray CWinCCCatalogue::ExchangeAlarms(CWinCCAlarmArray&& alarms) {
 // The file is read outside the lock, so a notification never waits for the disk.
 void CWinCCCatalogue::LoadCatalogue(IFsBackend& files, const std::string& project) {
     CWinCCAlarmArray loaded;
-    loaded.LoadFile(files, project);
+    loaded.LoadFile(files, project, m_fileMaxSize);
     StoreAlarms(loaded);
 }
 
 void CWinCCCatalogue::MergeCatalogue(IFsBackend& files, const std::string& project,
                                      bool keepTargets) {
     CWinCCAlarmArray merged = GetAlarmsCopy();
-    merged.MergeFile(files, project, keepTargets);
+    merged.MergeFile(files, project, keepTargets, m_fileMaxSize);
     std::lock_guard<std::mutex> lock(m_mutex);
     CarryLiveState(m_Alarms, merged);
     m_Alarms = merged;
     ++m_nGeneration;
 }
 
-bool CWinCCCatalogue::SaveCatalogue(IFsBackend& files, const std::string& project,
-                                    std::string* reason, std::vector<std::string>* notes) const {
-    return GetAlarmsCopy().SaveFile(files, project, reason, notes);
+CatalogueSave CWinCCCatalogue::WriteCatalogue(IFsBackend& files, const std::string& project,
+                                              std::string* reason,
+                                              std::vector<std::string>* notes) const {
+    return GetAlarmsCopy().Save(files, project, m_fileMaxSize, reason, notes);
 }
 
 CWinCCAlarmArray CWinCCCatalogue::GetAlarmsCopy() const {

@@ -41,7 +41,17 @@ public:
     // Writes the catalogue file. False with the reason when it could not be written, which
     // leaves the old file whole; notes receive a line for every text stored changed.
     bool SaveCatalogue(IFsBackend& files, const std::string& project, std::string* reason,
-                       std::vector<std::string>* notes = nullptr) const;
+                       std::vector<std::string>* notes = nullptr) const {
+        return WriteCatalogue(files, project, reason, notes) == CatalogueSave::kSaved;
+    }
+    // SaveCatalogue, telling a catalogue too large to be read back (not written) from a file
+    // that could not be written.
+    CatalogueSave WriteCatalogue(IFsBackend& files, const std::string& project, std::string* reason,
+                                 std::vector<std::string>* notes = nullptr) const;
+    // The largest catalogue file that is read and written; kCatalogueMaxSize unless a test
+    // sets a smaller one. Set before the catalogue is first loaded.
+    void SetFileMaxSize(uint64_t bytes) { m_fileMaxSize = bytes; }
+    uint64_t FileMaxSize() const { return m_fileMaxSize; }
 
     CWinCCAlarmArray GetAlarmsCopy() const;
     // The selection dialogs' hand-back. Records still in the catalogue under the same
@@ -74,4 +84,6 @@ private:
     CWinCCClassArray m_Classes;
     CWinCCAlarmArray m_Alarms;
     uint64_t m_nGeneration = 0;
+    // Read and set on the window thread only, as are the file's loads and saves.
+    uint64_t m_fileMaxSize = kCatalogueMaxSize;
 };

@@ -86,13 +86,14 @@ WinCCAckResult CWinCCInterface::TryAcknowledge(int32_t number, std::string* reas
     }
 }
 
-bool CWinCCInterface::SaveCatalogue(IFsBackend& files, const std::string& project) {
+CatalogueSave CWinCCInterface::WriteCatalogue(IFsBackend& files, const std::string& project) {
     std::string reason;
     std::vector<std::string> notes;
-    const bool saved = m_Catalogue.SaveCatalogue(files, project, &reason, &notes);
+    const CatalogueSave saved = m_Catalogue.WriteCatalogue(files, project, &reason, &notes);
     for (const std::string& note : notes) m_diagnostics.WriteDiagnostics(note);
-    if (saved) return true;
-    m_diagnostics.WriteDiagnostics(UtilsFormatText(
-        "Saving %s failed: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(), reason.c_str()));
-    return false;
+    if (saved == CatalogueSave::kSaved) return saved;
+    m_diagnostics.WriteDiagnostics(
+        UtilsFormatText("Saving %s %s: %s\n", CWinCCAlarmArray::GetFileName(project).c_str(),
+                        saved == CatalogueSave::kTooLarge ? "refused" : "failed", reason.c_str()));
+    return saved;
 }

@@ -88,7 +88,13 @@ public:
     // Writes the catalogue file. False when it could not be written, which leaves the old
     // file whole and writes the diagnostics line "Saving <file> failed: <reason>". A text
     // that cannot be stored as it is gets a diagnostics line of its own.
-    bool SaveCatalogue(IFsBackend& files, const std::string& project);
+    bool SaveCatalogue(IFsBackend& files, const std::string& project) {
+        return WriteCatalogue(files, project) == CatalogueSave::kSaved;
+    }
+    // SaveCatalogue, telling a catalogue too large to be read back from one that could not
+    // be written; the former is not written, with the diagnostics line "Saving <file>
+    // refused: <reason>".
+    CatalogueSave WriteCatalogue(IFsBackend& files, const std::string& project);
 
 private:
     IDiagnostics& m_diagnostics;

@@ -303,9 +303,11 @@ IpcListener::~IpcListener() {
 namespace {
 
 // A lock file this listener can use: an open plain file. A path that cannot be opened or
-// names something else (a link, a folder, a pipe, a file without read permission) was never
-// made by a listener, whose lock files are plain files of mode 0600, so no live process holds
-// a lock on it; it is removed, once, and made again.
+// names something else (a link, an empty folder, a pipe, a file without read permission) was
+// never made by a listener, whose lock files are plain files of mode 0600, so no live process
+// holds a lock on it; it is removed, once, and made again. A folder that holds anything is
+// never removed: what it holds is somebody's, and the endpoint cannot be served while it is
+// there.
 int OpenLockFile(const std::string& lockPath, bool& created, std::string* error) {
     bool replaced = false;
     for (;;) {
@@ -337,7 +339,23 @@ int OpenLockFile(const std::string& lockPath, bool& created, std::string* error)
         const bool replaceable = failure != ENAMETOOLONG && failure != ENOTDIR &&
                                  failure != ENOSPC && failure != EMFILE && failure != ENFILE &&
                                  failure != EROFS && failure != ENOMEM;
-        if (replaced || !replaceable || ::unlink(lockPath.c_str()) != 0) {
+        if (failure == EISDIR) {
+            // rmdir removes only an empty folder, in one step, so nothing inside is lost.
+            const int removed = replaced ? -1 : ::rmdir(lockPath.c_str());
+            if (removed != 0) {
+                const int cause = replaced ? EISDIR : errno;
+                if (error) {
+                    *error = lockPath + " is a folder" +
+                             (cause == ENOTEMPTY || cause == EEXIST
+                                  ? std::string(" that is not empty")
+                                  : " that cannot be removed (" +
+                                        std::string(std::strerror(cause)) + ")") +
+                             "; it must be removed";
+                }
+                return -1;
+            }
+            why = "an empty folder";
+        } else if (replaced || !replaceable || ::unlink(lockPath.c_str()) != 0) {
             if (error) *error = lockPath + ": " + why;
             return -1;
         }

@@ -1,16 +1,22 @@
 // The application start: the command line, the single-instance endpoint, and the file
 // dialog's filters.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +67,42 @@ CSingleInstance::Claim ClaimElsewhere(const std::string& caption) {
     start->wait(kTestDeadline.count());
     return static_cast<CSingleInstance::Claim>(claim.load());
 }
+
+// Standard error of the process goes to a file while the object lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() : m_folder("morlec-app-err"), m_path(m_folder.File("stderr")) {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, STDERR_FILENO);
+            ::close(fd);
+        }
+    }
+    ~StandardErrorCapture() { Restore(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    // What was written so far; standard error is the process's own again afterwards.
+    std::string Text() {
+        Restore();
+        return ReadWholeFile(m_path);
+    }
+
+private:
+    void Restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    TempFolder m_folder;
+    std::string m_path;
+    int m_saved = -1;
+};
 
 // A message bus of the test's own, on which it plays the login manager.
 class PrivateBus {
@@ -128,6 +170,8 @@ private slots:
     void endpointMovesWithTheCaption();
     void projectHeldElsewhereIsTakenOnceFree();
     void holderThatCannotAnswerIsNeverReplaced();
+    void endpointThatCannotBeServedIsNeverRunWithout_data();
+    void endpointThatCannotBeServedIsNeverRunWithout();
 
     void endSignalsReachTheWindowThread_data();
     void endSignalsReachTheWindowThread();
@@ -334,6 +378,73 @@ void MorlecAppTest::holderThatCannotAnswerIsNeverReplaced() {
     struct stat after {};
     QCOMPARE(::stat(path.c_str(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+// What keeps a caption's endpoint from being served.
+enum class Blocked { kLockIsAFolder, kRuntimeFolderCannotBeMade, kRuntimeFolderIsOpen };
+
+void MorlecAppTest::endpointThatCannotBeServedIsNeverRunWithout_data() {
+    QTest::addColumn<int>("blocked");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a folder with a file in the lock file's place")
+        << static_cast<int>(Blocked::kLockIsAFolder) << "is a folder that is not empty";
+    QTest::newRow("a runtime folder under a plain file")
+        << static_cast<int>(Blocked::kRuntimeFolderCannotBeMade) << "cannot create";
+    QTest::newRow("a runtime folder that others may enter")
+        << static_cast<int>(Blocked::kRuntimeFolderIsOpen) << "may be entered by other users";
+}
+
+void MorlecAppTest::endpointThatCannotBeServedIsNeverRunWithout() {
+    QFETCH(int, blocked);
+    QFETCH(QString, said);
+    RuntimeFolder runtime("morlec-app-run");
+    const std::string served = "Morlec - Linie1";
+    const std::string caption = "Morlec - Linie2";
+    CSingleInstance instance;
+    QCOMPARE(instance.ClaimOrShow(served), CSingleInstance::Claim::kFirst);
+    std::string lockPath = IpcEndpointPath(CSingleInstance::EndpointName(caption)) + ".lock";
+    std::optional<RuntimeFolder> elsewhere;
+    switch (static_cast<Blocked>(blocked)) {
+        case Blocked::kLockIsAFolder:
+            QCOMPARE(::mkdir(lockPath.c_str(), 0700), 0);
+            WriteWholeFile(lockPath + "/kept", "somebody's");
+            break;
+        case Blocked::kRuntimeFolderCannotBeMade:
+            elsewhere.emplace("morlec-app-run");
+            WriteWholeFile(elsewhere->File("file"), "");
+            setenv("MORLEC_RUNTIME_DIR", elsewhere->File("file/run").c_str(), 1);
+            break;
+        case Blocked::kRuntimeFolderIsOpen:
+            elsewhere.emplace("morlec-app-run");
+            QCOMPARE(::chmod(elsewhere->Path().c_str(), 0755), 0);
+            break;
+    }
+    // A start refuses to run, and says why.
+    CSingleInstance start;
+    std::string error;
+    QCOMPARE(start.ClaimOrShow(caption, &error), CSingleInstance::Claim::kUnavailable);
+    QVERIFY2(error.find(said.toStdString()) != std::string::npos, error.c_str());
+    QVERIFY(!start.Serving());
+    // A running instance whose caption moves there forwards nothing for it, and tells once.
+    std::string lines;
+    {
+        StandardErrorCapture capture;
+        QVERIFY(!instance.TakeProject(caption));
+        QVERIFY(!instance.TakeProject(caption));
+        lines = capture.Text();
+    }
+    QCOMPARE(std::count(lines.begin(), lines.end(), '\n'), 1);
+    QVERIFY2(lines.find("nothing is forwarded for it") != std::string::npos, lines.c_str());
+    QVERIFY(!instance.Serving());
+    // Once the cause is gone, the instance takes the project at its next try.
+    if (elsewhere) {
+        elsewhere.reset();
+    } else {
+        std::filesystem::remove_all(lockPath);
+    }
+    QVERIFY(instance.TakeProject(caption));
+    QVERIFY(instance.Serving());
+    QCOMPARE(ClaimElsewhere(caption), CSingleInstance::Claim::kSecond);
 }
 
 // ---- Session end -------------------------------------------------------------------------

@@ -224,4 +224,45 @@ TEST_F(MorlecInstanceTest, EmptyLockFileLeftByAPowerLossDoesNotHoldTheStart) {
     EXPECT_TRUE(StillRuns(morlec.Process())) << morlec.Errors();
 }
 
+TEST_F(MorlecInstanceTest, LockFileThatIsAFolderNeverLetsTwoInstancesRun) {
+    std::string lockPath;
+    {
+        MorlecProgram crashed("morlec-e2e-crashed");
+        ASSERT_TRUE(Start(crashed, kPlantProject, {"Klaeranlage"}));
+        ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << crashed.Errors();
+        const std::vector<std::string> locks = MorlecEndpoints(m_plant.RuntimeDir(), ".lock");
+        ASSERT_EQ(locks.size(), 1u);
+        lockPath = locks[0];
+        crashed.Process().Kill();
+    }
+    // A folder that holds something takes the lock file's place.
+    ASSERT_EQ(::unlink(lockPath.c_str()), 0);
+    ASSERT_EQ(::mkdir(lockPath.c_str(), 0700), 0);
+    const std::string kept = lockPath + "/kept";
+    ASSERT_EQ(::mkdir(kept.c_str(), 0700), 0);
+
+    // Nothing tells whether another instance runs: the start refuses, and leaves the folder.
+    MorlecProgram morlec;
+    ASSERT_TRUE(morlec.Valid() && morlec.WriteConfig(ShiftSettings(kPlantProject)) &&
+                morlec.WriteCatalogue("Klaeranlage"));
+    EXPECT_EQ(morlec.RunAnother({"-HIDE", "-DEBUG"}), 1);
+    EXPECT_THAT(morlec.AnotherErrors(),
+                testing::HasSubstr("morlec: cannot start: the single-instance test for"));
+    EXPECT_THAT(morlec.AnotherErrors(),
+                testing::HasSubstr(lockPath + " is a folder that is not empty"));
+    EXPECT_NE(InodeOf(kept), 0u);
+
+    // Emptied, the folder is taken over, and the instance holds the endpoint as any start.
+    ASSERT_EQ(::rmdir(kept.c_str()), 0);
+    ASSERT_TRUE(morlec.Start({"-HIDE", "-DEBUG"}));
+    ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
+    EXPECT_THAT(morlec.Errors(), testing::HasSubstr(lockPath + ": cannot be used as a lock (an "
+                                                               "empty folder); replaced"));
+    ASSERT_TRUE(m_plant.WinCC({"raise", "1002"}));
+    ASSERT_TRUE(m_plant.WaitTavrix(CallEnd(":1002"))) << m_plant.Report();
+    EXPECT_EQ(morlec.RunAnother({}), 0);
+    EXPECT_TRUE(StillRuns(morlec.Process())) << morlec.Errors();
+    EXPECT_EQ(CountOf(m_plant.TavrixJournal(), CallEnd(":1002")), 1u) << m_plant.TavrixJournal();
+}
+
 }  // namespace

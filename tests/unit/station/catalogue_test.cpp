@@ -134,6 +134,54 @@ TEST_F(Catalogue, EmptyProjectShowsString115AndReloadsTheFile) {
     EXPECT_EQ(ReadFile(CatalogueFile()), file);
 }
 
+TEST_F(Catalogue, ImportTooLargeToBeReadBackIsRefusedAndKeepsThePreviousCatalogue) {
+    const std::string file = "7\t1\tHuber\t1\tTor\tAlt 7\t0\r\n";
+    WriteCatalogue(file);
+    CMorlecStation& station = OpenWithProject();
+    // The three messages of the project take about 90 bytes in the file.
+    station.Link().Catalogue().SetFileMaxSize(64);
+    station.OnClicked(kIdcImport);
+    EXPECT_EQ(m_view.MessageBoxes(),
+              Log{"Der Katalog mit 3 Meldungen w\xE4re gr\xF6\xDF"
+                  "er als 64 Bytes und k\xF6nnte beim n\xE4"
+                  "chsten Start nicht gelesen werden.\nDer Import wird nicht \xFC"
+                  "bernommen, der bisherige Katalog bleibt."});
+    EXPECT_EQ(ReadFile(CatalogueFile()), file);
+    const CWinCCAlarmArray alarms = station.Link().Catalogue().GetAlarmsCopy();
+    EXPECT_EQ(Numbers(alarms), std::vector<int32_t>{7});
+    EXPECT_EQ(alarms[0].m_strTarget, "Huber");
+    EXPECT_NE(m_view.Text(kIdcStatus), "3 Meldungen aus WinCC gelesen.");
+    EXPECT_EQ(m_view.WaitDepth(), 0);
+
+    // Within the limit, the same import is taken.
+    station.Link().Catalogue().SetFileMaxSize(kCatalogueMaxSize);
+    station.OnClicked(kIdcImport);
+    EXPECT_EQ(m_view.MessageBoxes().size(), 1u);
+    EXPECT_NE(ReadFile(CatalogueFile()), file);
+    EXPECT_EQ(Numbers(station.Link().Catalogue().GetAlarmsCopy()), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(Catalogue, LimitInWordsCountsInGroupsOfThousands) {
+    CMorlecStation& station = OpenWithProject();
+    wsim::SimProject many = MakeStationProject();
+    const wsim::SimMessage model = many.messages.front();
+    many.messages.clear();
+    for (int32_t number = 1; number <= 1200; ++number) {
+        wsim::SimMessage message = model;
+        message.number = static_cast<uint32_t>(number);
+        many.messages.push_back(message);
+    }
+    Engine().SetProject(many, kLocalProject);
+    station.Link().Catalogue().SetFileMaxSize(2 * 1024);
+    station.OnClicked(kIdcImport);
+    ASSERT_EQ(m_view.MessageBoxes().size(), 1u);
+    EXPECT_EQ(m_view.MessageBoxes()[0].rfind("Der Katalog mit 1.200 Meldungen w\xE4re gr\xF6\xDF"
+                                             "er als 2 KB ",
+                                             0),
+              0u)
+        << m_view.MessageBoxes()[0];
+}
+
 TEST_F(Catalogue, PreselectionOnAnEmptyCatalogueImportsFirstAndSavesOnOk) {
     CMorlecStation& station = OpenWithProject("SendAllMessages=0\r\n");
     int classes = -1;

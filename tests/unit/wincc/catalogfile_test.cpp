@@ -451,6 +451,113 @@ TEST_F(CatalogFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
 }
 
+// A catalogue whose file has exactly `bytes` bytes: nine records, the last one's text
+// making up the size (each line is 12 bytes and its text).
+CWinCCAlarmArray CatalogueOfSize(size_t bytes) {
+    constexpr size_t kLine = 12;
+    constexpr size_t kText = 400;
+    CWinCCAlarmArray array;
+    for (int32_t number = 1; number <= 8; ++number) {
+        CWinCCAlarm alarm;
+        alarm.SetNumber(number);
+        alarm.m_strText = std::string(kText, static_cast<char>('a' + number));
+        alarm.m_nPrio = 5;
+        array.Add(alarm);
+    }
+    CWinCCAlarm last;
+    last.SetNumber(9);
+    last.m_strText = std::string(bytes - 8 * (kLine + kText) - kLine, 'z');
+    last.m_nPrio = 5;
+    array.Add(last);
+    return array;
+}
+
+// The lines of the developer trace while the object lives.
+class TraceLines {
+public:
+    TraceLines() {
+        DevTraceSetSink([this](const std::string& line) { m_lines.push_back(line); });
+    }
+    ~TraceLines() { DevTraceSetSink({}); }
+    TraceLines(const TraceLines&) = delete;
+    TraceLines& operator=(const TraceLines&) = delete;
+    std::string All() const {
+        std::string all;
+        for (const std::string& line : m_lines) all += line;
+        return all;
+    }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(CatalogFile, EveryCatalogueThatIsWrittenIsReadBack) {
+    constexpr uint64_t kLimit = 4096;
+    const std::string old = "1\t1\tMeier\t0\talt\t\t5\r\n";
+    struct Case {
+        size_t bytes;
+        bool saved;
+    };
+    for (const Case& c : {Case{kLimit - 1, true}, Case{kLimit, true}, Case{kLimit + 1, false},
+                          Case{3 * kLimit, false}}) {
+        SCOPED_TRACE(c.bytes);
+        WriteCatalog(old);
+        const CWinCCAlarmArray array = CatalogueOfSize(c.bytes);
+        std::string reason;
+        TraceLines trace;
+        const CatalogueSave saved = array.Save(TestSystemFiles(), kProject, kLimit, &reason);
+        CWinCCAlarmArray back;
+        back.LoadFile(TestSystemFiles(), kProject, kLimit);
+        if (c.saved) {
+            EXPECT_EQ(saved, CatalogueSave::kSaved);
+            EXPECT_EQ(ReadWholeFile(CatalogName()).size(), c.bytes);
+            ASSERT_EQ(back.GetSize(), 9);
+            EXPECT_EQ(back[8].m_strText, array[8].m_strText);
+            EXPECT_EQ(trace.All(), "");
+        } else {
+            // Refused before anything was written: the old file stays, nothing is left beside.
+            EXPECT_EQ(saved, CatalogueSave::kTooLarge);
+            EXPECT_EQ(reason,
+                      "the catalogue of 9 messages would take more than the 4096 bytes a "
+                      "catalogue file may have to be read back; it is not written");
+            EXPECT_NE(trace.All().find("Saving " + CatalogName() + " refused: " + reason),
+                      std::string::npos)
+                << trace.All();
+            EXPECT_EQ(ReadWholeFile(CatalogName()), old);
+            EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Linie1.MLX"});
+            ASSERT_EQ(back.GetSize(), 1);
+            EXPECT_EQ(back[0].m_strTarget, "Meier");
+        }
+    }
+}
+
+TEST_F(CatalogFile, FileAboveTheLimitReadsNothingAndSaysSo) {
+    constexpr uint64_t kLimit = 4096;
+    // Written without the limit, as another program or a larger limit would.
+    for (size_t bytes : {size_t{kLimit}, size_t{kLimit + 1}}) {
+        SCOPED_TRACE(bytes);
+        ASSERT_TRUE(CatalogueOfSize(bytes).SaveFile(TestSystemFiles(), kProject));
+        TraceLines trace;
+        CWinCCAlarmArray loaded;
+        loaded.LoadFile(TestSystemFiles(), kProject, kLimit);
+        CWinCCAlarmArray merged = CatalogueOfSize(kLimit);
+        merged[0].m_bActive = true;
+        merged.MergeFile(TestSystemFiles(), kProject, true, kLimit);
+        if (bytes <= kLimit) {
+            EXPECT_EQ(loaded.GetSize(), 9);
+            EXPECT_FALSE(merged[0].m_bActive);
+            EXPECT_EQ(trace.All(), "");
+        } else {
+            EXPECT_EQ(loaded.GetSize(), 0);
+            EXPECT_TRUE(merged[0].m_bActive);
+            const std::string line = "Reading " + CatalogName() +
+                                     ": it has 4097 bytes, more than the 4096 a catalogue may "
+                                     "have; no message is read from it\n";
+            EXPECT_EQ(trace.All(), line + line);
+        }
+    }
+}
+
 TEST_F(CatalogFile, SaveIntoAMissingFolderChangesNothing) {
     PlatformSetProgramPathForTest(m_folder.File("fehlt/morlec"));
     CWinCCAlarmArray array;

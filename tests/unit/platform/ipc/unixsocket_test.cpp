@@ -11,6 +11,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +292,8 @@ const LeftLockCase kLeftLocks[] = {
      "cannot be used as a lock"},
     {"NamedPipe", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
      "cannot be used as a lock (no plain file)"},
+    {"EmptyFolder", [](const std::string& lock) { ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0); },
+     "cannot be used as a lock (an empty folder); replaced"},
 };
 
 class LeftLock : public ::testing::TestWithParam<LeftLockCase> {};
@@ -326,6 +329,56 @@ TEST_P(LeftLock, IsTakenOverWithALineAndGoesWithTheListener) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LeftLock, ::testing::ValuesIn(kLeftLocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Something in the lock file's place that a listener may not remove: the endpoint is not
+// served, and the failure is no holder's, so that its program can tell the two apart.
+struct BlockedLockCase {
+    const char* name;
+    void (*block)(const std::string& lockPath);
+    const char* said;  // in the error
+};
+
+const BlockedLockCase kBlockedLocks[] = {
+    {"FolderWithAFile",
+     [](const std::string& lock) {
+         ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+         WriteWholeFile(lock + "/kept", "somebody's");
+     },
+     " is a folder that is not empty; it must be removed"},
+    {"FolderWithAFolder",
+     [](const std::string& lock) {
+         ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+         ASSERT_EQ(::mkdir((lock + "/kept").c_str(), 0700), 0);
+     },
+     " is a folder that is not empty; it must be removed"},
+};
+
+class BlockedLock : public ::testing::TestWithParam<BlockedLockCase> {};
+
+TEST_P(BlockedLock, IsAnErrorThatRemovesNothing) {
+    const BlockedLockCase& c = GetParam();
+    TempFolder dir("morlec-ipc");
+    const std::string path = dir.File("endpoint");
+    const std::string lockPath = path + ".lock";
+    c.block(lockPath);
+    IpcListener listener;
+    std::string error;
+    IpcListenFailure failure = IpcListenFailure::kNone;
+    EXPECT_FALSE(listener.Listen(path, &error, &failure));
+    EXPECT_EQ(failure, IpcListenFailure::kError);
+    EXPECT_EQ(error, lockPath + c.said);
+    // What the folder held is still there, and no socket was made beside it.
+    struct stat st {};
+    ASSERT_EQ(::lstat((lockPath + "/kept").c_str(), &st), 0);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"endpoint.lock"});
+    // Once it is gone, the endpoint is served as any other.
+    std::filesystem::remove_all(lockPath);
+    EXPECT_TRUE(listener.Listen(path, &error, &failure)) << error;
+    EXPECT_EQ(failure, IpcListenFailure::kNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BlockedLock, ::testing::ValuesIn(kBlockedLocks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Listener, AHolderThatCannotAnswerStillHoldsTheEndpoint) {
