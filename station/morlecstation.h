@@ -46,6 +46,7 @@
 #include "station/stationview.h"
 #include "station/supervision.h"
 #include "station/tavrixkeeping.h"
+#include "store/nullpagerecorder.h"
 #include "wincc/wincccatalogue.h"
 #include "wincc/winccackkeeper.h"
 #include "wincc/winccconnection.h"
@@ -179,6 +180,8 @@ private:
 
     // ---- The parts, in the order they are made; they go in the reverse order ----------------
     CDiagnosticsLines m_Diagnostics;
+    // Where the alarm path records its page log rows; keeps nothing until the store is wired.
+    CNullPageRecorder m_PageRecorder;
     CPagerSnapshotBoard m_Snapshot;
     CKeptTavrix m_Tavrix;
     CPagerOutbox m_Outbox;

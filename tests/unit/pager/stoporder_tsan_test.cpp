@@ -31,6 +31,7 @@
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
 #include "sim/wincc/inprocess.h"
+#include "tests/support/fakepagerecorder.h"
 #include "tests/support/faketavrix.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
@@ -74,6 +75,10 @@ public:
     void OnAlarmGone(CWinCCAlarm alarm) override {
         m_watch.Enter();
         m_inner.OnAlarmGone(std::move(alarm));
+    }
+    void OnAlarmNotConfigured(int32_t number, uint32_t state) override {
+        m_watch.Enter();
+        m_inner.OnAlarmNotConfigured(number, state);
     }
 
 private:
@@ -181,7 +186,8 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
         },
         clock, files, PagerRetryDelays{1, 4});
     outbox.OpenJournal(journal);
-    CAlarmForwarder forwarder(settings, diagnostics, outbox);
+    FakePageRecorder recorder;
+    CAlarmForwarder forwarder(settings, diagnostics, outbox, recorder);
     WatchedHandler handler(forwarder, toForwarder);
     OdkInProcess backend;
     CWinCCInterface link(handler, diagnostics, backend);
@@ -189,7 +195,7 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     ackLink.Attach(link);
     CWinCCAckKeeper keeper(ackLink, diagnostics, clock, 60000);
     WatchedAcknowledger acknowledger(keeper, toKeeper);
-    const PagerLinks links{settings, diagnostics, tavrix, acknowledger};
+    const PagerLinks links{settings, diagnostics, tavrix, acknowledger, recorder};
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
 
     backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);
