@@ -5,10 +5,6 @@
 #include "pager/servername.h"
 #include "platform/tavrix/language.h"
 
-void CAlarmForwarder::OnShutdown() {
-    if (m_onShutdown) m_onShutdown();
-}
-
 namespace {
 
 // The message's text as a call carries it: the alternative text, else WinCC's, else the
@@ -33,6 +29,10 @@ std::string WithoutLineEnd(std::string text) {
 }
 
 }  // namespace
+
+void CAlarmForwarder::OnShutdown() {
+    if (m_onShutdown) m_onShutdown();
+}
 
 void CAlarmForwarder::OnAlarmNew(CWinCCAlarm alarm) {
     Handle(Event::kNew, std::move(alarm), true);
