@@ -2,9 +2,8 @@
 
 // What the pager's parts are wired to: the published settings, the diagnostics output, the
 // kept Tavrix object, the acknowledgement keeper, which acknowledges in WinCC, and the page
-// recorder. The station
-// makes these parts and hands them in; tests hand in their own. The pager never reaches the
-// station itself.
+// recorder. The station makes these parts and hands them in; tests hand in their own. The
+// pager never reaches the station itself.
 
 #include "lib/utils/diagnostics.h"
 #include "pager/kepttavrix.h"
