@@ -4,8 +4,8 @@
 // text exactly as the server gets it.
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "store/pagelog.h"
 
@@ -15,8 +15,9 @@ struct PagerCommand {
     PagerCommandKind kind = PagerCommandKind::kSend2;
     std::string cliId;
     std::string text;
-    // The page log's row of the decision ("queued"), committed with the command.
-    std::optional<PageLogEntry> queuedRow = std::nullopt;
+    // The page log's rows of the event and its decision ("queued"), committed with the
+    // command, so that the log never tells of a page that is not waiting or done.
+    std::vector<PageLogEntry> logRows = {};
 };
 
 // The operation a command's diagnostics lines begin with, for example

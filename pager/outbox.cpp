@@ -15,7 +15,7 @@ namespace {
 constexpr int kReadPage = 1000;
 // One transaction takes at most this many appended commands, so that a storm's first
 // commands reach the sender while the rest is committed.
-constexpr size_t kMostPerCommit = 5000;
+constexpr size_t kMostPerCommit = 1000;
 
 bool Reached(uint32_t now, uint32_t due) {
     return static_cast<int32_t>(now - due) >= 0;
@@ -261,7 +261,7 @@ bool CPagerOutbox::CommitRound() {
             row.callId = entry.command.cliId;
             row.text = entry.command.text;
             row.queuedAt = now;
-            row.queuedRow = TakeQueuedRow(entry.command, now);
+            row.logRows = TakeLogRows(entry.command, now);
             rows.push_back(std::move(row));
         }
         const StoreResult result = store->AppendBatch(rows);
@@ -272,13 +272,17 @@ bool CPagerOutbox::CommitRound() {
             StoreFailedLocked(result, lines);
             // The rows go to the log the other way, which says for itself whether it can.
             for (StoredCommand& row : rows) {
-                if (row.queuedRow && m_recorder) m_recorder->Record(std::move(*row.queuedRow));
+                for (PageLogEntry& log : row.logRows) {
+                    if (m_recorder) m_recorder->Record(std::move(log));
+                }
             }
         }
     } else if (m_recorder) {
         const int64_t now = m_clock.NowMs();
         for (Entry& entry : batch) {
-            if (auto row = TakeQueuedRow(entry.command, now)) m_recorder->Record(std::move(*row));
+            for (PageLogEntry& log : TakeLogRows(entry.command, now)) {
+                m_recorder->Record(std::move(log));
+            }
         }
     }
     {
@@ -309,15 +313,16 @@ bool CPagerOutbox::CommitRound() {
     return true;
 }
 
-std::optional<PageLogEntry> CPagerOutbox::TakeQueuedRow(PagerCommand& command, int64_t now) {
-    std::optional<PageLogEntry> row = std::move(command.queuedRow);
-    command.queuedRow.reset();
-    if (!row) return row;
-    if (row->at == 0) row->at = now;
-    row->step = PageStep::kQueued;
-    row->callId = command.cliId;
-    row->command = command.text;
-    return row;
+std::vector<PageLogEntry> CPagerOutbox::TakeLogRows(PagerCommand& command, int64_t now) {
+    std::vector<PageLogEntry> rows = std::move(command.logRows);
+    command.logRows = {};
+    for (PageLogEntry& row : rows) {
+        if (row.at == 0) row.at = now;
+        if (row.step != PageStep::kQueued) continue;
+        row.callId = command.cliId;
+        row.command = command.text;
+    }
+    return rows;
 }
 
 void CPagerOutbox::Insert(uint64_t key, Entry entry) {
@@ -333,6 +338,11 @@ void CPagerOutbox::Spill(const std::string& cliId, size_t bytes) {
 }
 
 void CPagerOutbox::Reload(std::vector<std::string>& lines) {
+    {
+        // Asked first without the order's lock, which the committer holds while it commits.
+        std::lock_guard lock(m_mutex);
+        if (m_spilled == 0 || m_waiting.size() >= m_window / 2) return;
+    }
     std::lock_guard order(m_orderMutex);
     IOutboxStore* store = nullptr;
     int64_t after = 0;

@@ -145,9 +145,9 @@ private:
     // on the commands wait in memory only. The caller holds m_orderMutex.
     void StoreFailedLocked(const StoreResult& result, std::vector<std::string>& lines);
     static Entry FromStored(StoredCommand& stored, uint32_t now);
-    // The decision's row a command carries, completed with its call id and text; the command
-    // keeps none, so memory holds no rows.
-    static std::optional<PageLogEntry> TakeQueuedRow(PagerCommand& command, int64_t now);
+    // The rows a command carries, stamped, the decision's completed with its call id and
+    // text; the command keeps none, so memory holds no rows.
+    static std::vector<PageLogEntry> TakeLogRows(PagerCommand& command, int64_t now);
     // Marks in the store; a failure ends its use.
     void Mark(StoreResult result, std::vector<std::string>& lines);
     void Record(PageStep step, const PagerCommand& command, std::string detail, int64_t code);

@@ -16,6 +16,7 @@ PagerSnapshot PagerMakeSnapshot(const CMorlecSettings& settings, const std::stri
     snapshot.m_nHandleSigning = settings.m_nHandleSigning;
     snapshot.m_nHandleGoing = settings.m_nHandleGoing;
     snapshot.m_bSignTavrixToCC = settings.m_bSignTavrixToCC;
+    snapshot.m_strProject = settings.m_strProject;
     snapshot.m_strServerName = serverName;
     snapshot.m_nState = state;
     return snapshot;

@@ -1,8 +1,8 @@
 #pragma once
 
 // One consistent copy of everything the alarm handlers and the event sink read: the
-// settings of the record, ServerName and the station's redundancy state. The window thread
-// may change the settings at any time; the handlers take one snapshot per event so that a
+// settings of the record, the project, ServerName and the station's redundancy state. The window
+// thread may change the settings at any time; the handlers take one snapshot per event so that a
 // single event never sees half of a change.
 
 #include <cstdint>
@@ -24,6 +24,8 @@ struct PagerSnapshot {
     int32_t m_nHandleSigning = 0;  // a HandleSigningMode, or what the file held
     int32_t m_nHandleGoing = 0;    // a HandleGoingMode, or what the file held
     bool m_bSignTavrixToCC = false;
+    // The project file's path as the settings hold it, which the page log names.
+    std::string m_strProject;
     std::string m_strServerName;
     int32_t m_nState = kRedundancyNotRead;  // a WinCCRedundancyState
     // False while another instance of the program runs the same project: this one then
@@ -31,7 +33,8 @@ struct PagerSnapshot {
     bool m_bProjectOwned = true;
 };
 
-// The snapshot of the settings record with this station's ServerName and redundancy state.
+// The snapshot of the settings record (with its project) and this station's ServerName and
+// redundancy state.
 PagerSnapshot PagerMakeSnapshot(const CMorlecSettings& settings, const std::string& serverName,
                                 int32_t state);
 

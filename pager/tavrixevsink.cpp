@@ -1,10 +1,13 @@
 #include "pager/tavrixevsink.h"
 
+#include <utility>
+
 #include "lib/utils/utils.h"
 #include "pager/servername.h"
 #include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
+#include "store/pagelog.h"
 
 namespace {
 
@@ -100,7 +103,8 @@ bool CTavrixEvSink::IsSubscribed() const {
 
 int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
     std::string clientCallId;
-    if (!TavrixMatchCallSigned(text, &clientCallId)) return 0;
+    std::string recipient;
+    if (!TavrixMatchCallSigned(text, &clientCallId, &recipient)) return 0;
 
     // The pass is held while the links are used, so that Exit waits for this event.
     CStopGate::Pass pass(m_gate);
@@ -111,21 +115,37 @@ int32_t CTavrixEvSink::HandleEvent(const std::string& text) {
         links = m_pLinks;
     }
     if (!links) return 0;
-    HandleSigned(*links, clientCallId);
+    HandleSigned(*links, clientCallId, recipient);
     return 0;
 }
 
-void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& clientCallId) {
+void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& clientCallId,
+                                 const std::string& recipient) {
     const auto snapshot = links.settings.Get();
     const PagerSnapshot& settings = *snapshot;
-    if (!settings.m_bSignTavrixToCC) return;
-    if (!settings.m_bProjectOwned) return;
+    // Every CallSigned is on record, with what the sink made of it when it does not hand it
+    // on; what becomes of one handed on the acknowledgement keeper records.
+    PageLogEntry row;
+    row.step = PageStep::kCallSigned;
+    row.project = settings.m_strProject;
+    row.recipient = recipient;
+    row.callId = clientCallId;
+    auto record = [&links, &row](std::string detail) {
+        row.detail = std::move(detail);
+        links.recorder.Record(std::move(row));
+    };
+    if (!settings.m_bSignTavrixToCC) return record("feedback to WinCC off");
+    if (!settings.m_bProjectOwned) return record("project run by another instance");
     // Between the start of a connection and the reading of the state that follows it the
     // state is not known: the acknowledgement waits for it instead of being lost.
     const bool stateUnknown = settings.m_nState == kRedundancyNotRead;
-    if (!stateUnknown && !IsActiveStation(settings.m_nState)) return;
+    if (!stateUnknown && !IsActiveStation(settings.m_nState)) {
+        return record(UtilsFormatText("station not active (redundancy state %d)",
+                                      static_cast<int>(settings.m_nState)));
+    }
     std::string serverId = settings.m_strServerName + ":";
-    if (clientCallId.compare(0, serverId.size(), serverId) != 0) return;
+    if (clientCallId.compare(0, serverId.size(), serverId) != 0)
+        return record("call of another station");
     // Tavrix echoes the id it was given, so only the form send2 writes names a message; any
     // other number text (hexadecimal, signs, blanks, trailing characters) acknowledges nothing.
     int32_t number = 0;
@@ -135,15 +155,18 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
                 "Morlec: Sign ID ignored, not a call id of this station\r\n\t" + clientCallId +
                 "\n");
         }
-        return;
+        return record("Sign ID ignored, not a call id of this station");
     }
     if (links.diagnostics.IsDiagnosticsOn()) {
         links.diagnostics.WriteDiagnostics(
             UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
     }
+    row.messageNumber = number;
     if (stateUnknown) {
+        record("waits for the redundancy state");
         links.ackKeeper.AcknowledgeOnceActive(number);
     } else {
+        record("");
         links.ackKeeper.AcknowledgeInWinCC(number);
     }
 }

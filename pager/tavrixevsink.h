@@ -2,7 +2,9 @@
 
 // The event sink of the Tavrix server: subscribed at the connection point of the kept
 // object, it receives the server's events and acknowledges in WinCC the message of every
-// call a recipient signed, when the published settings ask for it.
+// call a recipient signed, when the published settings ask for it. Every CallSigned goes to
+// the page log, with the recipient the event names and, when the sink does not hand it on,
+// why not.
 
 #include <cstdint>
 #include <mutex>
@@ -44,8 +46,10 @@ private:
     CTavrixEvSink() = default;
     ~CTavrixEvSink() override = default;
 
-    // Event rules with the links that HandleEvent holds for the duration of the call.
-    void HandleSigned(const PagerLinks& links, const std::string& clientCallId);
+    // Event rules with the links that HandleEvent holds for the duration of the call; every
+    // CallSigned goes to the page log.
+    void HandleSigned(const PagerLinks& links, const std::string& clientCallId,
+                      const std::string& recipient);
 
     // Every event passes it while it uses the links.
     CStopGate m_gate;

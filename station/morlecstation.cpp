@@ -24,14 +24,14 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_context(context),
       m_Diagnostics(debug, context.viewer),
       m_Store(StationOpenStore(context.files, context.storePath, context.storeVfs, m_storeLines)),
+      m_PageLog(*m_Store.store, m_Diagnostics, [&clock = context.clock] { return clock.NowMs(); }),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
-      m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, [this] { OnShutdown(); }),
+      m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, m_PageLog, [this] { OnShutdown(); }),
       m_Link(m_Forwarder, m_Diagnostics, context.scada),
       m_Connection(m_Link.Connection()),
       m_Catalogue(m_Link.Catalogue()),
-      m_AckKeeper(m_Link, *m_Store.store, m_AckRows, m_Diagnostics,
-                  context.clock),
-      m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper},
+      m_AckKeeper(m_Link, *m_Store.store, m_PageLog, m_Diagnostics, context.clock),
+      m_PagerLinks{m_Snapshot, m_Diagnostics, m_Tavrix, m_AckKeeper, m_PageLog},
       m_Status(m_view, m_Outbox, m_Diagnostics),
       m_SettingsPage({m_view, m_Diagnostics, m_Status, m_Connection, m_Catalogue, context.files,
                       context.tooLarge, [this] { PublishSettings(); },
@@ -91,8 +91,11 @@ void CMorlecStation::Open() {
     StationTakeOverJournals(m_context.files, UtilsGetDirectory(PlatformProgramPath()),
                             *m_Store.store, m_Outbox, m_context.clock, lines);
     for (const std::string& line : lines) m_Diagnostics.WriteDiagnostics(line);
+    m_PageLog.Start();
+    m_Outbox.SetRecorder(m_PageLog);
     m_Outbox.OpenStore(*m_Store.store, [this](const std::string& why) { OnStoreFailed(why); });
     m_Outbox.Start();
+    StartPruning();
 
     m_Mirroring.Arm();
 
@@ -105,6 +108,22 @@ void CMorlecStation::Open() {
 
     // The project was opened above, so the link knows by now whether it has priorities.
     m_SettingsPage.ApplyMsgPriority();
+}
+
+void CMorlecStation::StartPruning() {
+    std::vector<std::string> notes;
+    const CMorlecSettings& settings = m_SettingsPage.Settings();
+    const PageLogSettings limits = PageLogSettings::Read(m_context.files, settings.GetConfigFile(),
+                                                         settings.TooLargeReports(), &notes);
+    for (const std::string& note : notes) m_Diagnostics.WriteDiagnostics(note);
+    PruneLimits prune;
+    prune.maxAgeMs = limits.MaxAgeMs();
+    prune.maxBytes = limits.MaxBytes();
+    m_pPruner = std::make_unique<CPageLogPruner>(
+        *m_Store.store, prune, [&clock = m_context.clock] { return clock.NowMs(); },
+        CPageLogPruner::Timings{},
+        [this](const std::string& line) { m_Diagnostics.WriteDiagnostics(line); });
+    m_pPruner->Start();
 }
 
 void CMorlecStation::OnStoreFailed(const std::string& why) {
@@ -184,7 +203,18 @@ void CMorlecStation::StopParts() {
     StopOutbox();
     ReleaseTavrix();
     StopMirroring();
+    StopPageLog();
     StopDiagnostics();
+}
+
+void CMorlecStation::StopPageLog() {
+    // After every part that records: their last rows are written before the store closes.
+    if (m_pPruner) {
+        m_pPruner->Stop();
+        m_pPruner->Join();
+    }
+    m_PageLog.Stop();
+    m_PageLog.Join();
 }
 
 void CMorlecStation::StopLink() {
@@ -273,6 +303,7 @@ void CMorlecStation::OnTimer() {
         m_Supervision.WatchNotificationBacklog(step);
         m_Status.SupervisePager();
     }
+    m_Status.ShowFaults(m_PageLog.UnseenFaults());
     m_Supervision.Rearm();
 }
 
@@ -294,6 +325,9 @@ void CMorlecStation::OnChooseProject() {
 void CMorlecStation::OnDiagnosticsWindow() {
     InfoShowDiagnostics();
     m_Status.ListWaitingCommands();
+    // The fault lines are there: the operator has looked.
+    m_PageLog.MarkFaultsSeen();
+    m_Status.ShowFaults(0);
 }
 
 void CMorlecStation::OnClicked(int id) {

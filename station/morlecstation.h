@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "config/pagelogsettings.h"
 #include "config/settings.h"
 #include "config/windowsizes.h"
 #include "lib/utils/utils.h"
@@ -50,6 +51,8 @@
 #include "station/tavrixkeeping.h"
 #include "store/pagerecorder.h"
 #include "store/stationstore.h"
+#include "store/pagelogpruner.h"
+#include "store/pagelogwriter.h"
 #include "wincc/wincccatalogue.h"
 #include "wincc/winccackkeeper.h"
 #include "wincc/winccconnection.h"
@@ -176,7 +179,11 @@ private:
     void StopOutbox();
     void ReleaseTavrix();
     void StopMirroring();
+    void StopPageLog();
     void StopDiagnostics();
+    // Reads the page log's limits from the configuration and starts pruning off the alarm
+    // path.
+    void StartPruning();
 
     IStationView& m_view;
     const std::thread::id m_windowThread;
@@ -186,12 +193,16 @@ private:
 
     // ---- The parts, in the order they are made; they go in the reverse order ----------------
     CDiagnosticsLines m_Diagnostics;
+    // Where the alarm path records its page log rows; keeps nothing until the store is wired.
     CPagerSnapshotBoard m_Snapshot;
     CKeptTavrix m_Tavrix;
     // What opening the store found, written once the diagnostics run.
     std::vector<std::string> m_storeLines;
     // The store outlives every part that writes to it.
     StationStoreOpened m_Store;
+    // The page log's rows of every part go through it; it is stopped after all of them.
+    CPageLogWriter m_PageLog;
+    std::unique_ptr<CPageLogPruner> m_pPruner;
     CPagerOutbox m_Outbox;
     CAlarmForwarder m_Forwarder;
     // The link's destruction waits until no callback of the client uses it any more.
@@ -199,13 +210,6 @@ private:
     // The link's own connection and catalogue store, reached directly.
     CWinCCConnection& m_Connection;
     CWinCCCatalogue& m_Catalogue;
-    // Until the station's store and page log are wired, the keeper keeps its acknowledgements
-    // in a store in memory, stamps them with the system's time, and its rows go nowhere.
-    class CUnwiredPageRows final : public IPageRecorder {
-    public:
-        void Record(PageLogEntry /*entry*/) override {}
-    };
-    CUnwiredPageRows m_AckRows;
     // The sink's acknowledgements go through it to the link: kept while the link is down.
     CWinCCAckKeeper m_AckKeeper;
     const PagerLinks m_PagerLinks;

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <optional>
-
 #include "store/pagelog.h"
 #include "store/storeresult.h"
 
@@ -25,8 +23,8 @@ struct StoredCommand {
     std::string text;      // the bracketed command as it is sent
     int64_t queuedAt = 0;  // milliseconds since 1970 (UTC)
     int tries = 0;         // how often it was handed to Tavrix so far
-    // The page log's row of the decision, written in the same transaction; never read back.
-    std::optional<PageLogEntry> queuedRow = std::nullopt;
+    // The page log's rows of the decision, written in the same transaction; never read back.
+    std::vector<PageLogEntry> logRows = {};
 };
 
 class IOutboxStore {

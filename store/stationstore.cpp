@@ -133,7 +133,7 @@ StoreResult CStationStore::Fail(const std::string& what, const std::string& why)
 }
 
 StoreResult CStationStore::UsedBytes(int64_t& bytes) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     return UsedBytesLocked(bytes);
 }
 
@@ -162,12 +162,12 @@ DbResult CStationStore::SyncCommits(bool full) {
 }
 
 std::string CStationStore::Failure() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_failure;
 }
 
 bool CStationStore::SetAside(IFsBackend& files, std::string& aside, std::string& why) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     aside.clear();
     if (m_failure.empty()) m_failure = "the store was set aside";
     if (m_path.empty()) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "lib/utils/fairmutex.h"
 #include "store/ackstore.h"
 #include "store/outboxstore.h"
 #include "store/pagelog.h"
@@ -91,7 +92,8 @@ private:
     // Under m_mutex: whether the next commit syncs the disk (appends) or not (marks, rows).
     DbResult SyncCommits(bool full);
 
-    mutable std::mutex m_mutex;
+    // Fair: the sender's marks get their turn between the committer's transactions.
+    mutable CFairMutex m_mutex;
     std::unique_ptr<CDatabase> m_db;
     std::string m_failure;
     // Empty for a store in memory.

@@ -4,7 +4,7 @@
 #include "store/stationstore.h"
 
 StoreResult CStationStore::Keep(KeptAck& ack) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     // A kept acknowledgement is a promise to the recipient: it reaches the disk at once.
@@ -29,7 +29,7 @@ StoreResult CStationStore::Keep(KeptAck& ack) {
 
 StoreResult CStationStore::ReadKept(std::vector<KeptAck>& acks) {
     acks.clear();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     std::unique_ptr<CDbStatement> select;
@@ -65,7 +65,7 @@ StoreResult CStationStore::MarkDropped(int64_t id, int64_t at) {
 }
 
 StoreResult CStationStore::EndState(int64_t id, int64_t at, AckState state) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     std::unique_ptr<CDbStatement> update;

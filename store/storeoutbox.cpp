@@ -4,7 +4,7 @@
 #include "store/stationstore.h"
 
 StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     if (commands.empty()) return {};
@@ -34,7 +34,7 @@ StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
     // queued is waiting or done, never lost.
     std::vector<PageLogEntry*> rows;
     for (StoredCommand& command : commands) {
-        if (command.queuedRow) rows.push_back(&*command.queuedRow);
+        for (PageLogEntry& row : command.logRows) rows.push_back(&row);
     }
     if (!rows.empty()) {
         result = InsertRowsLocked(rows);
@@ -52,7 +52,7 @@ StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
 StoreResult CStationStore::ReadWaiting(int64_t afterId, int limit,
                                        std::vector<StoredCommand>& commands) {
     commands.clear();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     // A store that failed to write is still read while its file is open, so that the outbox
     // takes what waits there into memory.
     if (!m_db) return Usable();
@@ -110,7 +110,7 @@ DbResult CStationStore::DoneLocked(int64_t id) {
 }
 
 StoreResult CStationStore::MarkHandedOver(int64_t id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     // The marks survive a crash of the program without a sync of their own: the sender pays
@@ -124,7 +124,7 @@ StoreResult CStationStore::MarkHandedOver(int64_t id) {
 }
 
 StoreResult CStationStore::MarkNotHandedOver(int64_t id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     DbResult result = SyncCommits(false);
@@ -140,7 +140,7 @@ StoreResult CStationStore::MarkNotHandedOver(int64_t id) {
 }
 
 StoreResult CStationStore::MarkDone(int64_t id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     DbResult result = SyncCommits(false);
@@ -150,7 +150,7 @@ StoreResult CStationStore::MarkDone(int64_t id) {
 }
 
 StoreResult CStationStore::MarkDoneAndHandOver(int64_t doneId, int64_t nextId) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     DbResult result = SyncCommits(false);
@@ -164,7 +164,7 @@ StoreResult CStationStore::MarkDoneAndHandOver(int64_t doneId, int64_t nextId) {
 
 StoreResult CStationStore::CountWaiting(int64_t& waiting) {
     waiting = 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     std::unique_ptr<CDbStatement> count;
@@ -178,7 +178,7 @@ StoreResult CStationStore::CountWaiting(int64_t& waiting) {
 
 StoreResult CStationStore::CountPossibleDoubles(int64_t& doubles) {
     doubles = 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     std::unique_ptr<CDbStatement> count;

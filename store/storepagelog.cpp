@@ -33,7 +33,7 @@ DbResult CStationStore::InsertRowsLocked(std::vector<PageLogEntry*>& entries) {
 }
 
 StoreResult CStationStore::Write(std::vector<PageLogEntry>& entries) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     if (entries.empty()) return {};
@@ -55,7 +55,7 @@ StoreResult CStationStore::Write(std::vector<PageLogEntry>& entries) {
 
 StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogEntry>& page) {
     page.clear();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     std::unique_ptr<CDbStatement> select;
@@ -108,7 +108,7 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
 
 StoreResult CStationStore::PruneStep(int64_t now, const PruneLimits& limits, int64_t& removed) {
     removed = 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     std::unique_ptr<CDbStatement> byAge;

@@ -5,6 +5,8 @@
 // so that no handler drops an alarm by a missing override. The link's diagnostics lines go to
 // the diagnostics interface it is handed beside the handler.
 
+#include <cstdint>
+
 #include "wincc/winccalarm.h"
 
 class IWinCCAlarmHandler {
@@ -17,4 +19,8 @@ public:
     virtual void OnAlarmNew(CWinCCAlarm alarm) = 0;
     virtual void OnAlarmSigned(CWinCCAlarm alarm) = 0;
     virtual void OnAlarmGone(CWinCCAlarm alarm) = 0;
+    // A message the catalogue does not hold changed its state (as WinCC reported it, any
+    // state): the catalogue wants a new import, and the event cannot be forwarded. No lock
+    // is held.
+    virtual void OnAlarmNotConfigured(int32_t number, uint32_t state) = 0;
 };

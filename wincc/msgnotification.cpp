@@ -90,6 +90,7 @@ void CWinCCNotifications::HandleNotifyItem(const char* codeName, WORD group,
         case CWinCCCatalogue::Update::kUnknown:
             m_diagnostics.WriteDiagnostics(
                 "Morlec: Meldung nicht konfiguriert - Neuer Import notwendig!\n");
+            m_handler.OnAlarmNotConfigured(number, state);
             return;
         case CWinCCCatalogue::Update::kOtherGroup:
             return;

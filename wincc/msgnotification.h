@@ -1,7 +1,8 @@
 #pragma once
 
 // Decoding of the message service's notifications: each real state change of a known
-// message becomes one call of the alarm handler with a copy of the updated record; a
+// message becomes one call of the alarm handler with a copy of the updated record, and a
+// change of a message the catalogue does not hold is reported to it as not configured; a
 // shutdown disconnects and tells the handler. Runs on the client's callback thread.
 
 #include "lib/utils/diagnostics.h"

@@ -38,6 +38,7 @@ public:
     void OnAlarmNew(CWinCCAlarm) override { Count(); }
     void OnAlarmGone(CWinCCAlarm) override { Count(); }
     void OnAlarmSigned(CWinCCAlarm) override { Count(); }
+    void OnAlarmNotConfigured(int32_t, uint32_t) override {}
 
     bool WaitForEvents(long target) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -82,6 +83,7 @@ public:
     void OnAlarmNew(CWinCCAlarm) override {}
     void OnAlarmSigned(CWinCCAlarm) override {}
     void OnAlarmGone(CWinCCAlarm) override {}
+    void OnAlarmNotConfigured(int32_t, uint32_t) override {}
     bool IsDiagnosticsOn() override { return false; }
     void WriteDiagnostics(const std::string&) override {}
 };

@@ -304,10 +304,11 @@ bool TavrixParseCommand(std::string_view text, TavrixEncoding encoding, TavrixRe
     return Fail(error, "unknown keyword " + keyword);
 }
 
-bool TavrixMatchCallSigned(const std::string& text, std::string* cliId) {
+bool TavrixMatchCallSigned(const std::string& text, std::string* cliId, std::string* recipient) {
     CRegExp callSigned;
     callSigned.Compile(kCallSignedPattern);
     if (!callSigned.Search(text)) return false;
     *cliId = TavrixUnescape(callSigned.GetGroup(3));
+    if (recipient) *recipient = TavrixUnescape(callSigned.GetGroup(1));
     return true;
 }

@@ -103,5 +103,6 @@ bool TavrixParseCommand(std::string_view text, TavrixEncoding encoding, TavrixRe
 // Finds a CallSigned event anywhere in text: the keyword in square brackets with three
 // double-quoted fields, matched with greedy groups, so that a field holding quote, comma,
 // quote moves the split to the last such sequence. The third field, unescaped, goes to
-// *cliId.
-bool TavrixMatchCallSigned(const std::string& text, std::string* cliId);
+// *cliId, and the first, the recipient who signed, to *recipient when it is given.
+bool TavrixMatchCallSigned(const std::string& text, std::string* cliId,
+                           std::string* recipient = nullptr);

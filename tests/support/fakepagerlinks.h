@@ -3,8 +3,8 @@
 // The links the pager's parts are wired to (PagerLinks), faked as a test holds them: settings
 // that tests change at any time (published whole, as the station does), recorded diagnostics
 // lines, an acknowledgement keeper that records what it is handed against a catalogue of
-// message numbers, the kept server object, and an outbox that delivers to the registered
-// server when the test pumps it (no sender thread).
+// message numbers, the kept server object, a page recorder that keeps the rows, and an
+// outbox that delivers to the registered server when the test pumps it (no sender thread).
 
 #include <mutex>
 #include <set>
@@ -18,16 +18,22 @@
 #include "pager/tavrixsend.h"
 #include "platform/clock/systemclock.h"
 #include "platform/fs/posixfs.h"
+#include "tests/support/fakepagerecorder.h"
 
 class FakePagerLinks : public IDiagnostics, public IWinCCAcknowledger {
 public:
-    FakePagerLinks() { m_board.Publish(m_settings); }
+    // The outbox's rows (the decisions it commits, its delivery tries) go to the same recorder.
+    FakePagerLinks() {
+        m_board.Publish(m_settings);
+        m_outbox.SetRecorder(m_recorder);
+    }
 
     // What the pager's parts are handed.
     const PagerLinks& Links() const { return m_links; }
     const CPagerSnapshotBoard& Settings() const { return m_board; }
     IDiagnostics& Diagnostics() { return *this; }
     CPagerOutbox& Outbox() { return m_outbox; }
+    FakePageRecorder& Recorder() { return m_recorder; }
 
     PagerSnapshot GetPagerSnapshot() const { return *m_board.Get(); }
     bool IsDiagnosticsOn() override {
@@ -89,9 +95,9 @@ private:
     std::vector<int32_t> m_resets;
     std::vector<int32_t> m_onceActive;
     std::set<int32_t> m_catalogue;
-    const PagerLinks m_links{m_board, *this, m_tavrix, *this};
+    FakePageRecorder m_recorder;
+    const PagerLinks m_links{m_board, *this, m_tavrix, *this, m_recorder};
     // Last, so it goes first: it writes lines into the members above.
     CSystemClock m_clock;
-    CPosixFs m_files;
     CPagerOutbox m_outbox{*this, PagerDeliverAlarmCommand, m_clock};
 };

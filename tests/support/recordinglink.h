@@ -25,10 +25,14 @@ public:
     void OnAlarmNew(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmNew", alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmSigned", alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmGone", alarm); }
+    void OnAlarmNotConfigured(int32_t number, uint32_t state) override {
+        Record("OnAlarmNotConfigured #" + std::to_string(number) + " " + std::to_string(state));
+    }
     bool IsDiagnosticsOn() override { return m_diagnostics; }
     void WriteDiagnostics(const std::string& text) override { Record(text); }
 
-    // Handler calls read "OnAlarmNew #<number> <state>"; diagnostics texts are verbatim.
+    // Handler calls read "OnAlarmNew #<number> <state>" (also "OnAlarmNotConfigured"); diagnostics
+    // texts are verbatim.
     std::vector<std::string> Log() const;
     std::vector<std::string> TakeLog();
     // Handler calls only, without the diagnostics.

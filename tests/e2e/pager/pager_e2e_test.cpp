@@ -40,7 +40,7 @@ protected:
         m_owner.SetTavrix(tavrix);
     }
 
-    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox(), m_owner.Recorder()};
     ComPtr<CTavrixEvSink> m_sink = CTavrixEvSink::Create();
 };
 

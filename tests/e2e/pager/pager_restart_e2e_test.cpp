@@ -55,7 +55,7 @@ protected:
     }
 
     CStringArray m_list;
-    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox(), m_owner.Recorder()};
     ComPtr<CTavrixEvSink> m_sink;
     CTavrixRenewal m_renewal{m_owner.Links()};
 };

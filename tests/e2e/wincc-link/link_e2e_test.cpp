@@ -43,6 +43,7 @@ public:
     std::function<void(const CWinCCAlarm&)> m_beforeNew;
     void OnAlarmSigned(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmSigned", alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { RecordAlarm("OnAlarmGone", alarm); }
+    void OnAlarmNotConfigured(int32_t, uint32_t) override {}
 
     // True once the entry was recorded that many times (counting from the start); false
     // after the deadline.

@@ -61,6 +61,7 @@ public:
     void OnShutdown() override {}
     void OnAlarmNew(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 1); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Check(alarm, alarm.m_dwState == 2); }
+    void OnAlarmNotConfigured(int32_t, uint32_t) override {}
     void OnAlarmSigned(CWinCCAlarm alarm) override {
         const DWORD s = alarm.m_dwState;
         Check(alarm, s == 3 || s == 16 || s == 17 || s == 18);

@@ -8,6 +8,7 @@
 #include "pager/tavrixevsink.h"
 #include "pager/targetlist.h"
 #include "platform/trace/devtrace.h"
+#include "store/nullpagerecorder.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ public:
     void WriteDiagnostics(const std::string& text) override { written += text.size(); }
     bool AcknowledgeInWinCC(int32_t number) override { return number == 42; }
     void AcknowledgeOnceActive(int32_t) override {}
-    const PagerLinks links{settings, *this, tavrix, *this};
+    CNullPageRecorder recorder;
+    const PagerLinks links{settings, *this, tavrix, *this, recorder};
 };
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 #include "tests/support/fakepagerlinks.h"
+#include "store/pagelog.h"
+#include "tests/support/fakepagerecorder.h"
 #include "tests/support/faketavrix.h"
 
 namespace {
@@ -29,6 +33,7 @@ protected:
             s.m_strTxtSigned = "QUITT";
             s.m_strTxtGoing = "GEHT";
             s.m_strServerName = "Plant_SRV1";
+            s.m_strProject = "\\\\SRV1\\Anlage\\Anlage.mcp";
             s.m_nState = kRedundancyMaster;
             s.m_nHandleSigning = kSigningNone;
             s.m_nHandleGoing = kGoingNone;
@@ -45,7 +50,7 @@ protected:
 
     std::shared_ptr<FakeTavrixServer> m_server = std::make_shared<FakeTavrixServer>();
     FakePagerLinks m_owner;
-    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox()};
+    CAlarmForwarder m_forwarder{m_owner.Settings(), m_owner, m_owner.Outbox(), m_owner.Recorder()};
     CWinCCAlarm m_alarm;
 };
 
@@ -114,7 +119,7 @@ TEST_F(ForwarderTest, EveryHandOverModeSendsItsCommand) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
@@ -206,7 +211,8 @@ TEST_F(ForwarderTest, SelectionAndRecipientDecideWhetherAndWhereToSend) {
         CWinCCAlarm alarm = m_alarm;
         alarm.m_bActive = c.active;
         alarm.m_strTarget = c.target;
-        CAlarmForwarder(owner.Settings(), owner, owner.Outbox()).OnAlarmNew(alarm);
+        CAlarmForwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder())
+            .OnAlarmNew(alarm);
         owner.Outbox().Pump();
         if (c.expectedTarget.empty()) {
             EXPECT_TRUE(server->Commands().empty());
@@ -243,7 +249,7 @@ TEST_F(ForwarderTest, OnlyAnActiveStationActs) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         forwarder.OnAlarmNew(m_alarm);
         owner.Outbox().Pump();
         forwarder.OnAlarmSigned(m_alarm);
@@ -390,7 +396,7 @@ TEST_F(ForwarderTest, ComErrorsAreLoggedWithTheirCommandsLine) {
         server->commandError = c.commandError;
         server->noCommandInterface = c.noCommandInterface;
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         if (c.event == Event::kNew) forwarder.OnAlarmNew(m_alarm);
         if (c.event == Event::kSigned) forwarder.OnAlarmSigned(m_alarm);
         if (c.event == Event::kGone) forwarder.OnAlarmGone(m_alarm);
@@ -453,7 +459,7 @@ TEST_F(ForwarderTest, EventsBeforeTheStateIsKnownWaitForIt) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         forwarder.OnAlarmNew(m_alarm);
         forwarder.OnAlarmSigned(m_alarm);
         owner.Outbox().Pump();
@@ -504,7 +510,7 @@ TEST_F(ForwarderTest, RefusedCommandsAreLoggedWithTheServersAnswer) {
         });
         auto server = std::make_shared<FakeTavrixServer>();
         RegisterFakeTavrix(server);
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strTarget = c.target;
         if (c.event == Event::kNew) forwarder.OnAlarmNew(alarm);
@@ -556,7 +562,7 @@ TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
         RegisterFakeTavrix(server);
         FakePagerLinks owner;
         owner.Change([&](PagerSnapshot& s) { s = m_owner.GetPagerSnapshot(); });
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         CWinCCAlarm alarm = m_alarm;
         alarm.m_strText = c.text;
         forwarder.OnAlarmNew(alarm);
@@ -572,6 +578,422 @@ TEST_F(ForwarderTest, TextsTheServerWouldRefuseArePagedCleaned) {
         // Only the MsgNew line: the server took the command.
         EXPECT_EQ(owner.Lines().size(), 1u);
     }
+}
+
+// ---- The page log ---------------------------------------------------------------------
+
+using Step = std::pair<PageStep, NotForwardedReason>;
+using Steps = std::vector<Step>;
+
+Steps StepsOf(const std::vector<PageLogEntry>& rows) {
+    Steps steps;
+    for (const PageLogEntry& row : rows) steps.emplace_back(row.step, row.reason);
+    return steps;
+}
+
+constexpr auto kNone = NotForwardedReason::kNone;
+
+struct LogCase {
+    const char* name;
+    Event event;
+    bool inCatalogue;
+    uint32_t state;  // of a message not in the catalogue
+    std::function<void(PagerSnapshot&)> settings;
+    std::function<void(CWinCCAlarm&)> alarm;
+    Steps steps;
+    std::string command;  // of the queued row
+    std::string text;     // of both rows
+    std::string recipient;
+    std::string detail;  // of the not forwarded row
+};
+
+// Every event leaves its row and the row of what became of it, with the reason from the
+// fixed list when it was not forwarded.
+TEST_F(ForwarderTest, EveryEventIsLoggedWithWhatBecameOfIt) {
+    const auto none = [](PagerSnapshot&) {};
+    const auto same = [](CWinCCAlarm&) {};
+    const LogCase cases[] = {
+        {"come, queued",
+         Event::kNew,
+         true,
+         0,
+         none,
+         same,
+         {{PageStep::kCame, kNone}, {PageStep::kQueued, kNone}},
+         "[send2(\"Meier\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]",
+         "KOMMT Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"come to the default recipient",
+         Event::kNew,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_strDefaultTarget = "Bereitschaft"; },
+         [](CWinCCAlarm& a) { a.m_strTarget.clear(); },
+         {{PageStep::kCame, kNone}, {PageStep::kQueued, kNone}},
+         "[send2(\"Bereitschaft\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)"
+         "]",
+         "KOMMT Kessel 1 Druck",
+         "Bereitschaft",
+         ""},
+        {"come, another instance runs the project (also on standby)",
+         Event::kNew,
+         true,
+         0,
+         [](PagerSnapshot& s) {
+             s.m_bProjectOwned = false;
+             s.m_nState = kRedundancyStandby;
+         },
+         same,
+         {{PageStep::kCame, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kOtherInstance}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"come on standby",
+         Event::kNew,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nState = kRedundancyStandby; },
+         same,
+         {{PageStep::kCame, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kStandby}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         "redundancy state 2"},
+        {"gone in state Fehler",
+         Event::kGone,
+         true,
+         0,
+         [](PagerSnapshot& s) {
+             s.m_nState = kRedundancyFault;
+             s.m_nHandleGoing = kGoingAsGoneEvent;
+         },
+         same,
+         {{PageStep::kGone, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kStandby}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         "redundancy state 3"},
+        {"come, not selected",
+         Event::kNew,
+         true,
+         0,
+         none,
+         [](CWinCCAlarm& a) { a.m_bActive = false; },
+         {{PageStep::kCame, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kNotSelected}},
+         "",
+         "KOMMT Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"come, not selected, but every message is sent",
+         Event::kNew,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_bSendAllMessages = true; },
+         [](CWinCCAlarm& a) { a.m_bActive = false; },
+         {{PageStep::kCame, kNone}, {PageStep::kQueued, kNone}},
+         "[send2(\"Meier\",\"KOMMT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]",
+         "KOMMT Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"come without any recipient",
+         Event::kNew,
+         true,
+         0,
+         none,
+         [](CWinCCAlarm& a) { a.m_strTarget.clear(); },
+         {{PageStep::kCame, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kNoRecipient}},
+         "",
+         "KOMMT Kessel 1 Druck",
+         "",
+         ""},
+        {"acknowledged, handling off",
+         Event::kSigned,
+         true,
+         0,
+         none,
+         same,
+         {{PageStep::kAcknowledged, kNone},
+          {PageStep::kNotForwarded, NotForwardedReason::kHandlingOff}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"acknowledged, invalid mode",
+         Event::kSigned,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleSigning = 7; },
+         same,
+         {{PageStep::kAcknowledged, kNone},
+          {PageStep::kNotForwarded, NotForwardedReason::kHandlingOff}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         "Morlec: OnAlarmAborted: invalid m_nHandleSigning=7"},
+        {"acknowledged as a message",
+         Event::kSigned,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsMessage; },
+         same,
+         {{PageStep::kAcknowledged, kNone}, {PageStep::kQueued, kNone}},
+         "[send2(\"Meier\",\"QUITT Kessel 1 Druck\",\"\",0,\"Morlec\",\"Plant_SRV1:1042\",)]",
+         "QUITT Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"acknowledged as a message, not selected",
+         Event::kSigned,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsMessage; },
+         [](CWinCCAlarm& a) { a.m_bActive = false; },
+         {{PageStep::kAcknowledged, kNone},
+          {PageStep::kNotForwarded, NotForwardedReason::kNotSelected}},
+         "",
+         "QUITT Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"acknowledged as SignCid, whatever the selection",
+         Event::kSigned,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAcknowledgement; },
+         [](CWinCCAlarm& a) { a.m_bActive = false; },
+         {{PageStep::kAcknowledged, kNone}, {PageStep::kQueued, kNone}},
+         "[SignCid(Plant_SRV1:1042)]",
+         "Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"acknowledged as abort",
+         Event::kSigned,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAbort; },
+         same,
+         {{PageStep::kAcknowledged, kNone}, {PageStep::kQueued, kNone}},
+         "[abortcid(Plant_SRV1:1042)]",
+         "Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"gone, handling off",
+         Event::kGone,
+         true,
+         0,
+         none,
+         same,
+         {{PageStep::kGone, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kHandlingOff}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"gone, invalid mode",
+         Event::kGone,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleGoing = -3; },
+         same,
+         {{PageStep::kGone, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kHandlingOff}},
+         "",
+         "Kessel 1 Druck",
+         "Meier",
+         "Morlec: OnAlarmGone: invalid m_nHandleGoing=-3"},
+        {"gone as GoneCid",
+         Event::kGone,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleGoing = kGoingAsGoneEvent; },
+         same,
+         {{PageStep::kGone, kNone}, {PageStep::kQueued, kNone}},
+         "[GoneCid(Plant_SRV1:1042)]",
+         "Kessel 1 Druck",
+         "Meier",
+         ""},
+        {"gone as a message without recipient",
+         Event::kGone,
+         true,
+         0,
+         [](PagerSnapshot& s) { s.m_nHandleGoing = kGoingAsMessage; },
+         [](CWinCCAlarm& a) {
+             a.m_strTarget.clear();
+             a.m_strSendText = "Druck weg";
+         },
+         {{PageStep::kGone, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kNoRecipient}},
+         "",
+         "GEHT Druck weg",
+         "",
+         ""},
+        {"come of a message not in the catalogue",
+         Event::kNew,
+         false,
+         kMsgStateCome,
+         none,
+         same,
+         {{PageStep::kCame, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kNotInCatalogue}},
+         "",
+         "",
+         "",
+         ""},
+        {"acknowledgement of a message not in the catalogue",
+         Event::kSigned,
+         false,
+         kMsgStateQuitHorn,
+         [](PagerSnapshot& s) { s.m_nHandleSigning = kSigningAsAcknowledgement; },
+         same,
+         {{PageStep::kAcknowledged, kNone},
+          {PageStep::kNotForwarded, NotForwardedReason::kNotInCatalogue}},
+         "",
+         "",
+         "",
+         ""},
+        {"gone of a message not in the catalogue",
+         Event::kGone,
+         false,
+         kMsgStateGo,
+         none,
+         same,
+         {{PageStep::kGone, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kNotInCatalogue}},
+         "",
+         "",
+         "",
+         ""},
+        {"a message not in the catalogue on standby",
+         Event::kNew,
+         false,
+         kMsgStateCome,
+         [](PagerSnapshot& s) { s.m_nState = kRedundancyStandby; },
+         same,
+         {{PageStep::kCame, kNone}, {PageStep::kNotForwarded, NotForwardedReason::kStandby}},
+         "",
+         "",
+         "",
+         "redundancy state 2"},
+        {"a state of a message not in the catalogue that is no event",
+         Event::kNew,
+         false,
+         kMsgStateLock,
+         none,
+         same,
+         {},
+         "",
+         "",
+         "",
+         ""},
+    };
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePagerLinks owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s = m_owner.GetPagerSnapshot();
+            c.settings(s);
+        });
+        auto server = std::make_shared<FakeTavrixServer>();
+        RegisterFakeTavrix(server);
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
+        CWinCCAlarm alarm = m_alarm;
+        c.alarm(alarm);
+        if (!c.inCatalogue) forwarder.OnAlarmNotConfigured(1042, c.state);
+        if (c.inCatalogue && c.event == Event::kNew) forwarder.OnAlarmNew(alarm);
+        if (c.inCatalogue && c.event == Event::kSigned) forwarder.OnAlarmSigned(alarm);
+        if (c.inCatalogue && c.event == Event::kGone) forwarder.OnAlarmGone(alarm);
+        // The outbox commits the decision's rows with the command; its delivery tries are its
+        // own rows, left out here.
+        owner.Outbox().Pump();
+        auto rows = owner.Recorder().Rows();
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(),
+                           [](const PageLogEntry& row) { return row.step >= PageStep::kSent; }),
+            rows.end());
+        EXPECT_EQ(StepsOf(rows), c.steps);
+        if (rows.size() != 2) continue;
+        for (const PageLogEntry& row : rows) {
+            // The recorder stamps a row, or the outbox when it commits the row with its command.
+            EXPECT_TRUE(row.at == 0 || c.steps.back().first == PageStep::kQueued) << row.at;
+            EXPECT_EQ(row.project, "\\\\SRV1\\Anlage\\Anlage.mcp");
+            EXPECT_EQ(row.messageNumber, 1042);
+            EXPECT_EQ(row.messageClass, c.inCatalogue ? "3" : "");
+            EXPECT_EQ(row.callId, "Plant_SRV1:1042");
+            EXPECT_EQ(row.text, c.text);
+            EXPECT_EQ(row.recipient, c.recipient);
+        }
+        EXPECT_EQ(rows[0].command, "");
+        EXPECT_EQ(rows[0].detail, "");
+        EXPECT_EQ(rows[1].command, c.command);
+        EXPECT_EQ(rows[1].detail, c.detail);
+        // What was queued is what reached the server.
+        EXPECT_EQ(server->Commands(), c.command.empty() ? Lines{} : Lines{c.command});
+    }
+}
+
+// The decision's rows of the page log: those the forwarder recorded, and those the outbox
+// committed with their command, without the outbox's own delivery rows; of one message when
+// a number is given.
+std::vector<PageLogEntry> DecisionRows(FakePagerLinks& owner, int32_t number = 0) {
+    owner.Outbox().Pump();
+    std::vector<PageLogEntry> rows;
+    for (PageLogEntry& row : owner.Recorder().TakeRows()) {
+        if (row.step >= PageStep::kSent) continue;
+        if (number != 0 && row.messageNumber != number) continue;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TEST_F(ForwarderTest, AFullOutboxIsLoggedAsAFault) {
+    m_owner.Outbox().SetLimits(1, CPagerOutbox::kMaxBytes);
+    m_forwarder.OnAlarmNew(m_alarm);
+    CWinCCAlarm next = m_alarm;
+    next.SetNumber(1043);
+    m_forwarder.OnAlarmNew(next);
+    const std::vector<std::string> lines = m_owner.Lines();
+    const auto all = DecisionRows(m_owner);
+    std::vector<PageLogEntry> rows;
+    for (const PageLogEntry& row : all) {
+        if (row.messageNumber == m_alarm.GetNumber()) rows.push_back(row);
+    }
+    for (const PageLogEntry& row : all) {
+        if (row.messageNumber == 1043) rows.push_back(row);
+    }
+    ASSERT_EQ(StepsOf(rows), (Steps{{PageStep::kCame, kNone},
+                                    {PageStep::kQueued, kNone},
+                                    {PageStep::kCame, kNone},
+                                    {PageStep::kNotForwarded, NotForwardedReason::kOutboxFull}}));
+    EXPECT_EQ(rows[3].messageNumber, 1043);
+    EXPECT_EQ(rows[3].command, "");
+    // The outbox's own words of refusal, which name the call.
+    EXPECT_NE(rows[3].detail.find("Plant_SRV1:1043"), std::string::npos) << rows[3].detail;
+    EXPECT_TRUE(PageLogIsFault(rows[3]));
+    // The refusal's line is written as before.
+    EXPECT_EQ(lines.back(), rows[3].detail + "\n");
+}
+
+// Events that wait for the redundancy state are logged when the state decides them; one
+// for which the wait had no room is logged as lost for want of room.
+TEST_F(ForwarderTest, HeldEventsAreLoggedWhenDecidedOrDropped) {
+    m_owner.Change([](PagerSnapshot& s) { s.m_nState = kRedundancyNotRead; });
+    m_forwarder.OnAlarmNotConfigured(7, kMsgStateCome);
+    m_forwarder.OnAlarmNew(m_alarm);
+    EXPECT_TRUE(m_owner.Recorder().Rows().empty());
+    m_owner.Change([](PagerSnapshot& s) { s.m_nState = kRedundancyMaster; });
+    m_forwarder.OnStateKnown();
+    EXPECT_EQ(StepsOf(DecisionRows(m_owner)),
+              (Steps{{PageStep::kCame, kNone},
+                     {PageStep::kNotForwarded, NotForwardedReason::kNotInCatalogue},
+                     {PageStep::kCame, kNone},
+                     {PageStep::kQueued, kNone}}));
+
+    m_owner.Change([](PagerSnapshot& s) { s.m_nState = kRedundancyNotRead; });
+    for (size_t i = 0; i < CAlarmForwarder::kMaxHeld; ++i) m_forwarder.OnAlarmGone(m_alarm);
+    EXPECT_TRUE(m_owner.Recorder().Rows().empty());
+    m_forwarder.OnAlarmNew(m_alarm);
+    const auto rows = m_owner.Recorder().TakeRows();
+    ASSERT_EQ(StepsOf(rows), (Steps{{PageStep::kCame, kNone},
+                                    {PageStep::kNotForwarded, NotForwardedReason::kOutboxFull}}));
+    EXPECT_EQ(rows[1].detail,
+              "Morlec: 100000 events wait for the redundancy state, event of message 1042 "
+              "dropped");
+    EXPECT_EQ(rows[1].text, "Kessel 1 Druck");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
 #include "tests/support/fakepagerlinks.h"
+#include "store/pagelog.h"
 #include "tests/support/faketavrix.h"
 #include "tests/support/systemfiles.h"
 
@@ -67,7 +68,7 @@ TEST(PagerMakeSnapshot, TheHandlersSendWhatTheSettingsSay) {
         alarm.SetNumber(1042);
         alarm.m_nPrio = 9;
         alarm.m_strText = "Kessel 1 Druck";
-        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox());
+        CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
         forwarder.OnAlarmNew(alarm);
         forwarder.OnAlarmSigned(alarm);
         forwarder.OnAlarmGone(alarm);
@@ -75,6 +76,30 @@ TEST(PagerMakeSnapshot, TheHandlersSendWhatTheSettingsSay) {
         EXPECT_EQ(server->Commands(), c.commands);
         ComUnregisterClass(CLSID_Tavrix);
     }
+}
+
+// The page log names the project the settings hold, in every row of the forwarder and the
+// sink.
+TEST(PagerMakeSnapshot, TheRowsNameTheProjectOfTheSettings) {
+    CMorlecSettings settings(TestSystemFiles(), "unused.cfg");
+    settings.m_strProject = "\\\\SRV1\\Kl\xE4ranlage\\Kl\xE4ranlage.mcp";
+    FakePagerLinks owner;
+    owner.Change([&](PagerSnapshot& s) {
+        s = PagerMakeSnapshot(settings, "Anlage_SRV1", kRedundancyMaster);
+    });
+    EXPECT_EQ(owner.GetPagerSnapshot().m_strProject, settings.m_strProject);
+    CWinCCAlarm alarm;
+    alarm.SetNumber(1042);
+    CAlarmForwarder forwarder(owner.Settings(), owner, owner.Outbox(), owner.Recorder());
+    forwarder.OnAlarmNew(alarm);
+    forwarder.OnAlarmNotConfigured(7, kMsgStateGo);
+    ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+    sink->Init(&owner.Links());
+    sink->HandleEvent(R"([CallSigned("Meier","x","Anlage_SRV1:42")])");
+    sink->Exit();
+    const auto rows = owner.Recorder().Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    for (const PageLogEntry& row : rows) EXPECT_EQ(row.project, settings.m_strProject);
 }
 
 TEST(PagerMakeSnapshot, TheSinkAcknowledgesAsTheSettingsSay) {

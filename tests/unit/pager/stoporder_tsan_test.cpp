@@ -34,6 +34,7 @@
 #include "sim/wincc/inprocess.h"
 #include "store/pagerecorder.h"
 #include "store/stationstore.h"
+#include "tests/support/fakepagerecorder.h"
 #include "tests/support/faketavrix.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
@@ -84,6 +85,10 @@ public:
     void OnAlarmGone(CWinCCAlarm alarm) override {
         m_watch.Enter();
         m_inner.OnAlarmGone(std::move(alarm));
+    }
+    void OnAlarmNotConfigured(int32_t number, uint32_t state) override {
+        m_watch.Enter();
+        m_inner.OnAlarmNotConfigured(number, state);
     }
 
 private:
@@ -192,7 +197,8 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
         },
         clock, PagerRetryDelays{1, 4});
     outbox.OpenStore(*store);
-    CAlarmForwarder forwarder(settings, diagnostics, outbox);
+    FakePageRecorder recorder;
+    CAlarmForwarder forwarder(settings, diagnostics, outbox, recorder);
     WatchedHandler handler(forwarder, toForwarder);
     OdkInProcess backend;
     CWinCCInterface link(handler, diagnostics, backend);
@@ -203,7 +209,7 @@ TEST(StopOrder, PartsStoppedInOrderDuringAStormTakeNoCallAndLoseNoCommand) {
     NoRows ackRows;
     CWinCCAckKeeper keeper(ackLink, *ackStore, ackRows, diagnostics, clock, 60000);
     WatchedAcknowledger acknowledger(keeper, toKeeper);
-    const PagerLinks links{settings, diagnostics, tavrix, acknowledger};
+    const PagerLinks links{settings, diagnostics, tavrix, acknowledger, recorder};
     ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
 
     backend.Engine().Run(wsim::GenerateProject(kMessages), kProject);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 #include "pager/tavrixevsink.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
+#include "store/pagelog.h"
 #include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
@@ -225,6 +227,75 @@ TEST(EventRulesTest, NumberNotInCatalogueIsLeftToTheLink) {
     EXPECT_EQ(owner.Resets(), std::vector<int32_t>{99});
     EXPECT_EQ(owner.Lines(), Lines{"Morlec: Sign ID=99\n"});
     sink->Exit();
+}
+
+struct RowCase {
+    const char* name;
+    std::string event;
+    std::function<void(PagerSnapshot&)> settings;
+    bool logged;
+    std::string recipient;
+    std::string callId;
+    int64_t number;
+    std::string detail;
+};
+
+// Every CallSigned is on record with the recipient it names, the call and, when the sink
+// does not hand it on to be acknowledged, why not; other events leave no row.
+TEST(EventRulesTest, EveryCallSignedIsLoggedWithWhatTheSinkMadeOfIt) {
+    const auto none = [](PagerSnapshot&) {};
+    const RowCase cases[] = {
+        {"handed on", R"([CallSigned("Meier","x",":42")])", none, true, "Meier", ":42", 42, ""},
+        {"escaped recipient", R"([CallSigned("M\"ei\\er","x",":42")])", none, true, "M\"ei\\er",
+         ":42", 42, ""},
+        {"feedback off", R"([CallSigned("Meier","x",":42")])",
+         [](PagerSnapshot& s) { s.m_bSignTavrixToCC = false; }, true, "Meier", ":42", 0,
+         "feedback to WinCC off"},
+        {"another instance runs the project", R"([CallSigned("Meier","x",":42")])",
+         [](PagerSnapshot& s) { s.m_bProjectOwned = false; }, true, "Meier", ":42", 0,
+         "project run by another instance"},
+        {"standby", R"([CallSigned("Meier","x",":42")])",
+         [](PagerSnapshot& s) { s.m_nState = kRedundancyStandby; }, true, "Meier", ":42", 0,
+         "station not active (redundancy state 2)"},
+        {"another station's call", R"([CallSigned("Meier","x","Plant_SRV2:42")])", none, true,
+         "Meier", "Plant_SRV2:42", 0, "call of another station"},
+        {"no call id of this station", R"([CallSigned("Meier","x",":0x2A")])", none, true, "Meier",
+         ":0x2A", 0, "Sign ID ignored, not a call id of this station"},
+        {"state not yet read", R"([CallSigned("Meier","x",":42")])",
+         [](PagerSnapshot& s) { s.m_nState = kRedundancyNotRead; }, true, "Meier", ":42", 42,
+         "waits for the redundancy state"},
+        {"no recipient named", R"([CallSigned("","x",":42")])", none, true, "", ":42", 42, ""},
+        {"other event", R"([CallRaised("Meier","x",":42")])", none, false, "", "", 0, ""},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePagerLinks owner;
+        owner.Change([&](PagerSnapshot& s) {
+            s.m_bSignTavrixToCC = true;
+            s.m_nState = kRedundancySingleStation;
+            s.m_strProject = "C:\\Projekte\\Linie1\\Linie1.MCP";
+            c.settings(s);
+        });
+        ComPtr<CTavrixEvSink> sink = CTavrixEvSink::Create();
+        sink->Init(&owner.Links());
+        sink->HandleEvent(c.event);
+        sink->Exit();
+        const auto rows = owner.Recorder().Rows();
+        if (!c.logged) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        const PageLogEntry& row = rows[0];
+        EXPECT_EQ(row.step, PageStep::kCallSigned);
+        EXPECT_EQ(row.project, "C:\\Projekte\\Linie1\\Linie1.MCP");
+        EXPECT_EQ(row.recipient, c.recipient);
+        EXPECT_EQ(row.callId, c.callId);
+        EXPECT_EQ(row.messageNumber, c.number);
+        EXPECT_EQ(row.detail, c.detail);
+        EXPECT_EQ(row.at, 0);
+        EXPECT_FALSE(PageLogIsFault(row));
+    }
 }
 
 class SinkTest : public ::testing::Test {

@@ -67,7 +67,8 @@ TEST(SinkThreadsTest, EventsWhileSettingsChangeAndExitRuns) {
     std::thread alarms([&] {
         // The link's thread sends alarm commands with the same settings meanwhile; the
         // outbox's sender delivers them on a thread of its own.
-        CAlarmForwarder forwarder((*owner).Settings(), (*owner), owner->Outbox());
+        CAlarmForwarder forwarder((*owner).Settings(), (*owner), owner->Outbox(),
+                                  owner->Recorder());
         CWinCCAlarm alarm;
         alarm.SetNumber(7);
         alarm.m_bActive = true;

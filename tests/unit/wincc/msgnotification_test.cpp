@@ -70,7 +70,15 @@ const NotifyCase kCases[] = {
      {Invalid(4, 2), kNoChange, Invalid(19, 2)}},
     {"UnknownNumberForEachItem",
      {{kAdd, {{1, 99}, {1, 2}, {2, 99}}}},
-     {kNotConfigured, "OnAlarmNew #2 1", kNotConfigured}},
+     {kNotConfigured, "OnAlarmNotConfigured #99 1", "OnAlarmNew #2 1", kNotConfigured,
+      "OnAlarmNotConfigured #99 2"}},
+    // The handler hears of every state of an unknown message, as WinCC reported it, and of
+    // each repetition: the catalogue keeps no state for it.
+    {"UnknownNumberReportsEveryStateAsReported",
+     {{kModify, {{18, 98}, {0x10003, 98}, {4, 98}, {4, 98}}}},
+     {kNotConfigured, "OnAlarmNotConfigured #98 18", kNotConfigured,
+      "OnAlarmNotConfigured #98 65539", kNotConfigured, "OnAlarmNotConfigured #98 4",
+      kNotConfigured, "OnAlarmNotConfigured #98 4"}},
     {"ItemsOfOneNotificationInOrder",
      {{kModify, {{1, 3}, {2, 3}, {2, 3}, {1, 1}}}},
      {"OnAlarmNew #3 1", "OnAlarmGone #3 2", kNoChange, "OnAlarmNew #1 1"}},
@@ -150,6 +158,7 @@ TEST_F(NotificationCodes, DiagnosticsNameTheStateByItsLowBits) {
         Invalid(7, 2),
         "Morlec: CWinCCInterface::MsgNotification: MSGADD 99: Status 18:QUIT_HORN\n",
         kNotConfigured,
+        "OnAlarmNotConfigured #99 18",
     };
     EXPECT_EQ(m_link.Log(), expected);
 }

@@ -31,6 +31,7 @@ public:
     void OnAlarmNew(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmSigned(CWinCCAlarm alarm) override { Count(alarm); }
     void OnAlarmGone(CWinCCAlarm alarm) override { Count(alarm); }
+    void OnAlarmNotConfigured(int32_t, uint32_t) override {}
     void OnShutdown() override { ++m_shutdowns; }
     bool IsDiagnosticsOn() override { return true; }
     void WriteDiagnostics(const std::string& text) override { m_diagnostics += text.size() != 0; }
