@@ -114,7 +114,7 @@ void CPagerOutbox::OpenStore(IOutboxStore& store, PagerStoreFailed failed) {
         m_spilled = 0;
         m_spilledBytes = 0;
         m_storeFailure = result.text;
-        lines.push_back(UtilsFormatText(
+        m_diagnostics.WriteAlways(UtilsFormatText(
             "Morlec: Outbox: %s; the commands left in it are not sent, commands kept in memory\n",
             result.text.c_str()));
     } else {
@@ -406,7 +406,8 @@ void CPagerOutbox::StoreFailedLocked(const StoreResult& result, std::vector<std:
         m_storeFailure = result.text;
         told = m_storeFailed;
     }
-    lines.push_back(
+    // Said whatever the diagnostics switch says: the pages are not safe from a crash now.
+    m_diagnostics.WriteAlways(
         UtilsFormatText("Morlec: Outbox: %s, commands kept in memory\n", result.text.c_str()));
     // What waits in the store alone is read into memory while the file is still open, so
     // that paging from memory loses none of it.

@@ -164,10 +164,10 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
     row.messageNumber = number;
     if (stateUnknown) {
         record("waits for the redundancy state");
-        links.ackKeeper.AcknowledgeOnceActive(number);
+        links.ackKeeper.AcknowledgeSignedOnceActive({number, clientCallId, recipient});
     } else {
         record("");
-        links.ackKeeper.AcknowledgeInWinCC(number);
+        links.ackKeeper.AcknowledgeSigned({number, clientCallId, recipient});
     }
 }
 

@@ -2,9 +2,10 @@
 # The page-kill drill: morlec is killed with SIGKILL at a random moment of every round while
 # the example plant's alarms come and go, with tavrix-sim up, slowed (300 ms a command),
 # killed, or stopped (SIGSTOP) during the round and healthy again before morlec starts anew.
-# At the end every come morlec decided (its "MsgNew" diagnostics line, written before the
-# command is taken) is held against the send2 tavrix-sim accepted for that message: a come
-# without one is lost, one more is doubled, and the doubles morlec announced are counted.
+# At the end every come morlec decided (the "queued" rows of a send2 in its page log, which are
+# committed with the command) is held against the send2 tavrix-sim accepted for that message:
+# a come without one is lost, one more is doubled, and the doubles morlec announced are
+# counted. The page log is read with python3's sqlite3.
 #   scripts/pagekill-drill.sh MODE [ROUNDS]      MODE: up, slow, killed or stopped
 # The programs come from build/release/bin (scripts/bench.sh builds them) or $MORLEC_BIN_DIR.
 # Exit 0 when nothing was lost and no double went unannounced; the run's files are kept
@@ -59,8 +60,18 @@ done
 sleep 8
 kill -TERM "$morlec"; wait "$morlec" 2>/dev/null
 lost=0; doubled=0; decided=0; sent=0
+queued() { python3 - "$work/prog/morlec.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+for number, count in db.execute("SELECT msg_number, count(*) FROM page_log WHERE step = 10"
+                                " AND command LIKE '[send2(%' GROUP BY msg_number"):
+    print(number, count)
+PY
+}
+queued >"$work/queued.txt"
 for n in $nums; do
-  d=$(grep -c "MsgNew($n)" "$work/vesk.log"); s=$(grep -c "\"Morlec\",\":$n\",)]" "$work/tavrix.journal")
+  d=$(awk -v n="$n" '$1 == n { print $2 }' "$work/queued.txt"); d=${d:-0}
+  s=$(grep -c "\"Morlec\",\":$n\",)]" "$work/tavrix.journal")
   decided=$((decided+d)); sent=$((sent+s))
   [ "$s" -lt "$d" ] && lost=$((lost + d - s)); [ "$s" -gt "$d" ] && doubled=$((doubled + s - d))
 done

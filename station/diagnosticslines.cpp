@@ -15,6 +15,13 @@ constexpr size_t kMaxPendingDiagnostics = 1024;
 
 }  // namespace
 
+void CDiagnosticsLines::WriteAlways(const std::string& text) {
+    if (text.empty()) return;
+    UtilsTraceConnect(m_trace);
+    UtilsTraceCommand(m_trace, kTraceNewBlock);
+    UtilsTraceText(m_trace, text);
+}
+
 void CDiagnosticsLines::WriteDiagnostics(const std::string& text) {
     std::string line;
     {

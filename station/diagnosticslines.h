@@ -24,6 +24,8 @@ public:
     // line end is the start of a line that the same thread's next texts complete (the
     // link's Connect reports in parts); it is held and sent with them as one line.
     void WriteDiagnostics(const std::string& text) override;
+    // Goes to the viewer also while diagnostics are off.
+    void WriteAlways(const std::string& text) override;
 
 private:
     std::atomic<bool> m_bDiagnose;

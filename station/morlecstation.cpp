@@ -85,7 +85,7 @@ void CMorlecStation::Open() {
     m_SettingsPage.SetProject(project);
     // The commands a former run left go out first, before anything WinCC reports now; the
     // journals of former versions are taken over into the store before it is read.
-    for (const std::string& line : m_storeLines) m_Diagnostics.WriteDiagnostics(line);
+    for (const std::string& line : m_storeLines) m_Diagnostics.WriteAlways(line);
     m_storeLines.clear();
     std::vector<std::string> lines;
     StationTakeOverJournals(m_context.files, UtilsGetDirectory(PlatformProgramPath()),
@@ -130,11 +130,11 @@ void CMorlecStation::OnStoreFailed(const std::string& why) {
     std::string aside;
     std::string notAside;
     if (m_Store.store->SetAside(m_context.files, aside, notAside)) {
-        m_Diagnostics.WriteDiagnostics("Morlec: Store: " + why + "; the file is kept as " + aside +
-                                       ", pages are kept in memory only\n");
+        m_Diagnostics.WriteAlways("Morlec: Store: " + why + "; the file is kept as " + aside +
+                                  ", pages are kept in memory only\n");
     } else {
-        m_Diagnostics.WriteDiagnostics("Morlec: Store: " + why + "; the file stays (" + notAside +
-                                       "), pages are kept in memory only\n");
+        m_Diagnostics.WriteAlways("Morlec: Store: " + why + "; the file stays (" + notAside +
+                                  "), pages are kept in memory only\n");
     }
 }
 

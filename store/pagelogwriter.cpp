@@ -220,5 +220,5 @@ bool CPageLogWriter::WriteOneBatch() {
 }
 
 void CPageLogWriter::Write(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) m_diagnostics.WriteDiagnostics(line);
+    for (const std::string& line : lines) m_diagnostics.WriteAlways(line);
 }

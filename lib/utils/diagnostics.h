@@ -14,4 +14,7 @@ public:
     virtual bool IsDiagnosticsOn() = 0;
     // One diagnostics text; dropped while diagnostics are off.
     virtual void WriteDiagnostics(const std::string& text) = 0;
+    // A text the operator must be able to find whatever the switch says: a page not forwarded,
+    // a refusal, a store that fails. By default a diagnostics text like any other.
+    virtual void WriteAlways(const std::string& text) { WriteDiagnostics(text); }
 };
