@@ -12,11 +12,8 @@
 int main() {
     const SoakResult result = RunSoak(LongSoak());
     std::printf("%s", SoakSummary(result).c_str());
-    bool ok = result.failure.empty();
-    for (const SoakStationResult& s : result.stations) {
-        ok = ok && s.lost == 0 && s.doubled <= s.possibleDoubles && s.rejected == 0 &&
-             s.lastKiB <= s.firstKiB + 2048;
-    }
+    bool ok = SoakPassed(result);
+    for (const SoakStationResult& s : result.stations) ok = ok && s.lastKiB <= s.firstKiB + 2048;
     // The journals of ten minutes are long; their ends show what went wrong.
     constexpr size_t kReportTail = 20000;
     const std::string& report = result.report;

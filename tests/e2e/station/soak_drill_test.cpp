@@ -39,6 +39,12 @@ TEST(SoakDrillTest, PairUnderSteadyAlarmsSwitchoversAndServerRestarts) {
         EXPECT_LE(station.doubled, station.possibleDoubles) << "a page was doubled\n" << summary;
         EXPECT_EQ(station.sends, station.comes + station.doubled) << summary;
         EXPECT_EQ(station.rejected, 0u) << summary;
+        // The page log accounts for every change either station's WinCC reported, and for
+        // the commands each queued as Master.
+        EXPECT_GT(station.loggedCame, 0u) << summary;
+        EXPECT_EQ(station.logMissing, 0u) << "a change without its row\n" << summary;
+        EXPECT_EQ(station.logExtra, 0u) << summary;
+        EXPECT_LE(station.logQueuedOff, station.possibleDoubles) << summary;
         // ASan's allocator keeps freed memory in quarantine, so only a plain build's
         // figure says anything about the program.
         if (kMemoryMeasured) {

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/fs/posixfs.h"
+#include "store/stationstore.h"
 #include "tests/e2e/station/pairstations.h"
 
 namespace {
@@ -35,6 +37,7 @@ public:
         Drive();
         if (m_result.failure.empty() && Settle(*m_stations[0])) Settle(*m_stations[1]);
         for (int i = 0; i < 2; ++i) Count(i);
+        for (int i = 0; i < 2; ++i) CountLog(i);
         if (!m_result.failure.empty()) m_result.report = m_a.Report() + m_b.Report();
         return m_result;
     }
@@ -190,6 +193,74 @@ private:
         }
     }
 
+    // Every change each plant's WinCC reported, whichever station was Master.
+    size_t Changes(uint32_t number) const {
+        size_t all = 0;
+        for (const auto& comes : m_comes) {
+            const auto it = comes.find(number);
+            if (it != comes.end()) all += it->second;
+        }
+        return all;
+    }
+
+    // The station's page log, read beside the running program as sqlite3 would, once its
+    // writer has caught up: a came and a gone row for every change, a queued send2 and GoneCid
+    // for every come and go while it was Master.
+    void CountLog(int index) {
+        PairStation& station = *m_stations[index];
+        SoakStationResult& out = m_result.stations[index];
+        struct PerMessage {
+            size_t came = 0, gone = 0, send2 = 0, goneCid = 0;
+        };
+        std::map<int64_t, PerMessage> rows;
+        size_t changes = 0;
+        for (uint32_t number = kFirst; number <= kLast; ++number) changes += Changes(number);
+        const auto read = [&] {
+            rows.clear();
+            CPosixFs files;
+            std::unique_ptr<CStationStore> store;
+            if (!CStationStore::Open(files, station.Morlec().File("morlec.db"), "", store).usable)
+                return false;
+            PageLogQuery query;
+            query.limit = 5000;
+            for (;;) {
+                std::vector<PageLogEntry> page;
+                if (!store->Query(query, page).ok) return false;
+                if (page.empty()) break;
+                for (const PageLogEntry& row : page) {
+                    PerMessage& one = rows[row.messageNumber];
+                    if (row.step == PageStep::kCame) ++one.came;
+                    if (row.step == PageStep::kGone) ++one.gone;
+                    if (row.step == PageStep::kQueued && row.command.rfind("[send2(", 0) == 0)
+                        ++one.send2;
+                    if (row.step == PageStep::kQueued && row.command.rfind("[GoneCid(", 0) == 0)
+                        ++one.goneCid;
+                }
+                query.beforeId = page.back().id;
+            }
+            size_t came = 0;
+            for (const auto& [number, one] : rows) came += one.came;
+            return came >= changes;
+        };
+        (void)PollUntil(read, 10s);
+        for (uint32_t number = kFirst; number <= kLast; ++number) {
+            const PerMessage& one = rows[number];
+            const size_t all = Changes(number);
+            const auto it = m_comes[index].find(number);
+            const size_t master = it == m_comes[index].end() ? 0 : it->second;
+            out.loggedCame += one.came;
+            out.loggedGone += one.gone;
+            out.loggedQueued += one.send2 + one.goneCid;
+            for (const size_t logged : {one.came, one.gone}) {
+                if (logged < all) out.logMissing += all - logged;
+                if (logged > all) out.logExtra += logged - all;
+            }
+            for (const size_t queued : {one.send2, one.goneCid}) {
+                out.logQueuedOff += queued > master ? queued - master : master - queued;
+            }
+        }
+    }
+
     SoakPlan m_plan;
     PairStation m_a{"a"};
     PairStation m_b{"b"};
@@ -215,6 +286,15 @@ SoakPlan ShortSoak() {
     return plan;
 }
 
+bool SoakPassed(const SoakResult& result) {
+    bool ok = result.failure.empty();
+    for (const SoakStationResult& s : result.stations) {
+        ok = ok && s.lost == 0 && s.doubled <= s.possibleDoubles && s.rejected == 0 &&
+             s.logMissing == 0 && s.logExtra == 0 && s.logQueuedOff <= s.possibleDoubles;
+    }
+    return ok;
+}
+
 SoakResult RunSoak(const SoakPlan& plan) {
     return Soak(plan).Run();
 }
@@ -231,7 +311,10 @@ std::string SoakSummary(const SoakResult& result) {
             << " (+" << s.failedGones << " reported failed), rejected " << s.rejected << ", lost "
             << s.lost << ", doubled " << s.doubled << " (" << s.possibleDoubles
             << " announced), resident " << s.firstKiB << " KiB after the first reading, "
-            << s.lastKiB << " KiB at the end\n";
+            << s.lastKiB << " KiB at the end; page log: came " << s.loggedCame << ", gone "
+            << s.loggedGone << ", queued " << s.loggedQueued << ", changes without a row "
+            << s.logMissing << ", rows beyond the changes " << s.logExtra
+            << ", queued unlike the Master's comes and goes " << s.logQueuedOff << "\n";
     }
     if (!result.failure.empty()) out << "stopped: " << result.failure << "\n";
     return out.str();

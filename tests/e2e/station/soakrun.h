@@ -40,6 +40,16 @@ struct SoakStationResult {
     size_t doubled = 0;
     // Commands the outbox sent again after a connection broke before the answer.
     size_t possibleDoubles = 0;
+    // What the station's page log tells: its rows of came and gone (one for every change its
+    // WinCC reported, Master or Standby), and of the commands it queued; the changes it has no
+    // row for, the rows beyond the changes, and the queued commands that differ from the
+    // comes and goes it had as Master.
+    size_t loggedCame = 0;
+    size_t loggedGone = 0;
+    size_t loggedQueued = 0;
+    size_t logMissing = 0;
+    size_t logExtra = 0;
+    size_t logQueuedOff = 0;
     uint64_t firstKiB = 0;
     uint64_t lastKiB = 0;
 };
@@ -54,5 +64,7 @@ struct SoakResult {
 };
 
 SoakResult RunSoak(const SoakPlan& plan);
+// Whether the run lost, doubled (beyond what was announced) or left unaccounted anything.
+bool SoakPassed(const SoakResult& result);
 // The figures of a run, one line each.
 std::string SoakSummary(const SoakResult& result);
