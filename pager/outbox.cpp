@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/utils/utils.h"
+#include "pager/servername.h"
 #include "pager/tavrixsend.h"
 #include "platform/clock/clock.h"
 #include "platform/com/com.h"
@@ -466,6 +467,12 @@ void CPagerOutbox::Record(PageStep step, const PagerCommand& command, std::strin
     entry.command = command.text;
     entry.detail = std::move(detail);
     entry.code = code;
+    // The call id ends in the message's number: the try is found with the message's story.
+    const size_t colon = command.cliId.rfind(':');
+    int32_t number = 0;
+    if (colon != std::string::npos && PagerCallIdNumber(command.cliId.substr(colon + 1), &number)) {
+        entry.messageNumber = number;
+    }
     m_recorder->Record(std::move(entry));
 }
 

@@ -171,6 +171,7 @@ TEST_F(OutboxTest, OrderHoldsAcrossAFailureAndTheLinesTellTheStretch) {
 
 TEST_F(OutboxTest, RefusalIsFinalAndLoggedWithTheAnswer) {
     auto outbox = NewOutbox();
+    outbox->SetRecorder(m_owner.Recorder());
     m_server.refusedText = SignCid(4).text;
     outbox->Append(SignCid(4));
     outbox->Append(GoneCid(4));
@@ -180,6 +181,15 @@ TEST_F(OutboxTest, RefusalIsFinalAndLoggedWithTheAnswer) {
     EXPECT_EQ(m_server.taken, (Lines{SignCid(4).text, GoneCid(4).text}));
     EXPECT_EQ(m_owner.Lines(), Lines{"Morlec: OnAlarmSigned: ERROR: refused, ID=:4\n"});
     EXPECT_EQ(outbox->GetState().waiting, 0u);
+    // Each try is in the page log with the message's number, the refusal as a fault.
+    const auto rows = m_owner.Recorder().Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].step, PageStep::kRefused);
+    EXPECT_EQ(rows[0].detail, "ERROR: refused");
+    EXPECT_EQ(rows[0].messageNumber, 4);
+    EXPECT_TRUE(PageLogIsFault(rows[0]));
+    EXPECT_EQ(rows[1].step, PageStep::kSent);
+    EXPECT_EQ(rows[1].command, GoneCid(4).text);
 }
 
 // The back-off doubles from the first delay to the longest: by default from half a second to
