@@ -32,23 +32,45 @@ void OdkCallbackQueue::Post(std::function<void()> job, const void* owner) {
     m_wake.notify_one();
 }
 
-bool OdkCallbackQueue::Offer(std::function<void()> job, const void* owner, size_t bytes) {
-    const size_t cost = bytes + kJobBytes;
+bool OdkCallbackQueue::OfferLocked(Offered& job, OfferResult& result) {
+    const size_t cost = job.bytes + kJobBytes;
+    if (m_full && m_bytes <= m_boundBytes / 2) {
+        m_full = false;
+        result.runEnded = m_runDropped;
+        m_runDropped = 0;
+    }
+    if (!m_full && m_bytes + cost > m_boundBytes && !m_jobs.empty()) {
+        m_full = true;
+        ++m_fullTimes;
+        result.runBegan = true;
+    }
+    if (m_full) {
+        ++m_dropped;
+        ++m_runDropped;
+        ++result.dropped;
+        return false;
+    }
+    PushLocked(Job{std::move(job.run), job.owner, cost});
+    ++result.taken;
+    return true;
+}
+
+OdkCallbackQueue::OfferResult OdkCallbackQueue::Offer(std::vector<Offered>& jobs) {
+    OfferResult result;
     {
         std::lock_guard lock(m_mutex);
-        if (m_full && m_bytes <= m_boundBytes / 2) m_full = false;
-        if (!m_full && m_bytes + cost > m_boundBytes && !m_jobs.empty()) {
-            m_full = true;
-            ++m_fullTimes;
-        }
-        if (m_full) {
-            ++m_dropped;
-            return false;
-        }
-        PushLocked(Job{std::move(job), owner, cost});
+        for (Offered& job : jobs) OfferLocked(job, result);
     }
-    m_wake.notify_one();
-    return true;
+    // The jobs' captures that were dropped go outside the lock.
+    jobs.clear();
+    if (result.taken > 0) m_wake.notify_one();
+    return result;
+}
+
+bool OdkCallbackQueue::Offer(std::function<void()> job, const void* owner, size_t bytes) {
+    std::vector<Offered> one;
+    one.push_back(Offered{std::move(job), owner, bytes});
+    return Offer(one).taken == 1;
 }
 
 void OdkCallbackQueue::Forget(const void* owner) {

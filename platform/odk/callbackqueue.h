@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/odk/odk.h"
 
@@ -39,9 +40,26 @@ public:
     // Queues a job; owner is the user value the job will hand to its callback (may be null).
     // Never waits and never refuses, also beyond the bound.
     void Post(std::function<void()> job, const void* owner = nullptr);
-    // Queues a job that holds bytes of data, unless the queue is at its bound (or has not
-    // yet come down to half of it since it was): then the job is dropped and counted, and the
-    // result is false. Never waits.
+    // A job offered: its function, the user value it hands to its callback, and the bytes of
+    // data it holds.
+    struct Offered {
+        std::function<void()> run;
+        const void* owner = nullptr;
+        size_t bytes = 0;
+    };
+    // What became of jobs offered: how many were queued and dropped, whether a run of drops
+    // began among them, and how many the run had dropped that ended before them (0: none).
+    struct OfferResult {
+        size_t taken = 0;
+        size_t dropped = 0;
+        bool runBegan = false;
+        uint64_t runEnded = 0;
+    };
+    // Queues the jobs in their order, under one lock, each unless the queue is at its bound
+    // (or has not yet come down to half of it since it was): such a job is dropped and
+    // counted. Never waits; empties jobs.
+    OfferResult Offer(std::vector<Offered>& jobs);
+    // One job as above; true when it was queued.
     bool Offer(std::function<void()> job, const void* owner, size_t bytes);
     // Drops every queued job of that owner and, called on another thread, waits until no
     // job of it runs: once it returns, nothing of this queue calls the owner any more.
@@ -62,6 +80,8 @@ private:
     };
     void Run();
     void PushLocked(Job job);
+    // One offered job, under the lock; true when it was queued.
+    bool OfferLocked(Offered& job, OfferResult& result);
 
     const size_t m_boundBytes;
     mutable std::mutex m_mutex;
@@ -78,6 +98,7 @@ private:
     uint64_t m_received = 0;
     uint64_t m_dropped = 0;
     uint64_t m_fullTimes = 0;
+    uint64_t m_runDropped = 0;  // drops of the run that goes on now
     uint64_t m_overBound = 0;
     bool m_full = false;  // refusing until the queue is down to half its bound
     std::thread m_thread;

@@ -142,10 +142,11 @@ struct OdkSocketClient::Impl {
     // How often the runtime dropped this client: it ended a connection and still ran at the
     // next one.
     std::atomic<uint64_t> runtimeDrops{0};
-    // Whether the reader drops notifications now, for its lines; only the reader thread of
-    // the connection touches it, and a connection's reader is joined before the next starts.
-    bool dropping = false;
-    uint64_t droppedBefore = 0;
+    // Notifications read and not yet offered to the queue: the reader hands them over
+    // together, one lock for many, when it has read what had come or the batch is full. Only
+    // the reader thread of the connection touches it, and a connection's reader is joined
+    // before the next starts.
+    std::vector<OdkCallbackQueue::Offered> batch;
 
     explicit Impl(size_t boundBytes) : queue(boundBytes) {}
 
@@ -236,8 +237,12 @@ struct OdkSocketClient::Impl {
             if (kind == OdkWireKind::kServiceNotify || kind == OdkWireKind::kDmNotify) {
                 ++notifications;
                 if (!Dispatch(kind, frame)) break;
+                // What has come is handed over before the reader waits for more.
+                if (conn.socket.BufferedBytes() == 0) Flush();
                 continue;
             }
+            // The notifications sent before an answer are queued before the caller has it.
+            Flush();
             std::shared_ptr<Pending> waiter;
             {
                 std::lock_guard lock(conn.m_mutex);
@@ -249,6 +254,7 @@ struct OdkSocketClient::Impl {
             waiter->frames.push_back(std::move(frame));
             waiter->cv.notify_all();
         }
+        Flush();
         conn.MarkDead();
         if (conn.closing) return;
         // The runtime ended, or dropped this client: either way the changes until the link
@@ -276,34 +282,33 @@ struct OdkSocketClient::Impl {
         queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); }, user);
     }
 
-    // A notification for the callback thread, offered to its queue. The reader never waits
-    // for room: a runtime that is made to hold its notifications drops its client, so holding
-    // back would only move the loss there and take the connection, the answers behind the
-    // notifications and every change until the reconnect with it. A queue at its bound drops
-    // the notification instead, and the connection, its answers and the changes after the
-    // handlers caught up go on. Both the start and the end of such a run of drops are said
-    // whatever the diagnostics switch says, as the changes dropped are lost.
-    void Offer(std::function<void()> job, const void* owner, size_t bytes) {
-        if (queue.Offer(std::move(job), owner, bytes)) {
-            if (dropping) {
-                dropping = false;
-                const OdkCallbackBacklog backlog = queue.Backlog();
-                DevTrace(
-                    "OdkSocketClient: the handlers caught up; %llu notifications of wincc-sim "
-                    "were dropped\n",
-                    static_cast<unsigned long long>(backlog.dropped - droppedBefore));
-            }
-            return;
+    // How many notifications the reader hands to the queue together at most.
+    static constexpr size_t kBatch = 256;
+
+    // Hands the notifications read so far to the callback thread's queue. The reader never
+    // waits for room: a runtime that is made to hold its notifications drops its client, so
+    // holding back would only move the loss there and take the connection, the answers behind
+    // the notifications and every change until the reconnect with it. A queue at its bound
+    // drops the notification instead, and the connection, its answers and the changes after
+    // the handlers caught up go on. Both the start and the end of such a run of drops are
+    // said whatever the diagnostics switch says, as the changes dropped are lost.
+    void Flush() {
+        if (batch.empty()) return;
+        const OdkCallbackQueue::OfferResult result = queue.Offer(batch);
+        if (result.runEnded > 0) {
+            DevTrace(
+                "OdkSocketClient: the handlers caught up; %llu notifications of wincc-sim were "
+                "dropped\n",
+                static_cast<unsigned long long>(result.runEnded));
         }
-        if (dropping) return;
-        dropping = true;
-        const OdkCallbackBacklog backlog = queue.Backlog();
-        droppedBefore = backlog.dropped - 1;
-        DevTrace(
-            "OdkSocketClient: %zu notifications (%zu bytes) wait for the handlers, the bound of "
-            "%zu bytes is reached: notifications of wincc-sim are dropped until the handlers "
-            "have worked the queue down to half of it\n",
-            backlog.queued, backlog.queuedBytes, backlog.boundBytes);
+        if (result.runBegan) {
+            const OdkCallbackBacklog backlog = queue.Backlog();
+            DevTrace(
+                "OdkSocketClient: %zu notifications (%zu bytes) wait for the handlers, the bound "
+                "of %zu bytes is reached: notifications of wincc-sim are dropped until the "
+                "handlers have worked the queue down to half of it\n",
+                backlog.queued, backlog.queuedBytes, backlog.boundBytes);
+        }
     }
 
     // Queues a notification (the whole frame, head included) for the callback thread; false
@@ -326,11 +331,12 @@ struct OdkSocketClient::Impl {
             }
             if (!target.proc) return true;
             const size_t bytes = frame.size();
-            Offer(
+            batch.push_back(OdkCallbackQueue::Offered{
                 [target, code, count, offset, frame = std::move(frame)] {
                     target.proc(code, count ? frame.data() + offset : nullptr, count, target.user);
                 },
-                target.user, bytes);
+                target.user, bytes});
+            if (batch.size() >= kBatch) Flush();
             return true;
         }
         uint32_t cls = 0, code = 0, count = 0;
@@ -346,7 +352,8 @@ struct OdkSocketClient::Impl {
         }
         if (!proc) return true;
         // The data manager's notifications are few and tell of the runtime's own state (a
-        // deactivation): they are never dropped.
+        // deactivation): they are never dropped, and never overtake what came before them.
+        Flush();
         queue.Post(
             [proc, user, cls, code, count, data = std::move(data)] {
                 proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
