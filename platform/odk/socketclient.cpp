@@ -147,6 +147,10 @@ struct OdkSocketClient::Impl {
     // the reader thread of the connection touches it, and a connection's reader is joined
     // before the next starts.
     std::vector<OdkCallbackQueue::Offered> batch;
+    // ForgetCallbacks so far (guarded by m_callbackMutex), and their count when the batch's
+    // first notification was read (the reader's own).
+    uint64_t forgets = 0;
+    uint64_t batchForgets = 0;
 
     explicit Impl(size_t boundBytes) : queue(boundBytes) {}
 
@@ -271,15 +275,22 @@ struct OdkSocketClient::Impl {
     // hears what a runtime that ends tells it, that the project is deactivated, so its user
     // lets go of services a new simulator will not know.
     void ReportLostRuntime() {
-        DM_NOTIFY_PROC proc;
-        void* user;
-        {
-            std::lock_guard lock(m_callbackMutex);
-            proc = dmProc;
-            user = dmUser;
-        }
+        // Queued under the lock, so that a ForgetCallbacks of its user either comes first and
+        // leaves nothing to call, or comes after and drops it from the queue.
+        std::lock_guard lock(m_callbackMutex);
+        DM_NOTIFY_PROC proc = dmProc;
+        void* user = dmUser;
         if (!proc) return;
         queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); }, user);
+    }
+
+    // True when a callback of user is still registered. Caller holds m_callbackMutex.
+    bool RegisteredLocked(const void* user) const {
+        if (user == dmUser && dmProc) return true;
+        for (const auto& [token, service] : services) {
+            if (service.user == user) return true;
+        }
+        return false;
     }
 
     // How many notifications the reader hands to the queue together at most.
@@ -294,7 +305,19 @@ struct OdkSocketClient::Impl {
     // said whatever the diagnostics switch says, as the changes dropped are lost.
     void Flush() {
         if (batch.empty()) return;
-        const OdkCallbackQueue::OfferResult result = queue.Offer(batch);
+        OdkCallbackQueue::OfferResult result;
+        {
+            // A user forgotten since its notifications were read gets none of them: under the
+            // lock a ForgetCallbacks either came first and they are left out here, or comes
+            // after they are queued and drops them from the queue.
+            std::lock_guard lock(m_callbackMutex);
+            if (forgets != batchForgets) {
+                std::erase_if(batch, [this](const OdkCallbackQueue::Offered& job) {
+                    return !RegisteredLocked(job.owner);
+                });
+            }
+            result = queue.Offer(batch);
+        }
         if (result.runEnded > 0) {
             DevTrace(
                 "OdkSocketClient: the handlers caught up; %llu notifications of wincc-sim were "
@@ -328,6 +351,7 @@ struct OdkSocketClient::Impl {
                 auto it = services.find(token);
                 if (it == services.end()) return true;
                 target = it->second;
+                if (batch.empty()) batchForgets = forgets;
             }
             if (!target.proc) return true;
             const size_t bytes = frame.size();
@@ -343,17 +367,14 @@ struct OdkSocketClient::Impl {
         std::string data;
         if (!reader.U32(&cls) || !reader.U32(&code) || !reader.U32(&count) || !reader.Str(&data))
             return false;
-        DM_NOTIFY_PROC proc;
-        void* user;
-        {
-            std::lock_guard lock(m_callbackMutex);
-            proc = dmProc;
-            user = dmUser;
-        }
-        if (!proc) return true;
         // The data manager's notifications are few and tell of the runtime's own state (a
         // deactivation): they are never dropped, and never overtake what came before them.
         Flush();
+        // Queued under the lock, as in ReportLostRuntime.
+        std::lock_guard lock(m_callbackMutex);
+        DM_NOTIFY_PROC proc = dmProc;
+        void* user = dmUser;
+        if (!proc) return true;
         queue.Post(
             [proc, user, cls, code, count, data = std::move(data)] {
                 proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
@@ -540,6 +561,7 @@ void OdkSocketClient::ForgetCallbacks(const void* user) {
         }
         std::erase_if(m_impl->services,
                       [user](const auto& entry) { return entry.second.user == user; });
+        ++m_impl->forgets;
     }
     m_impl->queue.Forget(user);
 }
