@@ -19,6 +19,7 @@
 #include "platform/process/programpath.h"
 #include "platform/signals/endsignals.h"
 #include "platform/tavrix/tavrixclass.h"
+#include "platform/trace/viewersender.h"
 #include "platform/trace/viewersocket.h"
 #include "station/stationcontext.h"
 #include "station/startrequest.h"
@@ -100,7 +101,10 @@ int main(int argc, char** argv) {
     CSystemClock clock;
     CPosixFs files;
     OdkSocketClient scada;
-    CViewerSocketLink viewer;
+    CViewerSocketLink viewerSocket;
+    // The parts trace through a sender of its own in front of the socket link, so that no
+    // thread that writes a diagnostics line waits for a viewer's look-up or answer.
+    CViewerSender viewer(viewerSocket, clock);
     StationContext context{clock, files, scada, viewer, TimingsFromEnvironment()};
     context.storePath = PlatformProgramFolder().stateFolder + "/morlec.db";
     // SIGTERM and its kin free a window thread that a call to a hung runtime holds.

@@ -23,7 +23,7 @@ std::vector<std::string> CNotificationBacklog::Watch(const OdkCallbackBacklog& b
         m_bCongested = true;
         lines.push_back(
             UtilsFormatText("Morlec: Meldungsempfang gestaut: %zu Benachrichtigungen warten auf "
-                            "die Bearbeitung (Grenze %zu), WinCC wird angehalten\n",
+                            "die Bearbeitung (Grenze %zu), weitere werden verworfen\n",
                             backlog.queued, backlog.capacity));
     } else if (!full && m_bCongested) {
         m_bCongested = false;

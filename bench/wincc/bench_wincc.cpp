@@ -1,6 +1,8 @@
 // The alarm link on a catalogue of 100,000 messages: notification handling in the process,
 // notifications from a wincc-sim process over the socket, and the import of every message
-// from that process.
+// from that process. Then a storm of a million changes over 10,000 messages: how fast the
+// client reads them from the runtime and delivers them to the handlers, and the memory it
+// takes meanwhile.
 
 #include <atomic>
 #include <chrono>
@@ -8,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -191,6 +195,116 @@ void BM_ImportFromSimulator(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
 }
 BENCHMARK(BM_ImportFromSimulator)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The process's resident memory at its peak since the last ResetPeakMemory, in bytes.
+double PeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+    }
+    return 0;
+}
+
+// Starts the peak of resident memory anew at what the process holds now.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A storm of come and go changes over 10,000 messages, round robin: the rate at which the
+// client read them from the runtime (each notification taken into the callback queue or
+// dropped), the rate at which they reached the handlers, the rate at which the runtime
+// produced them, and the memory the storm cost: the peak of the callback queue and the peak of
+// the process's resident memory above what it held before the storm. A storm that lost a
+// change (dropped by the client or by the runtime) fails.
+void BM_StormFromSimulator(benchmark::State& state) {
+    QuietTrace();
+    constexpr unsigned kStormMessages = 10000;
+    WinccStation station(kStormMessages);
+    if (!station.Start(kProjectPath)) {
+        state.SkipWithError("no station");
+        return;
+    }
+    OdkSocketClient client(station.Folder() + "/wincc-sim");
+    CountingLink link(client);
+    if (!link.Connection().OpenProject(kProjectPath) || !link.GetClassList() ||
+        !link.GetAlarmList(0, 0) || !link.Connection().Connect("")) {
+        state.SkipWithError("no station");
+        return;
+    }
+    const long storm = state.range(0);
+    double readSeconds = 0, deliveredSeconds = 0, producedSeconds = 0, peakQueue = 0,
+           peakMemory = 0;
+    for (auto _ : state) {
+        OdkCallbackBacklog before;
+        client.GetCallbackBacklog(&before);
+        const uint64_t readTarget = before.received + before.dropped + storm;
+        const long target = link.Events() + storm;
+        const double memoryBefore = (ResetPeakMemory(), PeakMemory());
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> read{false};
+        std::chrono::steady_clock::time_point readAt;
+        std::thread watch([&] {
+            // Polls the client's count of notifications read; the storm lasts seconds, a
+            // millisecond step costs little of its rate.
+            const auto deadline = start + std::chrono::seconds(120);
+            OdkCallbackBacklog backlog;
+            while (std::chrono::steady_clock::now() < deadline) {
+                client.GetCallbackBacklog(&backlog);
+                if (backlog.received + backlog.dropped >= readTarget) {
+                    readAt = std::chrono::steady_clock::now();
+                    read = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const bool produced = station.Control({"storm", std::to_string(storm)});
+        const auto producedAt = std::chrono::steady_clock::now();
+        const bool delivered = produced && link.WaitForEvents(target);
+        const auto deliveredAt = std::chrono::steady_clock::now();
+        watch.join();
+        OdkCallbackBacklog after;
+        client.GetCallbackBacklog(&after);
+        if (!delivered || !read || after.dropped != before.dropped ||
+            after.overflows != before.overflows) {
+            const std::string why =
+                "storm not delivered: " + std::to_string(link.Events() - (target - storm)) +
+                " of " + std::to_string(storm) + " changes reached the handlers, " +
+                std::to_string(after.dropped - before.dropped) + " dropped by the client, " +
+                std::to_string(after.overflows - before.overflows) +
+                " drops of the client by the runtime, produced in " +
+                std::to_string(std::chrono::duration<double>(producedAt - start).count()) + " s";
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        const auto seconds = [&](std::chrono::steady_clock::time_point end) {
+            return std::chrono::duration<double>(end - start).count();
+        };
+        readSeconds += seconds(readAt);
+        deliveredSeconds += seconds(deliveredAt);
+        producedSeconds += seconds(producedAt);
+        peakQueue = std::max(peakQueue, static_cast<double>(after.peakBytes));
+        peakMemory = std::max(peakMemory, PeakMemory() - memoryBefore);
+        state.SetIterationTime(seconds(deliveredAt));
+    }
+    link.Connection().Disconnect();
+    link.Connection().CloseProject();
+    const double changes = static_cast<double>(state.iterations()) * static_cast<double>(storm);
+    if (readSeconds > 0) {
+        state.counters["read_per_s"] = changes / readSeconds;
+        state.counters["delivered_per_s"] = changes / deliveredSeconds;
+        state.counters["produced_per_s"] = changes / producedSeconds;
+        state.counters["peak_queue_MB"] = peakQueue / 1e6;
+        state.counters["peak_rss_above_MB"] = peakMemory / 1e6;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(changes));
+}
+BENCHMARK(BM_StormFromSimulator)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

@@ -35,6 +35,14 @@ IpcOutbox::Push IpcOutbox::Post(Frame frame) {
     return Push::kQueued;
 }
 
+void IpcOutbox::Pace(size_t bytes, std::chrono::milliseconds stall) {
+    std::unique_lock lock(m_mutex);
+    while (!m_closed && m_bytes + m_sending + bytes + kHeadBytes > m_limits.holdBytes / 2) {
+        const uint64_t writes = m_writes;
+        if (!m_room.wait_for(lock, stall, [&] { return m_closed || m_writes != writes; })) return;
+    }
+}
+
 bool IpcOutbox::Reply(std::string frame) {
     std::unique_lock lock(m_mutex);
     const bool room = m_room.wait_for(lock, m_limits.replyWait, [this] {
@@ -130,6 +138,7 @@ void IpcOutbox::Run(IpcSocket& socket) {
         lock.lock();
         m_sending = 0;
         m_sendingFrames = 0;
+        ++m_writes;
         m_room.notify_all();
         if (!sent) {
             // Part of a frame may have gone out: the connection cannot be used again.

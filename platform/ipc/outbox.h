@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,6 +70,13 @@ public:
     Push Post(std::string frame) {
         return Post(std::make_shared<const std::string>(std::move(frame)));
     }
+    // Paces a source of posted frames to the client's reading: waits while a frame of bytes
+    // more would leave more than half of holdBytes waiting, as long as the client keeps
+    // taking data. Returns once there is room, the client is gone, or it took nothing for
+    // stall; a Post after that drops a client that stopped reading, as before. A source that
+    // may be held (a storm of notifications) calls it before Post, so that a client that reads
+    // is not dropped merely for being slower than its source for a moment.
+    void Pace(size_t bytes, std::chrono::milliseconds stall);
     // Queues a frame of an answer, waiting for room first; false when the client is gone
     // (closed or dropped), and the frame is then thrown away.
     bool Reply(std::string frame);
@@ -101,6 +109,7 @@ private:
     size_t m_bytes = 0;                // guarded by m_mutex: queued, with their heads
     size_t m_sending = 0;              // guarded by m_mutex: in the writer's current write
     size_t m_sendingFrames = 0;        // guarded by m_mutex: frames of that write
+    uint64_t m_writes = 0;             // guarded by m_mutex: writes finished, for Pace
     bool m_closed = false;             // guarded by m_mutex
     bool m_dropped = false;            // guarded by m_mutex
     bool m_broken = false;             // guarded by m_mutex: the peer stopped taking data

@@ -44,6 +44,9 @@ public:
     // *failure, when given, tells why it failed (kNone when it succeeded).
     bool RecvFrame(std::string& payload, size_t maxSize = kDefaultMaxFrame,
                    IpcRecvFailure* failure = nullptr);
+    // Bytes read ahead and not yet taken: while there are some, the next RecvFrame finds at
+    // least the start of its frame without waiting for the peer.
+    size_t BufferedBytes() const { return Buffered(); }
     // Once the first byte of a frame has come, the rest must come within this many
     // milliseconds; 0 waits forever. Waiting for the first byte has no limit.
     void SetFrameDeadline(unsigned milliseconds) { m_frameDeadlineMs = milliseconds; }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-OdkCallbackQueue::OdkCallbackQueue(size_t capacity)
-    : m_capacity(std::max<size_t>(capacity, 1)), m_thread([this] { Run(); }) {}
+OdkCallbackQueue::OdkCallbackQueue(size_t boundBytes)
+    : m_boundBytes(std::max<size_t>(boundBytes, 1)), m_thread([this] { Run(); }) {}
 
 OdkCallbackQueue::~OdkCallbackQueue() {
     {
@@ -12,41 +12,77 @@ OdkCallbackQueue::~OdkCallbackQueue() {
         m_stop = true;
     }
     m_wake.notify_all();
-    m_room.notify_all();
     m_thread.join();
+}
+
+void OdkCallbackQueue::PushLocked(Job job) {
+    m_bytes += job.bytes;
+    m_jobs.push_back(std::move(job));
+    ++m_received;
+    m_peak = std::max(m_peak, m_jobs.size());
+    m_peakBytes = std::max(m_peakBytes, m_bytes);
 }
 
 void OdkCallbackQueue::Post(std::function<void()> job, const void* owner) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_jobs.size() >= m_capacity) ++m_overBound;
-        m_jobs.push_back(Job{std::move(job), owner});
-        m_peak = std::max(m_peak, m_jobs.size());
+        if (m_bytes + kJobBytes > m_boundBytes) ++m_overBound;
+        PushLocked(Job{std::move(job), owner, kJobBytes});
     }
     m_wake.notify_one();
 }
 
-bool OdkCallbackQueue::WaitForRoom(const std::function<bool()>& proceed) {
-    std::unique_lock lock(m_mutex);
-    if (m_jobs.size() < m_capacity) return true;
-    ++m_stalls;
-    m_waiting = true;
-    m_room.wait(lock, [&] { return m_stop || m_jobs.size() < m_capacity || proceed(); });
-    m_waiting = false;
-    return m_jobs.size() < m_capacity;
+bool OdkCallbackQueue::OfferLocked(Offered& job, OfferResult& result) {
+    const size_t cost = job.bytes + kJobBytes;
+    if (m_full && m_bytes <= m_boundBytes / 2) {
+        m_full = false;
+        result.runEnded = m_runDropped;
+        m_runDropped = 0;
+    }
+    if (!m_full && m_bytes + cost > m_boundBytes && !m_jobs.empty()) {
+        m_full = true;
+        ++m_fullTimes;
+        result.runBegan = true;
+    }
+    if (m_full) {
+        ++m_dropped;
+        ++m_runDropped;
+        ++result.dropped;
+        return false;
+    }
+    PushLocked(Job{std::move(job.run), job.owner, cost});
+    ++result.taken;
+    return true;
 }
 
-void OdkCallbackQueue::Wake() {
-    // The lock orders the change of what proceed reads before a waiter's next look at it,
-    // so no wake-up is lost between its look and its wait.
-    { std::lock_guard lock(m_mutex); }
-    m_room.notify_all();
+OdkCallbackQueue::OfferResult OdkCallbackQueue::Offer(std::vector<Offered>& jobs) {
+    OfferResult result;
+    {
+        std::lock_guard lock(m_mutex);
+        for (Offered& job : jobs) OfferLocked(job, result);
+    }
+    // The jobs' captures that were dropped go outside the lock.
+    jobs.clear();
+    if (result.taken > 0) m_wake.notify_one();
+    return result;
+}
+
+bool OdkCallbackQueue::Offer(std::function<void()> job, const void* owner, size_t bytes) {
+    std::vector<Offered> one;
+    one.push_back(Offered{std::move(job), owner, bytes});
+    return Offer(one).taken == 1;
 }
 
 void OdkCallbackQueue::Forget(const void* owner) {
     std::unique_lock lock(m_mutex);
-    std::erase_if(m_jobs, [owner](const Job& job) { return job.owner == owner; });
-    m_room.notify_all();
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if (it->owner == owner) {
+            m_bytes -= it->bytes;
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (m_jobs.empty() && !m_busy) m_idle.notify_all();
     // A job of the owner that forgets itself from within may go on; it is the caller.
     if (OnThread()) return;
@@ -64,11 +100,16 @@ OdkCallbackBacklog OdkCallbackQueue::Backlog() const {
     std::lock_guard lock(m_mutex);
     OdkCallbackBacklog backlog;
     backlog.queued = m_jobs.size();
-    backlog.capacity = m_capacity;
+    backlog.capacity = m_boundBytes / (kOdkNotifyItemSize + kJobBytes);
     backlog.peak = m_peak;
-    backlog.stalls = m_stalls;
+    backlog.stalls = m_fullTimes;
     backlog.overBound = m_overBound;
-    backlog.held = m_waiting;
+    backlog.held = m_full;
+    backlog.queuedBytes = m_bytes;
+    backlog.boundBytes = m_boundBytes;
+    backlog.peakBytes = m_peakBytes;
+    backlog.received = m_received;
+    backlog.dropped = m_dropped;
     return backlog;
 }
 
@@ -79,10 +120,10 @@ void OdkCallbackQueue::Run() {
         if (m_jobs.empty()) return;  // stopping, and everything has run
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
+        m_bytes -= job.bytes;
         m_busy = true;
         m_running = job.owner;
         lock.unlock();
-        m_room.notify_all();
         job.run();
         // The job's captures go before the queue says it is done with the owner.
         job.run = nullptr;

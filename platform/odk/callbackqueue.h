@@ -4,11 +4,14 @@
 // delivers notifications on it, so the thread that caused or received them never runs a
 // handler, and a handler may call back into the client.
 //
-// The queue is bounded for the thread that feeds it notifications: WaitForRoom holds that
-// thread while the queue holds its capacity, so a runtime that notifies faster than the
-// handlers work is held back instead of filling memory. Post itself never waits (a thread
-// that must not be held, the callback thread among them, may always post); what it queues
-// beyond the capacity is counted.
+// The queue never holds back the thread that feeds it: a runtime's notifications are taken
+// as fast as they come, since a runtime that is made to hold them drops its client, and
+// every notification until the reconnect is lost. What the queue holds is bounded by bytes
+// instead (the notifications' data and a fixed allowance for each job's bookkeeping).
+// Offer refuses a notification that finds the queue at its bound and counts it; from then it
+// refuses every one until the handlers have worked the queue down to half its bound, so a
+// full queue drops a run of notifications, not every other one. Post always queues: a job
+// that must not be lost (the end of a connection) or one the callback thread posts itself.
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,29 +20,47 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/odk/odk.h"
 
 class OdkCallbackQueue {
 public:
-    static constexpr size_t kDefaultCapacity = kOdkCallbackCapacity;
+    static constexpr size_t kDefaultBoundBytes = kOdkCallbackBoundBytes;
+    // What one job costs beside the data it is given: its function with its captures, the
+    // queue's slot, and the allocator's heads.
+    static constexpr size_t kJobBytes = kOdkCallbackJobBytes;
 
-    explicit OdkCallbackQueue(size_t capacity = kDefaultCapacity);
+    explicit OdkCallbackQueue(size_t boundBytes = kDefaultBoundBytes);
     // Runs what is queued, then ends the thread.
     ~OdkCallbackQueue();
     OdkCallbackQueue(const OdkCallbackQueue&) = delete;
     OdkCallbackQueue& operator=(const OdkCallbackQueue&) = delete;
 
     // Queues a job; owner is the user value the job will hand to its callback (may be null).
-    // Never waits, also when the queue holds its capacity.
+    // Never waits and never refuses, also beyond the bound.
     void Post(std::function<void()> job, const void* owner = nullptr);
-    // Waits while the queue holds its capacity, until a job was taken out or proceed (asked
-    // under the queue's lock, whenever Wake was called) returns true. True when there is
-    // room; false when proceed let the caller go on with the queue still full. Never called
-    // on the callback thread itself, which would wait for itself.
-    bool WaitForRoom(const std::function<bool()>& proceed);
-    // What proceed of a waiting WaitForRoom depends on has changed: it is asked again.
-    void Wake();
+    // A job offered: its function, the user value it hands to its callback, and the bytes of
+    // data it holds.
+    struct Offered {
+        std::function<void()> run;
+        const void* owner = nullptr;
+        size_t bytes = 0;
+    };
+    // What became of jobs offered: how many were queued and dropped, whether a run of drops
+    // began among them, and how many the run had dropped that ended before them (0: none).
+    struct OfferResult {
+        size_t taken = 0;
+        size_t dropped = 0;
+        bool runBegan = false;
+        uint64_t runEnded = 0;
+    };
+    // Queues the jobs in their order, under one lock, each unless the queue is at its bound
+    // (or has not yet come down to half of it since it was): such a job is dropped and
+    // counted. Never waits; empties jobs.
+    OfferResult Offer(std::vector<Offered>& jobs);
+    // One job as above; true when it was queued.
+    bool Offer(std::function<void()> job, const void* owner, size_t bytes);
     // Drops every queued job of that owner and, called on another thread, waits until no
     // job of it runs: once it returns, nothing of this queue calls the owner any more.
     void Forget(const void* owner);
@@ -48,29 +69,37 @@ public:
     bool WaitIdle(int timeoutMs);
     bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
-    // The queue's length and bound and how often it was full so far.
+    // The queue's length and bytes, its bound, the most it has held, and what it dropped.
     OdkCallbackBacklog Backlog() const;
 
 private:
-    void Run();
-
-    const size_t m_capacity;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::condition_variable m_room;
     struct Job {
         std::function<void()> run;
         const void* owner;
+        size_t bytes;
     };
+    void Run();
+    void PushLocked(Job job);
+    // One offered job, under the lock; true when it was queued.
+    bool OfferLocked(Offered& job, OfferResult& result);
+
+    const size_t m_boundBytes;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<Job> m_jobs;
+    size_t m_bytes = 0;  // of the jobs queued, guarded by m_mutex
     bool m_busy = false;
     const void* m_running = nullptr;  // owner of the job that runs now
     bool m_stop = false;
     // What Backlog reports, guarded by m_mutex.
     size_t m_peak = 0;
-    uint64_t m_stalls = 0;
+    size_t m_peakBytes = 0;
+    uint64_t m_received = 0;
+    uint64_t m_dropped = 0;
+    uint64_t m_fullTimes = 0;
+    uint64_t m_runDropped = 0;  // drops of the run that goes on now
     uint64_t m_overBound = 0;
-    bool m_waiting = false;  // a WaitForRoom is held now
+    bool m_full = false;  // refusing until the queue is down to half its bound
     std::thread m_thread;
 };

@@ -186,17 +186,22 @@ BOOL MSRTResetMsg(IOdkBackend& backend, DWORD dwServiceID, DWORD dwMsgNumber, CM
 void OdkForgetCallbacks(IOdkBackend& backend, const void* lpvUser);
 
 // The queue between the thread that receives notifications and the callback thread that runs
-// them: its length, its bound, the longest it has been, how often it was full so that the
-// client stopped taking notifications from the runtime until the handlers made room, how
-// many jobs went in beyond the bound (while an answer had to get through), whether the
-// client is held back right now, and how often it gave up a connection whose notifications
-// the queue could no longer hold.
-// How many notifications wait for the callback thread before the client stops taking more.
-constexpr size_t kOdkCallbackCapacity = 4096;
-// How many may wait at most while an answer has to get through before the client gives the
-// connection up (about 30 MiB of notifications of one item).
-constexpr size_t kOdkCallbackHardLimit = 65536;
+// them. The client reads the runtime's notifications as fast as they come and never makes the
+// runtime hold them (a runtime drops a client that leaves them unread); what waits for the
+// callback thread is bounded by bytes instead, generously: a storm of a million changes of
+// one item each, all waiting at once, would take about 610 MB of it.
+constexpr size_t kOdkCallbackBoundBytes = size_t{1} << 30;
+// What one queued notification costs beside its items: its job with the captures, the
+// queue's slot and the allocator's heads.
+constexpr size_t kOdkCallbackJobBytes = 160;
 
+// The backlog: how many notifications wait and their bytes; the bound in bytes and, as
+// capacity, in notifications of one item; the most that waited; how many notifications came
+// in all and how many the client dropped because the queue was at its bound; how often the
+// queue reached its bound (stalls) and whether it refuses now (held: it drops until the
+// handlers have worked it down to half its bound); jobs queued beyond the bound that must not
+// be dropped (overBound); and how often the runtime dropped this client (overflows: it ended
+// the connection while it ran on, and took the client back at the reconnect).
 struct OdkCallbackBacklog {
     size_t queued = 0;
     size_t capacity = 0;
@@ -205,6 +210,11 @@ struct OdkCallbackBacklog {
     uint64_t overBound = 0;
     bool held = false;
     uint64_t overflows = 0;
+    size_t queuedBytes = 0;
+    size_t boundBytes = 0;
+    size_t peakBytes = 0;
+    uint64_t received = 0;
+    uint64_t dropped = 0;
 };
 
 // The backlog of the client's callback queue; false for a client that has none.

@@ -1,5 +1,8 @@
 #include "platform/odk/socketclient.h"
 
+#include <sys/socket.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -62,12 +65,16 @@ struct Pending {
 
 struct Connection {
     IpcSocket socket;
+    pid_t peer = 0;  // the runtime's process, 0 when unknown
     std::mutex m_sendMutex;
     std::mutex m_mutex;  // pending and dead
     std::map<uint32_t, std::shared_ptr<Pending>> pending;
     bool dead = false;
     // Set before this process ends the connection itself, so its end is no loss to report.
     std::atomic<bool> closing{false};
+    // Set by the reader when the connection ended without this process ending it, before the
+    // reader ends: whoever joins the reader may read it.
+    bool lost = false;
     std::thread reader;
 
     void MarkDead() {
@@ -91,6 +98,13 @@ struct Answer {
     std::string text;
     std::string data;  // what follows the common fields
 };
+
+pid_t PeerProcess(int fd) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return 0;
+    return cred.pid;
+}
 
 BOOL Report(const Answer& answer, CMN_ERROR* pError) {
     if (answer.error1 != 0 || answer.ret == 0 || !answer.text.empty())
@@ -119,22 +133,26 @@ struct OdkSocketClient::Impl {
     uint32_t nextToken = 1;
 
     OdkCallbackQueue queue;
-    // Calls of any thread that wait for their answer now.
-    std::atomic<int> awaiting{0};
     // Counted up when the program ends: every call waiting then gives up. Set once the
     // program ends: every later call waits as a short one, so the end's own calls still reach
     // a runtime that answers, and one that hangs holds the end for one short wait. Lock-free,
     // so a signal handler may change them.
     std::atomic<unsigned> abandonedGeneration{0};
     std::atomic<bool> ending{false};
-    // Beyond this many queued callbacks a connection is given up (see Admit).
-    const size_t hardLimit;
-    std::atomic<uint64_t> overflows{0};
+    // How often the runtime dropped this client: it ended a connection and still ran at the
+    // next one.
+    std::atomic<uint64_t> runtimeDrops{0};
+    // Notifications read and not yet offered to the queue: the reader hands them over
+    // together, one lock for many, when it has read what had come or the batch is full. Only
+    // the reader thread of the connection touches it, and a connection's reader is joined
+    // before the next starts.
+    std::vector<OdkCallbackQueue::Offered> batch;
+    // ForgetCallbacks so far (guarded by m_callbackMutex), and their count when the batch's
+    // first notification was read (the reader's own).
+    uint64_t forgets = 0;
+    uint64_t batchForgets = 0;
 
-    Impl(size_t capacity, size_t limit)
-        : queue(capacity),
-          hardLimit(limit != 0 ? std::max(limit, capacity)
-                               : std::max(capacity * 16, kOdkCallbackHardLimit)) {}
+    explicit Impl(size_t boundBytes) : queue(boundBytes) {}
 
     // Frames received on any connection, and what a short call that went unanswered left.
     std::atomic<uint64_t> framesSeen{0};
@@ -163,7 +181,6 @@ struct OdkSocketClient::Impl {
         }
         if (last) {
             last->closing = true;
-            queue.Wake();
             last->socket.Shutdown();
             if (last->reader.joinable()) last->reader.join();
         }
@@ -173,15 +190,28 @@ struct OdkSocketClient::Impl {
     std::shared_ptr<Connection> Connect(std::string* error) {
         std::lock_guard lock(m_mutex);
         if (connection && !connection->IsDead()) return connection;
+        pid_t lostPeer = 0;
         if (connection) {
             connection->socket.Shutdown();
             if (connection->reader.joinable()) connection->reader.join();
+            if (connection->lost) lostPeer = connection->peer;
             connection.reset();
         }
         std::string path = endpoint.empty() ? IpcEndpointPath("wincc-sim", error) : endpoint;
         if (path.empty()) return nullptr;
         IpcSocket socket = IpcConnect(path, error);
         if (!socket.IsValid()) return nullptr;
+        const pid_t peer = PeerProcess(socket.Fd());
+        if (lostPeer != 0 && peer == lostPeer) {
+            // The runtime that ended the last connection still runs: it dropped this client,
+            // as it drops one that leaves its notifications unread. Said whatever the
+            // diagnostics switch says, as the changes of that time are lost.
+            ++runtimeDrops;
+            DevTrace(
+                "OdkSocketClient: wincc-sim (process %d) had dropped this client and takes it "
+                "back now; its notifications between the two connections are lost\n",
+                static_cast<int>(peer));
+        }
         {
             // A new simulator knows none of the earlier connections and services.
             std::lock_guard callbackLock(m_callbackMutex);
@@ -192,6 +222,7 @@ struct OdkSocketClient::Impl {
         }
         auto fresh = std::make_shared<Connection>();
         fresh->socket = std::move(socket);
+        fresh->peer = peer;
         fresh->reader = std::thread([this, raw = fresh.get()] { Read(*raw); });
         connection = fresh;
         return fresh;
@@ -201,15 +232,21 @@ struct OdkSocketClient::Impl {
         // The socket reads ahead through a buffer of its own, so a storm of small
         // notifications costs one read for many frames.
         std::string frame;
+        uint64_t notifications = 0;
         while (conn.socket.RecvFrame(frame)) {
             framesSeen.fetch_add(1);
             OdkWireKind kind{};
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;
             if (kind == OdkWireKind::kServiceNotify || kind == OdkWireKind::kDmNotify) {
-                if (!Dispatch(conn, kind, std::string_view(frame).substr(8))) break;
+                ++notifications;
+                if (!Dispatch(kind, frame)) break;
+                // What has come is handed over before the reader waits for more.
+                if (conn.socket.BufferedBytes() == 0) Flush();
                 continue;
             }
+            // The notifications sent before an answer are queued before the caller has it.
+            Flush();
             std::shared_ptr<Pending> waiter;
             {
                 std::lock_guard lock(conn.m_mutex);
@@ -221,91 +258,123 @@ struct OdkSocketClient::Impl {
             waiter->frames.push_back(std::move(frame));
             waiter->cv.notify_all();
         }
+        Flush();
         conn.MarkDead();
-        if (!conn.closing) ReportLostRuntime();
+        if (conn.closing) return;
+        // The runtime ended, or dropped this client: either way the changes until the link
+        // connects again are lost, which is said whatever the diagnostics switch says.
+        conn.lost = true;
+        DevTrace(
+            "OdkSocketClient: connection to wincc-sim (process %d) lost after %llu "
+            "notifications; its notifications until the link connects again are lost\n",
+            static_cast<int>(conn.peer), static_cast<unsigned long long>(notifications));
+        ReportLostRuntime();
     }
 
     // The simulator went away without a word (killed, crashed): the data-manager client
     // hears what a runtime that ends tells it, that the project is deactivated, so its user
     // lets go of services a new simulator will not know.
     void ReportLostRuntime() {
-        DM_NOTIFY_PROC proc;
-        void* user;
-        {
-            std::lock_guard lock(m_callbackMutex);
-            proc = dmProc;
-            user = dmUser;
-        }
+        // Queued under the lock, so that a ForgetCallbacks of its user either comes first and
+        // leaves nothing to call, or comes after and drops it from the queue.
+        std::lock_guard lock(m_callbackMutex);
+        DM_NOTIFY_PROC proc = dmProc;
+        void* user = dmUser;
         if (!proc) return;
         queue.Post([proc, user] { proc(0, kOdkDmNotifyDeactivate, nullptr, 0, user); }, user);
     }
 
-    // Back-pressure on the runtime's notifications, before one is queued for the callback
-    // thread. While the queue holds its capacity this reader stops reading, so the runtime
-    // keeps what follows (and drops a client that leaves too much waiting, which the link
-    // hears as a lost runtime). But answers come on the same connection, behind the
-    // notifications sent before them: a reader that waited for room while a call waits for
-    // its answer could wait for ever when the caller is a handler on the callback thread
-    // (the one thread that makes room), and would hold up the window thread's calls behind
-    // the whole backlog otherwise. So the reader never waits while any call waits for its
-    // answer; it reads on and queues beyond the bound, which costs at most what the runtime
-    // had queued before that answer. Past a hard limit the connection is given up instead:
-    // counted, traced, and reported to the link as a lost runtime, whose supervision then
-    // connects again. False then.
-    bool Admit(Connection& conn) {
-        if (queue.WaitForRoom([&] { return awaiting.load() > 0 || conn.closing.load(); })) {
-            return true;
+    // True when a callback of user is still registered. Caller holds m_callbackMutex.
+    bool RegisteredLocked(const void* user) const {
+        if (user == dmUser && dmProc) return true;
+        for (const auto& [token, service] : services) {
+            if (service.user == user) return true;
         }
-        if (conn.closing || queue.Backlog().queued < hardLimit) return true;
-        ++overflows;
-        DevTrace(
-            "OdkSocketClient: %zu notifications wait for the handlers, more than %zu: "
-            "connection to wincc-sim given up\n",
-            queue.Backlog().queued, hardLimit);
-        conn.socket.Shutdown();
         return false;
     }
 
-    // Queues a notification for the callback thread; false on a malformed frame or when the
-    // connection was given up.
-    bool Dispatch(Connection& conn, OdkWireKind kind, std::string_view body) {
-        OdkWireReader reader(body);
+    // How many notifications the reader hands to the queue together at most.
+    static constexpr size_t kBatch = 256;
+
+    // Hands the notifications read so far to the callback thread's queue. The reader never
+    // waits for room: a runtime that is made to hold its notifications drops its client, so
+    // holding back would only move the loss there and take the connection, the answers behind
+    // the notifications and every change until the reconnect with it. A queue at its bound
+    // drops the notification instead, and the connection, its answers and the changes after
+    // the handlers caught up go on. Both the start and the end of such a run of drops are
+    // said whatever the diagnostics switch says, as the changes dropped are lost.
+    void Flush() {
+        if (batch.empty()) return;
+        OdkCallbackQueue::OfferResult result;
+        {
+            // A user forgotten since its notifications were read gets none of them: under the
+            // lock a ForgetCallbacks either came first and they are left out here, or comes
+            // after they are queued and drops them from the queue.
+            std::lock_guard lock(m_callbackMutex);
+            if (forgets != batchForgets) {
+                std::erase_if(batch, [this](const OdkCallbackQueue::Offered& job) {
+                    return !RegisteredLocked(job.owner);
+                });
+            }
+            result = queue.Offer(batch);
+        }
+        if (result.runEnded > 0) {
+            DevTrace(
+                "OdkSocketClient: the handlers caught up; %llu notifications of wincc-sim were "
+                "dropped\n",
+                static_cast<unsigned long long>(result.runEnded));
+        }
+        if (result.runBegan) {
+            const OdkCallbackBacklog backlog = queue.Backlog();
+            DevTrace(
+                "OdkSocketClient: %zu notifications (%zu bytes) wait for the handlers, the bound "
+                "of %zu bytes is reached: notifications of wincc-sim are dropped until the "
+                "handlers have worked the queue down to half of it\n",
+                backlog.queued, backlog.queuedBytes, backlog.boundBytes);
+        }
+    }
+
+    // Queues a notification (the whole frame, head included) for the callback thread; false
+    // on a malformed frame. The job keeps the frame, so the items are not copied.
+    bool Dispatch(OdkWireKind kind, std::string& frame) {
+        constexpr size_t kHead = 8;
+        OdkWireReader reader(std::string_view(frame).substr(kHead));
         if (kind == OdkWireKind::kServiceNotify) {
             uint32_t token = 0, code = 0, count = 0;
-            std::string items;
             if (!reader.U32(&token) || !reader.U32(&code) || !reader.U32(&count) ||
-                reader.Remaining() / kOdkNotifyItemSize < count ||
-                !reader.Bytes(size_t(count) * kOdkNotifyItemSize, &items))
+                reader.Remaining() / kOdkNotifyItemSize < count)
                 return false;
+            const size_t offset = frame.size() - reader.Remaining();
             ServiceProc target;
             {
                 std::lock_guard lock(m_callbackMutex);
                 auto it = services.find(token);
                 if (it == services.end()) return true;
                 target = it->second;
+                if (batch.empty()) batchForgets = forgets;
             }
             if (!target.proc) return true;
-            if (!Admit(conn)) return false;
-            queue.Post(
-                [target, code, count, items = std::move(items)] {
-                    target.proc(code, count ? items.data() : nullptr, count, target.user);
+            const size_t bytes = frame.size();
+            batch.push_back(OdkCallbackQueue::Offered{
+                [target, code, count, offset, frame = std::move(frame)] {
+                    target.proc(code, count ? frame.data() + offset : nullptr, count, target.user);
                 },
-                target.user);
+                target.user, bytes});
+            if (batch.size() >= kBatch) Flush();
             return true;
         }
         uint32_t cls = 0, code = 0, count = 0;
         std::string data;
         if (!reader.U32(&cls) || !reader.U32(&code) || !reader.U32(&count) || !reader.Str(&data))
             return false;
-        DM_NOTIFY_PROC proc;
-        void* user;
-        {
-            std::lock_guard lock(m_callbackMutex);
-            proc = dmProc;
-            user = dmUser;
-        }
+        // The data manager's notifications are few and tell of the runtime's own state (a
+        // deactivation): they are never dropped, and never overtake what came before them.
+        Flush();
+        // Queued under the lock, as in ReportLostRuntime.
+        std::lock_guard lock(m_callbackMutex);
+        DM_NOTIFY_PROC proc = dmProc;
+        void* user = dmUser;
         if (!proc) return true;
-        if (!Admit(conn)) return false;
         queue.Post(
             [proc, user, cls, code, count, data = std::move(data)] {
                 proc(cls, code, data.empty() ? nullptr : data.data(), count, user);
@@ -357,18 +426,6 @@ struct OdkSocketClient::Impl {
                 conn->socket.Shutdown();
                 continue;
             }
-            // From here the reader must let the answer through (see Admit). Only from here:
-            // reading on for a request not yet sent could give the connection up under it,
-            // and the request would go to a new connection that knows none of this one's
-            // message services.
-            struct Awaiting {
-                Impl& impl;
-                explicit Awaiting(Impl& owner) : impl(owner) {
-                    ++impl.awaiting;
-                    impl.queue.Wake();
-                }
-                ~Awaiting() { --impl.awaiting; }
-            } awaitingAnswer(*this);
             const bool ok = Await(*conn, shortCall, generation, *waiter, answer, pError, onChunk);
             Forget(*conn, seq);
             return ok;
@@ -452,15 +509,14 @@ void OdkSocketClient::AbandonCallsOf(void* client) {
     static_cast<OdkSocketClient*>(client)->AbandonCalls();
 }
 
-OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackCapacity,
-                                 size_t callbackLimit)
-    : m_impl(std::make_unique<Impl>(callbackCapacity, callbackLimit)) {
+OdkSocketClient::OdkSocketClient(std::string endpoint, size_t callbackBoundBytes)
+    : m_impl(std::make_unique<Impl>(callbackBoundBytes)) {
     m_impl->endpoint = std::move(endpoint);
 }
 
 bool OdkSocketClient::GetCallbackBacklog(OdkCallbackBacklog* backlog) {
     *backlog = m_impl->queue.Backlog();
-    backlog->overflows = m_impl->overflows;
+    backlog->overflows = m_impl->runtimeDrops;
     return true;
 }
 
@@ -505,6 +561,7 @@ void OdkSocketClient::ForgetCallbacks(const void* user) {
         }
         std::erase_if(m_impl->services,
                       [user](const auto& entry) { return entry.second.user == user; });
+        ++m_impl->forgets;
     }
     m_impl->queue.Forget(user);
 }

@@ -3,7 +3,9 @@
 // The default backend: a client of wincc-sim over the runtime folder's endpoint "wincc-sim".
 // It connects on demand and again after the simulator went away; calls from several threads
 // share one connection. Notifications run on the client's callback thread, never on the
-// thread that reads the socket.
+// thread that reads the socket. A connection that ends without this client ending it, and a
+// runtime that dropped this client, are each said in a line of the developer trace (standard
+// error), whatever the diagnostics switch says.
 
 #include <cstddef>
 #include <memory>
@@ -14,13 +16,11 @@
 class OdkSocketClient : public IOdkBackend {
 public:
     // endpoint: socket path; empty means the runtime folder's "wincc-sim" at each connect.
-    // callbackCapacity: how many notifications wait for the callback thread before the
-    // client stops reading the runtime's; callbackLimit: how many it queues at most while an
-    // answer has to get through before it gives the connection up (0: the default, 16 times
-    // the capacity and at least kOdkCallbackHardLimit). See the reader's back-pressure.
+    // callbackBoundBytes: what the notifications waiting for the callback thread may hold; the
+    // client reads the runtime's notifications as fast as they come and drops, counts and
+    // says those that find the queue at this bound (see OdkCallbackQueue).
     explicit OdkSocketClient(std::string endpoint = {},
-                             size_t callbackCapacity = kOdkCallbackCapacity,
-                             size_t callbackLimit = 0);
+                             size_t callbackBoundBytes = kOdkCallbackBoundBytes);
     ~OdkSocketClient() override;
     OdkSocketClient(const OdkSocketClient&) = delete;
     OdkSocketClient& operator=(const OdkSocketClient&) = delete;

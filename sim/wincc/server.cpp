@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "platform/ipc/outbox.h"
 #include "platform/ipc/server.h"
@@ -20,11 +21,16 @@ using namespace std::chrono_literals;
 // Requests are small; a longer frame is malformed and ends the connection.
 constexpr size_t kMaxRequest = 1u << 20;
 
-// What may wait for one client: notifications never wait and drop a client that would make
-// more than 8 MiB wait; an answer of any size (an enumeration of a big project) is queued
-// in pieces, each waiting while 256 KiB or more are still unsent, for at most 5 s.
+// What may wait for one client: a notification that would make more than 8 MiB wait drops
+// the client; an answer of any size (an enumeration of a big project) is queued in pieces,
+// each waiting while 256 KiB or more are still unsent, for at most 5 s.
 constexpr IpcOutbox::Limits kOutboxLimits{8u << 20, std::numeric_limits<size_t>::max(),
                                           256u * 1024u, 5000ms};
+// A message service's notifications go at the pace its client reads them: while half the cap
+// waits for a client that keeps reading, the runtime's changes wait (a storm makes changes far
+// faster than any client decodes them). A client that takes nothing for this long is left to
+// be dropped.
+constexpr auto kNotifyStall = 250ms;
 
 void ReportDrop(const IpcOutbox::Drop& drop) {
     const std::string client = drop.peer > 0 ? "the client of process " + std::to_string(drop.peer)
@@ -176,12 +182,14 @@ bool StartMsgService(Request& r) {
     r.result = r.engine.StartMsgService(
         r.client, withServer ? server : std::string(),
         [outbox, token](uint32_t code, const std::string& items, uint32_t count) {
-            outbox->Post(OdkWireWriter(OdkWireKind::kServiceNotify, 0)
-                             .U32(token)
-                             .U32(code)
-                             .U32(count)
-                             .Bytes(items)
-                             .Take());
+            std::string frame = OdkWireWriter(OdkWireKind::kServiceNotify, 0)
+                                    .U32(token)
+                                    .U32(code)
+                                    .U32(count)
+                                    .Bytes(items)
+                                    .Take();
+            outbox->Pace(frame.size(), kNotifyStall);
+            outbox->Post(std::move(frame));
         },
         &id);
     r.data.U32(id);

@@ -204,50 +204,60 @@ private:
     bool m_open = false;
 };
 
-// Polls the client's backlog until it holds the reader back; false after the deadline.
-bool WaitHeldBack(OdkSocketClient& client) {
-    return PollUntil(
-        [&] {
-            OdkCallbackBacklog backlog;
-            return client.GetCallbackBacklog(&backlog) && backlog.held;
-        },
-        kDeadline);
-}
+// Collects the lines of the developer trace while it lives.
+class TraceLines {
+public:
+    TraceLines() {
+        DevTraceSetSink([this](const std::string& line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(line);
+        });
+    }
+    ~TraceLines() { DevTraceSetSink({}); }
+    // The lines so far that start with the text.
+    std::vector<std::string> Starting(const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> found;
+        for (const std::string& line : m_lines) {
+            if (line.rfind(text, 0) == 0) found.push_back(line);
+        }
+        return found;
+    }
 
-// Handlers slower than the station's notifications: the client stops reading them at its
-// bound, yet every call gets its answer, one that a handler makes on the callback thread
-// (the one thread that makes room) as well as one of another thread, and no notification is
-// lost once the handlers catch up.
-TEST(LinkToStationProcess, FullCallbackQueueHoldsTheStationBackWithoutBlockingAnyCall) {
-    DevTraceSetSink([](const std::string&) {});
-    constexpr size_t kCapacity = 8;
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// Handlers slower than the station's notifications: the client reads on at its bound, so the
+// station never drops it; it drops the notifications the bound cannot hold, counts them, and
+// says so when it starts and when the handlers caught up. Every call gets its answer
+// meanwhile, one that a handler makes on the callback thread as well as one of another
+// thread, and the notifications after the run of drops arrive on the same connection.
+TEST(LinkToStationProcess, FullCallbackQueueDropsCountsAndSaysItWithoutBlockingAnyCall) {
+    TraceLines trace;
+    // Room for eight notifications of one item.
+    constexpr size_t kFrame = 8 + 12 + kOdkNotifyItemSize;
+    constexpr size_t kBound = 8 * (kFrame + kOdkCallbackJobBytes);
     constexpr int kChanges = 400;
-    OdkSocketClient client("", kCapacity);
+    OdkSocketClient client("", kBound);
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath));
-    // The gates and what the handler reports outlive the link, whose end waits for a
-    // handler that runs.
-    HandlerGate handlerCalls, otherThreadCalls;
+    // The gate and what the handler reports outlive the link, whose end waits for a handler
+    // that runs.
+    HandlerGate handlerCalls;
     std::atomic<int> comes{0};
     std::atomic<int> resetFromHandler{-1};
     WatchedLink link(client);
     struct OpenOnExit {
-        HandlerGate& a;
-        HandlerGate& b;
-        ~OpenOnExit() {
-            a.Open();
-            b.Open();
-        }
-    } openOnExit{handlerCalls, otherThreadCalls};
+        HandlerGate& gate;
+        ~OpenOnExit() { gate.Open(); }
+    } openOnExit{handlerCalls};
     link.m_beforeNew = [&](const CWinCCAlarm&) {
-        const int come = comes++;
-        if (come == 0) {
-            handlerCalls.Enter();
-            bool found = false;
-            resetFromHandler = link.ResetMsgByNumber(5, &found) && found ? 1 : 0;
-        } else if (come == kChanges / 2) {
-            otherThreadCalls.Enter();
-        }
+        if (comes++ != 0) return;
+        handlerCalls.Enter();
+        bool found = false;
+        resetFromHandler = link.ResetMsgByNumber(5, &found) && found ? 1 : 0;
     };
     std::string path;
     ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
@@ -255,76 +265,79 @@ TEST(LinkToStationProcess, FullCallbackQueueHoldsTheStationBackWithoutBlockingAn
     ASSERT_TRUE(link.GetClassList() && link.GetAlarmList(0, 0));
     ASSERT_TRUE(link.Connection().Connect(""));
 
-    // A handler calls while the client holds the station back.
     ASSERT_TRUE(station.Control({"storm", std::to_string(kChanges), "--number", "3"}));
-    ASSERT_TRUE(WaitHeldBack(client));
-    handlerCalls.Open();
-    ASSERT_TRUE(link.WaitFor("OnAlarmGone #3 2", kChanges / 2)) << link.Events().size();
-    EXPECT_EQ(resetFromHandler, 1);
-    EXPECT_NE(station.Journal().find("ack 5 service "), std::string::npos);
-
-    // Another thread calls while the client holds the station back.
-    ASSERT_TRUE(station.Control({"storm", std::to_string(kChanges), "--number", "3"}));
-    ASSERT_TRUE(WaitHeldBack(client));
+    OdkCallbackBacklog backlog;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            return client.GetCallbackBacklog(&backlog) &&
+                   backlog.received + backlog.dropped >= static_cast<uint64_t>(kChanges);
+        },
+        kDeadline));
+    EXPECT_TRUE(backlog.held);
+    EXPECT_EQ(backlog.stalls, 1u);
+    EXPECT_LE(backlog.peakBytes, kBound);
+    // Another thread's call is answered while the handler is held and the queue is full.
     EXPECT_TRUE(link.Connection().GetRuntimeProject(path));
     EXPECT_EQ(path, kProjectPath);
-    otherThreadCalls.Open();
-    ASSERT_TRUE(link.WaitFor("OnAlarmGone #3 2", kChanges)) << link.Events().size();
-    EXPECT_EQ(link.Events().size(), static_cast<size_t>(2 * kChanges));
+    const std::vector<std::string> said = trace.Starting("OdkSocketClient: ");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(" wait for the handlers, the bound of " + std::to_string(kBound) +
+                           " bytes is reached: notifications of wincc-sim are dropped"),
+              std::string::npos)
+        << said[0];
 
-    OdkCallbackBacklog backlog;
+    // The handler calls back on the callback thread, and the queue runs dry.
+    handlerCalls.Open();
+    ASSERT_TRUE(client.WaitIdle());
+    EXPECT_EQ(resetFromHandler, 1);
+    EXPECT_NE(station.Journal().find("ack 5 service "), std::string::npos);
+    // Every notification was taken or dropped: the storm's and the acknowledgement's, which
+    // the station sent before its answer.
     ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
-    EXPECT_GE(backlog.stalls, 2u);
-    EXPECT_EQ(backlog.capacity, kCapacity);
+    EXPECT_EQ(backlog.received + backlog.dropped, static_cast<uint64_t>(kChanges) + 1u);
+    EXPECT_GE(link.Events().size(), 8u);
+    EXPECT_GT(backlog.dropped, 0u);
+
+    // The next notification is taken and ends the run of drops with its count.
+    ASSERT_TRUE(station.Control({"raise", "4"}));
+    ASSERT_TRUE(link.WaitFor("OnAlarmNew #4 1"));
+    // The reader says it after it queued the notification, so the handler may be first.
+    const std::string caughtUp = "OdkSocketClient: the handlers caught up; " +
+                                 std::to_string(backlog.dropped) +
+                                 " notifications of wincc-sim were dropped\n";
+    EXPECT_TRUE(PollUntil([&] { return trace.Starting(caughtUp).size() == 1; }, kDeadline))
+        << testing::PrintToString(trace.Starting("OdkSocketClient: "));
+    ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
+    EXPECT_FALSE(backlog.held);
     EXPECT_EQ(backlog.overflows, 0u);
 
     link.Connection().Disconnect();
     link.Connection().CloseProject();
-    DevTraceSetSink({});
 }
 
-// While a call waits for its answer the client reads on beyond its bound, but not beyond
-// its limit: there it gives the connection up, counts it, and the link hears of a lost
-// runtime, as when the station drops a client that does not read.
-TEST(LinkToStationProcess, CallBehindMoreThanTheLimitGivesTheConnectionUpAndSaysSo) {
-    DevTraceSetSink([](const std::string&) {});
-    OdkSocketClient client("", 8, 64);
+// A station that is killed ends the connection without a word: the client says so in a line
+// whatever the diagnostics switch says, and a station started anew is no station that dropped
+// the client.
+TEST(LinkToStationProcess, LostStationIsSaidAndARestartedOneIsNoDrop) {
+    TraceLines trace;
+    OdkSocketClient client;
     WinccStation station(5);
     ASSERT_TRUE(station.Start(kProjectPath));
-    HandlerGate gate;
-    std::atomic<bool> first{true};
     WatchedLink link(client);
-    struct OpenOnExit {
-        HandlerGate& gate;
-        ~OpenOnExit() { gate.Open(); }
-    } openOnExit{gate};
-    link.m_beforeNew = [&](const CWinCCAlarm&) {
-        if (first.exchange(false)) gate.Enter();
-    };
     std::string path;
     ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
-    ASSERT_TRUE(link.Connection().OpenProject(kProjectPath));
-    ASSERT_TRUE(link.GetClassList() && link.GetAlarmList(0, 0));
     ASSERT_TRUE(link.Connection().Connect(""));
+    station.Kill();
+    ASSERT_TRUE(link.WaitFor("OnShutdown"));
+    EXPECT_EQ(trace.Starting("OdkSocketClient: connection to wincc-sim (process ").size(), 1u);
 
-    ASSERT_TRUE(station.Control({"storm", "400", "--number", "3"}));
-    ASSERT_TRUE(WaitHeldBack(client));
-    // The answer lies behind more notifications than the limit: the call finds the
-    // connection gone.
-    bool found = false;
-    CMN_ERROR error{};
-    EXPECT_FALSE(link.ResetMsgByNumber(5, &found, &error));
-    EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
+    ASSERT_TRUE(station.Start(kProjectPath));
+    ASSERT_TRUE(link.Connection().GetRuntimeProject(path));
+    EXPECT_TRUE(trace.Starting("OdkSocketClient: wincc-sim (process ").empty());
     OdkCallbackBacklog backlog;
     ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
-    EXPECT_EQ(backlog.overflows, 1u);
-    // The limit, and the notice of the lost runtime behind it.
-    EXPECT_LE(backlog.peak, 64u + 1u);
-
-    gate.Open();
-    EXPECT_TRUE(link.WaitFor("OnShutdown"));
-    EXPECT_FALSE(link.Connection().IsConnected());
-    DevTraceSetSink({});
+    EXPECT_EQ(backlog.overflows, 0u);
+    link.Connection().Disconnect();
 }
 
 // The version text given to the station and the priorities of the project it runs reach

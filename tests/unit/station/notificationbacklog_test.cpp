@@ -37,7 +37,7 @@ TEST(NotificationBacklog, QueueAtItsBoundIsOneLineAndTheStatusUntilItIsFreeAgain
     CNotificationBacklog watch;
     EXPECT_EQ(watch.Watch(Backlog(4096, 1, true)),
               Lines{"Morlec: Meldungsempfang gestaut: 4096 Benachrichtigungen warten auf die "
-                    "Bearbeitung (Grenze 4096), WinCC wird angehalten\n"});
+                    "Bearbeitung (Grenze 4096), weitere werden verworfen\n"});
     EXPECT_TRUE(watch.IsCongested());
     EXPECT_EQ(watch.StatusText(), "Meldungsempfang gestaut - 4096 Benachrichtigungen warten");
     // Still held, held again: no further line, the status follows the queue.

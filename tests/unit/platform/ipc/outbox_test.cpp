@@ -148,6 +148,44 @@ TEST_F(OutboxTest, AReadingPeerGetsAnAnswerManyTimesTheCapWholeAndInOrder) {
     EXPECT_TRUE(outbox.WaitSent(10s));
 }
 
+// A source that paces itself to a peer that reads, however much slower than the source, never
+// gets it dropped: it is held while half the cap waits, and goes on as the peer reads.
+TEST_F(OutboxTest, PacedPostsToAReadingPeerNeverDropIt) {
+    constexpr size_t kFrames = 400, kSize = 4000;  // 1.6 MB: six times the cap
+    std::vector<std::string> got;
+    std::thread reader([&] {
+        std::string frame;
+        while (got.size() < kFrames && peer.RecvFrame(frame)) {
+            got.push_back(frame);
+            // A slow reader: a pause now and then.
+            if (got.size() % 50 == 0) std::this_thread::sleep_for(10ms);
+        }
+    });
+    for (size_t i = 0; i < kFrames; ++i) {
+        outbox.Pace(kSize, 300ms);
+        ASSERT_EQ(outbox.Post(Frame(i, kSize)), Push::kQueued) << i;
+        EXPECT_LE(outbox.Waiting(), kLimits.holdBytes / 2 + kSize + kHead);
+    }
+    reader.join();
+    ASSERT_EQ(got.size(), kFrames);
+    for (size_t i = 0; i < kFrames; ++i) EXPECT_EQ(got[i], Frame(i, kSize));
+    EXPECT_EQ(reports.Count(), 0u);
+}
+
+// A peer that does not read is still dropped: the pace gives up once the peer took nothing
+// for its stall, and the posts after it find no room.
+TEST_F(OutboxTest, PacedPostsToAPeerThatDoesNotReadGiveUpAndDropIt) {
+    size_t posted = 0;
+    while (!outbox.Dropped() && posted < 4000) {
+        outbox.Pace(4000, 50ms);
+        outbox.Post(Frame(posted++, 4000));
+    }
+    EXPECT_TRUE(outbox.Dropped());
+    EXPECT_LT(posted, 4000u);
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.drops[0].cause, IpcOutbox::Cause::kPosted);
+}
+
 TEST_F(OutboxTest, PostedFramesToAPeerThatDoesNotReadNeverWaitAndDropIt) {
     const auto start = std::chrono::steady_clock::now();
     size_t posted = 0;

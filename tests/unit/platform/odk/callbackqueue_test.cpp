@@ -103,78 +103,93 @@ TEST(CallbackQueue, ACallbackMayForgetItsOwnOwner) {
     EXPECT_EQ(calls, 1);
 }
 
-// The feeding thread is held while the queue holds its capacity and goes on as soon as a job
-// was taken out; the backlog says so meanwhile.
-TEST(CallbackQueue, FullQueueHoldsTheFeederUntilAJobWasTakenOut) {
-    OdkCallbackQueue queue(2);
-    Gate gate;
-    queue.Post([&] { gate.Enter(); });
-    gate.WaitEntered();
-    queue.Post([] {});
-    queue.Post([] {});
-    EXPECT_FALSE(queue.Backlog().held);
-
-    std::atomic<bool> admitted{false};
-    std::thread feeder([&] {
-        EXPECT_TRUE(queue.WaitForRoom([] { return false; }));
-        admitted = true;
-    });
-    // Wait until the feeder is held, then let the callback thread go on.
-    while (!queue.Backlog().held) std::this_thread::yield();
-    EXPECT_FALSE(admitted);
-    const OdkCallbackBacklog held = queue.Backlog();
-    EXPECT_EQ(held.queued, 2u);
-    EXPECT_EQ(held.capacity, 2u);
-    EXPECT_EQ(held.stalls, 1u);
-    gate.Open();
-    feeder.join();
-    EXPECT_TRUE(admitted);
-    ASSERT_TRUE(queue.WaitIdle(10000));
-    EXPECT_FALSE(queue.Backlog().held);
-    EXPECT_EQ(queue.Backlog().overBound, 0u);
-}
-
-// A feeder held at the bound is let go when what it waits on changes (an answer must get
-// through); what it then posts goes beyond the bound and is counted, never dropped.
-TEST(CallbackQueue, WakeLetsAHeldFeederGoOnBeyondTheBound) {
-    OdkCallbackQueue queue(1);
-    Gate gate;
-    std::atomic<int> ran{0};
-    queue.Post([&] { gate.Enter(); });
-    gate.WaitEntered();
-    queue.Post([&] { ++ran; });
-
-    std::atomic<bool> answerWaits{false};
-    bool room = true;
-    std::thread feeder([&] {
-        room = queue.WaitForRoom([&] { return answerWaits.load(); });
-        queue.Post([&] { ++ran; });
-    });
-    while (!queue.Backlog().held) std::this_thread::yield();
-    answerWaits = true;
-    queue.Wake();
-    feeder.join();
-    EXPECT_FALSE(room);
-    EXPECT_EQ(queue.Backlog().queued, 2u);
+// The feeder is never held: what finds the queue at its bound is dropped and counted, and so
+// is everything after it until the handlers have worked the queue down to half its bound;
+// what was taken runs in order, what was dropped never.
+TEST(CallbackQueue, FullQueueDropsARunOfOffersUntilHalfOfItIsWorkedOff) {
+    constexpr size_t kData = 100;
+    constexpr size_t kCost = kData + OdkCallbackQueue::kJobBytes;
+    OdkCallbackQueue queue(4 * kCost);
+    Gate first, second, third;
+    std::mutex m_mutex;
+    std::vector<int> ran;
+    auto record = [&](int value) {
+        std::lock_guard lock(m_mutex);
+        ran.push_back(value);
+    };
+    queue.Post([&] { first.Enter(); });
+    first.WaitEntered();
+    EXPECT_TRUE(queue.Offer(
+        [&] {
+            second.Enter();
+            record(1);
+        },
+        nullptr, kData));
+    EXPECT_TRUE(queue.Offer([&] { record(2); }, nullptr, kData));
+    EXPECT_TRUE(queue.Offer(
+        [&] {
+            third.Enter();
+            record(3);
+        },
+        nullptr, kData));
+    EXPECT_TRUE(queue.Offer([&] { record(4); }, nullptr, kData));
+    EXPECT_FALSE(queue.Offer([&] { record(-1); }, nullptr, kData));
+    const OdkCallbackBacklog full = queue.Backlog();
+    EXPECT_EQ(full.queued, 4u);
+    EXPECT_EQ(full.queuedBytes, 4 * kCost);
+    EXPECT_EQ(full.boundBytes, 4 * kCost);
+    EXPECT_TRUE(full.held);
+    EXPECT_EQ(full.stalls, 1u);
+    EXPECT_EQ(full.dropped, 1u);
+    // A job that must not be lost goes in beyond the bound and is counted.
+    queue.Post([&] { record(5); });
     EXPECT_EQ(queue.Backlog().overBound, 1u);
-    EXPECT_EQ(queue.Backlog().peak, 2u);
-    gate.Open();
+
+    // One job taken: more than half the bound still waits, and offers are still dropped.
+    first.Open();
+    second.WaitEntered();
+    EXPECT_FALSE(queue.Offer([&] { record(-2); }, nullptr, kData));
+
+    // Three taken: less than half the bound waits, the next offer is taken.
+    second.Open();
+    third.WaitEntered();
+    EXPECT_TRUE(queue.Offer([&] { record(6); }, nullptr, kData));
+    const OdkCallbackBacklog free = queue.Backlog();
+    EXPECT_FALSE(free.held);
+    EXPECT_EQ(free.dropped, 2u);
+    EXPECT_EQ(free.stalls, 1u);
+    EXPECT_EQ(free.received, 7u);
+    EXPECT_EQ(free.peakBytes, 4 * kCost + OdkCallbackQueue::kJobBytes);
+    third.Open();
     ASSERT_TRUE(queue.WaitIdle(10000));
-    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(queue.Backlog().queuedBytes, 0u);
 }
 
-TEST(CallbackQueue, ForgettingAnOwnersJobsMakesRoomForAHeldFeeder) {
-    OdkCallbackQueue queue(1);
+// A single job larger than the whole bound still reaches an empty queue, so a notification of
+// any size reaches handlers that keep up.
+TEST(CallbackQueue, EmptyQueueTakesAJobLargerThanItsBound) {
+    OdkCallbackQueue queue(10);
+    std::atomic<int> ran{0};
+    EXPECT_TRUE(queue.Offer([&] { ++ran; }, nullptr, 1000));
+    ASSERT_TRUE(queue.WaitIdle(10000));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(queue.Backlog().dropped, 0u);
+}
+
+TEST(CallbackQueue, ForgettingAnOwnersJobsGivesBackTheirBytes) {
+    OdkCallbackQueue queue;
     Gate gate;
-    const int gone = 1;
+    const int gone = 1, stays = 2;
     queue.Post([&] { gate.Enter(); });
     gate.WaitEntered();
-    queue.Post([] {}, &gone);
-    std::thread feeder([&] { EXPECT_TRUE(queue.WaitForRoom([] { return false; })); });
-    while (!queue.Backlog().held) std::this_thread::yield();
+    EXPECT_TRUE(queue.Offer([] {}, &gone, 1000));
+    EXPECT_TRUE(queue.Offer([] {}, &stays, 10));
     // The running job belongs to no owner, so Forget does not wait for it.
     queue.Forget(&gone);
-    feeder.join();
+    const OdkCallbackBacklog backlog = queue.Backlog();
+    EXPECT_EQ(backlog.queued, 1u);
+    EXPECT_EQ(backlog.queuedBytes, 10 + OdkCallbackQueue::kJobBytes);
     gate.Open();
     ASSERT_TRUE(queue.WaitIdle(10000));
 }

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ipc/unixsocket.h"
 #include "platform/odk/odkbackend.h"
+#include "platform/trace/devtrace.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -106,6 +111,70 @@ TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
         EXPECT_LT(Clock::now() - started, 1s);
         ending.store(nullptr);
     }
+}
+
+// A runtime that ends each connection after its first request without answering, as one that
+// drops a client does, and goes on serving: the same process at the same endpoint.
+class DroppingRuntime {
+public:
+    explicit DroppingRuntime(const char* name) : m_folder(name) {
+        if (!m_folder.Valid() || !m_listener.Listen(Endpoint())) return;
+        m_valid = true;
+        m_thread = std::thread([this] {
+            for (;;) {
+                IpcSocket peer = m_listener.Accept();
+                if (!peer.IsValid()) return;
+                std::string frame;
+                peer.RecvFrame(frame);
+            }
+        });
+    }
+    ~DroppingRuntime() {
+        m_listener.Close();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Valid() const { return m_valid; }
+    std::string Endpoint() const { return m_folder.File("wincc-sim"); }
+
+private:
+    TempFolder m_folder;
+    IpcListener m_listener;
+    std::thread m_thread;
+    bool m_valid = false;
+};
+
+// Whatever the diagnostics switch says, a connection the runtime ended is said in a line, and
+// a runtime that still runs at the next connect is named as having dropped the client, and
+// counted.
+TEST(OdkSocketClientTest, ConnectionTheRuntimeEndedAndARuntimeThatDroppedTheClientAreSaid) {
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    DevTraceSetSink([&](const std::string& line) {
+        std::lock_guard lock(linesMutex);
+        lines.push_back(line);
+    });
+    DroppingRuntime runtime("odk-drop");
+    ASSERT_TRUE(runtime.Valid());
+    {
+        OdkSocketClient client(runtime.Endpoint());
+        CMN_ERROR error{};
+        EXPECT_FALSE(client.DmIsConnected(&error));
+        EXPECT_EQ(error.dwError1, kOdkErrNoRuntime);
+        error = {};
+        EXPECT_FALSE(client.DmIsConnected(&error));
+        OdkCallbackBacklog backlog;
+        ASSERT_TRUE(client.GetCallbackBacklog(&backlog));
+        EXPECT_EQ(backlog.overflows, 1u);
+    }
+    DevTraceSetSink({});
+    const std::string pid = std::to_string(getpid());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "OdkSocketClient: connection to wincc-sim (process " + pid +
+                            ") lost after 0 notifications; its notifications until the link "
+                            "connects again are lost\n");
+    EXPECT_EQ(lines[1], "OdkSocketClient: wincc-sim (process " + pid +
+                            ") had dropped this client and takes it back now; its notifications "
+                            "between the two connections are lost\n");
 }
 
 }  // namespace
