@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,8 +146,15 @@ TEST_F(MorlecE2eTest, HiddenStartWithoutDiagnosticsStillForwards) {
 
     ASSERT_TRUE(m_plant.WinCC({"ack", "1005"}));
     EXPECT_TRUE(m_plant.WaitTavrix("ACCEPT [SignCid(:1005)]\n")) << m_plant.Report();
-    // Diagnostics are off: the viewer heard nothing.
-    EXPECT_EQ(m_plant.VeskOutput(), "READY\n");
+    // Diagnostics are off: the viewer heard nothing but the faults, which are always said
+    // (the plant's probe of the station, message 9999, is one WinCC does not know).
+    std::istringstream heard(m_plant.VeskOutput());
+    std::string line;
+    ASSERT_TRUE(std::getline(heard, line));
+    EXPECT_EQ(line, "READY");
+    while (std::getline(heard, line)) {
+        EXPECT_NE(line.find(" Morlec: Page log: "), std::string::npos) << line;
+    }
 }
 
 TEST_F(MorlecE2eTest, TerminateOnShutdownEndsWithTheProjectAndEndsTavrix) {
