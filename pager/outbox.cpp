@@ -125,7 +125,8 @@ void CPagerOutbox::OpenStore(IOutboxStore& store, PagerStoreFailed failed) {
             m_bWaitingReported = true;
             m_sentWhileWaiting = 0;
             m_longestWait = 0;
-            lines.push_back(UtilsFormatText(
+            // Said whatever the diagnostics switch says: the pages of a crash go out now.
+            m_diagnostics.WriteAlways(UtilsFormatText(
                 "Morlec: Outbox: %zu commands of the last run waiting, %zu of them handed to "
                 "Tavrix before\n",
                 taken, handedOver));

@@ -90,7 +90,7 @@ void CMorlecStation::Open() {
     std::vector<std::string> lines;
     StationTakeOverJournals(m_context.files, UtilsGetDirectory(PlatformProgramPath()),
                             *m_Store.store, m_Outbox, m_context.clock, lines);
-    for (const std::string& line : lines) m_Diagnostics.WriteDiagnostics(line);
+    for (const std::string& line : lines) m_Diagnostics.WriteAlways(line);
     m_PageLog.Start();
     m_Outbox.SetRecorder(m_PageLog);
     m_Outbox.OpenStore(*m_Store.store, [this](const std::string& why) { OnStoreFailed(why); });
@@ -304,6 +304,8 @@ void CMorlecStation::OnTimer() {
         m_Status.SupervisePager();
     }
     m_Status.ShowFaults(m_PageLog.UnseenFaults());
+    // A store that failed under any part says so at the tick, whether WinCC answers or not.
+    m_Status.ShowStoreFailure(m_Store.store->Failure());
     m_Supervision.Rearm();
 }
 

@@ -76,6 +76,12 @@ void CPagerStatus::ShowFaults(size_t count) {
     ShowDisplay();
 }
 
+void CPagerStatus::ShowStoreFailure(const std::string& failure) {
+    if (failure.empty() || failure == m_strStoreFailure) return;
+    m_strStoreFailure = failure;
+    ShowDisplay();
+}
+
 void CPagerStatus::ShowNoProject(bool none) {
     if (none == m_bNoProject) return;
     m_bNoProject = none;
@@ -84,10 +90,7 @@ void CPagerStatus::ShowNoProject(bool none) {
 
 void CPagerStatus::SupervisePager() {
     const PagerOutboxState state = m_outbox.GetState();
-    if (state.storeFailure != m_strStoreFailure) {
-        m_strStoreFailure = state.storeFailure;
-        ShowDisplay();
-    }
+    ShowStoreFailure(state.storeFailure);
     std::string away;
     if (state.unreachable) {
         away = "Tavrix nicht erreichbar - " + WaitingText(state.waiting);

@@ -55,6 +55,9 @@ public:
     // The faults of the page log the operator has not looked at yet (messages not forwarded,
     // refusals): counted in the status line and the lamp's words until 0.
     void ShowFaults(size_t count);
+    // The store's failure, whichever part met it first; empty while it works. Covers the
+    // status line like the outbox's own.
+    void ShowStoreFailure(const std::string& failure);
     // No project is chosen, so no message can be forwarded: said in the lamp's words, and in
     // the status line in place of the running project's name while the station is active.
     void ShowNoProject(bool none);

@@ -6,8 +6,8 @@
 //
 // Appending is synced to the disk before it returns, so no power loss takes a decided
 // command. The marks survive a crash of the program at once and reach the disk with the next
-// sync: after a power loss a command may be read as waiting again, and then it is one that
-// was handed over, so its next hand-over counts it as a possible double.
+// synced commit: a power loss may take the marks made since, so a command delivered just
+// before it may be sent again without being counted as a possible double.
 
 #include <cstdint>
 #include <string>

@@ -68,7 +68,7 @@ DbResult StoreMigrate(CDatabase& db, int& version) {
     if (!result.Ok() || version >= kStoreSchemaVersion) return result;
     if (version == 0) {
         // Space freed by pruning goes back to the file in small steps; SQLite takes the
-        // setting only before the first table.
+        // setting only before the first table (a file opens with it, the memory's here).
         result = db.Execute("PRAGMA auto_vacuum=INCREMENTAL");
         if (!result.Ok()) return result;
     }

@@ -111,8 +111,11 @@ StoreResult CStationStore::PruneStep(int64_t now, const PruneLimits& limits, int
     std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
+    // History: the deletions need no sync of their own.
+    DbResult result = SyncCommits(false);
+    if (!result.Ok()) return Fail("prune", result.text);
     std::unique_ptr<CDbStatement> byAge;
-    DbResult result = m_db->Prepare(
+    result = m_db->Prepare(
         "DELETE FROM page_log WHERE id IN"
         " (SELECT id FROM page_log WHERE at < ?1 ORDER BY at LIMIT ?2)",
         byAge);
@@ -135,6 +138,19 @@ StoreResult CStationStore::PruneStep(int64_t now, const PruneLimits& limits, int
             if (bySize->Step(result) != DbStep::kDone) return Fail("prune", result.text);
             removed += m_db->Changes();
         }
+    }
+    // Acknowledgements that were made or dropped go by the same age as the log's rows.
+    if (removed < limits.rowsPerStep) {
+        std::unique_ptr<CDbStatement> ended;
+        result = m_db->Prepare(
+            "DELETE FROM kept_acks WHERE id IN (SELECT id FROM kept_acks WHERE state != 0"
+            " AND ended_at < ?1 ORDER BY id LIMIT ?2)",
+            ended);
+        if (!result.Ok()) return Fail("prune", result.text);
+        ended->Bind(1, now - limits.maxAgeMs);
+        ended->Bind(2, static_cast<int64_t>(limits.rowsPerStep - removed));
+        if (ended->Step(result) != DbStep::kDone) return Fail("prune", result.text);
+        removed += m_db->Changes();
     }
     // The pages the rows held go back to the file a few at a time.
     if (removed > 0) {

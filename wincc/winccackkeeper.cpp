@@ -1,5 +1,6 @@
 #include "wincc/winccackkeeper.h"
 
+#include <string_view>
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -437,13 +438,26 @@ size_t CWinCCAckKeeper::KeptCount() const {
     return m_kept.size();
 }
 
+namespace {
+
+constexpr std::string_view kStoreFailed =
+    "Morlec: Quittierungen werden nur im Arbeitsspeicher vorgemerkt, der Speicher der "
+    "Station versagt: ";
+
+}  // namespace
+
 std::string CWinCCAckKeeper::StoreFailureLine(const StoreResult& result) {
     if (m_bStoreFailureSaid.exchange(true)) return {};
-    return "Morlec: Quittierungen werden nur im Arbeitsspeicher vorgemerkt, der Speicher der "
-           "Station versagt: " +
-           result.text + "\n";
+    return std::string(kStoreFailed) + result.text + "\n";
 }
 
 void CWinCCAckKeeper::Write(const std::string& line) {
-    if (!line.empty()) m_diagnostics.WriteDiagnostics(line);
+    if (line.empty()) return;
+    // The store's failure is said whatever the diagnostics switch says: a restart would lose
+    // what is kept now.
+    if (line.compare(0, kStoreFailed.size(), kStoreFailed) == 0) {
+        m_diagnostics.WriteAlways(line);
+    } else {
+        m_diagnostics.WriteDiagnostics(line);
+    }
 }

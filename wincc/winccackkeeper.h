@@ -113,7 +113,7 @@ private:
     std::deque<Kept>::const_iterator FindLocked(uint64_t key) const;
     PageLogEntry Row(PageStep step, const WinCCAckRequest& request, const std::string& project);
     // The line that says the store failed, the first time; empty later, as the keeper then
-    // only goes on keeping in memory.
+    // only goes on keeping in memory. Write says it whatever the diagnostics switch says.
     std::string StoreFailureLine(const StoreResult& result);
     void Write(const std::string& line);
 

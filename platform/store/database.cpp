@@ -1,5 +1,6 @@
 #include "platform/store/database.h"
 
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -124,8 +125,22 @@ DbResult Configure(sqlite3* db, const std::string& path) {
     // tell a full disk from another error.
     sqlite3_extended_result_codes(db, 1);
     // A first read of the schema: a damaged header shows here, before anything is written.
-    int code = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    long tables = -1;
+    int code = sqlite3_exec(
+        db, "SELECT count(*) FROM sqlite_schema",
+        [](void* out, int, char** values, char**) {
+            *static_cast<long*>(out) = values[0] ? std::strtol(values[0], nullptr, 10) : -1;
+            return 0;
+        },
+        &tables, nullptr);
     if (code != SQLITE_OK) return Failure(db, code, path.c_str());
+    // Space freed by a deletion goes back to the file in small steps. SQLite takes the
+    // setting only for a database without tables and before it turns to WAL, so a new one
+    // gets it here and a file of another program is left as it is.
+    if (tables == 0) {
+        code = sqlite3_exec(db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) return Failure(db, code, path.c_str());
+    }
     code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return Failure(db, code, path.c_str());
     // FULL: a commit reaches the disk before it returns, so a power loss keeps it.

@@ -81,8 +81,8 @@ public:
     CDatabase(const CDatabase&) = delete;
     CDatabase& operator=(const CDatabase&) = delete;
 
-    // Opens the file at path, or makes it when nothing is there, in WAL mode with
-    // synchronous=FULL. A path that is no regular file, or a file that is not a database,
+    // Opens the file at path, or makes it when nothing is there (with incremental
+    // auto-vacuum), in WAL mode with synchronous=FULL. A path that is no regular file, or a file that is not a database,
     // is refused before SQLite touches it; nothing waits: a FIFO is never opened, and a
     // database another connection holds answers kBusy at once.
     static DbResult Open(const std::string& path, const DbOpenOptions& options,

@@ -167,7 +167,7 @@ TEST(PageLogFaults, AreTheReasonsThatWantTheOperatorsLook) {
 
 constexpr int64_t kDay = 24LL * 60 * 60 * 1000;
 
-TEST(PageLogPrune, RemovesRowsOlderThanTheAgeInSmallSteps) {
+TEST(PageLogPrune, RemovesRowsAndEndedAcknowledgementsOlderThanTheAgeInSmallSteps) {
     std::unique_ptr<CStationStore> store;
     ASSERT_TRUE(CStationStore::OpenMemory(store).usable);
     const int64_t now = 200 * kDay;
@@ -177,6 +177,15 @@ TEST(PageLogPrune, RemovesRowsOlderThanTheAgeInSmallSteps) {
     for (int i = 0; i < 20; ++i)
         entries.push_back(Entry(now - kDay + i, PageStep::kCame, i, "neu"));
     ASSERT_TRUE(store->Write(entries).ok);
+    // Acknowledgements: an old one made and an old one still kept; only the made one goes.
+    KeptAck made;
+    made.keptAt = now - 100 * kDay;
+    made.messageNumber = 1;
+    KeptAck kept = made;
+    kept.messageNumber = 2;
+    ASSERT_TRUE(store->Keep(made).ok);
+    ASSERT_TRUE(store->Keep(kept).ok);
+    ASSERT_TRUE(store->MarkTaken(made.id, now - 99 * kDay).ok);
     PruneLimits limits;
     limits.rowsPerStep = 100;
     std::vector<int64_t> steps;
@@ -185,11 +194,15 @@ TEST(PageLogPrune, RemovesRowsOlderThanTheAgeInSmallSteps) {
         ASSERT_TRUE(store->PruneStep(now, limits, removed).ok);
         steps.push_back(removed);
     } while (removed > 0);
-    EXPECT_EQ(steps, (std::vector<int64_t>{100, 100, 50, 0}));
+    EXPECT_EQ(steps, (std::vector<int64_t>{100, 100, 51, 0}));
     std::vector<PageLogEntry> page;
     ASSERT_TRUE(store->Query(PageLogQuery{}, page).ok);
     ASSERT_EQ(page.size(), 20u);
     EXPECT_EQ(page.back().text, "neu");
+    std::vector<KeptAck> left;
+    ASSERT_TRUE(store->ReadKept(left).ok);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].messageNumber, 2);
 }
 
 TEST(PageLogPrune, RemovesTheOldestRowsUntilTheStoreFitsItsSize) {

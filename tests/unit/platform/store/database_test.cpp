@@ -109,7 +109,7 @@ TEST(DatabaseOpen, RefusesEveryBadFileWithItsProblemAndLeavesItAsItWas) {
     }
 }
 
-TEST(DatabaseOpen, MakesANewFileOrTakesAnEmptyOneInWalModeWithFullSync) {
+TEST(DatabaseOpen, MakesANewFileOrTakesAnEmptyOneInWalModeWithFullSyncAndIncrementalVacuum) {
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "empty file" : "no file");
         TempFolder folder("morlec-db");
@@ -126,6 +126,12 @@ TEST(DatabaseOpen, MakesANewFileOrTakesAnEmptyOneInWalModeWithFullSync) {
         ASSERT_TRUE(db->Prepare("PRAGMA synchronous", pragma).Ok());
         ASSERT_EQ(pragma->Step(step), DbStep::kRow);
         EXPECT_EQ(pragma->ColumnInt(0), 2);  // FULL
+        // Taken before WAL, so that pruning gives the file's space back; it stays once a
+        // table is there.
+        ASSERT_TRUE(db->Execute("CREATE TABLE t (x)").Ok());
+        ASSERT_TRUE(db->Prepare("PRAGMA auto_vacuum", pragma).Ok());
+        ASSERT_EQ(pragma->Step(step), DbStep::kRow);
+        EXPECT_EQ(pragma->ColumnInt(0), 2);  // INCREMENTAL
     }
 }
 
