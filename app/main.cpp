@@ -20,6 +20,7 @@
 #include "platform/signals/endsignals.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersocket.h"
+#include "station/configcheck.h"
 #include "station/stationcontext.h"
 #include "station/startrequest.h"
 
@@ -67,7 +68,14 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version answer on standard output and end before anything starts.
-    if (const StartRequest request = StartRequestOf(args); request != StartRequest::kRun) {
+    if (const StartRequest request = StartRequestOf(args); request == StartRequest::kCheck) {
+        // The check reads the files of the program folder, changes nothing and starts nothing.
+        CPosixFs files;
+        const ConfigCheckOutput check = ConfigCheckProgram(files, PlatformProgramPath());
+        std::fputs(check.out.c_str(), stdout);
+        std::fputs(check.err.c_str(), stderr);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? check.status : 2;
+    } else if (request != StartRequest::kRun) {
         const std::string text = request == StartRequest::kHelp
                                      ? StartHelpText(PlatformProgramPath())
                                      : StartVersionText();
