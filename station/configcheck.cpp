@@ -13,6 +13,7 @@
 #include "config/pagelogsettings.h"
 #include "config/profilefile.h"
 #include "config/profiletext.h"
+#include "lib/utils/diagnostics.h"
 #include "lib/utils/utils.h"
 #include "platform/fs/fs.h"
 #include "platform/text/latin1.h"
@@ -534,4 +535,10 @@ ConfigCheckOutput ConfigCheckProgram(IFsBackend& files, const std::string& progr
     output.err = report.Summary() + "\n";
     output.status = report.ExitCode();
     return output;
+}
+
+void WriteCheckFindings(IDiagnostics& diagnostics, const ConfigCheckReport& report) {
+    for (const std::string& line : report.Lines()) {
+        diagnostics.WriteAlways("Morlec: Check: " + line + "\n");
+    }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class IDiagnostics;
 class IFsBackend;
 
 // One finding: the file's path as the system names it, the line (0 where no line is meant)
@@ -71,3 +72,7 @@ struct ConfigCheckOutput {
     int status = 0;
 };
 ConfigCheckOutput ConfigCheckProgram(IFsBackend& files, const std::string& programPath);
+
+// The report's lines as the station says them after it took up a changed file, each as
+// "Morlec: Check: <line>", whatever the diagnostics switch says.
+void WriteCheckFindings(IDiagnostics& diagnostics, const ConfigCheckReport& report);
