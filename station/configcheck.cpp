@@ -1,5 +1,6 @@
 #include "station/configcheck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -295,7 +296,9 @@ ReadState ReadBounded(IFsBackend& files, const std::string& path, uint64_t maxSi
         return ReadState::kUnreadable;
     }
     content.reserve(static_cast<size_t>(status.size));
-    std::string buffer(1 << 20, '\0');
+    // Pieces of at most 1 MiB; a small file takes one piece and one more read for its end.
+    constexpr uint64_t kPiece = 1 << 20;
+    std::string buffer(static_cast<size_t>(std::min(status.size + 1, kPiece)), '\0');
     for (;;) {
         size_t got = 0;
         if (const int error = file->Read(buffer.data(), buffer.size(), got); error != 0) {
