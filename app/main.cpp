@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     PlatformIgnoreStraySignals();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // --help and --version answer on standard output and end before anything starts.
+    // --check, --help and --version answer on standard output and end before anything starts.
     if (const StartRequest request = StartRequestOf(args); request == StartRequest::kCheck) {
-        // The check reads the files of the program folder, changes nothing and starts nothing.
+        // The check reads the program folder's files, changes nothing and starts no window.
         CPosixFs files;
         const ConfigCheckOutput check = ConfigCheckProgram(files, PlatformProgramPath());
         std::fputs(check.out.c_str(), stdout);
