@@ -238,6 +238,25 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
     EXPECT_EQ(alarms[0].m_strSendText, "Alt");
 }
 
+// A catalogue taken over from the partner is checked as the local one is at the opening.
+TEST_F(Mirroring, BrokenLineOfAPartnersCatalogueIsSaidWhenItIsTakenOver) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    Open();
+    EXPECT_EQ(Count(m_viewer.TakeTexts(), "Morlec: Check: "), 0u);
+
+    // Most of its lines are records, so it reads as a catalogue and is taken over.
+    Write(m_partner + "/Linie1.MLX",
+          "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n2\t1\tHuber\r\n3\t1\t\t1\tPumpe\t\t0\r\n", kBase + 10);
+    TickFor(31000);
+    const Log texts = m_viewer.TakeTexts();
+    EXPECT_EQ(Count(texts, "Morlec: Check: "), 1u);
+    EXPECT_EQ(Count(texts, "Morlec: Check: " + ProgramFile("Linie1.MLX") +
+                               ":2: 3 fields where a record has at least 6 separated by tabs; "
+                               "the line is skipped\n"),
+              1u);
+}
+
 // The window thread only starts a pass: while the worker still waits for the partner's
 // catalogue, ticks return and change nothing; the tick after the pass swaps it all in.
 TEST_F(Mirroring, TicksGoOnWhileThePassCopies) {
