@@ -21,6 +21,7 @@
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersender.h"
 #include "platform/trace/viewersocket.h"
+#include "station/configcheck.h"
 #include "station/stationcontext.h"
 #include "station/startrequest.h"
 
@@ -67,8 +68,15 @@ int main(int argc, char** argv) {
     PlatformIgnoreStraySignals();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // --help and --version answer on standard output and end before anything starts.
-    if (const StartRequest request = StartRequestOf(args); request != StartRequest::kRun) {
+    // --check, --help and --version answer on standard output and end before anything starts.
+    if (const StartRequest request = StartRequestOf(args); request == StartRequest::kCheck) {
+        // The check reads the program folder's files, changes nothing and starts no window.
+        CPosixFs files;
+        const ConfigCheckOutput check = ConfigCheckProgram(files, PlatformProgramPath());
+        std::fputs(check.out.c_str(), stdout);
+        std::fputs(check.err.c_str(), stderr);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? check.status : 2;
+    } else if (request != StartRequest::kRun) {
         const std::string text = request == StartRequest::kHelp
                                      ? StartHelpText(PlatformProgramPath())
                                      : StartVersionText();

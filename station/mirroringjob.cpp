@@ -10,6 +10,7 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway,
     // A record that knows no time of its own file takes any file as changed from outside.
     if (reloadAnyway) settings.m_tmConfigFile = 0;
     IFsBackend& files = settings.Files();
+    const std::string configFile = settings.GetConfigFile();
     const MirrorCatalogueRules catalogue{
         [](const std::string& project) { return CWinCCAlarmArray::GetFileName(project); },
         &CWinCCAlarmArray::IsCatalogueText, kCatalogueMaxSize};
@@ -21,6 +22,7 @@ MirroringOutcome RunMirroringPass(CMorlecSettings settings, bool reloadAnyway,
         catalogue.LoadFile(files, outcome.pass.project);
         catalogue.MergeFile(files, outcome.pass.project, true);
         outcome.catalogue = std::move(catalogue);
+        outcome.check = ConfigCheck(files, configFile);
     }
     return outcome;
 }

@@ -17,6 +17,7 @@
 
 #include "config/mirror.h"
 #include "config/settings.h"
+#include "station/configcheck.h"
 #include "wincc/winccalarmarray.h"
 
 // What a pass leaves for the window thread.
@@ -27,6 +28,8 @@ struct MirroringOutcome {
     std::optional<CWinCCAlarmArray> catalogue;
     // The configuration file's time the settings handed to the pass had recorded.
     std::time_t configTimeAtStart = 0;
+    // The check of the files the pass took up (ConfigCheck); only with a catalogue.
+    ConfigCheckReport check;
 };
 
 // One pass on the calling thread: the worker's body. With reloadAnyway the settings are

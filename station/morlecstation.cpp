@@ -5,6 +5,7 @@
 #include "config/settingmodes.h"
 #include "pager/servername.h"
 #include "pager/tavrixsend.h"
+#include "station/configcheck.h"
 #include "station/infocomponent.h"
 #include "platform/process/programpath.h"
 #include "station/stationtexts.h"
@@ -83,6 +84,9 @@ void CMorlecStation::Open() {
 
     const std::string project = m_SettingsPage.Settings().m_strProject;
     m_SettingsPage.SetProject(project);
+    // A hand edit is taken up here as well: its findings are said as "morlec --check" says them.
+    WriteCheckFindings(m_Diagnostics,
+                       ConfigCheck(m_context.files, m_SettingsPage.Settings().GetConfigFile()));
     // The commands a former run left go out first, before anything WinCC reports now; the
     // journals of former versions are taken over into the store before it is read.
     for (const std::string& line : m_storeLines) m_Diagnostics.WriteAlways(line);

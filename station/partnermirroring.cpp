@@ -64,12 +64,16 @@ void CPartnerMirroring::Apply(MirroringOutcome outcome) {
         m_bReloadDue = true;
         m_Timeout.Set(0);
     }
+    // The files taken up are checked as "morlec --check" checks them.
+    bool checked = false;
     if (outcome.catalogue && catalogueFits) {
         // States start at 0 again, as after every load of the catalogue file.
         m_links.worker.Discard(catalogue.ExchangeAlarms(std::move(*outcome.catalogue)));
+        checked = true;
     }
     if (settingsTaken) settings.ApplyMsgPriority();
     for (const std::string& line : outcome.pass.diagnostics) {
         m_links.diagnostics.WriteDiagnostics(line);
     }
+    if (checked) WriteCheckFindings(m_links.diagnostics, outcome.check);
 }

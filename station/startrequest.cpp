@@ -6,6 +6,7 @@ StartRequest StartRequestOf(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--help") return StartRequest::kHelp;
         if (arg == "--version") return StartRequest::kVersion;
+        if (arg == "--check") return StartRequest::kCheck;
     }
     return StartRequest::kRun;
 }
@@ -13,12 +14,18 @@ StartRequest StartRequestOf(const std::vector<std::string>& args) {
 std::string StartHelpText(const std::string& programPath) {
     const std::string title = UtilsGetFileTitle(programPath);
     return "Usage: morlec [-HIDE] [-DEBUG]\n"
+           "       morlec --check\n"
            "       morlec --help | --version\n"
            "\n"
            "Couples the alarms of a running WinCC project to the Tavrix paging server.\n"
            "\n"
            "  -HIDE      start without a visible window (also /HIDE, in any letter case)\n"
            "  -DEBUG     start with diagnostics on and open the diagnostics window\n"
+           "  --check    check the settings, the partner file and the project's catalogue\n"
+           "             without starting: one finding a line (unknown sections and keys,\n"
+           "             values the settings do not take, catalogue lines that are no\n"
+           "             record); exit 0 clean, 1 with findings, 2 when a file cannot be\n"
+           "             read. A missing file is no finding: its defaults count.\n"
            "  --help     print this text and end\n"
            "  --version  print the version and end\n"
            "Every other word on the command line is ignored.\n"

@@ -98,6 +98,18 @@ bool IsWholeNumber(const std::string& field) {
     return end == field.c_str() + field.size() && errno == 0;
 }
 
+// A field as a finding quotes it: at most 40 bytes, a control character as '?', so that one
+// finding stays one short line whatever the file holds.
+std::string Shown(const std::string& field) {
+    constexpr size_t kShownBytes = 40;
+    std::string shown = field.substr(0, kShownBytes);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    if (field.size() > kShownBytes) shown += "...";
+    return shown;
+}
+
 int32_t ReadNumber(const std::string& field) {
     return UtilsTextToLong(field, 0);
 }
@@ -158,6 +170,38 @@ bool CWinCCAlarmArray::IsCatalogueText(std::string_view bytes) {
         ++(record ? records : others);
     }
     return others < records || (records == 0 && others == 0);
+}
+
+std::string CWinCCAlarmArray::CatalogueLineFault(const std::string& line) {
+    CStringArray fields;
+    if (!SplitCatalogLine(line, fields)) {
+        const size_t tabs = static_cast<size_t>(std::count(line.begin(), line.end(), '\t'));
+        return UtilsFormatText(
+            "%zu field%s where a record has at least %d separated by tabs; the line is skipped",
+            tabs + 1, tabs == 0 ? "" : "s", kMinFields);
+    }
+    struct NumberField {
+        size_t index;
+        const char* name;
+    };
+    static constexpr NumberField kNumberFields[] = {{kFieldNumber, "message number"},
+                                                    {kFieldActive, "forwarding flag"},
+                                                    {kFieldClass, "class"},
+                                                    {kFieldPrio, "priority"}};
+    for (const NumberField& number : kNumberFields) {
+        if (number.index >= fields.size()) continue;
+        const std::string& field = fields[number.index];
+        if (field.empty() || !IsWholeNumber(field)) {
+            return UtilsFormatText("the %s \"%s\" is no whole number; it reads as %ld", number.name,
+                                   Shown(field).c_str(), static_cast<long>(ReadNumber(field)));
+        }
+    }
+    const int32_t wclass = ReadNumber(fields[kFieldClass]);
+    if (wclass < 0 || wclass > 0xFFFF) {
+        return UtilsFormatText("the class %ld is beyond 65535; it reads as %u",
+                               static_cast<long>(wclass), static_cast<unsigned>(wclass & 0xFFFF));
+    }
+    return {};
 }
 
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {

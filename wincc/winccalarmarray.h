@@ -96,6 +96,11 @@ public:
     // empty records whose number reads whole as a number. Every file the program writes
     // does; a file of some other kind or of random bytes does not.
     static bool IsCatalogueText(std::string_view bytes);
+    // Why one line of a catalogue file (without its line end) does not read as the record it
+    // was meant to be: too few fields, so LoadFile skips it, or a number field that does not
+    // read whole as a number and so reads as 0 (the class also when it is beyond 16 bits).
+    // Empty when the line reads as a record.
+    static std::string CatalogueLineFault(const std::string& line);
     // Writes every record to the catalogue file, a tab, CR, LF or form feed of a text as a
     // blank; every other text reads back byte for byte, double quotes included, except a
     // text with an odd number of quotes that begins and ends with one: its last quote is

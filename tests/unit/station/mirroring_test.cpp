@@ -191,6 +191,30 @@ TEST_F(Mirroring, OwnWritesAreNoReasonToReload) {
     EXPECT_EQ(Count(m_view.Log(), "SetCaption"), 0u);
 }
 
+// A hand-edited configuration is checked when the station opens and when a pass takes a
+// changed file up; what the check finds is said whatever the diagnostics switch says.
+TEST_F(Mirroring, FindingsOfAHandEditAreSaidAtOpeningAndWhenTheEditIsTakenUp) {
+    Write(ConfigFile(), "[Settings]\r\nHandleSigning=7\r\n", kBase);
+    Open();
+    EXPECT_EQ(Count(m_viewer.TakeTexts(), "Morlec: Check: " + ConfigFile() +
+                                              ":2: [Settings] HandleSigning=7: not a whole "
+                                              "number from 0 to 3\n"),
+              1u);
+
+    Write(ConfigFile(), "[Settings]\r\nHandleSigning=1\r\nSendAllMessages=yes\r\n", kBase + 10);
+    TickFor(31000);
+    const Log texts = m_viewer.TakeTexts();
+    EXPECT_EQ(Count(texts, "Morlec: Check: "), 1u);
+    EXPECT_EQ(Count(texts, "Morlec: Check: " + ConfigFile() +
+                               ":3: [Settings] SendAllMessages=yes: not 0 or 1; it reads as 0 "
+                               "(off)\n"),
+              1u);
+
+    // The file stays as it is: the next passes take nothing up and say nothing again.
+    TickFor(62000);
+    EXPECT_EQ(Count(m_viewer.TakeTexts(), "Morlec: Check: "), 0u);
+}
+
 TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
     Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
     Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
@@ -212,6 +236,25 @@ TEST_F(Mirroring, NewerPartnerCatalogueIsCopiedAndReloadedWithItsLines) {
     EXPECT_TRUE(alarms[0].m_bActive);
     EXPECT_EQ(alarms[0].m_strTarget, "Meier");
     EXPECT_EQ(alarms[0].m_strSendText, "Alt");
+}
+
+// A catalogue taken over from the partner is checked as the local one is at the opening.
+TEST_F(Mirroring, BrokenLineOfAPartnersCatalogueIsSaidWhenItIsTakenOver) {
+    Write(ConfigFile(), std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n", kBase);
+    Write(ProgramFile("Linie1.MLX"), "1\t0\t\t1\tKessel\t\t0\r\n", kBase);
+    Open();
+    EXPECT_EQ(Count(m_viewer.TakeTexts(), "Morlec: Check: "), 0u);
+
+    // Most of its lines are records, so it reads as a catalogue and is taken over.
+    Write(m_partner + "/Linie1.MLX",
+          "1\t1\tMeier\t1\tKessel\tAlt\t0\r\n2\t1\tHuber\r\n3\t1\t\t1\tPumpe\t\t0\r\n", kBase + 10);
+    TickFor(31000);
+    const Log texts = m_viewer.TakeTexts();
+    EXPECT_EQ(Count(texts, "Morlec: Check: "), 1u);
+    EXPECT_EQ(Count(texts, "Morlec: Check: " + ProgramFile("Linie1.MLX") +
+                               ":2: 3 fields where a record has at least 6 separated by tabs; "
+                               "the line is skipped\n"),
+              1u);
 }
 
 // The window thread only starts a pass: while the worker still waits for the partner's

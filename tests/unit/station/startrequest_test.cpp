@@ -25,6 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"HideAndDebug", {"-HIDE", "/debug"}, StartRequest::kRun},
                       RequestCase{"Help", {"--help"}, StartRequest::kHelp},
                       RequestCase{"Version", {"--version"}, StartRequest::kVersion},
+                      RequestCase{"Check", {"--check"}, StartRequest::kCheck},
+                      RequestCase{"CheckAfterOptions", {"/hide", "--check"}, StartRequest::kCheck},
+                      RequestCase{"HelpBeforeCheck", {"--help", "--check"}, StartRequest::kHelp},
                       RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::kHelp},
                       RequestCase{
                           "FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::kVersion},
@@ -34,12 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"ShortHelp", {"-h"}, StartRequest::kRun},
                       RequestCase{"HelpWithValue", {"--help=all"}, StartRequest::kRun},
                       RequestCase{"SingleDashVersion", {"-version"}, StartRequest::kRun},
+                      RequestCase{"SlashCheck", {"/CHECK"}, StartRequest::kRun},
                       RequestCase{"FileName", {"plant.MCP"}, StartRequest::kRun}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     const std::string help = StartHelpText("/home/op/.config/morlec/morlec");
     EXPECT_NE(help.find("Usage: morlec [-HIDE] [-DEBUG]\n"), std::string::npos);
+    EXPECT_NE(help.find("       morlec --check\n"), std::string::npos);
     EXPECT_NE(help.find("Program folder: /home/op/.config/morlec\n"), std::string::npos);
     EXPECT_NE(help.find("morlec.cfg (settings), morlec.cfg2"), std::string::npos);
 }
