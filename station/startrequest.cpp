@@ -6,6 +6,12 @@ StartRequest StartRequestOf(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--help") return StartRequest::kHelp;
         if (arg == "--version") return StartRequest::kVersion;
+        if (arg == "--status") {
+            for (const std::string& other : args) {
+                if (other == "--json") return StartRequest::kStatusJson;
+            }
+            return StartRequest::kStatus;
+        }
     }
     return StartRequest::kRun;
 }
@@ -13,12 +19,17 @@ StartRequest StartRequestOf(const std::vector<std::string>& args) {
 std::string StartHelpText(const std::string& programPath) {
     const std::string title = UtilsGetFileTitle(programPath);
     return "Usage: morlec [-HIDE] [-DEBUG]\n"
+           "       morlec --status [--json]\n"
            "       morlec --help | --version\n"
            "\n"
            "Couples the alarms of a running WinCC project to the Tavrix paging server.\n"
            "\n"
            "  -HIDE      start without a visible window (also /HIDE, in any letter case)\n"
            "  -DEBUG     start with diagnostics on and open the diagnostics window\n"
+           "  --status   print the state of the instance running this folder's project as\n"
+           "             a monitoring plugin's line; exit 0 OK, 1 WARNING, 2 CRITICAL,\n"
+           "             3 UNKNOWN (no instance answers)\n"
+           "  --json     with --status: print the state as one JSON object instead\n"
            "  --help     print this text and end\n"
            "  --version  print the version and end\n"
            "Every other word on the command line is ignored.\n"
