@@ -60,6 +60,15 @@ StationTimings TimingsFromEnvironment() {
     return timings;
 }
 
+// The state of the running instance for monitoring, judged by the program's limits; the
+// warning for a page that waits may come sooner for tests and the demo.
+int RunStatusRequest(bool json) {
+    StatusLimits limits;
+    TakeIntervalFromEnvironment("MORLEC_STATUS_WAIT_WARNING_MS", limits.oldestWaitWarningMs);
+    CPosixFs files;
+    return CMorlecApp::RunStatus(files, json, limits);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +77,12 @@ int main(int argc, char** argv) {
     PlatformIgnoreStraySignals();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // --status asks the running instance and ends with a monitoring plugin's exit code; it
+    // makes no folder and starts nothing.
+    if (const StartRequest status = StartRequestOf(args);
+        status == StartRequest::kStatus || status == StartRequest::kStatusJson) {
+        return RunStatusRequest(status == StartRequest::kStatusJson);
+    }
     // --check, --help and --version answer on standard output and end before anything starts.
     if (const StartRequest request = StartRequestOf(args); request == StartRequest::kCheck) {
         // The check reads the program folder's files, changes nothing and starts no window.

@@ -1,6 +1,7 @@
 #include "app/morlecapp.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -15,7 +16,10 @@
 #include "platform/com/com.h"
 #include "platform/info/infoclass.h"
 #include "platform/process/programpath.h"
+#include "platform/text/latin1.h"
 #include "station/caption.h"
+#include "station/stationstatus.h"
+#include "station/statusboard.h"
 
 namespace {
 
@@ -42,14 +46,42 @@ CMorlecApp::Options CMorlecApp::ParseCommandLine(const std::vector<std::string>&
     return options;
 }
 
+std::string CMorlecApp::CaptionOfConfig(IFsBackend& files, CTooLargeReports& tooLarge) {
+    return MakeCaption(CMorlecSettings::ReadProject(
+        files, UtilsChangeExtension(PlatformProgramPath(), "cfg"), tooLarge));
+}
+
+int CMorlecApp::RunStatus(IFsBackend& files, bool json, const StatusLimits& limits) {
+    CTooLargeReports tooLarge;
+    const std::string caption = CaptionOfConfig(files, tooLarge);
+    std::string answer;
+    StatusNoAnswer why = StatusNoAnswer::kNotRunning;
+    StatusReport report;
+    if (!CSingleInstance::AskStatus(caption, answer, why)) {
+        report = StatusReportWithout(caption, why);
+    } else if (const std::optional<StationStatus> status = StationStatusDecode(answer)) {
+        report = StatusReportOf(*status, limits);
+    } else {
+        report = StatusReportWithout(caption, StatusNoAnswer::kUnreadable);
+    }
+    // The program's texts are Latin-1; a terminal and a monitoring agent read UTF-8.
+    const std::string text = TextLatin1ToUtf8(json ? report.json : report.line);
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kStatusUnknown;
+    return report.exitCode;
+}
+
 int CMorlecApp::Run() {
     m_strConfigFile = UtilsChangeExtension(PlatformProgramPath(), "cfg");
-    const std::string caption = MakeCaption(
-        CMorlecSettings::ReadProject(m_context.files, m_strConfigFile, *m_context.tooLarge));
+    const std::string caption = CaptionOfConfig(m_context.files, *m_context.tooLarge);
 
+    // The station publishes its state here at every tick; the endpoint answers status
+    // requests from it. It outlives both.
+    CStationStatusBoard statusBoard(m_context.clock);
     // The single-instance test comes before the command line is read, so a second start
     // with any option only brings the running window to the front.
     CSingleInstance instance;
+    instance.AnswerStatusFrom(statusBoard);
     std::string error;
     switch (instance.ClaimOrShow(caption, &error)) {
         case CSingleInstance::Claim::kSecond:
@@ -80,6 +112,7 @@ int CMorlecApp::Run() {
                          &CMorlecDlg::ShowFromOtherStart);
         // When the project changes at run time, the endpoint moves with the caption.
         dialog.Station().SetProjectClaim(&instance);
+        dialog.Station().SetStatusBoard(&statusBoard);
         // A modal window still open would hold the end until the operator closed it; it is
         // cancelled, so nothing of it is taken over.
         const auto closeModalWindows = [] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "station/stationcontext.h"
+#include "station/statusreport.h"
 
 class CMorlecApp {
 public:
@@ -28,6 +29,11 @@ public:
     // The whole run; the Qt application object must exist. Returns the exit code.
     int Run();
 
+    // "morlec --status": asks the instance of this program folder's project for its state,
+    // prints it on standard output as the plugin line or, with json, as the JSON object, and
+    // returns the plugin's exit code (0 OK to 3 UNKNOWN). Needs no Qt application object.
+    static int RunStatus(IFsBackend& files, bool json, const StatusLimits& limits);
+
     // Only words that begin with '-' or '/' count; the rest of such a word is compared in
     // upper case with "HIDE" and "DEBUG". Everything else is ignored.
     static Options ParseCommandLine(const std::vector<std::string>& args);
@@ -36,6 +42,9 @@ public:
     const std::string& ConfigFile() const { return m_strConfigFile; }
 
 private:
+    // The caption of the project the configuration file of this program folder names.
+    static std::string CaptionOfConfig(IFsBackend& files, CTooLargeReports& tooLarge);
+
     std::vector<std::string> m_args;
     const StationContext m_context;
     std::string m_strConfigFile;

@@ -18,12 +18,15 @@ namespace {
 // The requests on the endpoint, each a frame of platform/ipc.
 constexpr std::string_view kShow = "show";
 constexpr std::string_view kShown = "shown";
+// The answer is the station's state as StationStatusEncode writes it.
+constexpr std::string_view kStatus = "status";
 // A frame longer than any request ends the connection.
 constexpr size_t kMaxFrame = 64;
 // A peer that has begun a request and not finished it by then is dropped.
 constexpr unsigned kRequestTimeoutMs = 1000;
-// Only a few short answers ever wait for a peer.
-constexpr IpcOutbox::Limits kOutboxLimits{4096, 16, 4096,
+// Only a few short answers ever wait for a peer, the state the longest of them.
+constexpr size_t kMaxAnswer = kStationStatusMaxBytes;
+constexpr IpcOutbox::Limits kOutboxLimits{2 * (kMaxAnswer + 4), 16, kMaxAnswer + 4,
                                           std::chrono::milliseconds(kRequestTimeoutMs)};
 
 }  // namespace
@@ -37,6 +40,14 @@ public:
     bool OnFrame(std::string& frame) override {
         // One request a connection: the answer still goes out, then the connection ends, so
         // starts that come one after another never hold a connection of the instance.
+        if (frame == kStatus) {
+            // The board's lock guards a copy of one small record: the answer waits on
+            // nothing else.
+            const StationStatus status =
+                m_instance.m_pStatusBoard ? m_instance.m_pStatusBoard->Read() : StationStatus{};
+            m_connection.Outbox().Reply(StationStatusEncode(status));
+            return false;
+        }
         if (frame != kShow) return false;
         m_connection.Outbox().Reply(std::string(kShown));
         // The signal is raised on the instance's own thread, where its receivers live.
@@ -164,4 +175,28 @@ bool CSingleInstance::AskToShow(const std::string& path) {
     socket.SetReceiveTimeout(kAnswerTimeoutMs);
     std::string answer;
     return socket.RecvFrame(answer, kMaxFrame) && answer == kShown;
+}
+
+bool CSingleInstance::AskStatus(const std::string& caption, std::string& answer,
+                                StatusNoAnswer& why) {
+    const std::string path = IpcEndpointPath(EndpointName(caption));
+    // Without a runtime folder no instance can serve its endpoint.
+    why = StatusNoAnswer::kNotRunning;
+    if (path.empty()) return false;
+    IpcSocket socket = IpcConnect(path, nullptr, kStatusConnectTimeoutMs);
+    if (!socket.IsValid()) {
+        // Someone listens whose backlog is full: an instance that is stopped or hung.
+        if (IpcEndpointListened(path)) why = StatusNoAnswer::kSilent;
+        return false;
+    }
+    why = StatusNoAnswer::kSilent;
+    if (!socket.SendFrame(kStatus)) return false;
+    socket.SetReceiveTimeout(kStatusAnswerTimeoutMs);
+    socket.SetFrameDeadline(kStatusFrameTimeoutMs);
+    IpcRecvFailure failure = IpcRecvFailure::kNone;
+    if (!socket.RecvFrame(answer, kMaxAnswer, &failure)) {
+        if (failure == IpcRecvFailure::kTooLarge) why = StatusNoAnswer::kUnreadable;
+        return false;
+    }
+    return true;
 }

@@ -6,7 +6,9 @@
 // the caption changes or the instance ends; a start that finds it held asks the instance
 // behind it to show its window and ends, also when that instance cannot answer (stopped,
 // hung, or with a full backlog). When the caption's project changes at run time, the
-// endpoint moves with it.
+// endpoint moves with it. The endpoint also answers a status request ("morlec --status")
+// from the status board the station publishes to, on the endpoint's own thread, so the
+// answer never waits on the window thread.
 
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@
 #include <QObject>
 
 #include "station/projectclaim.h"
+#include "station/statusboard.h"
+#include "station/statusreport.h"
 
 class IpcListener;
 class IpcServer;
@@ -53,9 +57,22 @@ public:
     // Whether this instance serves the endpoint of the caption it was given last.
     bool Serving() const { return m_server != nullptr; }
 
+    // Status requests are answered from the board, which must outlive this object; set
+    // before ClaimOrShow. Without one the answer is the state of an instance still starting.
+    void AnswerStatusFrom(const CStationStatusBoard& board) { m_pStatusBoard = &board; }
+    // Asks the instance of the caption for its state (the text of StationStatusEncode),
+    // within kStatusConnectTimeoutMs + kStatusAnswerTimeoutMs + kStatusFrameTimeoutMs in all,
+    // however the instance fares (stopped, hung, gone). False when no answer came, with why.
+    static bool AskStatus(const std::string& caption, std::string& answer, StatusNoAnswer& why);
+
     // How long a second start waits for the first to take its request and to answer.
     static constexpr int kConnectTimeoutMs = 2000;
     static constexpr int kAnswerTimeoutMs = 1000;
+    // A monitoring agent wants its answer within two seconds: how long the status request
+    // waits to connect, for the answer's first byte, and for the rest of it.
+    static constexpr unsigned kStatusConnectTimeoutMs = 400;
+    static constexpr unsigned kStatusAnswerTimeoutMs = 900;
+    static constexpr unsigned kStatusFrameTimeoutMs = 300;
     // Later starts served at once; each is dropped after its one request, or when it has sent
     // none within kIdleTimeoutMs.
     static constexpr size_t kMaxConnections = 8;
@@ -78,6 +95,7 @@ private:
     std::string m_caption;  // the caption given last
     std::string m_path;     // its endpoint, while served
     bool m_reportedUnavailable = false;
+    const CStationStatusBoard* m_pStatusBoard = nullptr;
     std::unique_ptr<IpcListener> m_listener;
     std::unique_ptr<IpcServer> m_server;
 };

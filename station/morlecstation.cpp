@@ -1,9 +1,11 @@
 #include "station/morlecstation.h"
 
+#include <limits>
 #include <utility>
 
 #include "config/settingmodes.h"
 #include "pager/servername.h"
+#include "pager/tavrixrenewal.h"
 #include "pager/tavrixsend.h"
 #include "station/configcheck.h"
 #include "station/infocomponent.h"
@@ -182,6 +184,7 @@ void CMorlecStation::EndProgram() {
 void CMorlecStation::Close() {
     if (m_bClosed) return;
     m_bClosed = true;
+    PublishStatus(StationPhase::kEnding);
     // A tick that is still on its way must not connect again.
     m_Supervision.Stop();
     StopParts();
@@ -294,6 +297,7 @@ void CMorlecStation::OnTimer() {
     // Without a subscribed sink no acknowledgement would come back: no connection to WinCC
     // before Tavrix keeping has one.
     if (m_Keeping.IsWaiting() && !m_Keeping.WaitForTavrix()) {
+        PublishStatus(StationPhase::kRunning);
         m_Supervision.Rearm();
         return;
     }
@@ -301,6 +305,7 @@ void CMorlecStation::OnTimer() {
     m_Keeping.SuperviseRenewal();
     const SupervisionStep step = m_Supervision.SuperviseConnection();
     if (step.answered) {
+        m_bProjectRuns = step.runs;
         m_Ownership.SuperviseClaim();
         // Acknowledgements that came while the link was down go now that it is up again.
         m_AckKeeper.Supervise(m_Supervision.LinkUp(step), IsActiveStation(m_Supervision.State()));
@@ -310,7 +315,33 @@ void CMorlecStation::OnTimer() {
     m_Status.ShowFaults(m_PageLog.UnseenFaults());
     // A store that failed under any part says so at the tick, whether WinCC answers or not.
     m_Status.ShowStoreFailure(m_Store.store->Failure());
+    PublishStatus(StationPhase::kRunning);
     m_Supervision.Rearm();
+}
+
+void CMorlecStation::PublishStatus(StationPhase phase) {
+    if (!m_pStatusBoard) return;
+    StationStatus status;
+    status.phase = phase;
+    status.caption = m_Status.Caption();
+    status.project = m_SettingsPage.Settings().m_strProject;
+    const int state = m_Supervision.State();
+    if (state >= 0 && state < std::numeric_limits<int>::max()) {
+        status.role = UtilsGetField(UtilsLoadText(kTextStates), state + 1, ';', true);
+    }
+    status.projectRuns = m_bProjectRuns;
+    status.winccConnected =
+        m_bProjectRuns && m_Supervision.IsConnected() && m_Connection.IsConnected();
+    const PagerOutboxState outbox = m_Outbox.GetState();
+    const ComPtr<IUnknown> tavrix = GetTavrix();
+    status.tavrixReachable = !m_Keeping.IsWaiting() && tavrix &&
+                             !PagerKeptObjectLost(tavrix.Get()) && !outbox.unreachable;
+    status.waiting = outbox.waiting;
+    status.oldestWaitMs = outbox.oldestWaitMs;
+    status.possibleDoubles = m_Outbox.PossibleDoubles();
+    status.storeFailure = outbox.storeFailure;
+    status.notForwarded = m_PageLog.UnseenFaults();
+    m_pStatusBoard->Publish(status);
 }
 
 // ---- Control events ------------------------------------------------------------------------

@@ -46,6 +46,7 @@
 #include "station/settingspage.h"
 #include "station/startatlogin.h"
 #include "station/stationcontext.h"
+#include "station/statusboard.h"
 #include "station/stationview.h"
 #include "station/supervision.h"
 #include "station/tavrixkeeping.h"
@@ -144,6 +145,13 @@ public:
     // False while another instance runs the project: nothing is forwarded then.
     bool OwnsProject() const { return m_Ownership.OwnsProject(); }
 
+    // ---- Monitoring -----------------------------------------------------------------------
+
+    // Where the state is published at every supervision tick, for the single-instance
+    // endpoint to answer "morlec --status" from; set before Open and outliving the station.
+    // Without one nothing is published.
+    void SetStatusBoard(CStationStatusBoard* board) { m_pStatusBoard = board; }
+
     // ---- Window sizes -------------------------------------------------------------------
 
     std::optional<WindowSize> GetWindowSize(const std::string& window) const {
@@ -184,12 +192,17 @@ private:
     // Reads the page log's limits from the configuration and starts pruning off the alarm
     // path.
     void StartPruning();
+    // Publishes the state on the status board, when there is one.
+    void PublishStatus(StationPhase phase);
 
     IStationView& m_view;
     const std::thread::id m_windowThread;
     const StationContext m_context;
     bool m_bOpened = false;
     bool m_bClosed = false;
+    CStationStatusBoard* m_pStatusBoard = nullptr;
+    // The runtime ran a project when it last answered the supervision.
+    bool m_bProjectRuns = false;
 
     // ---- The parts, in the order they are made; they go in the reverse order ----------------
     CDiagnosticsLines m_Diagnostics;

@@ -7,6 +7,12 @@ StartRequest StartRequestOf(const std::vector<std::string>& args) {
         if (arg == "--help") return StartRequest::kHelp;
         if (arg == "--version") return StartRequest::kVersion;
         if (arg == "--check") return StartRequest::kCheck;
+        if (arg == "--status") {
+            for (const std::string& other : args) {
+                if (other == "--json") return StartRequest::kStatusJson;
+            }
+            return StartRequest::kStatus;
+        }
     }
     return StartRequest::kRun;
 }
@@ -15,6 +21,7 @@ std::string StartHelpText(const std::string& programPath) {
     const std::string title = UtilsGetFileTitle(programPath);
     return "Usage: morlec [-HIDE] [-DEBUG]\n"
            "       morlec --check\n"
+           "       morlec --status [--json]\n"
            "       morlec --help | --version\n"
            "\n"
            "Couples the alarms of a running WinCC project to the Tavrix paging server.\n"
@@ -26,6 +33,10 @@ std::string StartHelpText(const std::string& programPath) {
            "             values the settings do not take, catalogue lines that are no\n"
            "             record); exit 0 clean, 1 with findings, 2 when a file cannot be\n"
            "             read. A missing file is no finding: its defaults count.\n"
+           "  --status   print the state of the instance running this folder's project as\n"
+           "             a monitoring plugin's line; exit 0 OK, 1 WARNING, 2 CRITICAL,\n"
+           "             3 UNKNOWN (no instance answers)\n"
+           "  --json     with --status: print the state as one JSON object instead\n"
            "  --help     print this text and end\n"
            "  --version  print the version and end\n"
            "Every other word on the command line is ignored.\n"

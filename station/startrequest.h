@@ -1,16 +1,18 @@
 #pragma once
 
 // What a start of the program is asked for before anything else: the usual run, only its
-// usage or version on standard output, or the check of its files. Only the exact words
-// "--help", "--version" and "--check" ask for these; every other word is left to the start,
-// which ignores all but "HIDE" and "DEBUG".
+// usage or version on standard output, the check of its files, or the running instance's
+// state for monitoring. Only the exact words "--help", "--version", "--check" and "--status"
+// (with "--json" anywhere for the state as JSON) ask for these; every other word is left to
+// the start, which ignores all but "HIDE" and "DEBUG".
 
 #include <string>
 #include <vector>
 
-enum class StartRequest { kRun, kHelp, kVersion, kCheck };
+enum class StartRequest { kRun, kHelp, kVersion, kCheck, kStatus, kStatusJson };
 
-// The first word that is exactly "--help", "--version" or "--check" decides.
+// The first word that is exactly "--help", "--version", "--check" or "--status" decides;
+// "--json" counts only beside "--status".
 StartRequest StartRequestOf(const std::vector<std::string>& args);
 // The usage, naming the program folder of programPath (the program file as its files see
 // it) and the files kept there.

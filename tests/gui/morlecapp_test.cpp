@@ -38,7 +38,10 @@
 #include "app/singleinstance.h"
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
+#include "station/stationstatus.h"
+#include "station/statusboard.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/pollutil.h"
 #include "tests/support/tempfolder.h"
 
@@ -172,6 +175,8 @@ private slots:
     void holderThatCannotAnswerIsNeverReplaced();
     void endpointThatCannotBeServedIsNeverRunWithout_data();
     void endpointThatCannotBeServedIsNeverRunWithout();
+    void statusIsAnsweredFromTheBoard();
+    void statusOfNoInstanceOrOfOneThatCannotAnswer();
 
     void endSignalsReachTheWindowThread_data();
     void endSignalsReachTheWindowThread();
@@ -378,6 +383,76 @@ void MorlecAppTest::holderThatCannotAnswerIsNeverReplaced() {
     struct stat after {};
     QCOMPARE(::stat(path.c_str(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void MorlecAppTest::statusIsAnsweredFromTheBoard() {
+    RuntimeFolder runtime("morlec-app-run");
+    CFakeClock clock(1000);
+    CStationStatusBoard board(clock);
+    CSingleInstance instance;
+    QSignalSpy shown(&instance, &CSingleInstance::showRequested);
+    instance.AnswerStatusFrom(board);
+    QCOMPARE(instance.ClaimOrShow("Morlec - Linie1"), CSingleInstance::Claim::kFirst);
+
+    // Before the station's first tick: an instance still starting.
+    std::string answer;
+    StatusNoAnswer why = StatusNoAnswer::kNotRunning;
+    QVERIFY(CSingleInstance::AskStatus("Morlec - Linie1", answer, why));
+    std::optional<StationStatus> status = StationStatusDecode(answer);
+    QVERIFY(status);
+    QCOMPARE(status->phase, StationPhase::kStarting);
+
+    StationStatus published;
+    published.phase = StationPhase::kRunning;
+    published.caption = "Morlec - Linie1";
+    published.role = "Master";
+    published.waiting = 3;
+    published.storeFailure = "disk I/O error";
+    board.Publish(published);
+    clock.Advance(2500);
+    QVERIFY(CSingleInstance::AskStatus("Morlec - Linie1", answer, why));
+    status = StationStatusDecode(answer);
+    QVERIFY(status);
+    QCOMPARE(status->phase, StationPhase::kRunning);
+    QCOMPARE(status->role, std::string("Master"));
+    QCOMPARE(status->waiting, size_t(3));
+    QCOMPARE(status->storeFailure, std::string("disk I/O error"));
+    QCOMPARE(status->ageMs, 2500u);
+    // A status request is no start: the window stays as it is.
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.count(), 0);
+    // The endpoint moved with the caption: the state is asked for by the new one.
+    QVERIFY(instance.TakeProject("Morlec - Linie2"));
+    QVERIFY(CSingleInstance::AskStatus("Morlec - Linie2", answer, why));
+    QVERIFY(!CSingleInstance::AskStatus("Morlec - Linie1", answer, why));
+    QCOMPARE(why, StatusNoAnswer::kNotRunning);
+}
+
+void MorlecAppTest::statusOfNoInstanceOrOfOneThatCannotAnswer() {
+    RuntimeFolder runtime("morlec-app-run");
+    const std::string caption = "Morlec - Linie1";
+    std::string answer;
+    StatusNoAnswer why = StatusNoAnswer::kSilent;
+    QVERIFY(!CSingleInstance::AskStatus(caption, answer, why));
+    QCOMPARE(why, StatusNoAnswer::kNotRunning);
+
+    // An instance that holds its endpoint and takes nobody, as a stopped one: the request
+    // waits in its backlog, and then, once the backlog is full, at the connect.
+    const std::string path = IpcEndpointPath(CSingleInstance::EndpointName(caption));
+    IpcListener hung;
+    QVERIFY(hung.Listen(path));
+    QVERIFY(!CSingleInstance::AskStatus(caption, answer, why));
+    QCOMPARE(why, StatusNoAnswer::kSilent);
+    std::vector<IpcSocket> waiting;
+    for (int i = 0; i < 200; ++i) {
+        IpcSocket client = IpcConnect(path, nullptr, 50);
+        if (!client.IsValid()) break;
+        waiting.push_back(std::move(client));
+    }
+    QVERIFY(waiting.size() < 200);
+    why = StatusNoAnswer::kNotRunning;
+    QVERIFY(!CSingleInstance::AskStatus(caption, answer, why));
+    QCOMPARE(why, StatusNoAnswer::kSilent);
 }
 
 // What keeps a caption's endpoint from being served.

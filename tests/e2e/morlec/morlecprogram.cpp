@@ -121,8 +121,11 @@ int MorlecProgram::RunAnother(const std::vector<std::string>& args,
     ChildProcess another;
     ChildOptions options;
     options.stderrPath = m_logs.Path() + "/another.err";
+    m_anotherOutput.clear();
     if (!another.Start(m_program, args, options)) return -1;
-    return another.Wait(deadline);
+    const int code = another.Wait(deadline);
+    m_anotherOutput = another.Output();
+    return code;
 }
 
 std::string MorlecProgram::Errors() const {

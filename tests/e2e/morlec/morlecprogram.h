@@ -74,14 +74,16 @@ public:
                    std::chrono::milliseconds deadline = kTestDeadline);
     // What the program wrote to standard error.
     std::string Errors() const;
-    // What the last of RunAnother's starts wrote there.
+    // What the last of RunAnother's starts wrote there, and on standard output.
     std::string AnotherErrors() const;
+    const std::string& AnotherOutput() const { return m_anotherOutput; }
 
 private:
     TempFolder m_folder;
     TempFolder m_logs{"morlec-e2e-logs"};
     std::string m_program;
     bool m_valid = false;
+    std::string m_anotherOutput;
     // Declared last, so it ends before the folders go.
     ChildProcess m_process;
 };

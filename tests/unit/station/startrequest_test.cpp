@@ -21,24 +21,33 @@ TEST_P(StartRequestWords, OnlyTheExactWordsCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartRequestWords,
-    ::testing::Values(RequestCase{"NoWords", {}, StartRequest::kRun},
-                      RequestCase{"HideAndDebug", {"-HIDE", "/debug"}, StartRequest::kRun},
-                      RequestCase{"Help", {"--help"}, StartRequest::kHelp},
-                      RequestCase{"Version", {"--version"}, StartRequest::kVersion},
-                      RequestCase{"Check", {"--check"}, StartRequest::kCheck},
-                      RequestCase{"CheckAfterOptions", {"/hide", "--check"}, StartRequest::kCheck},
-                      RequestCase{"HelpBeforeCheck", {"--help", "--check"}, StartRequest::kHelp},
-                      RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::kHelp},
-                      RequestCase{
-                          "FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::kVersion},
-                      // Every other word stays ignored, however close to the two it comes.
-                      RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::kRun},
-                      RequestCase{"SlashHelp", {"/help"}, StartRequest::kRun},
-                      RequestCase{"ShortHelp", {"-h"}, StartRequest::kRun},
-                      RequestCase{"HelpWithValue", {"--help=all"}, StartRequest::kRun},
-                      RequestCase{"SingleDashVersion", {"-version"}, StartRequest::kRun},
-                      RequestCase{"SlashCheck", {"/CHECK"}, StartRequest::kRun},
-                      RequestCase{"FileName", {"plant.MCP"}, StartRequest::kRun}),
+    ::testing::Values(
+        RequestCase{"NoWords", {}, StartRequest::kRun},
+        RequestCase{"HideAndDebug", {"-HIDE", "/debug"}, StartRequest::kRun},
+        RequestCase{"Help", {"--help"}, StartRequest::kHelp},
+        RequestCase{"Version", {"--version"}, StartRequest::kVersion},
+        RequestCase{"Check", {"--check"}, StartRequest::kCheck},
+        RequestCase{"CheckAfterOptions", {"/hide", "--check"}, StartRequest::kCheck},
+        RequestCase{"HelpBeforeCheck", {"--help", "--check"}, StartRequest::kHelp},
+        RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::kHelp},
+        RequestCase{"FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::kVersion},
+        // Every other word stays ignored, however close to the two it comes.
+        RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::kRun},
+        RequestCase{"SlashHelp", {"/help"}, StartRequest::kRun},
+        RequestCase{"ShortHelp", {"-h"}, StartRequest::kRun},
+        RequestCase{"HelpWithValue", {"--help=all"}, StartRequest::kRun},
+        RequestCase{"SingleDashVersion", {"-version"}, StartRequest::kRun},
+        RequestCase{"SlashCheck", {"/CHECK"}, StartRequest::kRun},
+        RequestCase{"FileName", {"plant.MCP"}, StartRequest::kRun},
+        RequestCase{"Status", {"--status"}, StartRequest::kStatus},
+        RequestCase{"StatusJson", {"--status", "--json"}, StartRequest::kStatusJson},
+        RequestCase{"JsonBeforeStatus", {"--json", "-HIDE", "--status"}, StartRequest::kStatusJson},
+        RequestCase{"HelpBeforeStatus", {"--help", "--status"}, StartRequest::kHelp},
+        RequestCase{"StatusBeforeVersion", {"--status", "--version"}, StartRequest::kStatus},
+        // --json alone asks for nothing, and so does a word close to the two.
+        RequestCase{"JsonAlone", {"--json"}, StartRequest::kRun},
+        RequestCase{"UpperCaseStatus", {"--STATUS"}, StartRequest::kRun},
+        RequestCase{"StatusWithUpperCaseJson", {"--status", "--JSON"}, StartRequest::kStatus}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
@@ -47,6 +56,8 @@ TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     EXPECT_NE(help.find("       morlec --check\n"), std::string::npos);
     EXPECT_NE(help.find("Program folder: /home/op/.config/morlec\n"), std::string::npos);
     EXPECT_NE(help.find("morlec.cfg (settings), morlec.cfg2"), std::string::npos);
+    EXPECT_NE(help.find("       morlec --status [--json]\n"), std::string::npos);
+    EXPECT_NE(help.find("  --json     with --status: "), std::string::npos);
 }
 
 TEST(StartTexts, VersionIsNameAndVersion) {

@@ -11,6 +11,8 @@
 
 #include "tests/support/fakeclock.h"
 #include "station/preselectmodel.h"
+#include "station/stationstatus.h"
+#include "station/statusboard.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -178,6 +180,38 @@ TEST_F(StationThreadsTest, CloseDuringAStormStopsThePartsInOrder) {
 // A mirroring pass copies and reads the partner's files on its worker while the window
 // thread changes settings, ticks and then destroys the station: the worker shares nothing
 // with the station but what it was handed, and the station's end waits for it.
+// The single-instance endpoint's threads read the status board while the window thread ticks
+// during a storm and the station ends: each read is one whole record of a tick.
+TEST_F(StationThreadsTest, StatusRequestsReadTheBoardWhileTheStationTicksAndEnds) {
+    CStationStatusBoard board(m_clock);
+    m_statusBoard = &board;
+    OpenMaster("SendAllMessages=1\r\nDefaultTarget=Meier\r\n");
+    std::atomic<bool> done{false};
+    std::atomic<size_t> reads{0};
+    std::vector<std::thread> requests;
+    for (int i = 0; i < 3; ++i) {
+        requests.emplace_back([&] {
+            while (!done) {
+                const StationStatus status = board.Read();
+                const std::string text = StationStatusEncode(status);
+                EXPECT_TRUE(StationStatusDecode(text)) << text;
+                if (status.phase == StationPhase::kRunning) {
+                    EXPECT_EQ(status.role, "Master");
+                }
+                ++reads;
+            }
+        });
+    }
+    DuringAStorm([&] {
+        for (int tick = 0; tick < 20; ++tick) Tick();
+    });
+    Destroy();
+    EXPECT_EQ(board.Read().phase, StationPhase::kEnding);
+    while (reads < 100) std::this_thread::yield();
+    done = true;
+    for (std::thread& request : requests) request.join();
+}
+
 TEST_F(StationTest, MirroringPassRacesWithSettingsChangesAndTheStationsEnd) {
     const std::string partner = ProgramFile("partner");
     std::filesystem::create_directory(partner);

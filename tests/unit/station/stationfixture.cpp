@@ -108,6 +108,7 @@ void StationTest::TearDown() {
 CMorlecStation& StationTest::Open(bool debug) {
     m_station = std::make_unique<CMorlecStation>(m_view, Context(), debug);
     m_station->SetProjectClaim(m_claim);
+    m_station->SetStatusBoard(m_statusBoard);
     m_station->Open();
     return *m_station;
 }

@@ -147,6 +147,7 @@ protected:
     std::unique_ptr<CMorlecStation> m_station;
     // Handed to the station before it opens, when a test sets it.
     IProjectClaim* m_claim = nullptr;
+    CStationStatusBoard* m_statusBoard = nullptr;
     uint32_t m_now = 0;
     CFakeClock m_clock{m_now};
     StationFiles m_files;
