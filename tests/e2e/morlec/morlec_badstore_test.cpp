@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -169,6 +170,9 @@ protected:
         const int64_t peak = PeakResidentKiB(m_morlec.Process().Pid());
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, kMemoryBoundKiB) << "peak resident memory in KiB";
+        RecordProperty("peak_resident_kib", static_cast<int>(peak));
+        std::printf("%s: peak resident memory %lld KiB\n", GetParam().name,
+                    static_cast<long long>(peak));
         EXPECT_EQ(m_morlec.Process().Terminate(), 0) << m_morlec.Errors();
     }
 
