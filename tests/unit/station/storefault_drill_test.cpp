@@ -7,6 +7,7 @@
 // twice unless the station announced it.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "platform/com/com.h"
-#include "platform/store/database.h"
 #include "platform/store/faultvfs.h"
 #include "station/stationtexts.h"
 #include "tests/unit/station/stationfixture.h"
@@ -61,7 +61,8 @@ wsim::SimProject StormProject() {
 enum class StoreFiles { kOwn, kAside, kAll };
 
 // The messages whose come was committed to store files of the folder: the page log's "queued"
-// row of a send2 is committed with the command.
+// row of a send2 is committed with the command. Read as sqlite3 reads them, WAL and all, not
+// through the store's own checks, so a file the store would refuse counts too.
 std::set<uint32_t> CommittedComes(const std::string& folder, StoreFiles which) {
     std::set<uint32_t> comes;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -73,19 +74,21 @@ std::set<uint32_t> CommittedComes(const std::string& folder, StoreFiles which) {
         if (!(own && which != StoreFiles::kAside) && !(aside && which != StoreFiles::kOwn)) {
             continue;
         }
-        std::unique_ptr<CDatabase> db;
-        if (!CDatabase::Open(entry.path().string(), {}, db).Ok()) continue;
-        std::unique_ptr<CDbStatement> statement;
-        if (!db->Prepare("SELECT DISTINCT msg_number FROM page_log WHERE step = 10"
-                         " AND command LIKE '[send2(%'",
-                         statement)
-                 .Ok()) {
-            continue;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT DISTINCT msg_number FROM page_log WHERE step = 10"
+                                   " AND command LIKE '[send2(%'",
+                                   -1, &statement, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(statement) == SQLITE_ROW) {
+                    comes.insert(static_cast<uint32_t>(sqlite3_column_int64(statement, 0)));
+                }
+            }
+            sqlite3_finalize(statement);
         }
-        DbResult error;
-        while (statement->Step(error) == DbStep::kRow) {
-            comes.insert(static_cast<uint32_t>(statement->ColumnInt(0)));
-        }
+        sqlite3_close_v2(db);
     }
     return comes;
 }
@@ -186,6 +189,16 @@ protected:
         for (std::string& text : m_viewer.TakeTexts()) texts.push_back(std::move(text));
         const uint64_t failedBefore = vfs.Failures();
         run.failedInFirst = failedBefore > 0;
+        // A point looked at again may keep the store files the first run left, for sqlite3.
+        if (const char* keep = std::getenv("MORLEC_FAULT_KEEP")) {
+            std::filesystem::create_directories(keep);
+            for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+                if (entry.path().filename().string().rfind("morlec.db", 0) != 0) continue;
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(keep) / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
         const std::set<uint32_t> own = CommittedComes(m_folder.Path(), StoreFiles::kOwn);
         const std::set<uint32_t> aside = CommittedComes(m_folder.Path(), StoreFiles::kAside);
 
@@ -294,6 +307,12 @@ TEST_P(StoreFaultDrillTest, EveryFailingOperationIsSaidAndLosesOrDoublesNothingC
         lostAside += run.lostAside;
         if (run.atCloseOnly) ++atClose;
         if (run.lostAside > 0) ++pointsLostAside;
+        // A point looked at again shows what the station said.
+        if (std::getenv("MORLEC_FAULT_FROM")) {
+            std::printf("operation %llu: %s, committed %zu, lost %zu, lost put aside %zu\n%s",
+                        static_cast<unsigned long long>(n), run.where.c_str(), run.committed,
+                        run.lost, run.lostAside, run.lines.c_str());
+        }
         if (HasFailure()) return;
     }
     RecordProperty("points_tried", static_cast<int>(tried));
