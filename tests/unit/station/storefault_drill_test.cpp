@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/com/com.h"
 #include "platform/store/faultvfs.h"
 #include "station/stationtexts.h"
+#include "tests/support/pollutil.h"
 #include "tests/unit/station/stationfixture.h"
 
 namespace {
@@ -147,11 +149,17 @@ protected:
         WaitIdle();
     }
 
-    // True once the store's failure shows in the status line or the station ended its run
-    // without one; the status line is shown at a tick.
+    // True once the store's failure shows in the status line, which is shown at a tick. The
+    // VFS counts a failed write before the store's caller hears of it, and a part that did
+    // not make the write hears of it at its next use of the store (the outbox at its next
+    // try, which a tick makes due): ticks until then, with a deadline.
     bool StatusSaysStoreFailed() {
-        Tick();
-        return m_view.Text(kIdcStatus).rfind(kTextStoreFailed, 0) == 0;
+        return PollUntil(
+            [&] {
+                Tick();
+                return m_view.Text(kIdcStatus).rfind(kTextStoreFailed, 0) == 0;
+            },
+            std::chrono::milliseconds(3000));
     }
 
     bool SaidInALine(const std::vector<std::string>& texts) const {
