@@ -112,8 +112,12 @@ DbResult CheckFile(const std::string& path) {
     const uint64_t size = static_cast<uint64_t>(status.st_size);
     if (size % pageSize != 0) return Refused(DbProblem::kTruncated, path);
     // The page count of the header is valid when the change counter equals the version
-    // that wrote it; a file shorter than that lost its end.
-    if (BigEndian(header + 24, 4) == BigEndian(header + 92, 4)) {
+    // that wrote it; a file shorter than that lost its end. Not while its WAL holds frames:
+    // a checkpoint that wrote the header and failed before the pages it counts (a write
+    // refused at a close) leaves the file short, and SQLite reads those pages from the WAL.
+    struct stat wal {};
+    const bool walHoldsFrames = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    if (!walHoldsFrames && BigEndian(header + 24, 4) == BigEndian(header + 92, 4)) {
         const uint64_t pages = BigEndian(header + 28, 4);
         if (pages * pageSize > size) return Refused(DbProblem::kTruncated, path);
     }
