@@ -72,7 +72,7 @@ void CPagerOutbox::OpenStore(IOutboxStore& store, PagerStoreFailed failed) {
     int64_t after = 0;
     size_t taken = 0;
     size_t handedOver = 0;
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const uint32_t now = m_clock.TickCount();
     // Those left go first, in their order, the first of them in memory and the rest read
     // back from the store as the sender works through them.
@@ -118,6 +118,12 @@ void CPagerOutbox::OpenStore(IOutboxStore& store, PagerStoreFailed failed) {
         m_diagnostics.WriteAlways(UtilsFormatText(
             "Morlec: Outbox: %s; the commands left in it are not sent, commands kept in memory\n",
             result.text.c_str()));
+        // The file is put aside, so that the next start does not meet it again.
+        const PagerStoreFailed told = m_storeFailed;
+        lock.unlock();
+        Write(lines);
+        if (told) told(result.text);
+        return;
     } else {
         m_store = &store;
         m_formerSpilled = m_spilled;
@@ -328,6 +334,9 @@ std::vector<PageLogEntry> CPagerOutbox::TakeLogRows(PagerCommand& command, int64
 }
 
 void CPagerOutbox::Insert(uint64_t key, Entry entry) {
+    // A key in use would lose the command and break the call's order: it goes behind all
+    // others instead. The store never gives an id twice, so this is a guard, not a path.
+    if (m_waiting.count(key) != 0) key = m_nextKey;
     m_nextKey = std::max(m_nextKey, key + 1);
     m_waiting.emplace(key, std::move(entry));
     Index(key);
@@ -716,6 +725,37 @@ bool CPagerOutbox::WaitDrained(uint32_t timeoutMs) const {
 size_t CPagerOutbox::PossibleDoubles() const {
     std::lock_guard lock(m_mutex);
     return m_doubles;
+}
+
+size_t CPagerOutbox::TakeOverInto(IOutboxStore& store, std::string& why) {
+    why.clear();
+    std::vector<StoredCommand> rows;
+    std::vector<bool> handedOver;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_sender.joinable() || m_committer.joinable() || m_store) return 0;
+        const int64_t now = m_clock.NowMs();
+        for (const auto& [key, entry] : m_waiting) {
+            StoredCommand row;
+            row.kind = static_cast<int>(entry.command.kind);
+            row.callId = entry.command.cliId;
+            row.text = entry.command.text;
+            row.queuedAt = now;
+            rows.push_back(std::move(row));
+            handedOver.push_back(entry.handedOver);
+        }
+    }
+    if (rows.empty()) return 0;
+    StoreResult result = store.AppendBatch(rows);
+    // One that may have reached the server is announced as a possible double when it goes.
+    for (size_t i = 0; result.ok && i < rows.size(); ++i) {
+        if (handedOver[i]) result = store.MarkHandedOver(rows[i].id);
+    }
+    if (!result.ok) {
+        why = result.text;
+        return 0;
+    }
+    return rows.size();
 }
 
 void CPagerOutbox::SetMemoryWindow(size_t commands) {

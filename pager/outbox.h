@@ -118,6 +118,9 @@ public:
     bool WaitDrained(uint32_t timeoutMs) const;
     // Commands that may have reached the server twice so far.
     size_t PossibleDoubles() const;
+    // After Join, with a store that failed: commits the commands still waiting in memory to
+    // another store, so that the next start sends them; how many, 0 with why on a failure.
+    size_t TakeOverInto(IOutboxStore& store, std::string& why);
     // Smaller bounds, for tests.
     void SetLimits(size_t commands, size_t bytes);
     void SetMemoryWindow(size_t commands);

@@ -133,9 +133,12 @@ void CMorlecStation::StartPruning() {
 }
 
 void CMorlecStation::OnStoreFailed(const std::string& why) {
+    // A store that could not be used from the start has nothing to put aside.
+    if (!m_Store.problem.empty()) return;
     std::string aside;
     std::string notAside;
     if (m_Store.store->SetAside(m_context.files, aside, notAside)) {
+        m_bStoreSetAside = true;
         m_Diagnostics.WriteAlways("Morlec: Store: " + why + "; the file is kept as " + aside +
                                   ", pages are kept in memory only\n");
     } else {
@@ -248,9 +251,32 @@ void CMorlecStation::StopSink() {
 
 void CMorlecStation::StopOutbox() {
     // Takes no new command, waits for the one in delivery; what still waits stays in the
-    // journal for the next run.
+    // store for the next run.
     m_Outbox.Stop();
     m_Outbox.Join();
+    KeepWaitingAfterStoreFailure();
+}
+
+void CMorlecStation::KeepWaitingAfterStoreFailure() {
+    // The store that failed was put aside; what waits in memory goes into a fresh one where
+    // it was, if one can be made now (a disk with room again), else it is said what is lost.
+    const PagerOutboxState state = m_Outbox.GetState();
+    // Only in place of a file put aside: the one that failed may hold commands this run sent.
+    if (state.storeFailure.empty() || state.waiting == 0 || !m_bStoreSetAside) return;
+    std::vector<std::string> lines;
+    StationStoreOpened fresh =
+        StationOpenStore(m_context.files, m_context.storePath, m_context.storeVfs, lines);
+    for (const std::string& line : lines) m_Diagnostics.WriteAlways(line);
+    std::string why = fresh.problem;
+    const size_t kept = fresh.problem.empty() ? m_Outbox.TakeOverInto(*fresh.store, why) : 0;
+    if (kept > 0) {
+        m_Diagnostics.WriteAlways(UtilsFormatText(
+            "Morlec: Store: %zu waiting commands kept in a new store for the next start\n", kept));
+    } else {
+        m_Diagnostics.WriteAlways(UtilsFormatText(
+            "Morlec: Store: %zu waiting commands are lost with the end of the program (%s)\n",
+            state.waiting, why.c_str()));
+    }
 }
 
 void CMorlecStation::ReleaseTavrix() {

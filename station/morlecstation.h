@@ -20,6 +20,7 @@
 // later tick. No lock is held while another process is called.
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -185,6 +186,7 @@ private:
     void StopKeeper();
     void StopSink();
     void StopOutbox();
+    void KeepWaitingAfterStoreFailure();
     void ReleaseTavrix();
     void StopMirroring();
     void StopPageLog();
@@ -213,6 +215,8 @@ private:
     std::vector<std::string> m_storeLines;
     // The store outlives every part that writes to it.
     StationStoreOpened m_Store;
+    // The store failed and its file was put aside (on the thread that met the failure).
+    std::atomic<bool> m_bStoreSetAside{false};
     // The page log's rows of every part go through it; it is stopped after all of them.
     CPageLogWriter m_PageLog;
     std::unique_ptr<CPageLogPruner> m_pPruner;

@@ -61,6 +61,30 @@ DbResult CreateVersion1(CDatabase& db) {
     return {};
 }
 
+// Version 2: the outbox's ids are never given twice. Without AUTOINCREMENT SQLite gives a new
+// row the id of the newest one deleted, and the outbox, which knows its commands by their ids
+// while it delivers them, would take a new command for one just done.
+DbResult MigrateToVersion2(CDatabase& db) {
+    static constexpr DbSql kStatements[] = {
+        "CREATE TABLE outbox_v2 ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " kind INTEGER NOT NULL,"
+        " call_id TEXT NOT NULL,"
+        " command TEXT NOT NULL,"
+        " queued_at INTEGER NOT NULL,"
+        " tries INTEGER NOT NULL DEFAULT 0)",
+        "INSERT INTO outbox_v2 (id, kind, call_id, command, queued_at, tries)"
+        " SELECT id, kind, call_id, command, queued_at, tries FROM outbox ORDER BY id",
+        "DROP TABLE outbox",
+        "ALTER TABLE outbox_v2 RENAME TO outbox",
+    };
+    for (const DbSql& statement : kStatements) {
+        DbResult result = db.Execute(statement);
+        if (!result.Ok()) return result;
+    }
+    return {};
+}
+
 }  // namespace
 
 DbResult StoreMigrate(CDatabase& db, int& version) {
@@ -75,6 +99,7 @@ DbResult StoreMigrate(CDatabase& db, int& version) {
     result = db.Begin();
     if (!result.Ok()) return result;
     if (version < 1) result = CreateVersion1(db);
+    if (result.Ok() && version < 2) result = MigrateToVersion2(db);
     if (result.Ok()) result = db.SetUserVersion(kStoreSchemaVersion);
     if (result.Ok()) result = db.Commit();
     if (!result.Ok()) {

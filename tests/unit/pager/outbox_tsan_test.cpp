@@ -12,6 +12,8 @@
 #include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "tests/support/fakepagerlinks.h"
+#include "tests/support/pollutil.h"
+#include "store/stationstore.h"
 
 namespace {
 
@@ -75,6 +77,83 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
         const std::string id = text.substr(0, slash);
         EXPECT_EQ(std::stoi(text.substr(slash + 1)), next[id]++) << text;
     }
+}
+
+// The store's table is empty for a moment while the sender marks its only command done; a
+// command decided then must get an id of its own, be delivered and leave nothing behind.
+class AppendsWhileMarkingDone : public IOutboxStore {
+public:
+    AppendsWhileMarkingDone(IOutboxStore& store, CPagerOutbox& outbox)
+        : m_store(store), m_outbox(outbox) {}
+    StoreResult AppendBatch(std::vector<StoredCommand>& commands) override {
+        return m_store.AppendBatch(commands);
+    }
+    StoreResult ReadWaiting(int64_t after, int limit,
+                            std::vector<StoredCommand>& commands) override {
+        return m_store.ReadWaiting(after, limit, commands);
+    }
+    StoreResult MarkHandedOver(int64_t id) override { return m_store.MarkHandedOver(id); }
+    StoreResult MarkNotHandedOver(int64_t id) override { return m_store.MarkNotHandedOver(id); }
+    StoreResult MarkDone(int64_t id) override {
+        StoreResult result = m_store.MarkDone(id);
+        if (m_bOnce) {
+            m_bOnce = false;
+            // The next alarm is decided now and committed before the sender goes on.
+            m_outbox.Append({PagerCommandKind::kSend2, ":2",
+                             "[send2(\"Meier\",\"M2\",\"\",0,\"Morlec\",\":2\",)]"});
+            PollUntil([&] {
+                int64_t waiting = 0;
+                return m_store.CountWaiting(waiting).ok && waiting == 1;
+            });
+        }
+        return result;
+    }
+    StoreResult MarkDoneAndHandOver(int64_t done, int64_t next) override {
+        return m_store.MarkDoneAndHandOver(done, next);
+    }
+    StoreResult CountWaiting(int64_t& waiting) override { return m_store.CountWaiting(waiting); }
+    StoreResult CountPossibleDoubles(int64_t& doubles) override {
+        return m_store.CountPossibleDoubles(doubles);
+    }
+
+private:
+    IOutboxStore& m_store;
+    CPagerOutbox& m_outbox;
+    bool m_bOnce = true;
+};
+
+TEST(OutboxThreads, ACommandCommittedWhileTheOneBeforeIsMarkedDoneIsSentOnce) {
+    std::unique_ptr<CStationStore> db;
+    ASSERT_TRUE(CStationStore::OpenMemory(db).usable);
+    FakePagerLinks owner;
+    CSystemClock clock;
+    std::mutex mutex;
+    std::vector<std::string> taken;
+    CPagerOutbox outbox(
+        owner,
+        [&](const std::string& text, bool&) {
+            std::lock_guard lock(mutex);
+            taken.push_back(text);
+            return std::string("OK");
+        },
+        clock);
+    AppendsWhileMarkingDone store(*db, outbox);
+    outbox.OpenStore(store);
+    outbox.Start();
+    outbox.Append(
+        {PagerCommandKind::kSend2, ":1", "[send2(\"Meier\",\"M1\",\"\",0,\"Morlec\",\":1\",)]"});
+    EXPECT_TRUE(PollUntil([&] {
+        std::lock_guard lock(mutex);
+        return taken.size() >= 2;
+    }));
+    EXPECT_TRUE(outbox.WaitDrained(10000));
+    outbox.Stop();
+    outbox.Join();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(taken.size(), 2u);
+    int64_t waiting = -1;
+    ASSERT_TRUE(db->CountWaiting(waiting).ok);
+    EXPECT_EQ(waiting, 0);
 }
 
 }  // namespace

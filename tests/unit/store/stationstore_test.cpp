@@ -297,4 +297,48 @@ TEST(StoreSchema, AnEmptyFileBecomesTheCurrentVersion) {
     EXPECT_EQ(version, kStoreSchemaVersion);
 }
 
+// A done command's row goes; the next command must never get its id again, or the outbox,
+// which knows the command it delivers by its id, would take the new one for the old.
+TEST(StoreOutbox, AnIdIsNeverGivenTwice) {
+    std::unique_ptr<CStationStore> store;
+    ASSERT_TRUE(CStationStore::OpenMemory(store).usable);
+    std::vector<StoredCommand> first = Batch(0, 1);
+    ASSERT_TRUE(store->AppendBatch(first).ok);
+    ASSERT_TRUE(store->MarkDone(first[0].id).ok);
+    std::vector<StoredCommand> next = Batch(1, 1);
+    ASSERT_TRUE(store->AppendBatch(next).ok);
+    EXPECT_GT(next[0].id, first[0].id);
+}
+
+// A store of the first version keeps its waiting commands, and their ids, when it is taken
+// to the current one.
+TEST(StoreSchema, AFirstVersionStoreKeepsItsWaitingCommands) {
+    TempFolder folder("morlec-store");
+    const std::string path = folder.File("morlec.db");
+    {
+        std::unique_ptr<CDatabase> db;
+        ASSERT_TRUE(CDatabase::Open(path, {}, db).Ok());
+        ASSERT_TRUE(
+            db->Execute("CREATE TABLE outbox (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL,"
+                        " call_id TEXT NOT NULL, command TEXT NOT NULL,"
+                        " queued_at INTEGER NOT NULL, tries INTEGER NOT NULL DEFAULT 0)")
+                .Ok());
+        ASSERT_TRUE(
+            db->Execute("INSERT INTO outbox VALUES (7, 1, ':1021', '[send2()]', 5, 1)").Ok());
+        ASSERT_TRUE(db->SetUserVersion(1).Ok());
+    }
+    auto store = OpenAt(path);
+    ASSERT_TRUE(store);
+    std::vector<StoredCommand> waiting;
+    ASSERT_TRUE(store->ReadWaiting(0, 10, waiting).ok);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].id, 7);
+    EXPECT_EQ(waiting[0].callId, ":1021");
+    EXPECT_EQ(waiting[0].tries, 1);
+    ASSERT_TRUE(store->MarkDone(7).ok);
+    std::vector<StoredCommand> next = Batch(0, 1);
+    ASSERT_TRUE(store->AppendBatch(next).ok);
+    EXPECT_GT(next[0].id, 7);
+}
+
 }  // namespace
