@@ -229,13 +229,13 @@ void BM_PageLogLarge(benchmark::State& state) {
         state.counters["insert_batch_p99_ms"] = Percentile(batchMs, 0.99);
         state.counters["insert_batch_max_ms"] = Percentile(batchMs, 1.0);
         std::error_code error;
-        const auto fileMb = [&] {
-            return (std::filesystem::file_size(folder.File("morlec.db"), error) +
-                    std::filesystem::file_size(folder.File("morlec.db-wal"), error)) /
-                   1048576.0;
+        const auto fileMb = [&](const char* name) {
+            const uintmax_t bytes = std::filesystem::file_size(folder.File(name), error);
+            return error ? 0.0 : bytes / 1048576.0;
         };
-        state.counters["file_mb"] = fileMb();
-        state.counters["file_bytes_per_row"] = fileMb() * 1048576.0 / n;
+        state.counters["file_mb"] = fileMb("morlec.db");
+        state.counters["wal_mb"] = fileMb("morlec.db-wal");
+        state.counters["file_bytes_per_row"] = fileMb("morlec.db") * 1048576.0 / n;
 
         // The window's queries on a log this size, nothing else running.
         const auto queryMs = [&](PageLogQuery query) {
@@ -303,7 +303,8 @@ void BM_PageLogLarge(benchmark::State& state) {
         int64_t used = 0;
         (void)store->UsedBytes(used);
         state.counters["used_mb_after_prune"] = used / 1048576.0;
-        state.counters["file_mb_after_prune"] = fileMb();
+        state.counters["file_mb_after_prune"] = fileMb("morlec.db");
+        state.counters["wal_mb_after_prune"] = fileMb("morlec.db-wal");
         state.SetIterationTime(insertS);
     }
 }
