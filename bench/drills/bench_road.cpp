@@ -2,13 +2,16 @@
 // hidden, diagnostics off) between wincc-sim and tavrix-sim, each a process in a runtime
 // folder of its own.
 //
-//   BareClient/Kept        a client sending send2 to tavrix-sim as fast as it can on one
+//   BareClient/kept:1      a client sending send2 to tavrix-sim as fast as it can on one
 //                          object (one connection): the server's own rate
-//   BareClient/PerCommand  the same with a new object for every command, as morlec sends
+//   BareClient/kept:0      the same with a new object for every command, as morlec sends
 //                          each alarm command
 //   RoadThroughput         10,000 state changes over 2,000 messages played by wincc-sim at
 //                          once, to the last command in tavrix-sim's journal; its rate and
-//                          its share of the bare client's rate
+//                          its shares of both bare rates (share_of_bare_kept_pct divides by
+//                          BareClient/kept:1, share_of_bare_per_command_pct by
+//                          BareClient/kept:0; both only when BareClient ran before in
+//                          the same run)
 //   RoadLatency            1,000 state changes at 100 a second: from asking wincc-sim for
 //                          the change to the command's line in tavrix-sim's journal, p50
 //                          and p99
@@ -18,11 +21,20 @@
 //   OutageDrain            10,000 state changes while tavrix-sim is away, waiting in
 //                          morlec's outbox; tavrix-sim started again: the time from its
 //                          READY to the first waiting page in its journal, and the rate at
-//                          which the outbox drains
+//                          which the outbox drains, with its shares of both bare rates
+//   Storm/tavrix_up:1      1,000,000 state changes over 10,000 messages from wincc-sim at once
+//                          with tavrix-sim up: the rates at which morlec read them from the
+//                          runtime, decided and committed them (the page log's "queued"
+//                          rows, counted beside the running program) and delivered them;
+//                          morlec's peak memory (VmHWM); every message's comes counted in
+//                          tavrix-sim's journal against what the settings call for
+//   Storm/tavrix_up:0      the same with tavrix-sim killed before the storm and started
+//                          again once everything is committed
 //
 // MORLEC_BIN_DIR names the build whose programs run: the road of another build of morlec
 // (the one before its outbox) is measured on the same machine that way.
-// MORLEC_ROAD_SCALE divides the sizes (e.g. 10 for a quick look).
+// MORLEC_ROAD_SCALE divides the sizes (e.g. 10 for a quick look); MORLEC_STORM_CHANGES sets
+// the storm's changes (the largest a machine takes, when 1,000,000 is too many).
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -30,9 +42,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,12 +59,15 @@
 #include "platform/tavrix/tavrix.h"
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/fs/posixfs.h"
+#include "platform/store/database.h"
+#include "store/pagelog.h"
 #include "store/stationstore.h"
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
 #include "tests/e2e/station/drill.h"
 #include "tests/e2e/station/roadmodel.h"
 #include "tests/support/pollutil.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -192,6 +209,15 @@ struct Road {
 };
 
 double g_bareKeptRate = 0;
+double g_barePerCommandRate = 0;
+
+// A rate's shares of the bare client's two rates, each counter named by its divisor.
+void CountShares(benchmark::State& state, double rate) {
+    if (g_bareKeptRate > 0)
+        state.counters["share_of_bare_kept_pct"] = 100.0 * rate / g_bareKeptRate;
+    if (g_barePerCommandRate > 0)
+        state.counters["share_of_bare_per_command_pct"] = 100.0 * rate / g_barePerCommandRate;
+}
 
 void BM_BareClient(benchmark::State& state) {
     FindBuild();
@@ -230,7 +256,7 @@ void BM_BareClient(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         rate = commands / std::chrono::duration<double>(took).count();
     }
-    if (kept) g_bareKeptRate = rate;
+    (kept ? g_bareKeptRate : g_barePerCommandRate) = rate;
     state.counters["commands_per_s"] = rate;
 }
 BENCHMARK(BM_BareClient)
@@ -275,7 +301,7 @@ void BM_RoadThroughput(benchmark::State& state) {
         rate = expected / std::chrono::duration<double>(took).count();
     }
     state.counters["commands_per_s"] = rate;
-    if (g_bareKeptRate > 0) state.counters["share_of_bare_pct"] = 100.0 * rate / g_bareKeptRate;
+    CountShares(state, rate);
 }
 BENCHMARK(BM_RoadThroughput)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -398,8 +424,231 @@ void BM_OutageDrain(benchmark::State& state) {
     }
     state.counters["first_page_ms"] = firstMs;
     state.counters["drain_commands_per_s"] = rate;
+    CountShares(state, rate);
 }
 BENCHMARK(BM_OutageDrain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The page log's rows by step, counted beside the running program as they are committed.
+// The store gives the rows rising ids in the order of its commits, so each look counts only
+// the rows after the highest id seen before: a look costs what was committed since the last.
+class PageLogCounter {
+public:
+    explicit PageLogCounter(std::string path) : m_path(std::move(path)) {}
+
+    // Counts the rows committed since the last look; false when the file could not be read
+    // this time (no store yet, or a build without one).
+    bool Look() {
+        std::error_code error;
+        if (!m_db && (!std::filesystem::is_regular_file(m_path, error) ||
+                      !CDatabase::Open(m_path, {}, m_db).Ok())) {
+            m_db.reset();
+            return false;
+        }
+        std::unique_ptr<CDbStatement> statement;
+        if (!m_db->Prepare("SELECT step, count(*), max(id) FROM page_log WHERE id > ?1"
+                           " GROUP BY step",
+                           statement)
+                 .Ok())
+            return false;
+        statement->Bind(1, m_last);
+        DbResult result;
+        std::map<int64_t, int64_t> counts;
+        int64_t last = m_last;
+        DbStep step;
+        while ((step = statement->Step(result)) == DbStep::kRow) {
+            counts[statement->ColumnInt(0)] += statement->ColumnInt(1);
+            last = std::max(last, statement->ColumnInt(2));
+        }
+        // One statement reads one snapshot: its counts are taken whole or not at all.
+        if (step != DbStep::kDone) return false;
+        for (const auto& [at, count] : counts) m_counts[at] += count;
+        m_last = last;
+        return true;
+    }
+    int64_t Count(PageStep step) const {
+        const auto it = m_counts.find(static_cast<int64_t>(step));
+        return it == m_counts.end() ? 0 : it->second;
+    }
+
+private:
+    std::string m_path;
+    std::unique_ptr<CDatabase> m_db;
+    int64_t m_last = 0;
+    std::map<int64_t, int64_t> m_counts;
+};
+
+// A figure of /proc/PID/status in MiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
+double ProcessMemoryMb(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+    }
+    return 0;
+}
+
+uint32_t StormChanges() {
+    const char* changes = std::getenv("MORLEC_STORM_CHANGES");
+    return changes ? static_cast<uint32_t>(std::max(10, std::atoi(changes))) : Scaled(1000000);
+}
+
+// Comes (send2) of each message: those tavrix-sim's journal holds against those expected.
+struct ComeCount {
+    size_t lost = 0;     // comes missing, over all messages
+    size_t doubled = 0;  // comes beyond those expected
+    size_t messagesShort = 0;
+};
+
+ComeCount CountComes(const std::map<std::string, std::vector<std::string>>& expected,
+                     const std::map<std::string, std::vector<std::string>>& journal) {
+    const auto comes = [](const std::vector<std::string>& lines) {
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.find("[send2(") != std::string::npos;
+        }));
+    };
+    ComeCount count;
+    for (const auto& [call, lines] : expected) {
+        const auto it = journal.find(call);
+        const size_t want = comes(lines);
+        const size_t got = it == journal.end() ? 0 : comes(it->second);
+        if (got < want) {
+            count.lost += want - got;
+            ++count.messagesShort;
+        } else {
+            count.doubled += got - want;
+        }
+    }
+    for (const auto& [call, lines] : journal)
+        if (!expected.count(call)) count.doubled += comes(lines);
+    return count;
+}
+
+void BM_Storm(benchmark::State& state) {
+    FindBuild();
+    const bool up = state.range(0) == 1;
+    const uint32_t messages = Scaled(10000);
+    const uint32_t changes = StormChanges();
+    for (auto _ : state) {
+        Road road;
+        if (!road.Start(messages)) {
+            state.SkipWithError("road did not start");
+            return;
+        }
+        std::vector<RoadChange> played;
+        std::vector<uint32_t> states(messages + 1, 0);
+        for (uint32_t i = 0; i < changes; ++i) {
+            const uint32_t n = i % messages + 1;
+            states[n] = states[n] == 1 ? 2 : 1;
+            played.push_back({n, states[n]});
+        }
+        road.model->Play(played);
+        const size_t expected = road.model->ExpectedCount();
+        const pid_t pid = road.morlec.Process().Pid();
+        if (!up) road.plant.TavrixProcess().Kill();
+        JournalWatch watch(road.plant.TavrixJournalPath());
+        PageLogCounter log(road.morlec.File("morlec.db"));
+
+        // The storm request returns once wincc-sim has handed every change to the station's
+        // connection: all but what its buffer for the client still holds were read.
+        const auto start = Clock::now();
+        std::atomic<bool> stormed{false};
+        std::atomic<bool> stormOk{false};
+        Clock::time_point readAt;
+        std::thread storm([&] {
+            stormOk = WinCCRequest({"storm", std::to_string(changes)});
+            readAt = Clock::now();
+            stormed = true;
+        });
+        // Decided and committed: every command's "queued" row is in the page log. A store that
+        // stands still for a minute ends the wait (a build without a store, or a station that
+        // lost changes).
+        Clock::time_point committedAt{};
+        int64_t queued = -1;
+        auto moved = Clock::now();
+        double rssMb = 0;
+        while (true) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            rssMb = std::max(rssMb, ProcessMemoryMb(pid, "VmRSS"));
+            if (!log.Look()) {
+                if (stormed && Clock::now() - moved > std::chrono::seconds(60)) break;
+                continue;
+            }
+            const int64_t now = log.Count(PageStep::kQueued);
+            if (now != queued) moved = Clock::now();
+            queued = now;
+            if (queued >= static_cast<int64_t>(expected)) {
+                committedAt = Clock::now();
+                break;
+            }
+            if (Clock::now() - moved > std::chrono::seconds(60)) break;
+        }
+        storm.join();
+        if (!stormOk) {
+            state.SkipWithError("wincc-sim refused the storm");
+            return;
+        }
+        Clock::time_point readyAt = start;
+        if (!up) {
+            if (!road.plant.StartTavrix()) {
+                state.SkipWithError("tavrix-sim did not start again");
+                return;
+            }
+            readyAt = Clock::now();
+        }
+        const bool delivered =
+            WaitForCount([&] { return watch.Count(); }, expected, std::chrono::seconds(60));
+        const auto lines = watch.Lines();
+        const double peakMb = ProcessMemoryMb(pid, "VmHWM");
+        const ComeCount comes =
+            CountComes(road.model->Expected(), SplitJournal(road.plant.TavrixJournal()).calls);
+        const auto seconds = [](Clock::duration d) {
+            return std::chrono::duration<double>(d).count();
+        };
+        state.counters["changes"] = changes;
+        state.counters["commands_expected"] = static_cast<double>(expected);
+        state.counters["commands_delivered"] = static_cast<double>(lines.size());
+        state.counters["read_changes_per_s"] = changes / seconds(readAt - start);
+        if (committedAt != Clock::time_point{})
+            state.counters["committed_changes_per_s"] = changes / seconds(committedAt - start);
+        else if (queued >= 0)
+            state.counters["queued_rows"] = static_cast<double>(queued);
+        if (!lines.empty())
+            state.counters["delivered_commands_per_s"] =
+                lines.size() / std::max(1e-9, seconds(lines.back() - readyAt));
+        state.counters["morlec_peak_rss_mb"] = peakMb;
+        state.counters["morlec_rss_sampled_max_mb"] = rssMb;
+        state.counters["comes_lost"] = static_cast<double>(comes.lost);
+        state.counters["comes_doubled"] = static_cast<double>(comes.doubled);
+        state.counters["messages_short"] = static_cast<double>(comes.messagesShort);
+        std::error_code error;
+        const uintmax_t storeBytes =
+            std::filesystem::file_size(road.morlec.File("morlec.db"), error);
+        if (!error) state.counters["store_file_mb"] = storeBytes / 1048576.0;
+        // wincc-sim says in its error output when it dropped the station for not reading.
+        const std::string journal = road.plant.TavrixJournalPath();
+        const std::string wincc =
+            ReadWholeFile(journal.substr(0, journal.rfind('/') + 1) + "wincc.err");
+        state.counters["runtime_dropped_station"] =
+            static_cast<double>(LinesWith(wincc, "does not read its notifications"));
+        state.SetIterationTime(seconds((lines.empty() ? Clock::now() : lines.back()) - start));
+        if (!delivered) {
+            // A benchmark that fails prints no counters: they go to the error output instead.
+            std::string figures;
+            for (const auto& [name, counter] : state.counters)
+                figures += " " + name + "=" + std::to_string(counter.value);
+            std::fprintf(stderr, "Storm/tavrix_up:%d:%s\n", up ? 1 : 0, figures.c_str());
+            state.SkipWithError("not every command arrived (figures on the error output)");
+        }
+    }
+}
+BENCHMARK(BM_Storm)
+    ->ArgName("tavrix_up")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

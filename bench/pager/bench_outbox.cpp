@@ -1,12 +1,13 @@
 // What the outbox costs each alarm command, against a server that answers at once, so that
 // only the outbox is measured:
 //
-//   Outbox/journal:0/batch:N   no journal: appending and the sender's bookkeeping
-//   Outbox/journal:1/batch:N   with the journal on the disk of the temporary folder: N
-//                              commands appended together share one data sync for their
-//                              records and one for their finishing
+//   Outbox/store:0/batch:N   no store: appending and the sender's bookkeeping
+//   Outbox/store:1/batch:N   with the station's store on the disk of the temporary folder:
+//                            the N commands appended together are committed in one
+//                            transaction (one full sync), and each is then marked handed
+//                            over and done as the sender delivers it (marks without a sync)
 //
-// batch 1 is a quiet station (every alarm alone: two syncs per command), batch 100 a storm.
+// batch 1 is a quiet station (every alarm alone), batch 100 a storm.
 
 #include <string>
 
