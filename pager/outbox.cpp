@@ -514,6 +514,10 @@ bool CPagerOutbox::Pump() {
 
 bool CPagerOutbox::PumpRound() {
     std::vector<std::string> lines;
+    // The command marked handed over together with the last one's done mark, in one commit:
+    // draining a backlog costs one commit a command. 0 when none.
+    uint64_t preMarked = 0;
+    int64_t preMarkedId = 0;
     for (;;) {
         Reload(lines);
         uint64_t seq = 0;
@@ -521,20 +525,30 @@ bool CPagerOutbox::PumpRound() {
         int64_t storeId = 0;
         bool again = false;
         IOutboxStore* store = nullptr;
+        bool due = false;
         {
             std::lock_guard lock(m_mutex);
-            if (m_bStop || !PickNext(seq)) break;
-            if (m_bRetrying && !m_bServerBack && !RetryDue(m_clock.TickCount())) break;
-            m_bServerBack = false;
-            const Entry& entry = m_waiting.at(seq);
-            command = entry.command;
-            storeId = entry.storeId;
-            again = entry.handedOver;
+            due = !m_bStop && PickNext(seq) &&
+                  !(m_bRetrying && !m_bServerBack && !RetryDue(m_clock.TickCount()));
+            if (due) {
+                m_bServerBack = false;
+                const Entry& entry = m_waiting.at(seq);
+                command = entry.command;
+                storeId = entry.storeId;
+                again = entry.handedOver;
+            }
             store = m_store;
         }
+        // One marked ahead that does not go now is not on its way: its mark is taken back.
+        if (preMarked != 0 && (!due || seq != preMarked) && store) {
+            Mark(store->MarkNotHandedOver(preMarkedId), lines);
+        }
+        const bool markedAhead = due && preMarked != 0 && seq == preMarked;
+        preMarked = 0;
+        if (!due) break;
         // Marked before it goes, so that an end of the program during the delivery leaves
         // it counted as a possible double at the next start, never as unsent.
-        if (store && storeId != 0) Mark(store->MarkHandedOver(storeId), lines);
+        if (store && storeId != 0 && !markedAhead) Mark(store->MarkHandedOver(storeId), lines);
         bool handedOver = false;
         std::string answer;
         std::string failure;
@@ -563,7 +577,6 @@ bool CPagerOutbox::PumpRound() {
             Failed(seq, m_clock.TickCount(), failure, lines);
             break;
         }
-        if (store && storeId != 0) Mark(store->MarkDone(storeId), lines);
         if (PagerIsRefusal(answer)) {
             lines.push_back(std::string(PagerCommandOperation(command.kind)) + ": " + answer +
                             ", ID=" + command.cliId + "\n");
@@ -571,8 +584,21 @@ bool CPagerOutbox::PumpRound() {
         } else {
             Record(again ? PageStep::kSentAgain : PageStep::kSent, command, answer, 0);
         }
-        std::lock_guard lock(m_mutex);
-        Finished(seq, m_clock.TickCount(), lines);
+        uint64_t next = 0;
+        int64_t nextId = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            Finished(seq, m_clock.TickCount(), lines);
+            if (!m_bStop && PickNext(next)) nextId = m_waiting.at(next).storeId;
+        }
+        if (!store || storeId == 0) continue;
+        if (nextId != 0) {
+            Mark(store->MarkDoneAndHandOver(storeId, nextId), lines);
+            preMarked = next;
+            preMarkedId = nextId;
+        } else {
+            Mark(store->MarkDone(storeId), lines);
+        }
     }
     Write(lines);
     return false;

@@ -33,7 +33,7 @@ public:
     // Rows the queue holds at most; beyond, a row is dropped.
     static constexpr size_t kMaxQueued = 200000;
     // Rows of one transaction at most, so that one write holds the store only briefly.
-    static constexpr size_t kMaxBatch = 2000;
+    static constexpr size_t kMaxBatch = 500;
     // How long the first row of a batch waits for others to join it before the batch is
     // written: together with the write itself the rows waiting are committed within 20 ms.
     static constexpr uint32_t kGatherMs = 10;

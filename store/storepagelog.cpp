@@ -1,5 +1,7 @@
 // The page log in the station's store: writes, queries in pages, pruning in small steps.
 
+#include <cstdint>
+
 #include "platform/store/database.h"
 #include "store/stationstore.h"
 
@@ -58,17 +60,41 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
     std::lock_guard lock(m_mutex);
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
+    // Newest first, walked down an index from the page's start, so that a page of a log of
+    // millions of rows costs its rows, not the log: by id, by message and id, or the faults'
+    // index. The time range only filters (the unary + keeps SQLite from sorting by it).
     std::unique_ptr<CDbStatement> select;
-    DbResult result = m_db->Prepare(
-        "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
-        " reason, detail, code FROM page_log"
-        " WHERE at BETWEEN ?1 AND ?2"
-        " AND (?3 IS NULL OR msg_number = ?3)"
-        " AND (?4 = '' OR instr(text, ?4) > 0)"
-        " AND (?5 = 0 OR fault = 1)"
-        " AND (?6 = 0 OR id < ?6)"
-        " ORDER BY id DESC LIMIT ?7",
-        select);
+    DbResult result;
+    if (query.messageNumber) {
+        result = m_db->Prepare(
+            "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
+            " reason, detail, code FROM page_log"
+            " WHERE msg_number = ?3 AND id < ?6 AND +at BETWEEN ?1 AND ?2"
+            " AND (?4 = '' OR instr(text, ?4) > 0)"
+            " AND (?5 = 0 OR fault = 1)"
+            " ORDER BY msg_number DESC, id DESC LIMIT ?7",
+            select);
+    } else if (query.faultsOnly) {
+        result = m_db->Prepare(
+            "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
+            " reason, detail, code FROM page_log INDEXED BY page_log_fault"
+            " WHERE fault = 1 AND id < ?6 AND +at BETWEEN ?1 AND ?2"
+            " AND (?3 IS NULL OR msg_number = ?3)"
+            " AND (?4 = '' OR instr(text, ?4) > 0)"
+            " AND ?5 = ?5"
+            " ORDER BY id DESC LIMIT ?7",
+            select);
+    } else {
+        result = m_db->Prepare(
+            "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
+            " reason, detail, code FROM page_log"
+            " WHERE id < ?6 AND +at BETWEEN ?1 AND ?2"
+            " AND (?3 IS NULL OR msg_number = ?3)"
+            " AND (?4 = '' OR instr(text, ?4) > 0)"
+            " AND (?5 = 0 OR fault = 1)"
+            " ORDER BY id DESC LIMIT ?7",
+            select);
+    }
     if (!result.Ok()) return Fail("query", result.text);
     select->Bind(1, query.fromAt);
     select->Bind(2, query.toAt);
@@ -79,7 +105,7 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
     }
     select->Bind(4, query.textContains);
     select->Bind(5, static_cast<int64_t>(query.faultsOnly ? 1 : 0));
-    select->Bind(6, query.beforeId);
+    select->Bind(6, query.beforeId > 0 ? query.beforeId : INT64_MAX);
     select->Bind(7, static_cast<int64_t>(query.limit));
     DbStep step;
     while ((step = select->Step(result)) == DbStep::kRow) {

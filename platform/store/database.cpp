@@ -147,6 +147,10 @@ DbResult Configure(sqlite3* db, const std::string& path) {
     }
     code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return Failure(db, code, path.c_str());
+    // The WAL is cut back to 64 MiB after each checkpoint, so that a burst of rows leaves no
+    // gigabytes of it behind.
+    code = sqlite3_exec(db, "PRAGMA journal_size_limit=67108864", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return Failure(db, code, path.c_str());
     // FULL: a commit reaches the disk before it returns, so a power loss keeps it.
     code = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return Failure(db, code, path.c_str());

@@ -452,14 +452,15 @@ TEST_F(OutboxTest, StoreThatFailsKeepsPagingFromMemoryAndSaysSoOnce) {
     }
 }
 
-// One transaction for what was appended at once, and two marks a command on the way out.
+// One transaction for what was appended at once, and one mark a command on the way out: each
+// command's done mark and the next one's hand-over go in one commit.
 TEST_F(OutboxTest, OneCommitForABurstOfAppends) {
     auto outbox = NewOutbox();
     for (int i = 0; i < 50; ++i) outbox->Append(Send2(i));
     outbox->Pump();
     EXPECT_EQ(m_server.taken.size(), 50u);
     EXPECT_EQ(m_store.appends, 1);
-    EXPECT_EQ(m_store.marks, 100);
+    EXPECT_EQ(m_store.marks, 51);
     EXPECT_EQ(StoredWaiting(), 0);
 }
 

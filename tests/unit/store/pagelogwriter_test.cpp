@@ -152,13 +152,15 @@ TEST_F(WriterTest, RowsThatComeDuringAWriteShareTheNextTransactions) {
         int rows;  // after the first, during the held write
         std::vector<size_t> laterBatches;
     } const cases[] = {
-        {"one batch", 999, {999}},
+        {"one batch",
+         static_cast<int>(CPageLogWriter::kMaxBatch) - 1,
+         {CPageLogWriter::kMaxBatch - 1}},
         {"a batch exactly",
          static_cast<int>(CPageLogWriter::kMaxBatch),
          {CPageLogWriter::kMaxBatch}},
         {"more than two batches",
-         4500,
-         {CPageLogWriter::kMaxBatch, CPageLogWriter::kMaxBatch, 500}},
+         static_cast<int>(2 * CPageLogWriter::kMaxBatch + 100),
+         {CPageLogWriter::kMaxBatch, CPageLogWriter::kMaxBatch, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,11 +309,12 @@ TEST_F(WriterTest, JoinWritesWhatIsLeftAndStopTakesNoMore) {
 }
 
 TEST_F(WriterTest, AWriterNeverStartedWritesItsRowsAtJoin) {
-    for (int i = 0; i < 2500; ++i) m_writer.Record(Row(i));
+    const int rows = static_cast<int>(CPageLogWriter::kMaxBatch + 500);
+    for (int i = 0; i < rows; ++i) m_writer.Record(Row(i));
     EXPECT_EQ(m_log.WritesEntered(), 0);
     m_writer.Stop();
     m_writer.Join();
-    EXPECT_EQ(Numbers(m_log.Rows()), Range(0, 2500));
+    EXPECT_EQ(Numbers(m_log.Rows()), Range(0, rows));
     EXPECT_EQ(m_log.Batches().size(), 2u);
 }
 
