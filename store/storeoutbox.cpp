@@ -11,8 +11,8 @@ StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
     // A decided command reaches the disk before the caller goes on.
     DbResult result = SyncCommits(true);
     if (!result.Ok()) return Fail("append", result.text);
-    std::unique_ptr<CDbStatement> insert;
-    result = m_db->Prepare(
+    CDbStatement* insert = nullptr;
+    result = m_db->Cached(
         "INSERT INTO outbox (kind, call_id, command, queued_at, tries) VALUES (?1, ?2, ?3, ?4, 0)",
         insert);
     if (!result.Ok()) return Fail("append", result.text);
@@ -29,7 +29,6 @@ StoreResult CStationStore::AppendBatch(std::vector<StoredCommand>& commands) {
         if (insert->Step(result) != DbStep::kDone) return Fail("append", result.text);
         ids.push_back(m_db->LastInsertId());
     }
-    insert.reset();
     // The decision's rows of the page log go in the same transaction: what the log calls
     // queued is waiting or done, never lost.
     std::vector<PageLogEntry*> rows;
@@ -83,14 +82,14 @@ StoreResult CStationStore::ReadWaiting(int64_t afterId, int limit,
 }
 
 DbResult CStationStore::HandOverLocked(int64_t id) {
-    std::unique_ptr<CDbStatement> count;
-    std::unique_ptr<CDbStatement> mark;
-    DbResult result = m_db->Prepare(
+    CDbStatement* count = nullptr;
+    CDbStatement* mark = nullptr;
+    DbResult result = m_db->Cached(
         "UPDATE counters SET value = value + 1 WHERE name = 'possible_doubles'"
         " AND EXISTS (SELECT 1 FROM outbox WHERE id = ?1 AND tries > 0)",
         count);
     if (result.Ok()) {
-        result = m_db->Prepare("UPDATE outbox SET tries = tries + 1 WHERE id = ?1", mark);
+        result = m_db->Cached("UPDATE outbox SET tries = tries + 1 WHERE id = ?1", mark);
     }
     if (!result.Ok()) return result;
     count->Bind(1, id);
@@ -101,8 +100,8 @@ DbResult CStationStore::HandOverLocked(int64_t id) {
 
 DbResult CStationStore::DoneLocked(int64_t id) {
     // A done command leaves the table: nothing can read it as waiting again.
-    std::unique_ptr<CDbStatement> remove;
-    DbResult result = m_db->Prepare("DELETE FROM outbox WHERE id = ?1", remove);
+    CDbStatement* remove = nullptr;
+    DbResult result = m_db->Cached("DELETE FROM outbox WHERE id = ?1", remove);
     if (!result.Ok()) return result;
     remove->Bind(1, id);
     if (remove->Step(result) != DbStep::kDone) return result;
@@ -128,10 +127,10 @@ StoreResult CStationStore::MarkNotHandedOver(int64_t id) {
     StoreResult usable = Usable();
     if (!usable.ok) return usable;
     DbResult result = SyncCommits(false);
-    std::unique_ptr<CDbStatement> mark;
+    CDbStatement* mark = nullptr;
     if (result.Ok()) {
         result =
-            m_db->Prepare("UPDATE outbox SET tries = tries - 1 WHERE id = ?1 AND tries > 0", mark);
+            m_db->Cached("UPDATE outbox SET tries = tries - 1 WHERE id = ?1 AND tries > 0", mark);
     }
     if (!result.Ok()) return Fail("take back", result.text);
     mark->Bind(1, id);

@@ -6,8 +6,8 @@
 #include "store/stationstore.h"
 
 DbResult CStationStore::InsertRowsLocked(std::vector<PageLogEntry*>& entries) {
-    std::unique_ptr<CDbStatement> insert;
-    DbResult result = m_db->Prepare(
+    CDbStatement* insert = nullptr;
+    DbResult result = m_db->Cached(
         "INSERT INTO page_log (at, step, project, msg_number, class, text, recipient, command,"
         " call_id, reason, detail, code, fault)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",

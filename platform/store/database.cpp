@@ -1,5 +1,6 @@
 #include "platform/store/database.h"
 
+#include <unordered_map>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,8 @@ struct CDbStatement::Impl {
 
 struct CDatabase::Impl {
     sqlite3* db = nullptr;
+    // The statements prepared once, by the address of their literal.
+    std::unordered_map<const char*, std::unique_ptr<CDbStatement>> cache;
 };
 
 namespace {
@@ -239,6 +242,7 @@ void CDbStatement::Reset() {
 CDatabase::CDatabase(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 CDatabase::~CDatabase() {
+    m_impl->cache.clear();
     sqlite3_close_v2(m_impl->db);
 }
 
@@ -276,8 +280,35 @@ DbResult CDatabase::OpenMemory(std::unique_ptr<CDatabase>& db) {
 }
 
 DbResult CDatabase::Execute(DbSql sql) {
-    const int code = sqlite3_exec(m_impl->db, sql.Text(), nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return Failure(m_impl->db, code, "statement");
+    // A text of several statements runs as it is; one statement is prepared once.
+    if (std::strchr(sql.Text(), ';') != nullptr) {
+        const int code = sqlite3_exec(m_impl->db, sql.Text(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) return Failure(m_impl->db, code, "statement");
+        return {};
+    }
+    CDbStatement* statement = nullptr;
+    DbResult result = Cached(sql, statement);
+    if (!result.Ok()) return result;
+    DbStep step;
+    while ((step = statement->Step(result)) == DbStep::kRow) {
+    }
+    // Reset at once: a statement left stepped would hold its read of the file.
+    statement->Reset();
+    if (step == DbStep::kError) return result;
+    return {};
+}
+
+DbResult CDatabase::Cached(DbSql sql, CDbStatement*& statement) {
+    statement = nullptr;
+    auto found = m_impl->cache.find(sql.Text());
+    if (found == m_impl->cache.end()) {
+        std::unique_ptr<CDbStatement> prepared;
+        DbResult result = Prepare(sql, prepared);
+        if (!result.Ok()) return result;
+        found = m_impl->cache.emplace(sql.Text(), std::move(prepared)).first;
+    }
+    statement = found->second.get();
+    statement->Reset();
     return {};
 }
 

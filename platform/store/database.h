@@ -82,9 +82,9 @@ public:
     CDatabase& operator=(const CDatabase&) = delete;
 
     // Opens the file at path, or makes it when nothing is there (with incremental
-    // auto-vacuum), in WAL mode with synchronous=FULL. A path that is no regular file, or a file that is not a database,
-    // is refused before SQLite touches it; nothing waits: a FIFO is never opened, and a
-    // database another connection holds answers kBusy at once.
+    // auto-vacuum), in WAL mode with synchronous=FULL. A path that is no regular file, or a file
+    // that is not a database, is refused before SQLite touches it; nothing waits: a FIFO is never
+    // opened, and a database another connection holds answers kBusy at once.
     static DbResult Open(const std::string& path, const DbOpenOptions& options,
                          std::unique_ptr<CDatabase>& db);
     // A database in memory, for tests.
@@ -92,6 +92,10 @@ public:
 
     DbResult Execute(DbSql sql);
     DbResult Prepare(DbSql sql, std::unique_ptr<CDbStatement>& statement);
+    // The statement of sql, prepared at its first use and kept by the database, reset with
+    // its bindings cleared; for the statements a store runs again and again. It stays the
+    // database's: the caller neither keeps nor deletes it, and uses one at a time.
+    DbResult Cached(DbSql sql, CDbStatement*& statement);
     DbResult Begin();
     DbResult Commit();
     // Quietly nothing when no transaction is open (SQLite may have ended it on an error).
