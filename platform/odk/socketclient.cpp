@@ -75,6 +75,11 @@ struct Connection {
     // Set by the reader when the connection ended without this process ending it, before the
     // reader ends: whoever joins the reader may read it.
     bool lost = false;
+    // Made to the process that ended the connection before: that runtime dropped this client,
+    // unless it is only dying and took the connection into its backlog. Whether it answers
+    // tells; the reader alone reads and writes these after the start.
+    bool sameRuntime = false;
+    bool heard = false;
     std::thread reader;
 
     void MarkDead() {
@@ -202,16 +207,6 @@ struct OdkSocketClient::Impl {
         IpcSocket socket = IpcConnect(path, error);
         if (!socket.IsValid()) return nullptr;
         const pid_t peer = PeerProcess(socket.Fd());
-        if (lostPeer != 0 && peer == lostPeer) {
-            // The runtime that ended the last connection still runs: it dropped this client,
-            // as it drops one that leaves its notifications unread. Said whatever the
-            // diagnostics switch says, as the changes of that time are lost.
-            ++runtimeDrops;
-            DevTrace(
-                "OdkSocketClient: wincc-sim (process %d) had dropped this client and takes it "
-                "back now; its notifications between the two connections are lost\n",
-                static_cast<int>(peer));
-        }
         {
             // A new simulator knows none of the earlier connections and services.
             std::lock_guard callbackLock(m_callbackMutex);
@@ -223,6 +218,7 @@ struct OdkSocketClient::Impl {
         auto fresh = std::make_shared<Connection>();
         fresh->socket = std::move(socket);
         fresh->peer = peer;
+        fresh->sameRuntime = lostPeer != 0 && peer == lostPeer;
         fresh->reader = std::thread([this, raw = fresh.get()] { Read(*raw); });
         connection = fresh;
         return fresh;
@@ -235,6 +231,17 @@ struct OdkSocketClient::Impl {
         uint64_t notifications = 0;
         while (conn.socket.RecvFrame(frame)) {
             framesSeen.fetch_add(1);
+            if (!conn.heard && conn.sameRuntime) {
+                // The runtime that ended the last connection answers: it dropped this
+                // client, as it drops one that leaves its notifications unread. Said
+                // whatever the diagnostics switch says, as the changes of that time are lost.
+                ++runtimeDrops;
+                DevTrace(
+                    "OdkSocketClient: wincc-sim (process %d) had dropped this client and takes "
+                    "it back now; its notifications between the two connections are lost\n",
+                    static_cast<int>(conn.peer));
+            }
+            conn.heard = true;
             OdkWireKind kind{};
             uint32_t seq = 0;
             if (!OdkWireHead(frame, &kind, &seq)) break;
@@ -264,6 +271,8 @@ struct OdkSocketClient::Impl {
         // The runtime ended, or dropped this client: either way the changes until the link
         // connects again are lost, which is said whatever the diagnostics switch says.
         conn.lost = true;
+        // A dying runtime that took the connection and never answered: the loss was said.
+        if (conn.sameRuntime && !conn.heard) return;
         DevTrace(
             "OdkSocketClient: connection to wincc-sim (process %d) lost after %llu "
             "notifications; its notifications until the link connects again are lost\n",
