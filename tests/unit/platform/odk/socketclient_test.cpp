@@ -114,16 +114,19 @@ TEST(OdkSocketClientTest, AbandonedCallsGiveUpAtOnce) {
 }
 
 // A runtime that ends each connection after its first request without answering, as one that
-// drops a client does, and goes on serving: the same process at the same endpoint.
+// drops a client does, and goes on serving: the same process at the same endpoint. From the
+// second connection on it says a word first, as a runtime that takes a dropped client back
+// does (one that is only dying would say nothing).
 class DroppingRuntime {
 public:
     explicit DroppingRuntime(const char* name) : m_folder(name) {
         if (!m_folder.Valid() || !m_listener.Listen(Endpoint())) return;
         m_valid = true;
         m_thread = std::thread([this] {
-            for (;;) {
+            for (int connection = 0;; ++connection) {
                 IpcSocket peer = m_listener.Accept();
                 if (!peer.IsValid()) return;
+                if (connection > 0) peer.SendFrame("?");
                 std::string frame;
                 peer.RecvFrame(frame);
             }
