@@ -331,18 +331,18 @@ if [ "$journal" = 1 ]; then
     # journald takes the lines asynchronously: wait for them with a deadline.
     jlines() { journalctl --no-pager -o cat -t morlec --since "@$journal_since" "$@" 2>/dev/null; }
     for _ in $(seq 100); do
-        jlines | grep -qF "MSRTStartMsgService:00000000" && break
+        jlines | grep -F "MSRTStartMsgService:00000000" >/dev/null && break
         sleep 0.1
     done
-    jlines | grep -qF "MSRTStartMsgService:00000000" ||
+    jlines | grep -F "MSRTStartMsgService:00000000" >/dev/null ||
         fail "the journal holds no line of morlec (journalctl -t morlec)"
     # A reader may see an entry before the fields it is indexed by: the priority is looked
     # for with the same deadline.
     for _ in $(seq 100); do
-        jlines -p info..info | grep -qF "MSRTStartMsgService:00000000" && break
+        jlines -p info..info | grep -F "MSRTStartMsgService:00000000" >/dev/null && break
         sleep 0.1
     done
-    jlines -p info..info | grep -qF "MSRTStartMsgService:00000000" ||
+    jlines -p info..info | grep -F "MSRTStartMsgService:00000000" >/dev/null ||
         fail "the journal holds morlec's lines, but not with the priority info"
     # The acknowledgements of the demo's probe message fail in WinCC; those lines are errors.
     errors=$(jlines -p err | grep -c .) || true
