@@ -161,6 +161,7 @@ void CPagerOutbox::Stop() {
     }
     m_wake.notify_all();
     m_commitWake.notify_all();
+    m_room.notify_all();
     m_drained.notify_all();
 }
 
@@ -190,7 +191,13 @@ bool CPagerOutbox::Append(PagerCommand command, std::string* refusal) {
             UtilsFormatText("Morlec: Outbox: stopped, refused: %s\n", CommandName(command).c_str());
     }
     if (refused.empty()) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        // While the committer works through a storm, the decisions wait for it rather than
+        // fill the memory: the link reads on into its own queue meanwhile, so the runtime
+        // is never made to hold them.
+        if (m_bCommitting && m_store && m_incoming.size() >= kMaxIncoming) {
+            m_room.wait(lock, [this] { return m_bStop || m_incoming.size() < kMaxIncoming; });
+        }
         // The bounds hold for what is in memory; the store holds the rest, up to its own.
         const size_t inMemory = m_count - m_spilled;
         const size_t bytesInMemory = m_bytes - m_spilledBytes;
@@ -232,10 +239,17 @@ void CPagerOutbox::ServerBack() {
 }
 
 void CPagerOutbox::RunCommitter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bCommitting = true;
+    }
     for (;;) {
         CommitRound();
         std::unique_lock lock(m_mutex);
-        if (m_bStop) return;
+        if (m_bStop) {
+            m_bCommitting = false;
+            return;
+        }
         if (!m_incoming.empty()) continue;
         m_commitWake.wait(lock, [this] { return m_bStop || !m_incoming.empty(); });
     }
@@ -257,6 +271,7 @@ bool CPagerOutbox::CommitRound() {
         }
         store = m_store;
     }
+    m_room.notify_all();
     std::vector<std::string> lines;
     bool stored = false;
     if (store) {

@@ -2,7 +2,8 @@
 
 // The outbox of alarm commands: the forwarding rules append every command they decide, and
 // one sender delivers them in order, each on a server object of its own. Appending never
-// waits on the server. A command is done when the server answered; a refusal
+// waits on the server; with a store it waits for the committer only while 20,000 decided
+// commands are not yet committed. A command is done when the server answered; a refusal
 // ("ERROR: ...") is final. While the server cannot be reached the command stays at the
 // head and is tried again when the supervision sees the server back, else after a back-off
 // from 0.5 s doubling to 30 s; later commands wait behind it. Under a backlog a come
@@ -78,6 +79,9 @@ public:
     // With a store, the commands beyond this many wait there alone and are read back in
     // their order as the sender works through them; so many wait at most in all.
     static constexpr size_t kMemoryWindow = 20000;
+    // Decided and not yet committed at most, while the committer runs with a store; beyond,
+    // Append waits for it.
+    static constexpr size_t kMaxIncoming = 20000;
     static constexpr size_t kMaxStoredCommands = 5000000;
 
     // diagnostics and clock must outlive the outbox.
@@ -177,6 +181,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_commitWake;
+    // The committer took a batch: an Append waiting for room may go on.
+    std::condition_variable m_room;
+    // The committer thread runs (set and cleared by it, under m_mutex).
+    bool m_bCommitting = false;
     mutable std::condition_variable m_drained;
     // Committing and reading back hold it, so that each stored command is in memory or in
     // the store alone, never both and never neither. Taken before m_mutex.
