@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -154,6 +156,95 @@ TEST(OutboxThreads, ACommandCommittedWhileTheOneBeforeIsMarkedDoneIsSentOnce) {
     int64_t waiting = -1;
     ASSERT_TRUE(db->CountWaiting(waiting).ok);
     EXPECT_EQ(waiting, 0);
+}
+
+// A store that holds its first commit until the test lets it go, as a slow disk would
+// during a storm.
+class HeldStore : public IOutboxStore {
+public:
+    explicit HeldStore(IOutboxStore& store) : m_store(store) {}
+    StoreResult AppendBatch(std::vector<StoredCommand>& commands) override {
+        std::unique_lock lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        lock.unlock();
+        return m_store.AppendBatch(commands);
+    }
+    StoreResult ReadWaiting(int64_t after, int limit,
+                            std::vector<StoredCommand>& commands) override {
+        return m_store.ReadWaiting(after, limit, commands);
+    }
+    StoreResult MarkHandedOver(int64_t id) override { return m_store.MarkHandedOver(id); }
+    StoreResult MarkNotHandedOver(int64_t id) override { return m_store.MarkNotHandedOver(id); }
+    StoreResult MarkDone(int64_t id) override { return m_store.MarkDone(id); }
+    StoreResult MarkDoneAndHandOver(int64_t done, int64_t next) override {
+        return m_store.MarkDoneAndHandOver(done, next);
+    }
+    StoreResult CountWaiting(int64_t& waiting) override { return m_store.CountWaiting(waiting); }
+    StoreResult CountPossibleDoubles(int64_t& doubles) override {
+        return m_store.CountPossibleDoubles(doubles);
+    }
+    bool WaitEntered() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_entered > 0; });
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    IOutboxStore& m_store;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_released = false;
+};
+
+// A storm of decisions while the committer is held: beyond its bound the next decision waits
+// for room instead of being refused, and every one is delivered once the disk goes on.
+TEST(OutboxThreads, DecisionsBeyondTheCommittersBoundWaitAndNoneIsRefused) {
+    std::unique_ptr<CStationStore> db;
+    ASSERT_TRUE(CStationStore::OpenMemory(db).usable);
+    FakePagerLinks owner;
+    CSystemClock clock;
+    std::atomic<size_t> delivered{0};
+    CPagerOutbox outbox(
+        owner,
+        [&](const std::string&, bool&) {
+            ++delivered;
+            return std::string("OK");
+        },
+        clock);
+    HeldStore store(*db);
+    outbox.OpenStore(store);
+    outbox.Start();
+    const size_t total = CPagerOutbox::kMaxIncoming + 2000;
+    std::atomic<size_t> appended{0};
+    std::atomic<size_t> refused{0};
+    std::thread storm([&] {
+        for (size_t i = 0; i < total; ++i) {
+            const std::string id = ":" + std::to_string(i);
+            if (outbox.Append({PagerCommandKind::kSignCid, id, "[SignCid(" + id + ")]"})) {
+                ++appended;
+            } else {
+                ++refused;
+            }
+        }
+    });
+    ASSERT_TRUE(store.WaitEntered());
+    // The first commit holds; the storm stops at the bound and waits.
+    EXPECT_TRUE(PollUntil([&] { return appended >= CPagerOutbox::kMaxIncoming; }));
+    EXPECT_LT(appended.load(), total);
+    store.Release();
+    storm.join();
+    EXPECT_EQ(refused.load(), 0u);
+    EXPECT_TRUE(outbox.WaitDrained(60000));
+    EXPECT_EQ(delivered.load(), total);
+    outbox.Stop();
+    outbox.Join();
 }
 
 }  // namespace
