@@ -18,3 +18,12 @@ bool PagerIsCommandKind(uint8_t value) {
     return value >= static_cast<uint8_t>(PagerCommandKind::kSend2) &&
            value <= static_cast<uint8_t>(PagerCommandKind::kGoneCid);
 }
+
+StoredCommand PagerStoredCommand(const PagerCommand& command, int64_t queuedAt) {
+    StoredCommand row;
+    row.kind = static_cast<int>(command.kind);
+    row.callId = command.cliId;
+    row.text = command.text;
+    row.queuedAt = queuedAt;
+    return row;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/outboxstore.h"
 #include "store/pagelog.h"
 
 enum class PagerCommandKind : uint8_t { kSend2 = 1, kSignCid = 2, kAbortCid = 3, kGoneCid = 4 };
@@ -25,3 +26,5 @@ struct PagerCommand {
 const char* PagerCommandOperation(PagerCommandKind kind);
 // Whether a byte read back from a file names a kind.
 bool PagerIsCommandKind(uint8_t value);
+// The command as the store keeps it, decided at queuedAt (milliseconds since 1970).
+StoredCommand PagerStoredCommand(const PagerCommand& command, int64_t queuedAt);

@@ -279,11 +279,7 @@ bool CPagerOutbox::CommitRound() {
         rows.reserve(batch.size());
         const int64_t now = m_clock.NowMs();
         for (Entry& entry : batch) {
-            StoredCommand row;
-            row.kind = static_cast<int>(entry.command.kind);
-            row.callId = entry.command.cliId;
-            row.text = entry.command.text;
-            row.queuedAt = now;
+            StoredCommand row = PagerStoredCommand(entry.command, now);
             row.logRows = TakeLogRows(entry.command, now);
             rows.push_back(std::move(row));
         }
@@ -390,6 +386,16 @@ void CPagerOutbox::Reload(std::vector<std::string>& lines) {
             result.text.c_str()));
         return;
     }
+    TakeBack(rows);
+    if (rows.size() < want && m_spilled > 0) {
+        // The store holds fewer than were counted: the count is wrong, not the store.
+        lines.push_back(UtilsFormatText(
+            "Morlec: Outbox: %zu commands counted in the store were not found there\n", m_spilled));
+        ForgetSpilled();
+    }
+}
+
+void CPagerOutbox::TakeBack(std::vector<StoredCommand>& rows) {
     const uint32_t now = m_clock.TickCount();
     for (StoredCommand& row : rows) {
         m_reloadAfter = row.id;
@@ -408,17 +414,16 @@ void CPagerOutbox::Reload(std::vector<std::string>& lines) {
         if (m_formerSpilled > 0) --m_formerSpilled;
         Insert(key, std::move(entry));
     }
-    if (rows.size() < want && m_spilled > 0) {
-        // The store holds fewer than were counted: the count is wrong, not the store.
-        lines.push_back(UtilsFormatText(
-            "Morlec: Outbox: %zu commands counted in the store were not found there\n", m_spilled));
-        m_count -= std::min(m_count, m_spilled);
-        m_bytes -= std::min(m_bytes, m_spilledBytes);
-        m_spilled = 0;
-        m_spilledBytes = 0;
-        m_spilledByCall.clear();
-    }
     if (m_spilled == 0) m_keptAhead.clear();
+}
+
+void CPagerOutbox::ForgetSpilled() {
+    m_count -= std::min(m_count, m_spilled);
+    m_bytes -= std::min(m_bytes, m_spilledBytes);
+    m_spilled = 0;
+    m_spilledBytes = 0;
+    m_spilledByCall.clear();
+    m_keptAhead.clear();
 }
 
 void CPagerOutbox::StoreFailedLocked(const StoreResult& result, std::vector<std::string>& lines) {
@@ -450,29 +455,11 @@ void CPagerOutbox::StoreFailedLocked(const StoreResult& result, std::vector<std:
             lines.push_back(UtilsFormatText(
                 "Morlec: Outbox: %zu commands stay in the store's file and are not sent\n",
                 m_spilled));
-            m_count -= std::min(m_count, m_spilled);
-            m_bytes -= std::min(m_bytes, m_spilledBytes);
-            m_spilled = 0;
-            m_spilledBytes = 0;
-            m_spilledByCall.clear();
+            ForgetSpilled();
             break;
         }
         std::lock_guard lock(m_mutex);
-        const uint32_t now = m_clock.TickCount();
-        for (StoredCommand& row : rows) {
-            m_reloadAfter = row.id;
-            const uint64_t key = static_cast<uint64_t>(row.id);
-            if (m_keptAhead.erase(key) != 0 || m_waiting.count(key) != 0 || !ValidKind(row.kind) ||
-                m_spilled == 0) {
-                continue;
-            }
-            auto call = m_spilledByCall.find(row.callId);
-            if (call == m_spilledByCall.end()) continue;
-            if (--call->second == 0) m_spilledByCall.erase(call);
-            --m_spilled;
-            m_spilledBytes -= std::min(m_spilledBytes, row.text.size());
-            Insert(key, FromStored(row, now));
-        }
+        TakeBack(rows);
     }
     if (told) told(result.text);
 }
@@ -777,12 +764,7 @@ size_t CPagerOutbox::TakeOverInto(IOutboxStore& store, std::string& why) {
         if (m_sender.joinable() || m_committer.joinable() || m_store) return 0;
         const int64_t now = m_clock.NowMs();
         for (const auto& [key, entry] : m_waiting) {
-            StoredCommand row;
-            row.kind = static_cast<int>(entry.command.kind);
-            row.callId = entry.command.cliId;
-            row.text = entry.command.text;
-            row.queuedAt = now;
-            rows.push_back(std::move(row));
+            rows.push_back(PagerStoredCommand(entry.command, now));
             handedOver.push_back(entry.handedOver);
         }
     }

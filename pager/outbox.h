@@ -161,6 +161,10 @@ private:
     // The caller holds m_mutex for these.
     void Insert(uint64_t key, Entry entry);
     void Spill(const std::string& cliId, size_t bytes);
+    // Rows read back from the store: those that waited there alone go into memory.
+    void TakeBack(std::vector<StoredCommand>& rows);
+    // The commands counted as waiting in the store alone are given up.
+    void ForgetSpilled();
     void Index(uint64_t seq);
     void Remove(uint64_t seq);
     bool PickNext(uint64_t& seq) const;

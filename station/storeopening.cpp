@@ -65,12 +65,7 @@ void StationTakeOverJournals(IFsBackend& files, const std::string& folder, IOutb
         std::vector<StoredCommand> rows;
         const int64_t now = clock.NowMs();
         for (const PagerCommand& command : read.waiting) {
-            StoredCommand row;
-            row.kind = static_cast<int>(command.kind);
-            row.callId = command.cliId;
-            row.text = command.text;
-            row.queuedAt = now;
-            rows.push_back(std::move(row));
+            rows.push_back(PagerStoredCommand(command, now));
         }
         // The store cannot take them: they go from memory.
         if (!store.AppendBatch(rows).ok) {
