@@ -360,8 +360,8 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <source>Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster &quot;Diagnose&quot; eingeschaltet ist.</source>
-        <translation>No diagnostic lines yet. Morlec writes them while &quot;Diagnostics&quot; is switched on in the main window.</translation>
+        <source>Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster &quot;Diagnose&quot; eingeschaltet ist; Störungen schreibt es immer.</source>
+        <translation>No diagnostic lines yet. Morlec writes them while &quot;Diagnostics&quot; is switched on in the main window; faults it always writes.</translation>
     </message>
     <message>
         <source>Dieses Fenster zeigt die Diagnosezeilen von Morlec, solange es offen ist.</source>

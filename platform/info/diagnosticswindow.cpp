@@ -39,7 +39,7 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     // Until the first line comes the window says why it may stay empty.
     m_lines->setPlaceholderText(UiText(
         "Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster \"Diagnose\" "
-        "eingeschaltet ist."));
+        "eingeschaltet ist; Störungen schreibt es immer."));
 
     auto* clear = new QPushButton(UiText("&Leeren"), this);
     clear->setObjectName(QLatin1String(kNameClear));
