@@ -17,6 +17,7 @@
 #include "platform/com/com.h"
 #include "store/stationstore.h"
 #include "tests/support/fakepagerlinks.h"
+#include "tests/support/forwardingoutboxstore.h"
 #include "tests/support/pollutil.h"
 
 namespace {
@@ -66,9 +67,9 @@ Lines Texts(const std::vector<PagerCommand>& commands) {
 
 // The station's store as the outbox sees it, counting the calls and failing every call from
 // the failFrom-th on (0: none fails), as a full disk would.
-class WatchedStore : public IOutboxStore {
+class WatchedStore : public CForwardingOutboxStore {
 public:
-    void Watch(IOutboxStore& store) { m_store = &store; }
+    void Watch(IOutboxStore& store) { Forward(store); }
     int appends = 0;
     int marks = 0;
     int calls = 0;
@@ -98,15 +99,10 @@ public:
         ++marks;
         return Call() ? m_store->MarkDoneAndHandOver(doneId, nextId) : Failure();
     }
-    StoreResult CountWaiting(int64_t& waiting) override { return m_store->CountWaiting(waiting); }
-    StoreResult CountPossibleDoubles(int64_t& doubles) override {
-        return m_store->CountPossibleDoubles(doubles);
-    }
 
 private:
     bool Call() { return failFrom == 0 || ++calls < failFrom; }
     static StoreResult Failure() { return StoreResult::Failed("disk full"); }
-    IOutboxStore* m_store = nullptr;
 };
 
 class OutboxTest : public ::testing::Test {

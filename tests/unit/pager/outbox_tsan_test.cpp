@@ -14,6 +14,7 @@
 #include "platform/fs/posixfs.h"
 #include "platform/com/com.h"
 #include "tests/support/fakepagerlinks.h"
+#include "tests/support/forwardingoutboxstore.h"
 #include "tests/support/pollutil.h"
 #include "store/stationstore.h"
 
@@ -83,21 +84,12 @@ TEST(OutboxThreads, AppendsFromManyThreadsArriveInOrderPerCall) {
 
 // The store's table is empty for a moment while the sender marks its only command done; a
 // command decided then must get an id of its own, be delivered and leave nothing behind.
-class AppendsWhileMarkingDone : public IOutboxStore {
+class AppendsWhileMarkingDone : public CForwardingOutboxStore {
 public:
     AppendsWhileMarkingDone(IOutboxStore& store, CPagerOutbox& outbox)
-        : m_store(store), m_outbox(outbox) {}
-    StoreResult AppendBatch(std::vector<StoredCommand>& commands) override {
-        return m_store.AppendBatch(commands);
-    }
-    StoreResult ReadWaiting(int64_t after, int limit,
-                            std::vector<StoredCommand>& commands) override {
-        return m_store.ReadWaiting(after, limit, commands);
-    }
-    StoreResult MarkHandedOver(int64_t id) override { return m_store.MarkHandedOver(id); }
-    StoreResult MarkNotHandedOver(int64_t id) override { return m_store.MarkNotHandedOver(id); }
+        : CForwardingOutboxStore(&store), m_outbox(outbox) {}
     StoreResult MarkDone(int64_t id) override {
-        StoreResult result = m_store.MarkDone(id);
+        StoreResult result = m_store->MarkDone(id);
         if (m_bOnce) {
             m_bOnce = false;
             // The next alarm is decided now and committed before the sender goes on.
@@ -105,21 +97,13 @@ public:
                              "[send2(\"Meier\",\"M2\",\"\",0,\"Morlec\",\":2\",)]"});
             PollUntil([&] {
                 int64_t waiting = 0;
-                return m_store.CountWaiting(waiting).ok && waiting == 1;
+                return m_store->CountWaiting(waiting).ok && waiting == 1;
             });
         }
         return result;
     }
-    StoreResult MarkDoneAndHandOver(int64_t done, int64_t next) override {
-        return m_store.MarkDoneAndHandOver(done, next);
-    }
-    StoreResult CountWaiting(int64_t& waiting) override { return m_store.CountWaiting(waiting); }
-    StoreResult CountPossibleDoubles(int64_t& doubles) override {
-        return m_store.CountPossibleDoubles(doubles);
-    }
 
 private:
-    IOutboxStore& m_store;
     CPagerOutbox& m_outbox;
     bool m_bOnce = true;
 };
@@ -160,30 +144,16 @@ TEST(OutboxThreads, ACommandCommittedWhileTheOneBeforeIsMarkedDoneIsSentOnce) {
 
 // A store that holds its first commit until the test lets it go, as a slow disk would
 // during a storm.
-class HeldStore : public IOutboxStore {
+class HeldStore : public CForwardingOutboxStore {
 public:
-    explicit HeldStore(IOutboxStore& store) : m_store(store) {}
+    explicit HeldStore(IOutboxStore& store) : CForwardingOutboxStore(&store) {}
     StoreResult AppendBatch(std::vector<StoredCommand>& commands) override {
         std::unique_lock lock(m_mutex);
         ++m_entered;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_released; });
         lock.unlock();
-        return m_store.AppendBatch(commands);
-    }
-    StoreResult ReadWaiting(int64_t after, int limit,
-                            std::vector<StoredCommand>& commands) override {
-        return m_store.ReadWaiting(after, limit, commands);
-    }
-    StoreResult MarkHandedOver(int64_t id) override { return m_store.MarkHandedOver(id); }
-    StoreResult MarkNotHandedOver(int64_t id) override { return m_store.MarkNotHandedOver(id); }
-    StoreResult MarkDone(int64_t id) override { return m_store.MarkDone(id); }
-    StoreResult MarkDoneAndHandOver(int64_t done, int64_t next) override {
-        return m_store.MarkDoneAndHandOver(done, next);
-    }
-    StoreResult CountWaiting(int64_t& waiting) override { return m_store.CountWaiting(waiting); }
-    StoreResult CountPossibleDoubles(int64_t& doubles) override {
-        return m_store.CountPossibleDoubles(doubles);
+        return m_store->AppendBatch(commands);
     }
     bool WaitEntered() {
         std::unique_lock lock(m_mutex);
@@ -196,7 +166,6 @@ public:
     }
 
 private:
-    IOutboxStore& m_store;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_entered = 0;
