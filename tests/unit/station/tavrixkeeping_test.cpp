@@ -28,8 +28,7 @@ TEST_F(StationTest, NoTavrixServerShowsString114AndConnectsOnlyOnceTheServerAnsw
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Bereitschaft");
     EXPECT_TRUE(m_view.Items(kIdcDefaultTarget).empty());
     // The empty list says why it is empty.
-    EXPECT_EQ(m_view.ListNote(kIdcDefaultTarget),
-              "Tavrix nicht erreichbar - keine Empf\xE4ngerliste");
+    EXPECT_EQ(m_view.ListNote(kIdcDefaultTarget), "Tavrix nicht erreichbar");
 
     // The ticks try the server again and leave WinCC alone meanwhile.
     TickFor(3000);
