@@ -1,7 +1,8 @@
 // The main window's project row and the words it has for what it cannot do: the project the
 // runtime runs taken over with button 1042 (by a click and by its mnemonic), an empty recipient
 // list without Tavrix that opens no blank row and says why, and a station in Standby that says
-// so in the status line. In the desktop's language, German or English, with screenshots.
+// so in the status line. In the desktop's language, German or English, with screenshots; with
+// MORLEC_TEST_FONT (points) the application font is that large.
 
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "app/translations.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
+#include "tests/gui/windowscreenshots.h"
 #include "tests/support/plantproject.h"
 
 namespace {
@@ -56,12 +58,15 @@ private slots:
 
 private:
     CMorlecDlg& OpenShown(const std::string& settings);
-    QString Suffix() const { return English() ? QStringLiteral("-en") : QString(); }
+    QString Suffix() const {
+        return (English() ? QStringLiteral("-en") : QString()) + TestFontSuffix();
+    }
 
     std::unique_ptr<CWindowEnvironment> m_env;
 };
 
 void ProjectAndStateTest::initTestCase() {
+    ApplyTestFont();
     InstallTranslations(*QCoreApplication::instance());
 }
 
