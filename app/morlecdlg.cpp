@@ -29,6 +29,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
+#include "app/listnotecombo.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"
@@ -135,6 +136,9 @@ const TemplateControl kTemplate[] = {
     {kIdcExitTavrixOnClose, Kind::kCheckBox, "Mit Morlec auch Tavrix &beenden", 168, 340, 148, 10},
     {0, Kind::kLabel, "Em&pfänger aus Textblock:", 160, 74, 88, 8, kIdcTargetBlock},
     {kIdcTargetBlock, Kind::kListCombo, "", 248, 72, 68, 100},
+    // The runtime names its project with a path of its own form, which the file dialog cannot
+    // choose: this button takes it over as the runtime names it.
+    {kIdcTakeOverProject, Kind::kButton, "Runtime-Pro&jekt übernehmen", 48, 72, 108, 14},
 };
 
 // The controls disabled by the template.
@@ -346,7 +350,9 @@ void CMorlecDlg::CreateControls() {
             }
             case Kind::kEditCombo:
             case Kind::kListCombo: {
-                auto* combo = new QComboBox(m_page);
+                // The recipients' list says why it is empty, as its server may be away.
+                auto* combo = entry.id == kIdcDefaultTarget ? new CListNoteCombo(m_page)
+                                                            : new QComboBox(m_page);
                 if (entry.kind == Kind::kEditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
@@ -403,6 +409,8 @@ void CMorlecDlg::CreateControls() {
     Control(kIdcChooseProject)->setToolTip(UiText("Projektdatei wählen"));
     Control(kIdcChooseProject)->setAccessibleName(UiText("Projektdatei wählen"));
     Control(kIdcLamp)->setAccessibleName(UiText("Statuslampe"));
+    Control(kIdcTakeOverProject)
+        ->setToolTip(UiText("Das Projekt übernehmen, das die WinCC-Runtime gerade ausführt"));
     // The first focus is on the first control that takes input, not on the read-only path.
     Control(kIdcChooseProject)->setFocus();
     ShowLamp(kBmpLampDisconnected);
@@ -633,6 +641,11 @@ void CMorlecDlg::SetItems(int id, const std::vector<std::string>& items) {
     combo->setCurrentIndex(-1);
     // Replacing the list leaves what an editable combo box shows in its edit.
     if (combo->isEditable()) combo->setEditText(text);
+}
+
+void CMorlecDlg::SetListNote(int id, const std::string& note) {
+    if (auto* combo = dynamic_cast<CListNoteCombo*>(Control(id)))
+        combo->SetNote(note.empty() ? QString() : UiText(note));
 }
 
 void CMorlecDlg::ShowLamp(int bitmap) {

@@ -84,6 +84,7 @@ public:
     int GetSelection(int id) const override;
     void EnableControl(int id, bool enabled) override;
     void SetItems(int id, const std::vector<std::string>& items) override;
+    void SetListNote(int id, const std::string& note) override;
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
     void ShowTrayState(int bitmap, const std::string& tip) override;

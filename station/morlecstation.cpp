@@ -330,6 +330,7 @@ void CMorlecStation::OnTimer() {
     m_Mirroring.Supervise();
     m_Keeping.SuperviseRenewal();
     const SupervisionStep step = m_Supervision.SuperviseConnection();
+    m_Status.ShowStationState(m_Supervision.State());
     if (step.answered) {
         m_bProjectRuns = step.runs;
         m_Ownership.SuperviseClaim();
@@ -377,8 +378,7 @@ void CMorlecStation::SetProject(const std::string& path) {
     m_SettingsPage.SetProject(path);
 }
 
-void CMorlecStation::OnChooseProject() {
-    const std::optional<std::string> path = m_SettingsPage.ChooseProject();
+void CMorlecStation::OnChooseProject(const std::optional<std::string>& path) {
     if (!path) return;
     m_Mirroring.Settle();
     m_SettingsPage.SetProject(*path);
@@ -427,7 +427,10 @@ void CMorlecStation::OnClicked(int id) {
             m_CatalogueSteps.OnImport();
             break;
         case kIdcChooseProject:
-            OnChooseProject();
+            OnChooseProject(m_SettingsPage.ChooseProject());
+            break;
+        case kIdcTakeOverProject:
+            OnChooseProject(m_SettingsPage.TakeOverRuntimeProject());
             break;
         case kIdcDiagnosticsWindow:
             OnDiagnosticsWindow();

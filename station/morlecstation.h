@@ -172,8 +172,9 @@ private:
     void PublishSettings();
     void HandleShutdown();
     bool OnWindowThread() const;
-    // The operator chose a project file with button 1024.
-    void OnChooseProject();
+    // The operator chose a project with button 1024 (a file) or 1042 (the runtime's); nothing
+    // when cancelled or when there was none to take over.
+    void OnChooseProject(const std::optional<std::string>& path);
     void OnDiagnosticsWindow();
     // The store failed (any thread): its file is put aside, so that the next start sends
     // nothing again that this run sent from memory.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/utils/utils.h"
+#include "pager/servername.h"
 #include "station/lampstate.h"
 #include "station/stationtexts.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr uint32_t kBacklogShownAfter = 1000;
 // The diagnostics window lists at most this many waiting commands.
 constexpr size_t kListedCommands = 200;
+// After the name of a redundancy state in which the station forwards nothing.
+constexpr const char* kTextInactive = " - keine Weiterleitung";
 
 std::string WaitingText(size_t waiting) {
     return waiting == 1 ? std::string("1 Meldung wartet")
@@ -25,15 +28,15 @@ std::string WaitingText(size_t waiting) {
 void CPagerStatus::ShowStatus(const std::string& text) {
     m_strStatus = text;
     if (m_strPagerAway.empty() && m_nUnstored == 0 && m_strStoreFailure.empty() && m_nFaults == 0 &&
-        !NoProjectCovers()) {
+        StateCoverText().empty()) {
         ShowLine(text);
     }
 }
 
 void CPagerStatus::ShowStationLamp(int bitmap) {
-    const bool covered = NoProjectCovers();
+    const std::string covered = StateCoverText();
     m_nLamp = bitmap;
-    if (covered != NoProjectCovers()) {
+    if (covered != StateCoverText()) {
         ShowDisplay();
     } else if (m_strPagerAway.empty()) {
         ShowLamp();
@@ -44,6 +47,24 @@ bool CPagerStatus::NoProjectCovers() const {
     // Connected and active, the line would name the running project as if its messages were
     // forwarded; any other state says more with its own text.
     return m_bNoProject && m_nLamp == kBmpLampActive;
+}
+
+void CPagerStatus::ShowStationState(int state) {
+    if (state == m_nState) return;
+    const std::string covered = StateCoverText();
+    m_nState = state;
+    // The state changes no lamp: the lamp came with it already.
+    if (covered != StateCoverText()) ShowCoveredLine();
+}
+
+std::string CPagerStatus::StateCoverText() const {
+    if (NoProjectCovers()) return kTextNoProject;
+    // The lamp of a station that is not active also shows while another instance runs the
+    // project; that station is active by its state and its status line says so itself.
+    if (m_nLamp != kBmpLampInactive || m_nState < 0 || IsActiveStation(m_nState))
+        return std::string();
+    const std::string name = UtilsGetField(UtilsLoadText(kTextStates), m_nState + 1, ';', true);
+    return (name.empty() ? std::string("Station nicht aktiv") : name) + kTextInactive;
 }
 
 void CPagerStatus::ShowCaption(const std::string& caption) {
@@ -103,6 +124,11 @@ void CPagerStatus::SupervisePager() {
 }
 
 void CPagerStatus::ShowDisplay() {
+    ShowCoveredLine();
+    ShowLamp();
+}
+
+void CPagerStatus::ShowCoveredLine() {
     // A setting that is not stored keeps the status line until a write of it succeeds: the
     // operator would otherwise take the value still shown in its field for the one kept. The
     // lamp goes on showing the connection and the pager, and its words say both.
@@ -113,13 +139,14 @@ void CPagerStatus::ShowDisplay() {
     } else if (!m_strPagerAway.empty()) {
         ShowLine(m_strPagerAway);
     } else if (m_nFaults > 0) {
+        // A fault wants the operator's look before the station's state: a station in Standby
+        // wants none, and its lamp and the lamp's words go on saying it meanwhile.
         ShowLine(FaultText());
-    } else if (NoProjectCovers()) {
-        ShowLine(kTextNoProject);
+    } else if (const std::string cover = StateCoverText(); !cover.empty()) {
+        ShowLine(cover);
     } else {
         ShowLine(m_strStatus);
     }
-    ShowLamp();
 }
 
 void CPagerStatus::ShowLamp() {

@@ -5,7 +5,8 @@
 // outcome) covers the status line for a few ticks; the outbox's waiting commands and an
 // unreachable Tavrix server cover text and lamp until the outbox drains; a setting that the
 // configuration file does not hold covers the status line, and is added to the lamp's words,
-// until a write of it succeeds.
+// until a write of it succeeds. A station connected but not active (Standby) says so in the
+// status line in words, as the lamp says it in its picture.
 // This class is the one door to those three controls, so what covers what is decided once.
 //
 // Thread: the window thread only; no lock. The outbox is asked for its state, which it
@@ -58,6 +59,10 @@ public:
     // The store's failure, whichever part met it first; empty while it works. Covers the
     // status line like the outbox's own.
     void ShowStoreFailure(const std::string& failure);
+    // The redundancy state the supervision last read (-1: none yet). While the lamp shows a
+    // connected station that is not active, the status line says the state's name and that
+    // nothing is forwarded, in place of the running project's name.
+    void ShowStationState(int state);
     // No project is chosen, so no message can be forwarded: said in the lamp's words, and in
     // the status line in place of the running project's name while the station is active.
     void ShowNoProject(bool none);
@@ -67,12 +72,17 @@ public:
 private:
     // The lamp and the tray with the lamp's words, by what is kept and what covers it.
     void ShowLamp();
+    // The status line alone, by what is kept and what covers it.
+    void ShowCoveredLine();
     // The status line's own text, kept to know whether a note still shows.
     void ShowLine(const std::string& text, const std::string& detail = std::string());
     // The status line's text while a setting is not stored.
     std::string UnstoredText() const;
     std::string FaultText() const;
     bool NoProjectCovers() const;
+    // What covers the status text by the station's own state (no project, not active); empty
+    // when the status text shows.
+    std::string StateCoverText() const;
 
     IStationView& m_view;
     CPagerOutbox& m_outbox;
@@ -95,4 +105,5 @@ private:
     std::string m_strStoreFailure;
     size_t m_nFaults = 0;
     bool m_bNoProject = false;
+    int m_nState = -1;
 };

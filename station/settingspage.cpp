@@ -6,6 +6,7 @@
 
 #include "pager/servername.h"
 #include "station/caption.h"
+#include "station/runtimeproject.h"
 #include "station/stationtexts.h"
 
 void CSettingsPage::Load() {
@@ -148,6 +149,10 @@ void CSettingsPage::OnDiagnoseClicked() {
 
 std::optional<std::string> CSettingsPage::ChooseProject() {
     return m_links.view.ChooseProjectFile(UtilsLoadText(kTextProjectFilter), "MCP");
+}
+
+std::optional<std::string> CSettingsPage::TakeOverRuntimeProject() {
+    return AskRuntimeProject(m_links.connection, m_links.view);
 }
 
 void CSettingsPage::TakeBoundValues() {

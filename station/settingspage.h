@@ -73,6 +73,9 @@ public:
     void OnDiagnoseClicked();
     // The file dialog of button 1024; the chosen path, or nothing when cancelled.
     std::optional<std::string> ChooseProject();
+    // Button 1042: the path of the project the runtime runs, taken as the runtime names it;
+    // nothing when none runs, which the operator is told.
+    std::optional<std::string> TakeOverRuntimeProject();
 
     // Applies a project path: stores it, derives ServerName, caption, the project's
     // message configuration, the enabling of 1019 and 1031 and the catalogue file.

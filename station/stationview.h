@@ -48,6 +48,7 @@ inline constexpr int kIdcImport = 1031;               // button
 inline constexpr int kIdcTextBlock = 1033;            // editable combo box
 inline constexpr int kIdcTargetBlock = 1034;          // drop-down list
 inline constexpr int kIdcDiagnosticsWindow = 1041;    // button
+inline constexpr int kIdcTakeOverProject = 1042;      // button, the runtime's project
 
 // ---- Bitmaps of the status lamp ----------------------------------------------------------
 
@@ -77,6 +78,9 @@ public:
     virtual void EnableControl(int id, bool enabled) = 0;
     // Replaces a combo box's items; they are shown in the given order.
     virtual void SetItems(int id, const std::vector<std::string>& items) = 0;
+    // Why a combo box offers no items, said where its list would open; empty while it has
+    // some. A window that cannot say it ignores it.
+    virtual void SetListNote(int /*id*/, const std::string& /*note*/) {}
     // Shows bitmap 134, 135 or 136 in the status lamp 1022.
     virtual void ShowLamp(int bitmap) = 0;
     virtual void SetCaption(const std::string& caption) = 0;

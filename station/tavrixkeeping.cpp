@@ -8,6 +8,7 @@
 #include "platform/tavrix/language.h"
 #include "station/boxentries.h"
 #include "station/stationtexts.h"
+#include "station/targetlistnote.h"
 
 bool CTavrixKeeping::KeepTavrix() {
     // A recipient table that breaks the object makes it be created once more, so the sink
@@ -54,6 +55,10 @@ void CTavrixKeeping::ReadTargets() {
 void CTavrixKeeping::RefillTargets() {
     m_arrTargetItems = SortComboItems(m_arrTargets);
     m_links.view.SetItems(kIdcDefaultTarget, m_arrTargetItems);
+    const ComPtr<IUnknown> tavrix = Tavrix();
+    m_links.view.SetListNote(
+        kIdcDefaultTarget,
+        TargetListNote(tavrix && !PagerKeptObjectLost(tavrix.Get()), m_arrTargetItems.size()));
     m_links.view.SetText(kIdcDefaultTarget, m_links.settings.Settings().m_strDefaultTarget);
 }
 

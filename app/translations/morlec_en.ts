@@ -431,5 +431,41 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>Kein Projekt gewählt - keine Weiterleitung</source>
         <translation>No project chosen - nothing is forwarded</translation>
     </message>
+    <message>
+        <source>Runtime-Pro&amp;jekt übernehmen</source>
+        <translation>Take &amp;over runtime project</translation>
+    </message>
+    <message>
+        <source>Das Projekt übernehmen, das die WinCC-Runtime gerade ausführt</source>
+        <translation>Take over the project the WinCC runtime is running</translation>
+    </message>
+    <message>
+        <source>Es läuft kein WinCC-Projekt, das übernommen werden könnte.</source>
+        <translation>No WinCC project is running that could be taken over.</translation>
+    </message>
+    <message>
+        <source>WinCC antwortet nicht. Das laufende Projekt ist nicht bekannt.</source>
+        <translation>WinCC does not answer. The running project is not known.</translation>
+    </message>
+    <message>
+        <source>Tavrix nicht erreichbar</source>
+        <translation>Tavrix not reachable</translation>
+    </message>
+    <message>
+        <source>Tavrix meldet keine Empfänger</source>
+        <translation>Tavrix lists no recipients</translation>
+    </message>
+    <message>
+        <source>Standby - keine Weiterleitung</source>
+        <translation>Standby - nothing is forwarded</translation>
+    </message>
+    <message>
+        <source>Fehler - keine Weiterleitung</source>
+        <translation>Error - nothing is forwarded</translation>
+    </message>
+    <message>
+        <source>Station nicht aktiv - keine Weiterleitung</source>
+        <translation>Station not active - nothing is forwarded</translation>
+    </message>
 </context>
 </TS>

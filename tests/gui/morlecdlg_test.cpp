@@ -567,6 +567,7 @@ void MorlecDlgTest::tabOrderFollowsTheLayout() {
                                  kIdcStatus,
                                  kIdcImport,
                                  kIdcTextBlock,
+                                 kIdcTakeOverProject,
                                  kIdcTargetBlock,
                                  kIdcSendAllMessages,
                                  kIdcPreselect,
@@ -618,12 +619,12 @@ void MorlecDlgTest::altKeysWithoutMnemonicTypeNothing() {
         "TargetBlock=0\r\nTxtComming=K\r\n");
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // The letters the window's mnemonics use; every other letter and every digit is free.
-    QCOMPARE(MnemonicLetters(&window), QStringLiteral("ABDEFGHKLMPQRSTUVWX"));
+    QCOMPARE(MnemonicLetters(&window), QStringLiteral("ABDEFGHJKLMPQRSTUVWX"));
     QString freeKeys;
     for (char key = 'A'; key <= 'Z'; ++key) {
         if (!MnemonicLetters(&window).contains(QLatin1Char(key))) freeKeys += QLatin1Char(key);
     }
-    QCOMPARE(freeKeys, QStringLiteral("CIJNOYZ"));
+    QCOMPARE(freeKeys, QStringLiteral("CINOYZ"));
     for (char digit = '0'; digit <= '9'; ++digit) freeKeys += QLatin1Char(digit);
 
     const auto fields = [&] {

@@ -99,6 +99,11 @@ void FakeView::SetCaption(const std::string& caption) {
     Record("SetCaption " + caption);
 }
 
+void FakeView::SetListNote(int id, const std::string& note) {
+    std::lock_guard lock(m_mutex);
+    m_listNotes[id] = note;
+}
+
 void FakeView::ShowTrayState(int bitmap, const std::string& tip) {
     // Kept apart from the log: the tray repeats the lamp and the caption.
     std::lock_guard lock(m_mutex);
@@ -191,6 +196,12 @@ std::vector<std::string> FakeView::Items(int id) const {
 int FakeView::TrayBitmap() const {
     std::lock_guard lock(m_mutex);
     return m_trayBitmap;
+}
+
+std::string FakeView::ListNote(int id) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_listNotes.find(id);
+    return it == m_listNotes.end() ? std::string() : it->second;
 }
 
 std::string FakeView::TrayTip() const {

@@ -29,6 +29,8 @@ public:
     int GetSelection(int id) const override;
     void EnableControl(int id, bool enabled) override;
     void SetItems(int id, const std::vector<std::string>& items) override;
+    // Kept, not logged: the note follows every refill of the list.
+    void SetListNote(int id, const std::string& note) override;
     void ShowLamp(int bitmap) override;
     void SetCaption(const std::string& caption) override;
     // Kept, not logged: the tray follows every lamp and status change.
@@ -55,6 +57,8 @@ public:
     int Selection(int id) const { return GetSelection(id); }
     bool Enabled(int id) const;
     std::vector<std::string> Items(int id) const;
+    // Why a combo box offers no items, as last said; empty while it has some.
+    std::string ListNote(int id) const;
     int Lamp() const;
     // The tray's bitmap and tooltip as last shown; 0 and empty before the first.
     int TrayBitmap() const;
@@ -98,6 +102,7 @@ private:
     std::map<int, int> m_selections;
     std::map<int, bool> m_enabled;
     std::map<int, std::vector<std::string>> m_items;
+    std::map<int, std::string> m_listNotes;
     int m_lamp = kBmpLampDisconnected;
     int m_trayBitmap = 0;
     std::string m_trayTip;

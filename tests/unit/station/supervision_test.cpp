@@ -326,6 +326,9 @@ struct StateCase {
     std::string stateName;
     int shown;
     int lamp;
+    // The status line: the running project's path while the station forwards, else the
+    // state's name in words.
+    std::string status;
 };
 
 class RedundancyState : public StationTest, public testing::WithParamInterface<StateCase> {};
@@ -344,20 +347,52 @@ TEST_P(RedundancyState, ShowsItsNameAndLamp) {
     EXPECT_EQ(m_view.Lamp(), GetParam().lamp);
     EXPECT_EQ(station.GetState(), GetParam().shown);
     EXPECT_EQ(station.Snapshot().Get()->m_nState, GetParam().shown);
+    EXPECT_EQ(m_view.Text(kIdcStatus), GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Station, RedundancyState,
-    testing::Values(StateCase{"UnreadLocal", 0, kLocalProject, "Einzelplatz", 4, kBmpLampActive},
-                    StateCase{"UnreadOnAnotherComputer", 0, kRemoteProject, "Client", 5,
-                              kBmpLampActive},
-                    StateCase{"Master", 1, kLocalProject, "Master", 1, kBmpLampActive},
-                    StateCase{"Standby", 2, kLocalProject, "Standby", 2, kBmpLampInactive},
-                    StateCase{"Fehler", 3, kLocalProject, "Fehler", 3, kBmpLampInactive},
-                    StateCase{"Einzelplatz", 4, kLocalProject, "Einzelplatz", 4, kBmpLampActive},
-                    StateCase{"Client", 5, kRemoteProject, "Client", 5, kBmpLampActive},
-                    StateCase{"BeyondTheTable", 9, kLocalProject, "", 9, kBmpLampInactive}),
+    testing::Values(
+        StateCase{"UnreadLocal", 0, kLocalProject, "Einzelplatz", 4, kBmpLampActive, kLocalProject},
+        StateCase{"UnreadOnAnotherComputer", 0, kRemoteProject, "Client", 5, kBmpLampActive,
+                  kRemoteProject},
+        StateCase{"Master", 1, kLocalProject, "Master", 1, kBmpLampActive, kLocalProject},
+        StateCase{"Standby", 2, kLocalProject, "Standby", 2, kBmpLampInactive,
+                  "Standby - keine Weiterleitung"},
+        StateCase{"Fehler", 3, kLocalProject, "Fehler", 3, kBmpLampInactive,
+                  "Fehler - keine Weiterleitung"},
+        StateCase{"Einzelplatz", 4, kLocalProject, "Einzelplatz", 4, kBmpLampActive, kLocalProject},
+        StateCase{"Client", 5, kRemoteProject, "Client", 5, kBmpLampActive, kRemoteProject},
+        StateCase{"BeyondTheTable", 9, kLocalProject, "", 9, kBmpLampInactive,
+                  "Station nicht aktiv - keine Weiterleitung"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A station in Standby says so in words; a fault not looked at yet comes first, as it wants the
+// operator and Standby does not.
+TEST_F(StationTest, StandbyIsSaidInTheStatusLineAfterTheFaultsUntilTheStationIsActiveAgain) {
+    WriteConfig(std::string("[Settings]\r\nProject=") + kLocalProject + "\r\n");
+    RunProject();
+    Engine().SetRedundancy(1);
+    CMorlecStation& station = Open();
+    Tick();
+    ASSERT_TRUE(station.IsSupervisionConnected());
+    EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+    // The catalogue is empty: the message is not forwarded, a fault.
+    Engine().Raise(1);
+    WaitIdle();
+    Engine().SetRedundancy(2);
+    Tick();
+    EXPECT_EQ(m_view.Lamp(), kBmpLampInactive);
+    EXPECT_EQ(m_view.Text(kIdcStatus), "1 Meldung nicht weitergeleitet - siehe Rufprotokoll");
+    station.OnClicked(kIdcDiagnosticsWindow);
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Standby - keine Weiterleitung");
+    Tick();
+    EXPECT_EQ(m_view.Text(kIdcStatus), "Standby - keine Weiterleitung");
+    Engine().SetRedundancy(1);
+    Tick();
+    EXPECT_EQ(m_view.Lamp(), kBmpLampActive);
+    EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
+}
 
 TEST_F(StationTest, StateZeroIsShownAgainAtEveryTickOtherStatesOnce) {
     RunProject();

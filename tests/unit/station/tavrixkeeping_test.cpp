@@ -27,6 +27,8 @@ TEST_F(StationTest, NoTavrixServerShowsString114AndConnectsOnlyOnceTheServerAnsw
     EXPECT_EQ(m_view.Text(kIdcConnection), "Anbindung");
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Bereitschaft");
     EXPECT_TRUE(m_view.Items(kIdcDefaultTarget).empty());
+    // The empty list says why it is empty.
+    EXPECT_EQ(m_view.ListNote(kIdcDefaultTarget), "Tavrix nicht erreichbar");
 
     // The ticks try the server again and leave WinCC alone meanwhile.
     TickFor(3000);
@@ -46,6 +48,7 @@ TEST_F(StationTest, NoTavrixServerShowsString114AndConnectsOnlyOnceTheServerAnsw
     EXPECT_TRUE(station.GetTavrix());
     EXPECT_EQ(m_tavrix->SinkCount(), 1u);
     EXPECT_EQ(m_view.Items(kIdcDefaultTarget), Log{"Meier"});
+    EXPECT_EQ(m_view.ListNote(kIdcDefaultTarget), "");
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Bereitschaft");
     EXPECT_TRUE(station.IsSupervisionConnected());
     EXPECT_EQ(m_view.Text(kIdcStatus), kLocalProject);
@@ -89,6 +92,14 @@ TEST_F(StationTest, OpeningReadsTheRecipientsIntoCombo1027Sorted) {
     EXPECT_EQ(m_view.Items(kIdcDefaultTarget), (Log{"Albert", "meier", "Zoe", "\xc4rzte"}));
     EXPECT_EQ(m_view.Text(kIdcDefaultTarget), "Niemand");
     EXPECT_EQ(m_tavrix->Commands(), Log{"[GetValue(Setup.Targets)]"});
+    EXPECT_EQ(m_view.ListNote(kIdcDefaultTarget), "");
+}
+
+TEST_F(StationTest, AServerWithoutRecipientsIsToldApartFromNoServer) {
+    m_tavrix->targetTable = "";
+    Open();
+    EXPECT_TRUE(m_view.Items(kIdcDefaultTarget).empty());
+    EXPECT_EQ(m_view.ListNote(kIdcDefaultTarget), "Tavrix meldet keine Empf\xE4nger");
 }
 
 }  // namespace
