@@ -56,6 +56,12 @@ unexpected=$(printf '%s\n' "$lintian_out" | awk '/^W: / { print $3 }' |
 [ -z "$unexpected" ] || fail "lintian warns of: $unexpected"
 checks=$((checks + 1))
 
+echo "== the package's relations"
+# Qt's standard dialogs are German only with Qt's translations.
+dpkg-deb -f "$main_deb" Recommends | grep -qw qt6-translations-l10n ||
+    fail "morlec does not recommend qt6-translations-l10n"
+checks=$((checks + 1))
+
 echo "== desktop entry and AppStream metadata"
 unpacked=$(mktemp -d -t morlec-deb-XXXXXX)
 trap 'rm -rf "$unpacked"' EXIT
