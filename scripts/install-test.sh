@@ -99,6 +99,13 @@ for p in morlec vesk wincc-sim tavrix-sim; do
 done
 checks=$((checks + 1))
 
+echo "== the user's guide"
+[ -f /usr/share/doc/morlec/guide.md ] || fail "the package holds no guide.md"
+for shot in $(grep -o 'guide/guide-[a-z-]*\.png' /usr/share/doc/morlec/guide.md | sort -u); do
+    [ -f "/usr/share/doc/morlec/$shot" ] || fail "the guide's $shot is not installed"
+done
+checks=$((checks + 1))
+
 if command -v systemd-analyze >/dev/null; then
     # The unit's syntax, its program and its man pages; it is a user unit, and the checks
     # are the same for the system's manager.
