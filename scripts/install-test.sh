@@ -56,6 +56,12 @@ unexpected=$(printf '%s\n' "$lintian_out" | awk '/^W: / { print $3 }' |
 [ -z "$unexpected" ] || fail "lintian warns of: $unexpected"
 checks=$((checks + 1))
 
+echo "== the package's relations"
+# Qt's standard dialogs are German only with Qt's translations.
+dpkg-deb -f "$main_deb" Recommends | grep -qw qt6-translations-l10n ||
+    fail "morlec does not recommend qt6-translations-l10n"
+checks=$((checks + 1))
+
 echo "== desktop entry and AppStream metadata"
 unpacked=$(mktemp -d -t morlec-deb-XXXXXX)
 trap 'rm -rf "$unpacked"' EXIT
@@ -90,6 +96,13 @@ for p in morlec vesk wincc-sim tavrix-sim; do
     if command -v man >/dev/null; then
         man -w "$p" >/dev/null 2>&1 || fail "no man page for $p"
     fi
+done
+checks=$((checks + 1))
+
+echo "== the user's guide"
+[ -f /usr/share/doc/morlec/guide.md ] || fail "the package holds no guide.md"
+for shot in $(grep -o 'guide/guide-[a-z-]*\.png' /usr/share/doc/morlec/guide.md | sort -u); do
+    [ -f "/usr/share/doc/morlec/$shot" ] || fail "the guide's $shot is not installed"
 done
 checks=$((checks + 1))
 

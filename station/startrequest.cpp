@@ -1,15 +1,34 @@
 #include "station/startrequest.h"
 
+#include <cstddef>
+
 #include "lib/utils/utils.h"
+
+namespace {
+
+// Whether word is option in any letter case: "-HIDE" and "/debug" count in any case, and so
+// the long options do, so that "--HELP" prints the usage instead of starting a station.
+bool IsOption(const std::string& word, const char* option) {
+    std::size_t i = 0;
+    for (; option[i] != '\0'; ++i) {
+        if (i >= word.size()) return false;
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != option[i]) return false;
+    }
+    return i == word.size();
+}
+
+}  // namespace
 
 StartRequest StartRequestOf(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
-        if (arg == "--help") return StartRequest::kHelp;
-        if (arg == "--version") return StartRequest::kVersion;
-        if (arg == "--check") return StartRequest::kCheck;
-        if (arg == "--status") {
+        if (IsOption(arg, "--help") || IsOption(arg, "-h")) return StartRequest::kHelp;
+        if (IsOption(arg, "--version")) return StartRequest::kVersion;
+        if (IsOption(arg, "--check")) return StartRequest::kCheck;
+        if (IsOption(arg, "--status")) {
             for (const std::string& other : args) {
-                if (other == "--json") return StartRequest::kStatusJson;
+                if (IsOption(other, "--json")) return StartRequest::kStatusJson;
             }
             return StartRequest::kStatus;
         }
@@ -37,18 +56,25 @@ std::string StartHelpText(const std::string& programPath) {
            "             a monitoring plugin's line; exit 0 OK, 1 WARNING, 2 CRITICAL,\n"
            "             3 UNKNOWN (no instance answers)\n"
            "  --json     with --status: print the state as one JSON object instead\n"
-           "  --help     print this text and end\n"
+           "  --help, -h print this text and end\n"
            "  --version  print the version and end\n"
-           "Every other word on the command line is ignored.\n"
+           "Options may be written in any letter case. Every other word on the command line\n"
+           "is ignored.\n"
            "\n"
            "Program folder: " +
            UtilsGetDirectory(programPath) +
            "\n"
            "  holds " +
-           title + ".cfg (settings), " + title +
+           title +
+           ".cfg (settings: sections [Settings], [Preselect], [Windows] and\n"
+           "  [PageLog]), " +
+           title +
            ".cfg2 (partner folder) and the catalogues <project>.MLX.\n"
            "  The installed program keeps them in $XDG_CONFIG_HOME/morlec (~/.config/morlec),\n"
-           "  a copy of the program in any other folder beside itself.\n";
+           "  a copy of the program in any other folder beside itself. The store morlec.db\n"
+           "  (the outbox of pages still to be sent, the acknowledgements kept for WinCC and\n"
+           "  the page log) lies in $XDG_STATE_HOME/morlec (~/.local/state/morlec) for the\n"
+           "  installed program, beside a copy.\n";
 }
 
 std::string StartVersionText() {

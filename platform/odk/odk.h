@@ -34,9 +34,12 @@ static_assert(sizeof(CMN_ERROR) == 532);
 // ---- Message configuration record (1032 bytes), one per message of MSCSEnumMessage -----
 
 constexpr size_t kOdkMessageRecordSize = 1032;
-constexpr size_t kOdkMsgOffNumber = 4;       // 32-bit message number
-constexpr size_t kOdkMsgOffClass = 12;       // 16-bit class number
-constexpr size_t kOdkMsgOffType = 14;        // 16-bit type number
+constexpr size_t kOdkMsgOffNumber = 4;  // 32-bit message number
+constexpr size_t kOdkMsgOffClass = 12;  // 16-bit class number
+constexpr size_t kOdkMsgOffType = 14;   // 16-bit type number
+// 32-bit priority the project gave the message, 0 where it gave none. The client calls read
+// no priority; it is the runtime's own field, which the simulator fills and the import takes.
+constexpr size_t kOdkMsgOffPriority = 16;
 constexpr size_t kOdkMsgOffTextBlocks = 56;  // 10 text blocks of 65 bytes, zero-terminated
 constexpr size_t kOdkMsgTextBlockSize = 65;
 constexpr size_t kOdkMsgTextBlockCount = 10;

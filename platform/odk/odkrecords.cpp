@@ -28,6 +28,7 @@ void OdkBuildMessageRecord(const OdkMessageDef& def, unsigned char* record) {
     WriteLe<uint32_t>(record, kOdkMsgOffNumber, def.number);
     WriteLe<uint16_t>(record, kOdkMsgOffClass, def.classNumber);
     WriteLe<uint16_t>(record, kOdkMsgOffType, def.type);
+    WriteLe<uint32_t>(record, kOdkMsgOffPriority, def.priority);
     for (size_t i = 0; i < kOdkMsgTextBlockCount; ++i) {
         CopyLatin1(def.blocks[i], record + kOdkMsgOffTextBlocks + i * kOdkMsgTextBlockSize,
                    kOdkMsgTextBlockMax);

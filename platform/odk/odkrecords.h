@@ -25,6 +25,7 @@ struct OdkMessageDef {
     uint16_t wparam1 = 0;
     uint32_t param2 = 0;
     uint16_t wparam2 = 0;
+    uint32_t priority = 0;                                  // 0: the project gave the message none
     std::array<std::string, kOdkMsgTextBlockCount> blocks;  // UTF-8, at most 64 characters each
     std::string info;                                       // UTF-8
 };

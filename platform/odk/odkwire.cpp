@@ -31,7 +31,7 @@ OdkWireWriter& OdkWireWriter::Class(const OdkClassDef& def) {
 
 OdkWireWriter& OdkWireWriter::Message(const OdkMessageDef& def) {
     U32(def.number).U32(def.classNumber).U32(def.type);
-    U32(def.param1).U32(def.wparam1).U32(def.param2).U32(def.wparam2);
+    U32(def.param1).U32(def.wparam1).U32(def.param2).U32(def.wparam2).U32(def.priority);
     for (const std::string& block : def.blocks) Str(block);
     return Str(def.info);
 }
@@ -63,7 +63,7 @@ bool OdkWireReader::Class(OdkClassDef* def) {
 }
 
 bool OdkWireReader::Message(OdkMessageDef* def) {
-    uint32_t fields[7] = {};
+    uint32_t fields[8] = {};
     for (uint32_t& field : fields) {
         if (!U32(&field)) return false;
     }
@@ -76,6 +76,7 @@ bool OdkWireReader::Message(OdkMessageDef* def) {
     def->wparam1 = static_cast<uint16_t>(fields[4]);
     def->param2 = fields[5];
     def->wparam2 = static_cast<uint16_t>(fields[6]);
+    def->priority = fields[7];
     for (std::string& block : def->blocks) {
         if (!Str(&block)) return false;
     }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/trace/terminaltext.h"
+
 namespace {
 
 std::mutex& SinkMutex() {
@@ -25,7 +27,11 @@ void DevTraceText(const std::string& text) {
         Sink()(text);
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    // The terminal reads standard error in the locale's encoding; the environment that names
+    // it does not change while the program runs.
+    static const std::string codeset = TraceLocaleCodeset();
+    const std::string shown = TraceTerminalText(text, codeset);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 void DevTrace(const char* format, ...) {

@@ -236,7 +236,8 @@ std::string Usage() {
            "  DMGetRuntimeInfo MSCSOpenProject MSCSCloseProject MSCSEnumClass MSCSEnumMessage\n"
            "  MSCSGetProjectFlags MSRTStartMsgService MSRTStartMsgServiceMC MSRTStopMsgService\n"
            "  MSRTResetMsg\n"
-           "A project file line \"priorities off\" makes its messages carry no priorities.\n";
+           "A project file line \"priorities off\" makes its messages carry no priorities;\n"
+           "a line \"priority N\" (1 to 2147483647) after a message gives it its priority.\n";
 }
 
 }  // namespace wsim

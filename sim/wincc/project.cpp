@@ -12,7 +12,8 @@
 #include "platform/text/latin1.h"
 #include "sim/common/wholenumber.h"
 
-// The project file: one statement a line ("priorities", "class", "message", "text", "info";
+// The project file: one statement a line ("priorities", "class", "message", "priority", "text",
+// "info";
 // '#' starts a comment line). Texts are UTF-8 and run to the end of the line.
 
 namespace wsim {
@@ -179,6 +180,16 @@ bool ParseProject(std::string_view text, SimProject* project, std::string* error
             if (!messageNumbers.insert(message.number).second)
                 return fail("message " + std::to_string(message.number) + " is defined twice");
             result.messages.push_back(std::move(message));
+        } else if (keyword == "priority") {
+            if (result.messages.empty()) return fail("priority before the first message");
+            if (!ReadField(NextWord(rest), 1, INT32_MAX, "priority", &value, &why))
+                return fail("priority: " + why);
+            if (!NextWord(rest).empty()) return fail("priority: too many fields");
+            SimMessage& message = result.messages.back();
+            if (message.priority != 0)
+                return fail("priority of message " + std::to_string(message.number) +
+                            " is given twice");
+            message.priority = static_cast<uint32_t>(value);
         } else if (keyword == "text") {
             if (result.messages.empty()) return fail("text before the first message");
             if (!ReadField(NextWord(rest), 1, kOdkMsgTextBlockCount, "block number", &value, &why))
@@ -218,6 +229,7 @@ std::string FormatProject(const SimProject& project) {
                std::to_string(m.type) + ' ' + std::to_string(m.param1) + ' ' +
                std::to_string(m.wparam1) + ' ' + std::to_string(m.param2) + ' ' +
                std::to_string(m.wparam2) + '\n';
+        if (m.priority != 0) out += "priority " + std::to_string(m.priority) + '\n';
         for (size_t i = 0; i < m.blocks.size(); ++i) {
             if (!m.blocks[i].empty())
                 out += "text " + std::to_string(i + 1) + ' ' + m.blocks[i] + '\n';

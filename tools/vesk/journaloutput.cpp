@@ -1,7 +1,10 @@
 #include "tools/vesk/journaloutput.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 // The entries carry the line, not the place in vesk's code that sent it.
@@ -11,16 +14,16 @@
 #include "platform/text/latin1.h"
 #include "tools/vesk/linepriority.h"
 
-namespace {
-
-int JournalSend(const std::string& text, int priority) {
-    return sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", priority,
-                           "SYSLOG_IDENTIFIER=%s", CJournalOutput::kIdentifier, nullptr);
+CJournalOutput::Send CJournalOutput::JournalAt(std::string socketPath) {
+    return [socketPath = std::move(socketPath)](const std::string& text, int priority) {
+        std::error_code error;
+        if (!std::filesystem::is_socket(socketPath, error)) return -ENOENT;
+        return sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", priority,
+                               "SYSLOG_IDENTIFIER=%s", CJournalOutput::kIdentifier, nullptr);
+    };
 }
 
-}  // namespace
-
-CJournalOutput::CJournalOutput() : m_send(JournalSend) {}
+CJournalOutput::CJournalOutput() : m_send(JournalAt(kJournalSocket)) {}
 
 CJournalOutput::CJournalOutput(Send send) : m_send(std::move(send)) {}
 

@@ -17,10 +17,17 @@ public:
     using Send = std::function<int(const std::string& text, int priority)>;
 
     static constexpr const char* kIdentifier = "morlec";
+    // Where journald takes the entries of this system.
+    static constexpr const char* kJournalSocket = "/run/systemd/journal/socket";
 
     // By default the entries go to the journal of this system.
     CJournalOutput();
     explicit CJournalOutput(Send send);
+
+    // Sends through sd_journal_send while socketPath is a socket, and answers -ENOENT when it
+    // is not: the library drops an entry silently where no journald runs, so without this
+    // look a journal that takes nothing would never be reported.
+    static Send JournalAt(std::string socketPath);
 
     // One segment of Latin-1 bytes, its line end included; newLine as the line builder says.
     void Write(const std::string& segment, bool newLine);

@@ -77,4 +77,27 @@ TEST(ProgramWords, MorlecHelpNamesItsProgramFolder) {
     EXPECT_EQ(folder.EntryCount(), 1u);
 }
 
+// A user who types the usage's words in capitals, or "-h", gets the usage, not a station: a
+// start would have made files and taken the project's instance.
+TEST(ProgramWords, MorlecTakesItsWordsInAnyLetterCase) {
+    const std::vector<std::string> programs = Programs();
+    if (std::find(programs.begin(), programs.end(), "morlec") == programs.end())
+        GTEST_SKIP() << "a build without the window layer has no morlec";
+    TempFolder folder("morlec-cli");
+    ASSERT_TRUE(folder.Valid());
+    const std::string copy = folder.File("morlec");
+    WriteWholeFile(copy, ReadWholeFile(BuiltProgram("morlec")));
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    for (const std::string& word : {"--HELP", "-h", "--Help"}) {
+        SCOPED_TRACE(word);
+        const Answer answer = Ask(copy, {word});
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_EQ(answer.output.find("Usage: morlec"), 0u) << answer.output;
+    }
+    const Answer version = Ask(copy, {"--VERSION"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("morlec ") + MORLEC_VERSION + "\n");
+    EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
 }  // namespace

@@ -373,4 +373,32 @@ TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
     DevTraceSetSink({});
 }
 
+// A priority the project gives a message goes over the socket in its record and is the
+// priority of the imported message; one without keeps the import's 5.
+TEST(LinkToStationProcess, AMessagesPriorityReachesTheCatalogue) {
+    DevTraceSetSink([](const std::string&) {});
+    OdkSocketClient client;  // the program's client of wincc-sim
+    WinccStation station(5);
+    ASSERT_TRUE(station.Start(kProjectPath));
+    WatchedLink link(client);
+    const std::string project = station.Folder() + "/prio.sim";
+    std::ofstream(project) << "class 1 Alarm\n"
+                              "message 1 1 1\ntext 1 Pumpe\npriority 2\n"
+                              "message 2 1 1\ntext 1 Gebl\xC3\xA4se\n"
+                              "message 3 1 1\npriority 2147483647\n";
+    ASSERT_TRUE(station.Control({"run", project, "--as", kProjectPath}));
+    ASSERT_TRUE(link.Connection().Connect(""));
+    ASSERT_TRUE(link.Connection().OpenProject(kProjectPath));
+    ASSERT_TRUE(link.GetClassList() && link.GetAlarmList(0, 0));
+    const CWinCCAlarmArray alarms = link.Catalogue().GetAlarmsCopy();
+    ASSERT_EQ(alarms.GetSize(), 3);
+    EXPECT_EQ(alarms[0].m_nPrio, 2);
+    EXPECT_EQ(alarms[1].m_nPrio, 5);
+    EXPECT_EQ(alarms[2].m_nPrio, 2147483647);
+
+    link.Connection().Disconnect();
+    link.Connection().CloseProject();
+    DevTraceSetSink({});
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ struct RequestCase {
 
 class StartRequestWords : public ::testing::TestWithParam<RequestCase> {};
 
-TEST_P(StartRequestWords, OnlyTheExactWordsCount) {
+TEST_P(StartRequestWords, OnlyTheWordsOfTheUsageCountInAnyLetterCase) {
     EXPECT_EQ(StartRequestOf(GetParam().args), GetParam().request);
 }
 
@@ -31,10 +31,16 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"HelpBeforeCheck", {"--help", "--check"}, StartRequest::kHelp},
         RequestCase{"HelpAfterOptions", {"-HIDE", "--help"}, StartRequest::kHelp},
         RequestCase{"FirstOfTheTwoDecides", {"--version", "--help"}, StartRequest::kVersion},
-        // Every other word stays ignored, however close to the two it comes.
-        RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::kRun},
+        // The usage's words count in any letter case, as "-HIDE" and "/debug" do.
+        RequestCase{"UpperCaseHelp", {"--HELP"}, StartRequest::kHelp},
+        RequestCase{"ShortHelp", {"-h"}, StartRequest::kHelp},
+        RequestCase{"UpperCaseShortHelp", {"-H"}, StartRequest::kHelp},
+        RequestCase{"MixedCaseVersion", {"--Version"}, StartRequest::kVersion},
+        RequestCase{"UpperCaseCheck", {"--CHECK"}, StartRequest::kCheck},
+        // Every other word stays ignored, however close to them it comes.
         RequestCase{"SlashHelp", {"/help"}, StartRequest::kRun},
-        RequestCase{"ShortHelp", {"-h"}, StartRequest::kRun},
+        RequestCase{"ShortHelpWithMore", {"-hh"}, StartRequest::kRun},
+        RequestCase{"ShortOfHelp", {"--hel"}, StartRequest::kRun},
         RequestCase{"HelpWithValue", {"--help=all"}, StartRequest::kRun},
         RequestCase{"SingleDashVersion", {"-version"}, StartRequest::kRun},
         RequestCase{"SlashCheck", {"/CHECK"}, StartRequest::kRun},
@@ -44,10 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"JsonBeforeStatus", {"--json", "-HIDE", "--status"}, StartRequest::kStatusJson},
         RequestCase{"HelpBeforeStatus", {"--help", "--status"}, StartRequest::kHelp},
         RequestCase{"StatusBeforeVersion", {"--status", "--version"}, StartRequest::kStatus},
-        // --json alone asks for nothing, and so does a word close to the two.
+        // --json alone asks for nothing; beside --status it counts in any letter case.
         RequestCase{"JsonAlone", {"--json"}, StartRequest::kRun},
-        RequestCase{"UpperCaseStatus", {"--STATUS"}, StartRequest::kRun},
-        RequestCase{"StatusWithUpperCaseJson", {"--status", "--JSON"}, StartRequest::kStatus}),
+        RequestCase{"UpperCaseStatus", {"--STATUS"}, StartRequest::kStatus},
+        RequestCase{"StatusWithUpperCaseJson", {"--status", "--JSON"}, StartRequest::kStatusJson},
+        RequestCase{"StatusWithJsonOfMore", {"--status", "--jsonx"}, StartRequest::kStatus}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
@@ -55,7 +62,11 @@ TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     EXPECT_NE(help.find("Usage: morlec [-HIDE] [-DEBUG]\n"), std::string::npos);
     EXPECT_NE(help.find("       morlec --check\n"), std::string::npos);
     EXPECT_NE(help.find("Program folder: /home/op/.config/morlec\n"), std::string::npos);
-    EXPECT_NE(help.find("morlec.cfg (settings), morlec.cfg2"), std::string::npos);
+    EXPECT_NE(help.find("morlec.cfg (settings: sections [Settings], [Preselect], [Windows] and\n"
+                        "  [PageLog]), morlec.cfg2"),
+              std::string::npos);
+    EXPECT_NE(help.find("The store morlec.db\n  (the outbox"), std::string::npos);
+    EXPECT_NE(help.find("Options may be written in any letter case."), std::string::npos);
     EXPECT_NE(help.find("       morlec --status [--json]\n"), std::string::npos);
     EXPECT_NE(help.find("  --json     with --status: "), std::string::npos);
 }

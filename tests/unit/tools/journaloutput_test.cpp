@@ -1,6 +1,7 @@
 #include "tools/vesk/journaloutput.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,21 @@ TEST(VeskJournal, AJournalThatRefusesIsReportedOnceUntilItTakesLinesAgain) {
          at = errors.find("vesk: the journal", at + 1))
         ++count;
     EXPECT_EQ(count, 2u) << errors;
+}
+
+// Where no journald runs, sd_journal_send drops the entry and answers success; the missing
+// socket must still be said, once, as the journal's refusal is.
+TEST(VeskJournal, NoJournaldIsReportedOnceOnStandardError) {
+    for (const char* socket : {"/nonexistent-morlec-journal/socket", "/"}) {
+        SCOPED_TRACE(socket);
+        CJournalOutput journal(CJournalOutput::JournalAt(socket));
+        testing::internal::CaptureStderr();
+        journal.Write("Morlec: Verbindung zu WinCC\r\n", true);
+        journal.Write("Morlec: noch eine Zeile\r\n", true);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("vesk: the journal does not take the lines: ") +
+                      std::strerror(ENOENT) + "\n");
+    }
 }
 
 }  // namespace

@@ -94,6 +94,24 @@ TEST(AlarmLoad, CopiesTheNumbersAndResetsTheChoices) {
     EXPECT_FALSE(alarm.m_bActive);
 }
 
+// The runtime's priority of the message is taken; a record without one, or with a value that
+// is no positive 32-bit number, gives the import's 5.
+TEST(AlarmLoad, TakesTheRuntimesPriorityOrFive) {
+    const struct {
+        uint32_t field;
+        int32_t priority;
+    } cases[] = {{0, 5}, {1, 1}, {3, 3}, {0x7FFFFFFFu, 0x7FFFFFFF}, {0x80000000u, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        MessageRecord record;
+        for (int i = 0; i < 4; ++i)
+            record.bytes[kOdkMsgOffPriority + i] = static_cast<unsigned char>(c.field >> (8 * i));
+        CWinCCAlarm alarm;
+        alarm.Load(record.data(), 0, 0, false);
+        EXPECT_EQ(alarm.m_nPrio, c.priority);
+    }
+}
+
 TEST(AlarmLoad, InfoWithoutZeroByteEndsWithTheRecord) {
     MessageRecord record;
     record.Info(std::string(kOdkMsgInfoSize, 'i'));

@@ -42,6 +42,7 @@ TEST(OdkRecords, MessageRecordPutsEveryFieldAtItsOffset) {
     def.wparam1 = 0x1516;
     def.param2 = 0x21222324;
     def.wparam2 = 0x2526;
+    def.priority = 0x31323334;
     def.blocks[0] = "Füllstand @1%5.1f@ m zu hoch";
     def.blocks[2] = "Meier;Schulz";
     def.blocks[9] = "letzter";
@@ -52,6 +53,7 @@ TEST(OdkRecords, MessageRecordPutsEveryFieldAtItsOffset) {
     EXPECT_EQ(Get32(&record[kOdkMsgOffNumber]), 0x01020304u);
     EXPECT_EQ(Get16(&record[kOdkMsgOffClass]), 0x0506);
     EXPECT_EQ(Get16(&record[kOdkMsgOffType]), 0x0708);
+    EXPECT_EQ(Get32(&record[kOdkMsgOffPriority]), 0x31323334u);
     EXPECT_EQ(Get32(&record[kOdkMsgOffParam1]), 0x11121314u);
     EXPECT_EQ(Get16(&record[kOdkMsgOffWParam1]), 0x1516);
     EXPECT_EQ(Get32(&record[kOdkMsgOffParam2]), 0x21222324u);

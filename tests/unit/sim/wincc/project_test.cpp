@@ -77,6 +77,14 @@ TEST(SimProject, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"priorities\n", "line 1: priorities: must be on or off"},
         {"priorities off on\n", "line 1: priorities: too many fields"},
         {"priorities off\nclass 1 A\npriorities on\n", "line 3: priorities is given twice"},
+        {"priority 3\n", "line 1: priority before the first message"},
+        {"message 1 1 1\npriority 0\n",
+         "line 2: priority: priority 0 is out of range (1 to 2147483647)"},
+        {"message 1 1 1\npriority 2147483648\n",
+         "line 2: priority: priority 2147483648 is out of range (1 to 2147483647)"},
+        {"message 1 1 1\npriority hoch\n", "line 2: priority: bad or missing priority"},
+        {"message 1 1 1\npriority 1 2\n", "line 2: priority: too many fields"},
+        {"message 7 1 1\npriority 1\npriority 2\n", "line 3: priority of message 7 is given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -108,6 +116,27 @@ TEST(SimProject, PrioritiesAreOnUnlessTheProjectSwitchesThemOff) {
         ASSERT_TRUE(ParseProject(wsim::FormatProject(project), &again, &error)) << error;
         EXPECT_EQ(again.msgPriority, c.priorities);
     }
+}
+
+// A priority belongs to the message before it and comes back from the formatted project.
+TEST(SimProject, AMessageMayHaveAPriority) {
+    SimProject project;
+    std::string error;
+    ASSERT_TRUE(
+        ParseProject("class 1 Alarm\nmessage 1 1 1\npriority 3\ntext 1 Pumpe\n"
+                     "message 2 1 1\nmessage 3 1 1\n  priority\t0x10\n",
+                     &project, &error))
+        << error;
+    ASSERT_EQ(project.messages.size(), 3u);
+    EXPECT_EQ(project.messages[0].priority, 3u);
+    EXPECT_EQ(project.messages[1].priority, 0u);
+    EXPECT_EQ(project.messages[2].priority, 16u);
+    SimProject again;
+    ASSERT_TRUE(ParseProject(wsim::FormatProject(project), &again, &error)) << error;
+    ASSERT_EQ(again.messages.size(), 3u);
+    EXPECT_EQ(again.messages[0].priority, 3u);
+    EXPECT_EQ(again.messages[1].priority, 0u);
+    EXPECT_EQ(again.messages[2].priority, 16u);
 }
 
 TEST(SimProject, SixtyFourCharactersBeyondAsciiFitABlock) {
