@@ -1,6 +1,5 @@
 #include "wincc/winccalarm.h"
 
-#include <cstdint>
 #include <string>
 
 #include "lib/utils/utils.h"
@@ -26,10 +25,10 @@ void CWinCCAlarm::Load(const void* record, uint16_t mask, int targetBlock, bool 
     m_wParam1 = ReadLe<uint16_t>(record, kOdkMsgOffWParam1);
     m_dwParam2 = ReadLe<uint32_t>(record, kOdkMsgOffParam2);
     m_wParam2 = ReadLe<uint16_t>(record, kOdkMsgOffWParam2);
-    // A runtime that gives the message a priority has it paged with that one; without one
-    // (0, or no positive 32-bit number) the message takes the import's 5.
-    const uint32_t priority = ReadLe<uint32_t>(record, kOdkMsgOffPriority);
-    m_nPrio = priority >= 1 && priority <= INT32_MAX ? static_cast<int32_t>(priority) : 5;
+    // The import gives every message priority 5, whatever priority the runtime's record
+    // carries; a priority of its own is set in the catalogue file (its seventh column) and
+    // lasts until the next import.
+    m_nPrio = 5;
 
     // A block that holds only white space still earns its separating space, so the words
     // around it stay apart by two spaces; a truly empty block adds nothing.

@@ -373,9 +373,9 @@ TEST(LinkToStationProcess, LearnsTheVersionAndThePrioritiesOfTheProject) {
     DevTraceSetSink({});
 }
 
-// A priority the project gives a message goes over the socket in its record and is the
-// priority of the imported message; one without keeps the import's 5.
-TEST(LinkToStationProcess, AMessagesPriorityReachesTheCatalogue) {
+// A priority the project gives a message goes over the socket in its record, and the import
+// still gives every message 5: the catalogue file's column is where a priority is set.
+TEST(LinkToStationProcess, TheImportGivesFiveWhateverTheRuntimesPriority) {
     DevTraceSetSink([](const std::string&) {});
     OdkSocketClient client;  // the program's client of wincc-sim
     WinccStation station(5);
@@ -392,9 +392,9 @@ TEST(LinkToStationProcess, AMessagesPriorityReachesTheCatalogue) {
     ASSERT_TRUE(link.GetClassList() && link.GetAlarmList(0, 0));
     const CWinCCAlarmArray alarms = link.Catalogue().GetAlarmsCopy();
     ASSERT_EQ(alarms.GetSize(), 3);
-    EXPECT_EQ(alarms[0].m_nPrio, 2);
+    EXPECT_EQ(alarms[0].m_nPrio, 5);
     EXPECT_EQ(alarms[1].m_nPrio, 5);
-    EXPECT_EQ(alarms[2].m_nPrio, 2147483647);
+    EXPECT_EQ(alarms[2].m_nPrio, 5);
 
     link.Connection().Disconnect();
     link.Connection().CloseProject();

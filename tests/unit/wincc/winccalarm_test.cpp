@@ -94,13 +94,12 @@ TEST(AlarmLoad, CopiesTheNumbersAndResetsTheChoices) {
     EXPECT_FALSE(alarm.m_bActive);
 }
 
-// The runtime's priority of the message is taken; a record without one, or with a value that
-// is no positive 32-bit number, gives the import's 5.
-TEST(AlarmLoad, TakesTheRuntimesPriorityOrFive) {
+// The import gives priority 5 whatever priority the runtime's record carries.
+TEST(AlarmLoad, GivesFiveWhateverTheRuntimesPriority) {
     const struct {
         uint32_t field;
         int32_t priority;
-    } cases[] = {{0, 5}, {1, 1}, {3, 3}, {0x7FFFFFFFu, 0x7FFFFFFF}, {0x80000000u, 5}};
+    } cases[] = {{0, 5}, {1, 5}, {3, 5}, {0x7FFFFFFFu, 5}, {0x80000000u, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         MessageRecord record;
