@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMargins>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include "dialogs/dialogunits.h"
+#include "station/windowplace.h"
 #include "wincc/winccalarmarray.h"
 
 void SetControlId(QObject* control, int id) {
@@ -113,6 +115,20 @@ QPoint PlaceOnScreen(const QWidget* window) {
     const QSize framed = window->size().grownBy(ReservedFrame(window));
     return QPoint(available.x() + std::max(0, (available.width() - framed.width()) / 2),
                   available.y() + std::max(0, (available.height() - framed.height()) / 2));
+}
+
+QRect KeptPlaceOnScreen(const QWidget* window, const QPoint& framePos, const QSize& size) {
+    const QMargins frame = ReservedFrame(window);
+    const QSize framed = size.grownBy(frame);
+    std::vector<PlaceRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    const PlaceRect placed =
+        PlaceOnScreens({framePos.x(), framePos.y(), framed.width(), framed.height()}, screens);
+    return QRect(QPoint(placed.x, placed.y),
+                 QSize(placed.width, placed.height).shrunkBy(frame).expandedTo(QSize(1, 1)));
 }
 
 void SetTabOrderByPlace(const QList<QWidget*>& controls) {

@@ -10,6 +10,7 @@ template <typename T>
 class QList;
 class QObject;
 class QPoint;
+class QRect;
 class QSize;
 class QString;
 class QTreeView;
@@ -50,3 +51,9 @@ QSize FitToScreen(const QWidget* window, const QSize& size);
 // Where a window of its present size stands centred on its screen, its title bar and frame
 // kept within the screen as FitToScreen reckons them: the top left of its frame.
 QPoint PlaceOnScreen(const QWidget* window);
+
+// Where a window of size opens whose frame was left with its top left at framePos: there,
+// while its frame (as FitToScreen reckons it) lies within one screen's available area;
+// otherwise moved onto the screen it overlaps most or lies nearest to, and shrunk to it where
+// it is larger. The rectangle's corner is the frame's, its size the window's own.
+QRect KeptPlaceOnScreen(const QWidget* window, const QPoint& framePos, const QSize& size);

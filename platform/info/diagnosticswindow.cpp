@@ -1,6 +1,7 @@
 #include "platform/info/diagnosticswindow.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "platform/info/windowkeeper.h"
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/qttext/qttext.h"
@@ -60,7 +62,10 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addWidget(m_status);
     layout->addWidget(m_lines, 1);
     layout->addLayout(buttons);
-    resize(720, 420);
+    // About a hundred characters of the window's font wide and two dozen lines high, so that
+    // a larger font makes a larger window; the keeper bounds it by the screen.
+    const QFontMetrics metrics = fontMetrics();
+    resize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 24);
 
     m_show.setSingleShot(true);
     m_show.setInterval(kShowMs);
@@ -71,8 +76,24 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
 }
 
 CDiagnosticsWindow::~CDiagnosticsWindow() {
+    // A window still open at the end of the program is kept where it stands.
+    KeepPlace();
     m_retry.stop();
     StopServing();
+}
+
+void CDiagnosticsWindow::setVisible(bool visible) {
+    if (visible && !isVisible() && !m_bPlaced) {
+        m_bPlaced = true;
+        if (IInfoWindowKeeper* keeper = InfoWindowKeeper()) keeper->Restore(*this, kPlaceName);
+    }
+    if (!visible) KeepPlace();
+    QWidget::setVisible(visible);
+}
+
+void CDiagnosticsWindow::KeepPlace() const {
+    if (!isVisible() || isMinimized()) return;
+    if (IInfoWindowKeeper* keeper = InfoWindowKeeper()) keeper->Keep(*this, kPlaceName);
 }
 
 void CDiagnosticsWindow::TryServe() {

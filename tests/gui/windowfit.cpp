@@ -138,5 +138,5 @@ QString OffScreenProblem(const QWidget* window) {
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().contains(frame)) return QString();
     }
-    return QStringLiteral("%1 at %2 lies on no screen").arg(window->objectName(), Shown(frame));
+    return QStringLiteral("%1 at %2 lies on no screen").arg(window->windowTitle(), Shown(frame));
 }
