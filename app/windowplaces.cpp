@@ -23,19 +23,24 @@ void CWindowPlaces::Restore(QWidget& window, const char* name) {
             size = QSize(kept->width, kept->height).expandedTo(window.minimumSize());
         window.resize(FitToScreen(&window, size));
     }
-    const std::optional<WindowPos> pos = m_station.GetWindowPos(name);
-    if (!pos) {
-        if (!window.parentWidget()) window.move(PlaceOnScreen(&window));
-        return;
+    if (const std::optional<WindowPos> pos = m_station.GetWindowPos(name)) {
+        const QRect place = KeptPlaceOnScreen(&window, QPoint(pos->x, pos->y), window.size());
+        if (Resizable(window) && place.size() != window.size())
+            window.resize(place.size().expandedTo(window.minimumSize()));
+        window.move(place.topLeft());
+    } else if (!window.parentWidget()) {
+        window.move(PlaceOnScreen(&window));
     }
-    const QRect place = KeptPlaceOnScreen(&window, QPoint(pos->x, pos->y), window.size());
-    if (Resizable(window) && place.size() != window.size())
-        window.resize(place.size().expandedTo(window.minimumSize()));
-    window.move(place.topLeft());
+    m_opened[name] = QRect(window.pos(), window.size());
 }
 
 void CWindowPlaces::Keep(const QWidget& window, const char* name) {
-    if (Resizable(window))
+    const auto opened = m_opened.find(name);
+    const bool known = opened != m_opened.end();
+    if (Resizable(window) &&
+        (!known || window.size() != opened->second.size() || m_station.GetWindowSize(name))) {
         m_station.KeepWindowSize(name, WindowSize{window.width(), window.height()});
-    m_station.KeepWindowPos(name, WindowPos{window.x(), window.y()});
+    }
+    if (!known || window.pos() != opened->second.topLeft() || m_station.GetWindowPos(name))
+        m_station.KeepWindowPos(name, WindowPos{window.x(), window.y()});
 }

@@ -5,6 +5,11 @@
 // never below a window's smallest size. It is also the info component's keeper, for the
 // diagnostics window.
 
+#include <map>
+#include <string>
+
+#include <QRect>
+
 #include "platform/info/windowkeeper.h"
 
 class CMorlecStation;
@@ -19,9 +24,14 @@ public:
     // nothing was kept for keeps its size and, without a parent, is centred on its screen;
     // a dialog is left to open centred on its parent.
     void Restore(QWidget& window, const char* name) override;
-    // Its size, where it can be resized, and its place.
+    // Its size, where it can be resized, and its place: each where the operator changed it
+    // since the window opened, or where one was kept before. A window left where the
+    // program put it writes nothing, so a run in which nobody moved a window leaves the
+    // configuration file as it was.
     void Keep(const QWidget& window, const char* name) override;
 
 private:
     CMorlecStation& m_station;
+    // Where each window stood when it was last opened here: its frame's corner and its size.
+    std::map<std::string, QRect> m_opened;
 };

@@ -1,5 +1,6 @@
 #include "platform/info/diagnosticswindow.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -37,7 +38,11 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     m_lines->setObjectName(QLatin1String(kNameLines));
     m_lines->setReadOnly(true);
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The lines in the desktop's fixed-pitch font, as large as the window's own, so that a
+    // larger font of the desktop enlarges them too.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font().pointSizeF() > 0) fixed.setPointSizeF(font().pointSizeF());
+    m_lines->setFont(fixed);
     // Until the first line comes the window says why it may stay empty.
     m_lines->setPlaceholderText(UiText(
         "Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster \"Diagnose\" "

@@ -175,6 +175,11 @@ void WindowPlacesTest::listsShowHeadingsAndWidestEntriesWhole() {
 void WindowPlacesTest::mainWindowOpensWhereItWasLeft() {
     CMorlecDlg& window = OpenShown();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Hidden where the program put it, the window writes nothing.
+    window.hide();
+    QCOMPARE(Kept("MainPos"), std::string());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect screen = Available(&window);
     // Further left, at the height it opened at: a window as high as the screen allows
     // cannot stand lower.
