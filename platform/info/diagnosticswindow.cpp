@@ -67,10 +67,11 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addWidget(m_status);
     layout->addWidget(m_lines, 1);
     layout->addLayout(buttons);
-    // About a hundred characters of the window's font wide and two dozen lines high, so that
-    // a larger font makes a larger window; the keeper bounds it by the screen.
+    // 720 by 420 pixels, or, where the window's font makes that too small, about a hundred
+    // characters wide and two dozen lines high; the keeper bounds it by the screen.
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 24);
+    resize(QSize(720, 420).expandedTo(
+        QSize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 24)));
 
     m_show.setSingleShot(true);
     m_show.setInterval(kShowMs);
