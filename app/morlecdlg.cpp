@@ -64,9 +64,10 @@ constexpr const char* kPathNotLatin1 =
     "Der Pfad\n%1\nenthält Zeichen, die Morlec nicht speichern kann. Bitte wählen Sie eine "
     "Projektdatei, deren Pfad nur westeuropäische Zeichen enthält.";
 
-// The names under which the selection dialogs' sizes are kept.
+// The names under which the windows' sizes and places are kept.
 constexpr const char* kWindowPreselect = "Preselect";
 constexpr const char* kWindowAssign = "Assign";
+constexpr const char* kWindowMain = "Main";
 
 // Said once in a run when the close button hides the window.
 constexpr const char* kHiddenNote =
@@ -266,9 +267,13 @@ CMorlecDlg::CMorlecDlg(const StationContext& context, bool debug, QWidget* paren
     connect(&m_timer, &QTimer::timeout, this, [this] { m_station->OnTimer(); });
 
     m_station = std::make_unique<CMorlecStation>(*this, context, debug);
+    // The diagnostics window of the info component opens where it was left as well.
+    m_places = std::make_unique<CWindowPlaces>(*m_station);
+    InfoSetWindowKeeper(m_places.get());
 }
 
 CMorlecDlg::~CMorlecDlg() {
+    if (InfoWindowKeeper() == m_places.get()) InfoSetWindowKeeper(nullptr);
     m_timer.stop();
     m_station.reset();
 }
@@ -506,6 +511,7 @@ void CMorlecDlg::RunLoop() {
 }
 
 void CMorlecDlg::EndProgram() {
+    KeepPlace();
     m_bEnded = true;
     if (m_loop) m_loop->exit(0);
     emit programEnded();
@@ -519,11 +525,22 @@ void CMorlecDlg::ShowFromOtherStart() {
 }
 
 void CMorlecDlg::setVisible(bool visible) {
-    // A window that nobody placed yet is centred on the screen with room for the window
-    // manager's title bar above it, so that the title bar stays on the screen even when the
-    // window is as high as the screen allows.
-    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) move(PlaceOnScreen(this));
+    // A window that nobody placed yet opens where it was left, on a screen there is now;
+    // the first time it is centred on the screen with room for the window manager's title
+    // bar above it, so that the title bar stays on the screen even when the window is as
+    // high as the screen allows. Hidden, it keeps its place.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
+        if (m_places)
+            m_places->Restore(*this, kWindowMain);
+        else
+            move(PlaceOnScreen(this));
+    }
+    if (!visible) KeepPlace();
     QDialog::setVisible(visible);
+}
+
+void CMorlecDlg::KeepPlace() {
+    if (m_places && isVisible() && !isMinimized()) m_places->Keep(*this, kWindowMain);
 }
 
 void CMorlecDlg::closeEvent(QCloseEvent* event) {
@@ -766,14 +783,12 @@ bool CMorlecDlg::RunAssignment(const CWinCCClassArray& classes, CWinCCAlarmArray
 }
 
 bool CMorlecDlg::RunRemembered(QDialog& dialog, const char* name) {
-    // The dialog opens at the size it was left at, within the screen and never below its
-    // smallest size, and its size is kept however it ends.
-    if (const std::optional<WindowSize> kept = m_station->GetWindowSize(name)) {
-        const QSize size = QSize(kept->width, kept->height).expandedTo(dialog.minimumSize());
-        dialog.resize(FitToScreen(&dialog, size));
-    }
+    // The dialog opens at the size and place it was left at, on a screen and never below
+    // its smallest size, the first time centred on this window; both are kept however it
+    // ends.
+    m_places->Restore(dialog, name);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_station->KeepWindowSize(name, WindowSize{dialog.width(), dialog.height()});
+    m_places->Keep(dialog, name);
     return accepted;
 }
 

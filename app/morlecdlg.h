@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "app/filedialog.h"
+#include "app/windowplaces.h"
 #include "station/morlecstation.h"
 #include "station/stationcontext.h"
 #include "station/stationview.h"
@@ -124,8 +125,10 @@ private:
     void CreateCommands();
     void CreateTrayIcon();
     void Forward(QWidget* control, int id);
-    // Runs a selection dialog at its kept size; true for OK.
+    // Runs a selection dialog at its kept size and place; true for OK.
     bool RunRemembered(QDialog& dialog, const char* name);
+    // Keeps the window's place while it is shown.
+    void KeepPlace();
 
     std::map<int, QWidget*> m_controls;
     // The controls marked as holding a value the configuration file does not hold.
@@ -142,6 +145,8 @@ private:
     bool m_bEnded = false;
     int m_waitDepth = 0;
     CFileDialog m_fileDialog;
+    // The windows' sizes and places, kept through the station.
+    std::unique_ptr<CWindowPlaces> m_places;
     // Last member: the station goes first, while every control still exists.
     std::unique_ptr<CMorlecStation> m_station;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/assigntargetsdlg.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include <QApplication>
@@ -26,10 +27,9 @@ namespace {
 constexpr int kTemplateWidth = 504;
 constexpr int kTemplateHeight = 353;
 
-// The widths of the number and recipient columns; the two text columns share the rest.
-constexpr int kNumberWidth = 70;
-constexpr int kTargetWidth = 150;
-constexpr int kFixedWidths = 220;
+// The two text columns share what the number and recipient columns leave, each never
+// narrower than this, in dialog units; the list scrolls sideways in a narrower window.
+constexpr int kMinTextWidth = 60;
 
 // The recipient list is as high as eleven rows of the list.
 constexpr int kRecipientListRows = 11;
@@ -42,7 +42,12 @@ constexpr int kMinHeight = 120;
 
 CAssignTargetsDlg::CAssignTargetsDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                                      const CStringArray& targets, QWidget* parent)
-    : QDialog(parent), m_model(alarms, targets), m_input(m_model, *this), m_units(font()) {
+    : QDialog(parent),
+      m_model(alarms, targets),
+      m_input(m_model, *this),
+      m_units(font()),
+      m_numberSamples(NumberTexts(alarms)) {
+    for (const std::string& target : targets) m_targetNames << ToQString(target);
     (void)classes;
     setWindowTitle(UiText("Empfänger und Text zuordnen"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -303,9 +308,18 @@ void CAssignTargetsDlg::showEvent(QShowEvent* event) {
 }
 
 void CAssignTargetsDlg::SetColumnWidths() {
-    const int textWidth = (ListColumnSpace(m_pList) - kFixedWidths) / 2;
-    m_pList->setColumnWidth(CAssignModel::kColNumber, kNumberWidth);
+    // Number and recipient are as wide as their heading and their widest entry in the font
+    // in use, the recipient with room for the drop button at the cell's end; the two texts
+    // share the rest.
+    const int number = ColumnWidthFor(m_pList, CAssignModel::kColNumber, m_numberSamples);
+    // The button is as wide as a row is high.
+    const int rowHeight = m_pTableModel->rowCount() > 0 ? m_pList->sizeHintForRow(0)
+                                                        : m_pList->fontMetrics().height();
+    const int target = ColumnWidthFor(m_pList, CAssignModel::kColTarget, m_targetNames) + rowHeight;
+    const int textWidth =
+        std::max(m_units.X(kMinTextWidth), (ListColumnSpace(m_pList) - number - target) / 2);
+    m_pList->setColumnWidth(CAssignModel::kColNumber, number);
     m_pList->setColumnWidth(CAssignModel::kColText, textWidth);
     m_pList->setColumnWidth(CAssignModel::kColSendText, textWidth);
-    m_pList->setColumnWidth(CAssignModel::kColTarget, kTargetWidth);
+    m_pList->setColumnWidth(CAssignModel::kColTarget, target);
 }

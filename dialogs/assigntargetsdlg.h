@@ -8,6 +8,8 @@
 // the view they work on. Every control carries its template id as its object name.
 
 #include <QDialog>
+#include <QList>
+#include <QString>
 
 #include "dialogs/assigntargetlist.h"
 #include "dialogs/dialogunits.h"
@@ -80,6 +82,9 @@ private:
     CAssignInput m_input;
     CDialogUnits m_units;
     QSize m_templateSize;
+    // The widest entries of the number and recipient columns, whose widths follow them.
+    QList<QString> m_numberSamples;
+    QList<QString> m_targetNames;
     // The record whose row shows the drop button; -1 while it is hidden.
     int m_nDropRecord = -1;
     bool m_bOpened = false;

@@ -1,17 +1,24 @@
 #include "dialogs/controls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <QAbstractScrollArea>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMargins>
 #include <QScreen>
 #include <QString>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTreeView>
 #include <QWidget>
 
 #include "dialogs/dialogunits.h"
+#include "station/windowplace.h"
+#include "wincc/winccalarmarray.h"
 
 void SetControlId(QObject* control, int id) {
     control->setObjectName(QString::number(id));
@@ -20,6 +27,51 @@ void SetControlId(QObject* control, int id) {
 int ListColumnSpace(const QAbstractScrollArea* list) {
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     return list->width() - scrollBar - 2 * list->frameWidth();
+}
+
+int ColumnWidthFor(const QTreeView* list, int column, const QList<QString>& texts, bool checkable) {
+    // The heading's own hint counts the sort arrow only while one is shown; the lists show
+    // it on one column at a time, so every column keeps room for it.
+    QStyleOptionHeader heading;
+    heading.initFrom(list->header());
+    heading.text =
+        list->model() ? list->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    heading.sortIndicator = QStyleOptionHeader::SortDown;
+    heading.fontMetrics = list->header()->fontMetrics();
+    int width = list->header()
+                    ->style()
+                    ->sizeFromContents(QStyle::CT_HeaderSection, &heading, QSize(), list->header())
+                    .width();
+    width = std::max(width, list->header()->sectionSizeHint(column));
+
+    QStyleOptionViewItem cell;
+    cell.initFrom(list->viewport());
+    cell.font = list->font();
+    cell.fontMetrics = list->fontMetrics();
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (checkable) {
+        cell.features |= QStyleOptionViewItem::HasCheckIndicator;
+        cell.checkState = Qt::Checked;
+    }
+    for (const QString& text : texts) {
+        cell.text = text;
+        width = std::max(
+            width,
+            list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), list).width());
+    }
+    return width;
+}
+
+QList<QString> NumberTexts(const CWinCCAlarmArray& alarms) {
+    if (alarms.GetSize() == 0) return {};
+    int32_t lowest = alarms[0].GetNumber();
+    int32_t highest = lowest;
+    for (int i = 1; i < alarms.GetSize(); ++i) {
+        lowest = std::min(lowest, alarms[i].GetNumber());
+        highest = std::max(highest, alarms[i].GetNumber());
+    }
+    return {QString::number(lowest), QString::number(highest)};
 }
 
 void StyleTemplateGroupBox(QGroupBox* group, const CDialogUnits& units) {
@@ -63,6 +115,20 @@ QPoint PlaceOnScreen(const QWidget* window) {
     const QSize framed = window->size().grownBy(ReservedFrame(window));
     return QPoint(available.x() + std::max(0, (available.width() - framed.width()) / 2),
                   available.y() + std::max(0, (available.height() - framed.height()) / 2));
+}
+
+QRect KeptPlaceOnScreen(const QWidget* window, const QPoint& framePos, const QSize& size) {
+    const QMargins frame = ReservedFrame(window);
+    const QSize framed = size.grownBy(frame);
+    std::vector<PlaceRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    const PlaceRect placed =
+        PlaceOnScreens({framePos.x(), framePos.y(), framed.width(), framed.height()}, screens);
+    return QRect(QPoint(placed.x, placed.y),
+                 QSize(placed.width, placed.height).shrunkBy(frame).expandedTo(QSize(1, 1)));
 }
 
 void SetTabOrderByPlace(const QList<QWidget*>& controls) {

@@ -1,5 +1,8 @@
 #include "dialogs/preselectdlg.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,16 +29,29 @@ namespace {
 // Template 133: the client area in dialog units.
 constexpr int kTemplateWidth = 426;
 constexpr int kTemplateHeight = 353;
-// The smallest size: the filter group whole, and room for a few rows above the buttons.
-constexpr int kMinWidth = 424;
-constexpr int kMinHeight = 160;
-
-// The widths of the number and class columns; the text column takes the rest.
-constexpr int kNumberWidth = 80;
-constexpr int kClassWidth = 150;
+// The narrowest width at which the filters stand in the template's two columns, the filter
+// group whole beside the margin.
+constexpr int kTwoColumnsWidth = 424;
+// Narrower, the class box and the switch move below the number field, into the column of
+// the fields, and the group grows to hold them.
+constexpr int kWrappedGroupWidth = 264;
+constexpr int kWrappedGroupHeight = 76;
+// The smallest size: the wrapped filters whole, the count line beside the buttons, and room
+// for a few rows above them.
+constexpr int kMinWidth = 300;
+constexpr int kMinHeight = 180;
+// The text column is never narrower than this, in dialog units; the list scrolls sideways
+// when the window is narrower than the three columns.
+constexpr int kMinTextWidth = 60;
 
 // String table entry of the count line, " %ld von %ld Meldungen".
 constexpr unsigned kTextCount = 112;
+
+QList<QString> ClassNames(const CWinCCClassArray& classes) {
+    QList<QString> names;
+    for (int i = 0; i < classes.GetSize(); ++i) names << ToQString(classes[i].m_strName);
+    return names;
+}
 
 // The wildcard rules of a filter field, as its tool tip and for screen readers.
 void SetFilterHint(QLineEdit* field, const QString& hint) {
@@ -47,7 +63,11 @@ void SetFilterHint(QLineEdit* field, const QString& hint) {
 
 CPreselectDlg::CPreselectDlg(const CWinCCClassArray& classes, CWinCCAlarmArray& alarms,
                              IPreselectFilterStore& filters, QWidget* parent)
-    : QDialog(parent), m_model(classes, alarms, filters), m_units(font()) {
+    : QDialog(parent),
+      m_model(classes, alarms, filters),
+      m_units(font()),
+      m_numberSamples(NumberTexts(alarms)),
+      m_classNames(ClassNames(classes)) {
     setWindowTitle(UiText("Vorauswahl der Meldungen"));
     m_templateSize = m_units.Size(kTemplateWidth, kTemplateHeight);
     setMinimumSize(m_units.Size(kMinWidth, kMinHeight));
@@ -71,9 +91,9 @@ void CPreselectDlg::CreateControls() {
     m_pList->setModel(m_pTableModel);
     m_pList->installEventFilter(this);
 
-    auto* group = new QGroupBox(UiText("Filter"), this);
-    m_units.Place(group, 4, 4, 416, 44);
-    StyleTemplateGroupBox(group, m_units);
+    m_pFilterGroup = new QGroupBox(UiText("Filter"), this);
+    m_units.Place(m_pFilterGroup, 4, 4, 416, 44);
+    StyleTemplateGroupBox(m_pFilterGroup, m_units);
 
     // "Nummer:" is about as wide as the labels' column, so the two fields stand 4 units
     // further right than the labels' width alone would put them: every label keeps some
@@ -97,14 +117,14 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(m_pApply, 216, 12, 44, 14);
     m_pApply->setDefault(true);
 
-    auto* labelClass = new QLabel(UiText("&Klasse:"), this);
-    m_units.Place(labelClass, 268, 14, 28, 8);
+    m_pLabelClass = new QLabel(UiText("&Klasse:"), this);
+    m_units.Place(m_pLabelClass, 268, 14, 28, 8);
     m_pFilterClass = new QComboBox(this);
     SetControlId(m_pFilterClass, kIdFilterClass);
     // The template's height of 312 units is that of the opened list; closed, the box is
     // as high as the edit fields beside it.
     m_units.Place(m_pFilterClass, 296, 12, 116, 14);
-    labelClass->setBuddy(m_pFilterClass);
+    m_pLabelClass->setBuddy(m_pFilterClass);
 
     m_pOnlySelected = new QCheckBox(UiText("Nur ausge&wählte Meldungen"), this);
     SetControlId(m_pOnlySelected, kIdOnlySelected);
@@ -139,8 +159,33 @@ void CPreselectDlg::CreateControls() {
     m_units.Place(m_pCancel, 368, 332, 50, 14);
 
     SetColumnWidths();
+    SetTabOrder();
+}
+
+void CPreselectDlg::SetTabOrder() {
     SetTabOrderByPlace({m_pFilterText, m_pApply, m_pFilterClass, m_pFilterNumber, m_pOnlySelected,
                         m_pList, m_pCheckAll, m_pCheckNone, m_pOk, m_pCancel});
+}
+
+void CPreselectDlg::PlaceFilters(int width) {
+    const bool wrapped = width < m_units.X(kTwoColumnsWidth);
+    if (wrapped == m_bWrapped) return;
+    m_bWrapped = wrapped;
+    if (wrapped) {
+        m_units.Place(m_pLabelClass, 12, 46, 32, 8);
+        m_units.Place(m_pFilterClass, 48, 44, 168, 14);
+        m_units.Place(m_pOnlySelected, 48, 62, 168, 10);
+    } else {
+        m_units.Place(m_pLabelClass, 268, 14, 28, 8);
+        m_units.Place(m_pFilterClass, 296, 12, 116, 14);
+        m_units.Place(m_pOnlySelected, 296, 32, 116, 10);
+    }
+    const int groupHeight = wrapped ? kWrappedGroupHeight : 44;
+    const QRect list = m_pList->geometry();
+    const int listTop = m_units.Y(4 + groupHeight + 4);
+    m_pList->setGeometry(list.x(), listTop, list.width(), list.bottom() + 1 - listTop);
+    m_units.Place(m_pFilterGroup, 4, 4, wrapped ? kWrappedGroupWidth : 416, groupHeight);
+    SetTabOrder();
 }
 
 void CPreselectDlg::showEvent(QShowEvent* event) {
@@ -168,6 +213,7 @@ void CPreselectDlg::InitDialog() {
     m_pFilterClass->setCurrentIndex(m_model.GetClassEntry());
     m_pCount->setText(CountLine());
     m_pList->ShowSortColumn(m_model.GetSortColumn());
+    SetColumnWidths();
     UpdateApply();
 
     connect(m_pFilterText, &QLineEdit::textChanged, this, [this] {
@@ -261,13 +307,13 @@ void CPreselectDlg::resizeEvent(QResizeEvent* event) {
     const int mx = m_units.MarginX();
     const int my = m_units.MarginY();
 
+    PlaceFilters(cx);
+
     const QSize button = m_pCheckAll->size();
     const int buttonTop = cy - 2 * my - button.height();
     m_pCheckAll->move(mx, buttonTop);
     m_pCheckNone->setGeometry(m_pCheckAll->x() + button.width() + mx, buttonTop, button.width(),
                               button.height());
-    m_pCount->setGeometry(m_pCheckNone->x() + button.width() + mx, buttonTop, m_pCount->width(),
-                          button.height());
 
     const QSize ok = m_pOk->size();
     const QRect list = m_pList->geometry();
@@ -276,12 +322,20 @@ void CPreselectDlg::resizeEvent(QResizeEvent* event) {
     m_pCancel->setGeometry(cx - mx - ok.width(), cy - 2 * my - ok.height(), ok.width(),
                            ok.height());
     m_pOk->move(m_pCancel->x() - mx - ok.width(), m_pCancel->y());
+    // The count line keeps its template width, and gives way to OK in a narrow window.
+    const int countLeft = m_pCheckNone->x() + button.width() + mx;
+    m_pCount->setGeometry(countLeft, buttonTop,
+                          std::min(m_units.X(160), m_pOk->x() - mx - countLeft), button.height());
     SetColumnWidths();
 }
 
 void CPreselectDlg::SetColumnWidths() {
-    const int space = ListColumnSpace(m_pList);
-    m_pList->setColumnWidth(CPreselectModel::kColNumber, kNumberWidth);
-    m_pList->setColumnWidth(CPreselectModel::kColText, space - kNumberWidth - kClassWidth);
-    m_pList->setColumnWidth(CPreselectModel::kColClass, kClassWidth);
+    // Number and class are as wide as their heading and their widest entry in the font in
+    // use; the text takes the rest.
+    const int number = ColumnWidthFor(m_pList, CPreselectModel::kColNumber, m_numberSamples, true);
+    const int cls = ColumnWidthFor(m_pList, CPreselectModel::kColClass, m_classNames);
+    const int text = std::max(m_units.X(kMinTextWidth), ListColumnSpace(m_pList) - number - cls);
+    m_pList->setColumnWidth(CPreselectModel::kColNumber, number);
+    m_pList->setColumnWidth(CPreselectModel::kColText, text);
+    m_pList->setColumnWidth(CPreselectModel::kColClass, cls);
 }

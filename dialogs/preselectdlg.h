@@ -6,12 +6,15 @@
 // to the model. Every control carries its template id as its object name.
 
 #include <QDialog>
+#include <QList>
+#include <QString>
 
 #include "dialogs/dialogunits.h"
 #include "station/preselectmodel.h"
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,14 +61,24 @@ private:
     void UpdateApply();
     QString CountLine() const;
     void SetColumnWidths();
+    // The filters in the template's two columns, or, narrower than that, wrapped into the
+    // column of the fields; the list starts below the group either way.
+    void PlaceFilters(int width);
+    void SetTabOrder();
 
     CPreselectModel m_model;
     CDialogUnits m_units;
     QSize m_templateSize;
     CPreselectTableModel* m_pTableModel = nullptr;
     bool m_bInitialised = false;
+    bool m_bWrapped = false;
+    // The widest entries of the number and class columns, whose widths follow them.
+    QList<QString> m_numberSamples;
+    QList<QString> m_classNames;
 
-    CAlarmListView* m_pList = nullptr;     // 1021
+    CAlarmListView* m_pList = nullptr;  // 1021
+    QGroupBox* m_pFilterGroup = nullptr;
+    QLabel* m_pLabelClass = nullptr;
     QLineEdit* m_pFilterText = nullptr;    // 1032
     QPushButton* m_pApply = nullptr;       // 1035
     QComboBox* m_pFilterClass = nullptr;   // 1034

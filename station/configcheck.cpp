@@ -30,6 +30,7 @@ enum class ValueKind {
     kTextBlock,  // "<automatisch>", or text block numbers 1 to 16 separated by ";"
     kCount,      // a whole number from min to max, else the default (the page log's limits)
     kSize,       // "<width>,<height>" in pixels, as a window's kept size
+    kPos,        // "<x>,<y>" in pixels, as a window's kept place
 };
 
 struct KeyRule {
@@ -84,7 +85,14 @@ const std::vector<SectionRule>& ConfigurationSections() {
           {PageLogSettings::kMaxSizeKey, ValueKind::kCount, 1, PageLogSettings::kMaxMaxSizeMB,
            PageLogSettings::kDefaultMaxSizeMB, "MB"}}},
         // The windows whose sizes the main window keeps (CMorlecDlg::RunRemembered).
-        {"Windows", {{"PreselectSize", ValueKind::kSize}, {"AssignSize", ValueKind::kSize}}},
+        {"Windows",
+         {{"PreselectSize", ValueKind::kSize},
+          {"AssignSize", ValueKind::kSize},
+          {"DiagnosticsSize", ValueKind::kSize},
+          {"MainPos", ValueKind::kPos},
+          {"PreselectPos", ValueKind::kPos},
+          {"AssignPos", ValueKind::kPos},
+          {"DiagnosticsPos", ValueKind::kPos}}},
     };
     return sections;
 }
@@ -201,6 +209,22 @@ std::string ValueFault(const KeyRule& rule, std::string_view value) {
             if (fits(width) && fits(height)) return {};
             return "not <width>,<height> of 1 to " + std::to_string(kMaxPixels) +
                    " pixels each; the window opens at its own size";
+        }
+        case ValueKind::kPos: {
+            const size_t comma = value.find(',');
+            const std::optional<int64_t> x = comma == std::string_view::npos
+                                                 ? std::nullopt
+                                                 : WholeNumber(value.substr(0, comma));
+            const std::optional<int64_t> y = comma == std::string_view::npos
+                                                 ? std::nullopt
+                                                 : WholeNumber(value.substr(comma + 1));
+            const auto fits = [](const std::optional<int64_t>& n) {
+                return n && *n >= -kMaxPixels && *n <= kMaxPixels;
+            };
+            if (fits(x) && fits(y)) return {};
+            return "not <x>,<y> of -" + std::to_string(kMaxPixels) + " to " +
+                   std::to_string(kMaxPixels) + " pixels each; the window opens where the " +
+                   "program puts it";
         }
     }
     return {};

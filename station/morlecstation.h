@@ -153,13 +153,19 @@ public:
     // Without one nothing is published.
     void SetStatusBoard(CStationStatusBoard* board) { m_pStatusBoard = board; }
 
-    // ---- Window sizes -------------------------------------------------------------------
+    // ---- Window sizes and places --------------------------------------------------------
 
     std::optional<WindowSize> GetWindowSize(const std::string& window) const {
         return m_SettingsPage.GetWindowSize(window);
     }
     void KeepWindowSize(const std::string& window, const WindowSize& size) {
         m_SettingsPage.KeepWindowSize(window, size);
+    }
+    std::optional<WindowPos> GetWindowPos(const std::string& window) const {
+        return m_SettingsPage.GetWindowPos(window);
+    }
+    void KeepWindowPos(const std::string& window, const WindowPos& pos) {
+        m_SettingsPage.KeepWindowPos(window, pos);
     }
 
     // Blocks until the partner mirroring's pass in flight has ended; its outcome is swapped

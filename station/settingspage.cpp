@@ -280,3 +280,17 @@ void CSettingsPage::KeepWindowSize(const std::string& window, const WindowSize& 
     m_Settings.RecordConfigTime();
     if (!written) m_links.diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
 }
+
+std::optional<WindowPos> CSettingsPage::GetWindowPos(const std::string& window) const {
+    return CWindowSizes(m_links.files, m_Settings.GetConfigFile(), m_Settings.TooLargeReports())
+        .ReadPos(window);
+}
+
+void CSettingsPage::KeepWindowPos(const std::string& window, const WindowPos& pos) {
+    const std::optional<WindowPos> kept = GetWindowPos(window);
+    if (kept && kept->x == pos.x && kept->y == pos.y) return;
+    CWindowSizes sizes(m_links.files, m_Settings.GetConfigFile(), m_Settings.TooLargeReports());
+    const ConfigWriteResult written = sizes.WritePos(window, pos);
+    m_Settings.RecordConfigTime();
+    if (!written) m_links.diagnostics.WriteDiagnostics("Morlec: " + written.error + "\n");
+}

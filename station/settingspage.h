@@ -110,6 +110,10 @@ public:
     // Keeps it in the configuration file's own section; a failed write is said in the
     // diagnostics, and the mirroring does not take the write for a hand edit.
     void KeepWindowSize(const std::string& window, const WindowSize& size);
+    // The place the operator last left a window at ("Main", "Preselect", "Assign",
+    // "Diagnostics"), kept the same way.
+    std::optional<WindowPos> GetWindowPos(const std::string& window) const;
+    void KeepWindowPos(const std::string& window, const WindowPos& pos);
 
     // The preselection's filters, written through the record.
     PreselectFilters ReadFilters() override;

@@ -1,6 +1,8 @@
 #include "platform/info/diagnosticswindow.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,6 +10,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "platform/info/windowkeeper.h"
 #include "platform/ipc/runtimedir.h"
 #include "platform/ipc/unixsocket.h"
 #include "platform/qttext/qttext.h"
@@ -35,7 +38,11 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     m_lines->setObjectName(QLatin1String(kNameLines));
     m_lines->setReadOnly(true);
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The lines in the desktop's fixed-pitch font, as large as the window's own, so that a
+    // larger font of the desktop enlarges them too.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font().pointSizeF() > 0) fixed.setPointSizeF(font().pointSizeF());
+    m_lines->setFont(fixed);
     // Until the first line comes the window says why it may stay empty.
     m_lines->setPlaceholderText(UiText(
         "Noch keine Diagnosezeilen. Morlec schreibt sie, solange im Hauptfenster \"Diagnose\" "
@@ -60,7 +67,11 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addWidget(m_status);
     layout->addWidget(m_lines, 1);
     layout->addLayout(buttons);
-    resize(720, 420);
+    // 720 by 420 pixels, or, where the window's font makes that too small, about a hundred
+    // characters wide and two dozen lines high; the keeper bounds it by the screen.
+    const QFontMetrics metrics = fontMetrics();
+    resize(QSize(720, 420).expandedTo(
+        QSize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 24)));
 
     m_show.setSingleShot(true);
     m_show.setInterval(kShowMs);
@@ -71,8 +82,24 @@ CDiagnosticsWindow::CDiagnosticsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
 }
 
 CDiagnosticsWindow::~CDiagnosticsWindow() {
+    // A window still open at the end of the program is kept where it stands.
+    KeepPlace();
     m_retry.stop();
     StopServing();
+}
+
+void CDiagnosticsWindow::setVisible(bool visible) {
+    if (visible && !isVisible() && !m_bPlaced) {
+        m_bPlaced = true;
+        if (IInfoWindowKeeper* keeper = InfoWindowKeeper()) keeper->Restore(*this, kPlaceName);
+    }
+    if (!visible) KeepPlace();
+    QWidget::setVisible(visible);
+}
+
+void CDiagnosticsWindow::KeepPlace() const {
+    if (!isVisible() || isMinimized()) return;
+    if (IInfoWindowKeeper* keeper = InfoWindowKeeper()) keeper->Keep(*this, kPlaceName);
 }
 
 void CDiagnosticsWindow::TryServe() {

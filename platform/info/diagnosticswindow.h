@@ -38,7 +38,14 @@ public:
     static constexpr const char* kNameClear = "clear";
     static constexpr const char* kNameClose = "close";
 
+    // The name its size and place are kept under.
+    static constexpr const char* kPlaceName = "Diagnostics";
+
     bool IsServing() const { return m_server != nullptr; }
+
+    // Opens at the size and place it was left at, through the program's keeper, and keeps
+    // them when it is hidden or closed.
+    void setVisible(bool visible) override;
     // How often the endpoint is tried again while another viewer serves it.
     static constexpr int kRetryMs = 2000;
     // What the window holds, in characters and lines, and what may wait for the window's
@@ -59,6 +66,10 @@ private:
     // Removes the oldest lines while the window holds more than it keeps.
     void TrimKept();
 
+    // Keeps the size and place through the program's keeper, while the window is shown.
+    void KeepPlace() const;
+
+    bool m_bPlaced = false;
     QLabel* m_status;
     QPlainTextEdit* m_lines;
     QTimer m_retry;

@@ -1,5 +1,6 @@
 // The main window as a real window: on an X display of its own (Xvfb, 1280 by 1000 pixels)
-// with a window manager (openbox) that gives it a title bar, at a 13 pt font. The keys come
+// with a window manager (openbox) that gives it a title bar, at a 13 pt font, and the
+// diagnostics window framed on the screen and reopened where it was left. The keys come
 // from outside, through the X server (xdotool), as a keyboard sends them. Without these
 // programs every test is skipped and says which are missing.
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include "app/morlecdlg.h"
+#include "platform/info/diagnosticswindow.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/windowenvironment.h"
 #include "tests/support/childprocess.h"
@@ -105,6 +107,7 @@ private slots:
     void cleanup();
     void titleBarAndWindowOnTheScreen();
     void keysFromTheKeyboard();
+    void diagnosticsWindowFramedOnTheScreenAndWhereItWasLeft();
 
 private:
     CMorlecDlg* OpenShown();
@@ -189,6 +192,40 @@ void RealWindowTest::keysFromTheKeyboard() {
     QVERIFY2(seen.first().isEmpty() || seen.first() != QLatin1String(CMorlecDlg::kNameMessageBox),
              qPrintable(seen.join(u',')));
     QVERIFY(!window->IsEnded());
+}
+
+void RealWindowTest::diagnosticsWindowFramedOnTheScreenAndWhereItWasLeft() {
+    CMorlecDlg* window = OpenShown();
+    QVERIFY(window);
+    const QRect screen = window->screen()->availableGeometry();
+    auto frameText = [](const QRect& frame) {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height());
+    };
+    QPoint left;
+    {
+        // The first time, framed by the window manager, title bar and all on the screen.
+        CDiagnosticsWindow diagnostics;
+        diagnostics.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&diagnostics));
+        QTRY_VERIFY(diagnostics.frameGeometry().top() < diagnostics.geometry().top());
+        QVERIFY2(screen.contains(diagnostics.frameGeometry()),
+                 qPrintable(frameText(diagnostics.frameGeometry())));
+        left = screen.topLeft() + QPoint(53, 41);
+        diagnostics.move(left);
+        QTRY_COMPARE(diagnostics.frameGeometry().topLeft(), left);
+        diagnostics.close();
+    }
+    // Opened again, its frame stands where it was left.
+    CDiagnosticsWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QTRY_VERIFY(again.frameGeometry().top() < again.geometry().top());
+    QTRY_COMPARE(again.frameGeometry().topLeft(), left);
+    QVERIFY2(screen.contains(again.frameGeometry()), qPrintable(frameText(again.frameGeometry())));
 }
 
 int main(int argc, char** argv) {

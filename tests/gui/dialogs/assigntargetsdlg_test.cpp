@@ -21,6 +21,7 @@
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/dialogunits.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/gui/windowfit.h"
 #include "tests/support/plantcatalogue.h"
 
 namespace {
@@ -81,6 +82,8 @@ private slots:
     void hintSaysHowToEditOrWhyTheListIsEmpty();
     void smallestSizeKeepsTheButtons();
     void resizeKeepsTheRules();
+    void columnsShowHeadingsAndEntriesWhole_data();
+    void columnsShowHeadingsAndEntriesWhole();
     void itemModelUnderTester();
     void screenshots();
 
@@ -575,6 +578,8 @@ void TestAssignTargetsDlg::resizeKeepsTheRules() {
     const CDialogUnits units(m_dlg->font());
     const int mx = units.MarginX();
     const int my = units.MarginY();
+    const int numberWidth = List()->columnWidth(0);
+    const int targetWidth = List()->columnWidth(3);
     m_dlg->resize(1100, 750);
     QTRY_COMPARE(m_dlg->size(), QSize(1100, 750));
     const QRect ok = FindControl<QWidget>(m_dlg.get(), CAssignTargetsDlg::kIdOk)->geometry();
@@ -591,15 +596,52 @@ void TestAssignTargetsDlg::resizeKeepsTheRules() {
     QCOMPARE(ok.y(), cancel.y());
     const int space = list.width() - 2 * List()->frameWidth() -
                       List()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, List());
-    QCOMPARE(List()->columnWidth(0), 70);
-    QCOMPARE(List()->columnWidth(1), (space - 220) / 2);
-    QCOMPARE(List()->columnWidth(2), (space - 220) / 2);
-    QCOMPARE(List()->columnWidth(3), 150);
+    // Number and recipient follow the font, not the window; the texts share the rest.
+    QCOMPARE(List()->columnWidth(0), numberWidth);
+    QCOMPARE(List()->columnWidth(1), (space - numberWidth - targetWidth) / 2);
+    QCOMPARE(List()->columnWidth(2), (space - numberWidth - targetWidth) / 2);
+    QCOMPARE(List()->columnWidth(3), targetWidth);
     // The drop button stays at the right end of its row's recipient cell.
     const QRect target = CellRect(kRow10, kColTarget);
     QVERIFY(DropButton()->geometry() != button);
     QCOMPARE(DropButton()->geometry(), QRect(target.right() + 1 - target.height(), target.y(),
                                              target.height(), target.height()));
+}
+
+void TestAssignTargetsDlg::columnsShowHeadingsAndEntriesWhole_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("13 pt") << 13;
+    QTest::newRow("16 pt") << 16;
+}
+
+void TestAssignTargetsDlg::columnsShowHeadingsAndEntriesWhole() {
+    QFETCH(int, points);
+    const std::string longest = Latin1("Bereitschaft Wasserwerk Süd");
+    m_targets.push_back(longest);
+    m_alarms.Add(MakeAlarm(100000, "Füllstand", true, "", ""));
+    const QFont before = QApplication::font();
+    if (points > 0) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    Open();
+    QApplication::setFont(before);
+    // Every heading with its sort arrow, the longest number and the longest recipient fit
+    // their columns; the recipient leaves room for the drop button over its cell's end.
+    const QString problem = ColumnCutProblem(
+        List(), {{0, {QStringLiteral("100000")}, false}, {1, {}, false}, {2, {}, false}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const int recipient = List()->fontMetrics().horizontalAdvance(QString::fromLatin1(longest));
+    const int button = List()->sizeHintForRow(0);
+    QVERIFY2(recipient + button <= List()->columnWidth(kColTarget),
+             qPrintable(QStringLiteral("%1 + %2 > %3")
+                            .arg(recipient)
+                            .arg(button)
+                            .arg(List()->columnWidth(kColTarget))));
+    const QString heading = ColumnCutProblem(List(), {{kColTarget, {}, false}});
+    QVERIFY2(heading.isEmpty(), qPrintable(heading));
 }
 
 void TestAssignTargetsDlg::itemModelUnderTester() {

@@ -26,6 +26,7 @@
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/gui/windowfit.h"
 #include "tests/support/plantcatalogue.h"
 #include "tests/support/plantrecords.h"
 #include "tests/support/tempfolder.h"
@@ -79,6 +80,10 @@ private slots:
     void okHandsBackTheSelection();
     void abbrechenLeavesTheCatalogue();
     void resizeKeepsTheRules();
+    void columnsShowHeadingsAndEntriesWhole_data();
+    void columnsShowHeadingsAndEntriesWhole();
+    void narrowWindowWrapsTheFilters_data();
+    void narrowWindowWrapsTheFilters();
     void itemModelUnderTester();
     void screenshot();
 
@@ -583,6 +588,8 @@ void TestPreselectDlg::resizeKeepsTheRules() {
     const QRect filterGroupBefore = m_dlg->findChild<QGroupBox*>()->geometry();
     const QRect numberBefore =
         FindControl<QWidget>(m_dlg.get(), CPreselectDlg::kIdFilterNumber)->geometry();
+    const int numberWidth = List()->columnWidth(0);
+    const int classWidth = List()->columnWidth(2);
     m_dlg->resize(1000, 700);
     QTRY_COMPARE(m_dlg->size(), QSize(1000, 700));
     auto geometry = [this](int id) { return FindControl<QWidget>(m_dlg.get(), id)->geometry(); };
@@ -606,15 +613,85 @@ void TestPreselectDlg::resizeKeepsTheRules() {
     QCOMPARE(list.topLeft(), units.ToPixels(4, 52, 416, 276).topLeft());
     QCOMPARE(list.x() + list.width(), 1000 - mx);
     QCOMPARE(list.y() + list.height(), 700 - ok.height() - 3 * my);
-    // Number and class keep their widths, the text takes the rest but a scroll bar's.
+    // Number and class keep their widths, which follow the font and not the window; the
+    // text takes the rest but a scroll bar's.
     const int space = list.width() - 2 * List()->frameWidth() -
                       List()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, List());
-    QCOMPARE(List()->columnWidth(0), 80);
-    QCOMPARE(List()->columnWidth(1), space - 230);
-    QCOMPARE(List()->columnWidth(2), 150);
+    QCOMPARE(List()->columnWidth(0), numberWidth);
+    QCOMPARE(List()->columnWidth(1), space - numberWidth - classWidth);
+    QCOMPARE(List()->columnWidth(2), classWidth);
     // The filters keep their places.
     QCOMPARE(m_dlg->findChild<QGroupBox*>()->geometry(), filterGroupBefore);
     QCOMPARE(geometry(CPreselectDlg::kIdFilterNumber), numberBefore);
+}
+
+void TestPreselectDlg::columnsShowHeadingsAndEntriesWhole_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("13 pt") << 13;
+    QTest::newRow("16 pt") << 16;
+}
+
+void TestPreselectDlg::columnsShowHeadingsAndEntriesWhole() {
+    QFETCH(int, points);
+    m_classes.Add(MakeClass(4, "Systemmeldung Hochbehälter"));
+    m_alarms.Add(MakeAlarm(100000, 4, "Füllstand", false));
+    const QFont before = QApplication::font();
+    if (points > 0) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    Open();
+    QApplication::setFont(before);
+    // Every heading with its sort arrow, the longest number with its check box and the
+    // widest class name fit their columns.
+    const QString problem = ColumnCutProblem(
+        List(),
+        {{0, {"100000"}, true}, {1, {}, false}, {2, {"Systemmeldung Hochbehälter"}, false}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestPreselectDlg::narrowWindowWrapsTheFilters_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("16 pt") << 16;
+}
+
+void TestPreselectDlg::narrowWindowWrapsTheFilters() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    if (points > 0) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    Open();
+    QApplication::setFont(before);
+    const CDialogUnits units(m_dlg->font());
+    // Narrower than the two columns of filters, the window still shrinks; the class box and
+    // the switch then stand below the number field, every caption whole and every control
+    // inside the window, none over another.
+    QVERIFY(m_dlg->minimumWidth() < units.X(424));
+    m_dlg->resize(m_dlg->minimumWidth(), m_dlg->height());
+    QTRY_COMPARE(m_dlg->width(), m_dlg->minimumWidth());
+    auto geometry = [this](int id) { return FindControl<QWidget>(m_dlg.get(), id)->geometry(); };
+    const QRect number = geometry(CPreselectDlg::kIdFilterNumber);
+    const QRect cls = geometry(CPreselectDlg::kIdFilterClass);
+    const QRect only = geometry(CPreselectDlg::kIdOnlySelected);
+    QVERIFY(cls.top() > number.bottom());
+    QVERIFY(only.top() > cls.bottom());
+    const QRect group = m_dlg->findChild<QGroupBox*>()->geometry();
+    QVERIFY(group.contains(cls) && group.contains(only));
+    QVERIFY(geometry(CPreselectDlg::kIdList).top() > group.bottom());
+    const QString problem = LayoutProblem(m_dlg.get());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Wide again, the filters are back in their template places.
+    m_dlg->resize(units.X(426), m_dlg->height());
+    QTRY_COMPARE(m_dlg->width(), units.X(426));
+    QCOMPARE(geometry(CPreselectDlg::kIdFilterClass), units.ToPixels(296, 12, 116, 14));
+    QCOMPARE(geometry(CPreselectDlg::kIdOnlySelected), units.ToPixels(296, 32, 116, 10));
+    QCOMPARE(geometry(CPreselectDlg::kIdList).top(), units.Y(52));
 }
 
 void TestPreselectDlg::itemModelUnderTester() {

@@ -44,7 +44,10 @@ const std::string kCleanConfig =
     "KeepDays=30\r\n"
     "MaxSizeMB=512\r\n"
     "[Windows]\r\n"
-    "PreselectSize=640,480\r\n";
+    "PreselectSize=640,480\r\n"
+    "PreselectPos=-1280,0\r\n"
+    "DiagnosticsSize=720,420\r\n"
+    "MainPos=40,30\r\n";
 const std::string kCleanRedundancy = "[Redundancy]\r\nCfgPath2=\\\\SRV2\\Morlec\r\n";
 const std::string kCleanCatalogue =
     "1001\t1\tMeier.1\t1\tPumpe 1 gestört\t\t5\r\n"
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "KeepDays=+90\r\n"
                             "MaxSizeMB=0\r\n"
                             "[Windows]\r\n"
-                            "AssignSize=640x480\r\n"),
+                            "AssignSize=640x480\r\n"
+                            "DiagnosticsPos=10,100001\r\n"),
                   1,
                   {"/station/morlec.cfg:2: [Settings] TextBlock=1;17: \"17\" is no text block "
                    "from 1 to 16; it is left out (no valid block at all means every block)",
@@ -126,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "/station/morlec.cfg:6: [PageLog] MaxSizeMB=0: not a whole number from 1 to "
                    "1048576 MB; 1024 MB are used",
                    "/station/morlec.cfg:8: [Windows] AssignSize=640x480: not <width>,<height> "
-                   "of 1 to 100000 pixels each; the window opens at its own size"}},
+                   "of 1 to 100000 pixels each; the window opens at its own size",
+                   "/station/morlec.cfg:9: [Windows] DiagnosticsPos=10,100001: not <x>,<y> of "
+                   "-100000 to 100000 pixels each; the window opens where the program puts "
+                   "it"}},
         CheckCase{"UnknownKeysAndSections",
                   CleanWith(kConfig,
                             "Project=before.MCP\r\n"
