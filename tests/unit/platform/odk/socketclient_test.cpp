@@ -126,7 +126,10 @@ public:
             for (int connection = 0;; ++connection) {
                 IpcSocket peer = m_listener.Accept();
                 if (!peer.IsValid()) return;
-                if (connection > 0) peer.SendFrame("?");
+                // Only the second connection is taken back with a word: a client that finds
+                // that one dead at once tries a third, which the runtime ends unheard, as a
+                // dying one does, so the drop is counted once however the threads run.
+                if (connection == 1) peer.SendFrame("?");
                 std::string frame;
                 peer.RecvFrame(frame);
             }
