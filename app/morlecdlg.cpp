@@ -29,6 +29,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
+#include "dialogs/accessibility.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"
@@ -176,6 +177,14 @@ QString UnescapeMnemonics(QString text) {
     return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
+// The group box whose frame holds the top left corner of a control's place, else the page.
+QWidget* GroupAround(const std::vector<QGroupBox*>& groups, const QRect& place, QWidget* page) {
+    for (QGroupBox* group : groups) {
+        if (group->geometry().contains(place.topLeft())) return group;
+    }
+    return page;
+}
+
 QString LampResource(int bitmap) {
     return QStringLiteral(":/morlec/lamp%1.png").arg(bitmap);
 }
@@ -270,6 +279,7 @@ CMorlecDlg::~CMorlecDlg() {
 }
 
 void CMorlecDlg::CreateControls() {
+    InstallAccessibleInterfaces();
     const CDialogUnits units(font());
     // The controls stand on a page of the template's size. Where a large font makes it
     // taller or wider than the screen, the window shrinks to the screen and the page
@@ -279,6 +289,9 @@ void CMorlecDlg::CreateControls() {
     area->setObjectName(QLatin1String(kNamePage));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(false);
+    // The page is no stop of the Tab key: the key goes from control to control, and the
+    // area still scrolls the focused one into view.
+    area->setFocusPolicy(Qt::NoFocus);
     m_page = new QWidget;
     m_page->setFixedSize(page);
     area->setWidget(m_page);
@@ -296,23 +309,26 @@ void CMorlecDlg::CreateControls() {
     for (const TemplateControl& entry : kTemplate) {
         const QString text = UiText(entry.text);
         QRect rect = units.ToPixels(entry.x, entry.y, entry.width, entry.height);
+        // A control within a group box's frame is the box's child, so that screen readers
+        // name the group with it; on the page it stands where the template puts it.
+        QWidget* owner = entry.kind == Kind::kGroupBox ? m_page : GroupAround(groups, rect, m_page);
         QWidget* control = nullptr;
         switch (entry.kind) {
             case Kind::kGroupBox: {
-                auto* group = new QGroupBox(text, m_page);
+                auto* group = new QGroupBox(text, owner);
                 groups.push_back(group);
                 control = group;
                 break;
             }
             case Kind::kLabel: {
-                auto* label = new QLabel(text, m_page);
+                auto* label = new QLabel(text, owner);
                 buddies.emplace_back(label, entry.buddy);
                 control = label;
                 break;
             }
             case Kind::kEdit:
             case Kind::kReadOnlyEdit: {
-                auto* edit = new QLineEdit(m_page);
+                auto* edit = new QLineEdit(owner);
                 if (entry.kind == Kind::kReadOnlyEdit) {
                     edit->setReadOnly(true);
                     // A read-only field is shown on the window's background, as the
@@ -329,24 +345,24 @@ void CMorlecDlg::CreateControls() {
                 break;
             }
             case Kind::kButton: {
-                auto* button = new QPushButton(text, m_page);
+                auto* button = new QPushButton(text, owner);
                 // Enter never presses a button: only a click, the space bar or a mnemonic do.
                 button->setAutoDefault(false);
                 control = button;
                 break;
             }
             case Kind::kCheckBox:
-                control = new QCheckBox(text, m_page);
+                control = new QCheckBox(text, owner);
                 break;
             case Kind::kPicture: {
-                auto* picture = new QLabel(m_page);
+                auto* picture = new QLabel(owner);
                 picture->setAlignment(Qt::AlignCenter);
                 control = picture;
                 break;
             }
             case Kind::kEditCombo:
             case Kind::kListCombo: {
-                auto* combo = new QComboBox(m_page);
+                auto* combo = new QComboBox(owner);
                 if (entry.kind == Kind::kEditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
@@ -368,7 +384,7 @@ void CMorlecDlg::CreateControls() {
                 break;
             }
         }
-        control->setGeometry(rect);
+        control->setGeometry(rect.translated(-owner->mapTo(m_page, QPoint(0, 0))));
         if (entry.id != 0) {
             control->setObjectName(QString::number(entry.id));
             m_controls[entry.id] = control;
@@ -380,9 +396,12 @@ void CMorlecDlg::CreateControls() {
         QWidget* field = Control(buddy);
         if (!field) continue;
         label->setBuddy(field);
-        // Screen readers name a field by its label, without the mnemonic's mark.
-        field->setAccessibleName(
-            label->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+        // Screen readers name a field by its label, without the mnemonic's mark; the edit of
+        // a combo box that can be typed into, which has the focus in its box, is named so too.
+        const QString name = label->text().remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        field->setAccessibleName(name);
+        if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
         // A label beside its field stands on the middle of the field's line, where the
         // field's text stands, and keeps its distance from the field. A text wider than its
         // place in the template, as fonts other than the template's make it, reaches to the

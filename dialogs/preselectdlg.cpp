@@ -70,6 +70,8 @@ void CPreselectDlg::CreateControls() {
     m_pTableModel = new CPreselectTableModel(m_model);
     m_pList->setModel(m_pTableModel);
     m_pList->installEventFilter(this);
+    // Screen readers name the list after the dialog, whose caption says what it lists.
+    m_pList->setAccessibleName(windowTitle());
 
     auto* group = new QGroupBox(UiText("Filter"), this);
     m_units.Place(group, 4, 4, 416, 44);
@@ -166,7 +168,7 @@ void CPreselectDlg::InitDialog() {
     for (const std::string& entry : m_model.GetClassEntries())
         m_pFilterClass->addItem(ToQString(entry));
     m_pFilterClass->setCurrentIndex(m_model.GetClassEntry());
-    m_pCount->setText(CountLine());
+    ShowCount();
     m_pList->ShowSortColumn(m_model.GetSortColumn());
     UpdateApply();
 
@@ -187,8 +189,7 @@ void CPreselectDlg::InitDialog() {
     connect(m_pOk, &QPushButton::clicked, this, &CPreselectDlg::OnOk);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     // Every refill brings a new count line.
-    connect(m_pTableModel, &QAbstractItemModel::modelReset, this,
-            [this] { m_pCount->setText(CountLine()); });
+    connect(m_pTableModel, &QAbstractItemModel::modelReset, this, [this] { ShowCount(); });
 }
 
 void CPreselectDlg::OnApply() {
@@ -227,6 +228,13 @@ QString CPreselectDlg::CountLine() const {
         .replace(QStringLiteral("%ld"), QStringLiteral("%1"))
         .arg(m_model.GetRowCount())
         .arg(m_model.GetAlarms().GetSize());
+}
+
+void CPreselectDlg::ShowCount() {
+    const QString line = CountLine();
+    m_pCount->setText(line);
+    // The line starts with a blank, which a screen reader would read out as one.
+    m_pCount->setAccessibleName(line.trimmed());
 }
 
 void CPreselectDlg::UpdateApply() {

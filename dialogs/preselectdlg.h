@@ -57,6 +57,8 @@ private:
     void OnOk();
     void UpdateApply();
     QString CountLine() const;
+    // Shows the count line, and gives screen readers its words.
+    void ShowCount();
     void SetColumnWidths();
 
     CPreselectModel m_model;
