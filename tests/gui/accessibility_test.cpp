@@ -29,6 +29,7 @@
 #include "station/assignmodel.h"
 #include "station/preselectmodel.h"
 #include "tests/gui/guitestbase.h"
+#include "tests/gui/tabstops.h"
 #include "tests/gui/windowenvironment.h"
 #include "tests/support/plantcatalogue.h"
 #include "tests/support/systemfiles.h"
@@ -67,20 +68,6 @@ QString StopProblem(QWidget* control) {
     if (name.front().isSpace() || name.back().isSpace())
         return what + QStringLiteral("name \"%1\" has a blank at an end").arg(name);
     return QString();
-}
-
-// The controls the Tab key stops at in window, in the order of the focus chain: shown,
-// enabled, taking the focus by Tab, and no part of a control that hands its focus on.
-QList<QWidget*> TabStops(QWidget* window) {
-    QList<QWidget*> stops;
-    QWidget* widget = window;
-    do {
-        if (widget != window && widget->window() == window && widget->isVisible() &&
-            widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
-            stops << widget;
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != window && stops.size() < 200);
-    return stops;
 }
 
 QString StopsProblem(QWidget* window) {
