@@ -1,5 +1,8 @@
 #include "dialogs/accessiblelist.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 

@@ -401,9 +401,7 @@ void AccessibilityTest::listCellsFollowTheRows() {
     QCOMPARE(bool(table->cellAt(0, 0)->state().checked), ticked);
     QVERIFY(model->setData(first, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(bool(table->cellAt(0, 0)->state().checked), !ticked);
-    // Sorted by the text, the cells read the rows in their new order. The list tells the
-    // interface of the change only while a reader listens.
-    QAccessible::setActive(true);
+    // Sorted by the text, the cells read the rows in their new order.
     const QHeaderView* header = view->header();
     const int column = CPreselectModel::kColText;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -412,7 +410,6 @@ void AccessibilityTest::listCellsFollowTheRows() {
         QCOMPARE(table->cellAt(row, column)->text(QAccessible::Name),
                  model->index(row, column).data().toString());
     }
-    QAccessible::setActive(false);
 }
 
 void AccessibilityTest::inPlaceControlsAreNamedAfterTheirColumns() {

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <QTreeView>
 
 #include "app/morlecdlg.h"
 #include "config/settings.h"
@@ -100,6 +101,33 @@ bool WalkOwnTree(QList<Found>& tree, QString& error) {
     }
     tree = ParseTree(QString::fromUtf8(walker.readAllStandardOutput()));
     return true;
+}
+
+// The focus notices the windows send to the reader: the object and its child.
+QList<std::pair<QObject*, int>> g_focusNotices;
+
+void KeepFocusNotice(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        g_focusNotices.append({event->object(), event->child()});
+}
+
+// What the reader is told when the focus moves to a cell of a message list: the list's
+// notice must name the child that is that cell. Empty when it does.
+QString FocusNoticeProblem(QTreeView* view, int row, int column) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = face ? face->tableInterface() : nullptr;
+    if (!table) return QStringLiteral("the list is no table");
+    view->setFocus();
+    g_focusNotices.clear();
+    // Seen here instead of by the bridge for this one change.
+    QAccessible::installUpdateHandler(KeepFocusNotice);
+    view->setCurrentIndex(view->model()->index(row, column));
+    QAccessible::installUpdateHandler(nullptr);
+    if (g_focusNotices.isEmpty() || g_focusNotices.last().first != view)
+        return QStringLiteral("no focus notice of the list");
+    if (face->child(g_focusNotices.last().second) != table->cellAt(row, column))
+        return QStringLiteral("the notice names child %1").arg(g_focusNotices.last().second);
+    return QString();
 }
 
 bool IsAncestor(const QList<Found>& tree, qsizetype ancestor, qsizetype object) {
@@ -255,6 +283,9 @@ void AtSpiTest::preselection() {
             table = m_tree[i].name == dialog.windowTitle();
     }
     QVERIFY2(table, "the message list is no table named after the dialog");
+    const QString notice =
+        FocusNoticeProblem(FindControl<QTreeView>(&dialog, CPreselectDlg::kIdList), 3, 1);
+    QVERIFY2(notice.isEmpty(), qPrintable(notice));
 }
 
 void AtSpiTest::assignment() {
@@ -268,6 +299,9 @@ void AtSpiTest::assignment() {
             table = m_tree[i].name == dialog.windowTitle();
     }
     QVERIFY2(table, "the message list is no table named after the dialog");
+    const QString notice =
+        FocusNoticeProblem(FindControl<QTreeView>(&dialog, CAssignTargetsDlg::kIdList), 2, 3);
+    QVERIFY2(notice.isEmpty(), qPrintable(notice));
 }
 
 int main(int argc, char** argv) {
