@@ -4,24 +4,19 @@
 // programs every test is skipped and says which are missing.
 
 #include <memory>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 
 #include "app/morlecdlg.h"
 #include "tests/gui/guitestbase.h"
 #include "tests/gui/realdisplay.h"
 #include "tests/gui/windowenvironment.h"
-#include "tests/support/childprocess.h"
-#include "tests/support/pollutil.h"
 
 namespace {
 
