@@ -177,12 +177,20 @@ QString UnescapeMnemonics(QString text) {
     return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-// The group box whose frame holds the top left corner of a control's place, else the page.
-QWidget* GroupAround(const std::vector<QGroupBox*>& groups, const QRect& place, QWidget* page) {
-    for (QGroupBox* group : groups) {
-        if (group->geometry().contains(place.topLeft())) return group;
+// Makes each control within a group box's frame a child of the box, where it keeps its place
+// on the page, so that screen readers name the group with its controls. A label that a wide
+// font has pushed across the frame stays on the page, where the box would cut it off.
+void PutIntoGroups(const std::vector<QGroupBox*>& groups, const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        if (qobject_cast<QGroupBox*>(control)) continue;
+        for (QGroupBox* group : groups) {
+            if (!group->geometry().contains(control->geometry())) continue;
+            const QPoint place = control->pos() - group->pos();
+            control->setParent(group);
+            control->move(place);
+            break;
+        }
     }
-    return page;
 }
 
 QString LampResource(int bitmap) {
@@ -309,26 +317,23 @@ void CMorlecDlg::CreateControls() {
     for (const TemplateControl& entry : kTemplate) {
         const QString text = UiText(entry.text);
         QRect rect = units.ToPixels(entry.x, entry.y, entry.width, entry.height);
-        // A control within a group box's frame is the box's child, so that screen readers
-        // name the group with it; on the page it stands where the template puts it.
-        QWidget* owner = entry.kind == Kind::kGroupBox ? m_page : GroupAround(groups, rect, m_page);
         QWidget* control = nullptr;
         switch (entry.kind) {
             case Kind::kGroupBox: {
-                auto* group = new QGroupBox(text, owner);
+                auto* group = new QGroupBox(text, m_page);
                 groups.push_back(group);
                 control = group;
                 break;
             }
             case Kind::kLabel: {
-                auto* label = new QLabel(text, owner);
+                auto* label = new QLabel(text, m_page);
                 buddies.emplace_back(label, entry.buddy);
                 control = label;
                 break;
             }
             case Kind::kEdit:
             case Kind::kReadOnlyEdit: {
-                auto* edit = new QLineEdit(owner);
+                auto* edit = new QLineEdit(m_page);
                 if (entry.kind == Kind::kReadOnlyEdit) {
                     edit->setReadOnly(true);
                     // A read-only field is shown on the window's background, as the
@@ -345,24 +350,24 @@ void CMorlecDlg::CreateControls() {
                 break;
             }
             case Kind::kButton: {
-                auto* button = new QPushButton(text, owner);
+                auto* button = new QPushButton(text, m_page);
                 // Enter never presses a button: only a click, the space bar or a mnemonic do.
                 button->setAutoDefault(false);
                 control = button;
                 break;
             }
             case Kind::kCheckBox:
-                control = new QCheckBox(text, owner);
+                control = new QCheckBox(text, m_page);
                 break;
             case Kind::kPicture: {
-                auto* picture = new QLabel(owner);
+                auto* picture = new QLabel(m_page);
                 picture->setAlignment(Qt::AlignCenter);
                 control = picture;
                 break;
             }
             case Kind::kEditCombo:
             case Kind::kListCombo: {
-                auto* combo = new QComboBox(owner);
+                auto* combo = new QComboBox(m_page);
                 if (entry.kind == Kind::kEditCombo) {
                     combo->setEditable(true);
                     // Typed text stays as typed: no completion, no items added by Enter.
@@ -384,7 +389,7 @@ void CMorlecDlg::CreateControls() {
                 break;
             }
         }
-        control->setGeometry(rect.translated(-owner->mapTo(m_page, QPoint(0, 0))));
+        control->setGeometry(rect);
         if (entry.id != 0) {
             control->setObjectName(QString::number(entry.id));
             m_controls[entry.id] = control;
@@ -416,6 +421,7 @@ void CMorlecDlg::CreateControls() {
         }
     }
     for (QGroupBox* group : groups) StyleTemplateGroupBox(group, units);
+    PutIntoGroups(groups, stops);
     SetTabOrderByPlace(stops);
     for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
 
