@@ -29,6 +29,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
+#include "dialogs/accessibility.h"
 #include "app/listnotecombo.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/controls.h"
@@ -181,6 +182,22 @@ QString UnescapeMnemonics(QString text) {
     return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
+// Makes each control within a group box's frame a child of the box, where it keeps its place
+// on the page, so that screen readers name the group with its controls. A label that a wide
+// font has pushed across the frame stays on the page, where the box would cut it off.
+void PutIntoGroups(const std::vector<QGroupBox*>& groups, const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        if (qobject_cast<QGroupBox*>(control)) continue;
+        for (QGroupBox* group : groups) {
+            if (!group->geometry().contains(control->geometry())) continue;
+            const QPoint place = control->pos() - group->pos();
+            control->setParent(group);
+            control->move(place);
+            break;
+        }
+    }
+}
+
 QString LampResource(int bitmap) {
     return QStringLiteral(":/morlec/lamp%1.png").arg(bitmap);
 }
@@ -279,6 +296,7 @@ CMorlecDlg::~CMorlecDlg() {
 }
 
 void CMorlecDlg::CreateControls() {
+    InstallAccessibleInterfaces();
     const CDialogUnits units(font());
     // The controls stand on a page of the template's size. Where a large font makes it
     // taller or wider than the screen, the window shrinks to the screen and the page
@@ -288,6 +306,9 @@ void CMorlecDlg::CreateControls() {
     area->setObjectName(QLatin1String(kNamePage));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(false);
+    // The page is no stop of the Tab key: the key goes from control to control, and the
+    // area still scrolls the focused one into view.
+    area->setFocusPolicy(Qt::NoFocus);
     m_page = new QWidget;
     m_page->setFixedSize(page);
     area->setWidget(m_page);
@@ -391,9 +412,12 @@ void CMorlecDlg::CreateControls() {
         QWidget* field = Control(buddy);
         if (!field) continue;
         label->setBuddy(field);
-        // Screen readers name a field by its label, without the mnemonic's mark.
-        field->setAccessibleName(
-            label->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+        // Screen readers name a field by its label, without the mnemonic's mark; the edit of
+        // a combo box that can be typed into, which has the focus in its box, is named so too.
+        const QString name = label->text().remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        field->setAccessibleName(name);
+        if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
         // A label beside its field stands on the middle of the field's line, where the
         // field's text stands, and keeps its distance from the field. A text wider than its
         // place in the template, as fonts other than the template's make it, reaches to the
@@ -408,6 +432,7 @@ void CMorlecDlg::CreateControls() {
         }
     }
     for (QGroupBox* group : groups) StyleTemplateGroupBox(group, units);
+    PutIntoGroups(groups, stops);
     SetTabOrderByPlace(stops);
     for (int id : kDisabledAtStart) Control(id)->setEnabled(false);
 

@@ -4,7 +4,11 @@
 
 #include <QHeaderView>
 
+#include "dialogs/accessibility.h"
+
 CAlarmListView::CAlarmListView(QWidget* parent) : QTreeView(parent) {
+    // Screen readers see the list as a table (CAccessibleList).
+    InstallAccessibleInterfaces();
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

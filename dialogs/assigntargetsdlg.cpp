@@ -70,6 +70,8 @@ void CAssignTargetsDlg::CreateControls() {
     m_units.Place(m_pList, 4, 4, 492, 324);
     m_pTableModel = new CAssignTableModel(m_model);
     m_pList->setModel(m_pTableModel);
+    // Screen readers name the list after the dialog, whose caption says what it is for.
+    m_pList->setAccessibleName(windowTitle());
     // The rows open sorted by their number, and the heading says so.
     m_pList->ShowSortColumn(m_model.GetSortColumn());
 
@@ -137,6 +139,9 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     for (const std::string& entry : m_model.GetRecipientEntries())
         m_pLbTargets->addItem(ToQString(entry));
     m_pLbTargets->hide();
+    // The in-place controls are named after the column they edit.
+    m_pLbTargets->setAccessibleName(
+        m_pTableModel->headerData(CAssignModel::kColTarget, Qt::Horizontal).toString());
     m_pList->Watch(m_pLbTargets);
 
     m_pEdSendText = new QLineEdit(rows);
@@ -147,6 +152,8 @@ void CAssignTargetsDlg::CreateInPlaceControls() {
     m_pEdSendText->setMaxLength(std::numeric_limits<int>::max());
     AcceptLatin1Only(m_pEdSendText);
     m_pEdSendText->hide();
+    m_pEdSendText->setAccessibleName(
+        m_pTableModel->headerData(CAssignModel::kColSendText, Qt::Horizontal).toString());
     m_pList->Watch(m_pEdSendText);
 }
 

@@ -131,22 +131,33 @@ QRect KeptPlaceOnScreen(const QWidget* window, const QPoint& framePos, const QSi
                  QSize(placed.width, placed.height).shrunkBy(frame).expandedTo(QSize(1, 1)));
 }
 
+namespace {
+
+// Where a control stands in its window, whichever group box holds it.
+QRect PlaceInWindow(const QWidget* control) {
+    return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
+
+}  // namespace
+
 void SetTabOrderByPlace(const QList<QWidget*>& controls) {
     std::vector<QWidget*> stops;
     for (QWidget* control : controls) {
         if (control->focusPolicy() & Qt::TabFocus) stops.push_back(control);
     }
     std::stable_sort(stops.begin(), stops.end(), [](const QWidget* a, const QWidget* b) {
-        return a->geometry().top() < b->geometry().top();
+        return PlaceInWindow(a).top() < PlaceInWindow(b).top();
     });
     std::vector<QWidget*> ordered;
     for (size_t first = 0; first < stops.size();) {
-        const QRect head = stops[first]->geometry();
+        const QRect head = PlaceInWindow(stops[first]);
         size_t end = first + 1;
-        while (end < stops.size() && stops[end]->geometry().center().y() <= head.bottom()) ++end;
+        while (end < stops.size() && PlaceInWindow(stops[end]).center().y() <= head.bottom()) ++end;
         std::stable_sort(stops.begin() + static_cast<std::ptrdiff_t>(first),
                          stops.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+                         [](const QWidget* a, const QWidget* b) {
+                             return PlaceInWindow(a).x() < PlaceInWindow(b).x();
+                         });
         ordered.insert(ordered.end(), stops.begin() + static_cast<std::ptrdiff_t>(first),
                        stops.begin() + static_cast<std::ptrdiff_t>(end));
         first = end;

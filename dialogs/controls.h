@@ -34,14 +34,15 @@ int ColumnWidthFor(const QTreeView* list, int column, const QList<QString>& text
 // list of them shows.
 QList<QString> NumberTexts(const CWinCCAlarmArray& alarms);
 
-// A group box of a template is a frame behind the controls it gathers, not their parent. Its
-// frame line runs through the middle of the title, where the template expects it, so the
-// controls placed below the title keep their distance from the line.
+// A group box of a template is a frame around the controls it gathers. Its frame line runs
+// through the middle of the title, where the template expects it, so the controls placed
+// below the title keep their distance from the line.
 void StyleTemplateGroupBox(QGroupBox* group, const CDialogUnits& units);
 
 // Chains the Tab key through the controls that take the focus by it, as they stand: top to
 // bottom, and left to right within a row. A control whose middle lies within the height of
-// a row's first control belongs to that row.
+// a row's first control belongs to that row. Places are compared in the window, so a control
+// inside a group box is ordered with those beside the box.
 void SetTabOrderByPlace(const QList<QWidget*>& controls);
 
 // Shrinks a window's size to the screen's available area, so that its title bar stays on

@@ -90,6 +90,8 @@ void CPreselectDlg::CreateControls() {
     m_pTableModel = new CPreselectTableModel(m_model);
     m_pList->setModel(m_pTableModel);
     m_pList->installEventFilter(this);
+    // Screen readers name the list after the dialog, whose caption says what it lists.
+    m_pList->setAccessibleName(windowTitle());
 
     m_pFilterGroup = new QGroupBox(UiText("Filter"), this);
     m_units.Place(m_pFilterGroup, 4, 4, 416, 44);
@@ -211,7 +213,7 @@ void CPreselectDlg::InitDialog() {
     for (const std::string& entry : m_model.GetClassEntries())
         m_pFilterClass->addItem(ToQString(entry));
     m_pFilterClass->setCurrentIndex(m_model.GetClassEntry());
-    m_pCount->setText(CountLine());
+    ShowCount();
     m_pList->ShowSortColumn(m_model.GetSortColumn());
     SetColumnWidths();
     UpdateApply();
@@ -233,8 +235,7 @@ void CPreselectDlg::InitDialog() {
     connect(m_pOk, &QPushButton::clicked, this, &CPreselectDlg::OnOk);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     // Every refill brings a new count line.
-    connect(m_pTableModel, &QAbstractItemModel::modelReset, this,
-            [this] { m_pCount->setText(CountLine()); });
+    connect(m_pTableModel, &QAbstractItemModel::modelReset, this, [this] { ShowCount(); });
 }
 
 void CPreselectDlg::OnApply() {
@@ -273,6 +274,13 @@ QString CPreselectDlg::CountLine() const {
         .replace(QStringLiteral("%ld"), QStringLiteral("%1"))
         .arg(m_model.GetRowCount())
         .arg(m_model.GetAlarms().GetSize());
+}
+
+void CPreselectDlg::ShowCount() {
+    const QString line = CountLine();
+    m_pCount->setText(line);
+    // The line starts with a blank, which a screen reader would read out as one.
+    m_pCount->setAccessibleName(line.trimmed());
 }
 
 void CPreselectDlg::UpdateApply() {

@@ -60,6 +60,8 @@ private:
     void OnOk();
     void UpdateApply();
     QString CountLine() const;
+    // Shows the count line, and gives screen readers its words.
+    void ShowCount();
     void SetColumnWidths();
     // The filters in the template's two columns, or, narrower than that, wrapped into the
     // column of the fields; the list starts below the group either way.

@@ -22,6 +22,9 @@ packages=(build-essential cmake ninja-build pkg-config git clang clang-format ll
           appstream systemd)
 # The GUI test of the login manager's end of the session plays logind on a bus of its own.
 packages+=(dbus-daemon)
+# The AT-SPI test serves the windows on an accessibility bus of its own, which the AT-SPI
+# launcher starts and whose registry lists the applications (at-spi2-core).
+packages+=(at-spi2-core)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -431,16 +432,21 @@ void MorlecDlgTest::windowSizeAndControlsFollowTheTemplate() {
     CMorlecDlg& window = OpenShown();
     const CDialogUnits units(window.font());
     QCOMPARE(window.size(), units.Size(332, 401));
-    QCOMPARE(FindControl(&window, kIdcConnection)->geometry(), units.ToPixels(8, 4, 316, 84));
-    QCOMPARE(FindControl(&window, kIdcChooseProject)->geometry(), units.ToPixels(300, 16, 16, 14));
-    QCOMPARE(FindControl(&window, kIdcLamp)->geometry(), units.ToPixels(300, 36, 15, 14));
-    QCOMPARE(FindControl(&window, kIdcSendAllMessages)->geometry(),
-             units.ToPixels(16, 105, 156, 10));
-    QCOMPARE(FindControl(&window, kIdcTxtComming)->geometry(), units.ToPixels(56, 273, 260, 14));
-    QCOMPARE(FindControl(&window, kIdcDiagnosticsWindow)->geometry(),
-             units.ToPixels(124, 372, 192, 14));
+    // Places on the page, whether a control stands on it or in one of its group boxes.
+    const QWidget* page =
+        window.findChild<QScrollArea*>(QLatin1String(CMorlecDlg::kNamePage))->widget();
+    const auto place = [&](int id) {
+        const QWidget* control = FindControl(&window, id);
+        return QRect(control->mapTo(page, QPoint(0, 0)), control->size());
+    };
+    QCOMPARE(place(kIdcConnection), units.ToPixels(8, 4, 316, 84));
+    QCOMPARE(place(kIdcChooseProject), units.ToPixels(300, 16, 16, 14));
+    QCOMPARE(place(kIdcLamp), units.ToPixels(300, 36, 15, 14));
+    QCOMPARE(place(kIdcSendAllMessages), units.ToPixels(16, 105, 156, 10));
+    QCOMPARE(place(kIdcTxtComming), units.ToPixels(56, 273, 260, 14));
+    QCOMPARE(place(kIdcDiagnosticsWindow), units.ToPixels(124, 372, 192, 14));
     // A combo box keeps its place and width; its height is that of the closed box.
-    const QRect combo = FindControl(&window, kIdcOnCloseAction)->geometry();
+    const QRect combo = place(kIdcOnCloseAction);
     const QRect placed = units.ToPixels(124, 356, 192, 14);
     QCOMPARE(combo.topLeft(), placed.topLeft());
     QCOMPARE(combo.width(), placed.width());
