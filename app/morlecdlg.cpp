@@ -29,8 +29,8 @@
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
-#include "dialogs/accessibility.h"
 #include "app/listnotecombo.h"
+#include "dialogs/accessibility.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"

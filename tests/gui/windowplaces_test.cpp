@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeView>
 
@@ -110,7 +111,9 @@ void WindowPlacesTest::everyWindowFitsItsScreen() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The main window's controls stand on its page, which scrolls where the window is
     // smaller than it.
-    const QString main = FitProblem(&window, window.findChild<QWidget*>(QLatin1String("page")));
+    const auto* area = window.findChild<QScrollArea*>(QLatin1String("page"));
+    QVERIFY(area && area->widget());
+    const QString main = FitProblem(&window, area->widget());
     QVERIFY2(main.isEmpty(), qPrintable(main));
 
     CMorlecSettings settings(TestSystemFiles(), m_env->ConfigFile());
