@@ -395,8 +395,7 @@ TestPageStation CMorlecStation::TestPageState() {
     return state;
 }
 
-TestPageResult CMorlecStation::SendTestPage(const std::string& recipient,
-                                            const std::string& text) {
+TestPageResult CMorlecStation::SendTestPage(const std::string& recipient, const std::string& text) {
     return m_TestPage.Send(*m_Snapshot.Get(), recipient, text, m_context.clock.NowMs());
 }
 
