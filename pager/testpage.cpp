@@ -38,7 +38,8 @@ TestPageResult CTestPageSender::Send(const PagerSnapshot& settings, const std::s
     row.recipient = recipient;
     row.callId = result.callId;
     row.test = true;
-    // A test page has no priority of a message; it goes as the lowest.
+    // A test page has no message whose priority it could take: it goes with 0, as every
+    // page goes while the messages' priorities are not used.
     PagerCommand command{PagerCommandKind::kSend2, result.callId,
                          TavrixSend2CommandFitted(recipient, text, 0, result.callId, nullptr)};
     row.command = command.text;

@@ -31,11 +31,11 @@ struct TestPageResult {
     std::string detail;
 };
 
-// Queues test pages into the outbox; any thread, one page at a time.
+// Queues test pages into the outbox; any thread.
 class CTestPageSender {
 public:
-    // outbox and recorder must outlive the sender; the recorder gets the rows of a page the
-    // outbox refused.
+    // outbox and recorder must outlive the sender; the recorder gets the row of a page the
+    // outbox refused, which the page log counts and names as a fault.
     CTestPageSender(CPagerOutbox& outbox, IPageRecorder& recorder)
         : m_outbox(outbox), m_recorder(recorder) {}
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -222,7 +223,6 @@ const KeyRule* FindKey(const SectionRule& section, std::string_view key) {
     return nullptr;
 }
 
-// Collects the findings of one file, up to kConfigCheckMaxFindings, and counts the rest.
 // Calls line(number, text) for every line of a catalogue file that is not empty, its lines
 // ended as the catalogue's reader ends them: CR LF, a CR or an LF alone, a form feed.
 template <class Line>
@@ -268,16 +268,19 @@ std::vector<NamedRecipient> CatalogueRecipients(const std::string& content) {
 }
 
 // The names a page may go to: the table's entries as given and without their shift numbers.
-CStringArray KnownRecipients(const std::string& table) {
-    CStringArray known = PagerTargetTableEntries(table);
-    for (std::string& name : PagerParseTargetTable(table)) known.push_back(std::move(name));
+using KnownNames = std::unordered_set<std::string>;
+KnownNames KnownRecipients(const std::string& table) {
+    KnownNames known;
+    for (std::string& name : PagerTargetTableEntries(table)) known.insert(std::move(name));
+    for (std::string& name : PagerParseTargetTable(table)) known.insert(std::move(name));
     return known;
 }
 
-bool IsKnown(const CStringArray& known, const std::string& name) {
-    return std::find(known.begin(), known.end(), name) != known.end();
+bool IsKnown(const KnownNames& known, const std::string& name) {
+    return known.count(name) != 0;
 }
 
+// Collects the findings of one file, up to kConfigCheckMaxFindings, and counts the rest.
 class CFindings {
 public:
     CFindings(std::vector<ConfigFinding>& out, std::string fileName)
@@ -518,7 +521,7 @@ std::vector<ConfigFinding> ConfigCheckCatalogueRecipients(const std::string& con
                                                           const std::string& fileName,
                                                           const std::string& table) {
     const std::vector<NamedRecipient> named = CatalogueRecipients(content);
-    const CStringArray known = KnownRecipients(table);
+    const KnownNames known = KnownRecipients(table);
     std::vector<ConfigFinding> out;
     CFindings findings(out, fileName);
     for (const NamedRecipient& recipient : named) {
@@ -570,7 +573,7 @@ void CheckRecipients(const ConfigCheckTargetTable& targets, const std::string& c
         report.recipientsNotChecked = why.empty() ? std::string("Tavrix could not be asked") : why;
         return;
     }
-    const CStringArray known = KnownRecipients(table);
+    const KnownNames known = KnownRecipients(table);
     if (!defaultTarget.empty() && !IsKnown(known, defaultTarget)) {
         report.findings.push_back({configFile, 0,
                                    "[Settings] DefaultTarget=" + Shown(defaultTarget) +

@@ -120,7 +120,9 @@ TEST(ReadTargetTableTest, TableOrWhyTheServerCouldNotBeAsked) {
         std::string why;
         EXPECT_EQ(PagerReadTargetTable(table, why), c.ok);
         EXPECT_EQ(why, c.why);
-        if (c.ok) EXPECT_EQ(table, server->targetTable);
+        if (c.ok) {
+            EXPECT_EQ(table, server->targetTable);
+        }
         // The object made for the request is gone with it.
         EXPECT_EQ(server->ObjectsAlive(), 0);
         ComUnregisterClass(CLSID_Tavrix);

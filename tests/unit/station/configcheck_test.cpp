@@ -361,7 +361,9 @@ TEST(ConfigCheck, RecipientsTavrixDoesNotKnow) {
         FsMemoryBackend files;
         ASSERT_EQ(files.MakeFolder(kFolder), 0);
         ASSERT_EQ(files.WriteFile(kConfig, c.config), 0);
-        if (!c.catalogue.empty()) ASSERT_EQ(files.WriteFile(kCatalogue, c.catalogue), 0);
+        if (!c.catalogue.empty()) {
+            ASSERT_EQ(files.WriteFile(kCatalogue, c.catalogue), 0);
+        }
         int asked = 0;
         const ConfigCheckOutput output = ConfigCheckProgram(
             files, "/station/morlec", [&](std::string& answer, std::string& why) {
@@ -380,7 +382,9 @@ TEST(ConfigCheck, RecipientsTavrixDoesNotKnow) {
         EXPECT_EQ(output.status, c.status);
         EXPECT_EQ(output.err.starts_with("morlec --check: recipients not checked"), !c.note.empty())
             << output.err;
-        if (!c.note.empty()) EXPECT_TRUE(output.err.starts_with(c.note)) << output.err;
+        if (!c.note.empty()) {
+            EXPECT_TRUE(output.err.starts_with(c.note)) << output.err;
+        }
     }
 }
 
