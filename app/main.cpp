@@ -21,6 +21,7 @@
 #include "platform/tavrix/tavrixclass.h"
 #include "platform/trace/viewersender.h"
 #include "platform/trace/viewersocket.h"
+#include "pager/targetlist.h"
 #include "station/configcheck.h"
 #include "station/stationcontext.h"
 #include "station/startrequest.h"
@@ -29,6 +30,9 @@ namespace {
 
 // The longest interval the environment may set: a day.
 constexpr uint32_t kMaxIntervalMs = 24u * 60u * 60u * 1000u;
+
+// How long "morlec --check" waits for Tavrix's greeting and for its recipient table, each.
+constexpr unsigned kCheckTavrixTimeoutMs = 1500;
 
 // An interval in milliseconds from the environment, platform configuration as
 // MORLEC_RUNTIME_DIR is: tests and the demo run the partner mirroring at their own speed. A
@@ -87,7 +91,13 @@ int main(int argc, char** argv) {
     if (const StartRequest request = StartRequestOf(args); request == StartRequest::kCheck) {
         // The check reads the program folder's files, changes nothing and starts no window.
         CPosixFs files;
-        const ConfigCheckOutput check = ConfigCheckProgram(files, PlatformProgramPath());
+        // Tavrix is asked for its recipients with a short deadline for its greeting and for
+        // its answer each, so that a server stopped or gone holds the check three seconds at
+        // most; a server not running answers at once.
+        TavrixRegisterClass();
+        TavrixSetTimeout(kCheckTavrixTimeoutMs);
+        const ConfigCheckOutput check =
+            ConfigCheckProgram(files, PlatformProgramPath(), PagerReadTargetTable);
         std::fputs(check.out.c_str(), stdout);
         std::fputs(check.err.c_str(), stderr);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? check.status : 2;

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QIcon>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QSysInfo>
 #include <QSystemTrayIcon>
 
 #include "app/filefilter.h"
@@ -35,6 +37,7 @@
 #include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"
 #include "dialogs/preselectdlg.h"
+#include "dialogs/testpagedlg.h"
 #include "lib/utils/utils.h"
 #include "platform/qttext/altkeys.h"
 #include "platform/qttext/qttext.h"
@@ -485,10 +488,27 @@ void CMorlecDlg::CreateCommands() {
         }
         login->setChecked(result.on);
     });
+    QAction* testPage = m_commands.addAction(UiText("&Testruf senden..."));
+    testPage->setObjectName(QLatin1String(kNameCommandTestPage));
+    connect(testPage, &QAction::triggered, this, &CMorlecDlg::RunTestPage);
     QAction* end = m_commands.addAction(UiText(UtilsLoadText(kTextEnd)));
     end->setObjectName(QLatin1String(kNameCommandEnd));
     connect(end, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdEnd); });
     m_commands.setObjectName(QLatin1String(kNameCommands));
+}
+
+void CMorlecDlg::RunTestPage() {
+    // The page names the computer and the moment as the operator reads them.
+    const std::string host = ToLatin1(QSysInfo::machineHostName());
+    const std::string time =
+        ToLatin1(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    CTestPageDlg dialog(
+        m_station->TestPageState(), host, time,
+        [this](const std::string& recipient, const std::string& text) {
+            return m_station->SendTestPage(recipient, text);
+        },
+        this);
+    dialog.exec();
 }
 
 void CMorlecDlg::CreateTrayIcon() {

@@ -41,6 +41,7 @@ public:
     static constexpr const char* kNameCommandAbout = "about";
     static constexpr const char* kNameCommandEnd = "end";
     static constexpr const char* kNameCommandStartAtLogin = "startAtLogin";
+    static constexpr const char* kNameCommandTestPage = "testPage";
     static constexpr const char* kNameMessageBox = "messageBox";
     static constexpr const char* kNameProjectFileDialog = "projectFileDialog";
     static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";
@@ -123,6 +124,8 @@ protected:
 private:
     void CreateControls();
     void CreateCommands();
+    // "Testruf senden...": the test page dialog over the station's list and sender.
+    void RunTestPage();
     void CreateTrayIcon();
     void Forward(QWidget* control, int id);
     // Runs a selection dialog at its kept size and place; true for OK.

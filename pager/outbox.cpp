@@ -7,6 +7,7 @@
 #include "lib/utils/utils.h"
 #include "pager/servername.h"
 #include "pager/tavrixsend.h"
+#include "pager/testcallid.h"
 #include "platform/clock/clock.h"
 #include "platform/com/com.h"
 
@@ -479,6 +480,8 @@ void CPagerOutbox::Record(PageStep step, const PagerCommand& command, std::strin
     entry.command = command.text;
     entry.detail = std::move(detail);
     entry.code = code;
+    // A test page's tries are marked as its other rows are; its call id names no message.
+    entry.test = PagerIsAnyTestCallId(command.cliId);
     // The call id ends in the message's number: the try is found with the message's story.
     const size_t colon = command.cliId.rfind(':');
     int32_t number = 0;

@@ -4,6 +4,7 @@
 
 #include "lib/utils/utils.h"
 #include "pager/servername.h"
+#include "pager/testcallid.h"
 #include "platform/tavrix/language.h"
 #include "platform/tavrix/tavrix.h"
 #include "platform/trace/devtrace.h"
@@ -134,6 +135,16 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
         row.detail = std::move(detail);
         links.recorder.Record(std::move(row));
     };
+    // A test page's call id names no message: its CallSigned is the test's acknowledgement,
+    // recorded whatever the feedback to WinCC is set to, and goes no further.
+    if (PagerIsTestCallId(settings.m_strServerName, clientCallId)) {
+        row.test = true;
+        if (links.diagnostics.IsDiagnosticsOn()) {
+            links.diagnostics.WriteDiagnostics("Morlec: Test page signed by " + recipient +
+                                               "\r\n\t" + clientCallId + "\n");
+        }
+        return record("test page acknowledged");
+    }
     if (!settings.m_bSignTavrixToCC) return record("feedback to WinCC off");
     if (!settings.m_bProjectOwned) return record("project run by another instance");
     // Between the start of a connection and the reading of the state that follows it the

@@ -4,7 +4,8 @@
 // object, it receives the server's events and acknowledges in WinCC the message of every
 // call a recipient signed, when the published settings ask for it. Every CallSigned goes to
 // the page log, with the recipient the event names and, when the sink does not hand it on,
-// why not.
+// why not. The CallSigned of this station's test page is recorded as the test's
+// acknowledgement and acknowledges nothing in WinCC.
 
 #include <cstdint>
 #include <mutex>

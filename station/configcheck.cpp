@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "config/profiletext.h"
 #include "lib/utils/diagnostics.h"
 #include "lib/utils/utils.h"
+#include "pager/targetlist.h"
 #include "platform/fs/fs.h"
 #include "platform/text/latin1.h"
 #include "wincc/winccalarmarray.h"
@@ -242,6 +245,63 @@ const KeyRule* FindKey(const SectionRule& section, std::string_view key) {
         if (ProfileNamesEqual(rule.key, key)) return &rule;
     }
     return nullptr;
+}
+
+// Calls line(number, text) for every line of a catalogue file that is not empty, its lines
+// ended as the catalogue's reader ends them: CR LF, a CR or an LF alone, a form feed.
+template <class Line>
+void ForEachCatalogueLine(const std::string& content, Line line) {
+    size_t number = 0;
+    size_t begin = 0;
+    while (begin < content.size()) {
+        size_t end = content.find_first_of("\r\n\f", begin);
+        size_t next;
+        if (end == std::string::npos) {
+            end = next = content.size();
+        } else if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') {
+            next = end + 2;
+        } else {
+            next = end + 1;
+        }
+        ++number;
+        // An empty line carries nothing that could be lost.
+        if (end > begin) line(number, content.substr(begin, end - begin));
+        begin = next;
+    }
+}
+
+// A recipient the catalogue names: the line of its first record and how many records name it.
+struct NamedRecipient {
+    std::string name;
+    size_t line = 0;
+    size_t records = 0;
+};
+
+// The recipients of the catalogue's records in the order of their first records.
+std::vector<NamedRecipient> CatalogueRecipients(const std::string& content) {
+    std::vector<NamedRecipient> named;
+    std::unordered_map<std::string, size_t> index;
+    ForEachCatalogueLine(content, [&](size_t number, const std::string& line) {
+        std::string target = CWinCCAlarmArray::CatalogueLineTarget(line);
+        if (target.empty()) return;
+        auto [at, added] = index.emplace(target, named.size());
+        if (added) named.push_back({std::move(target), number, 0});
+        ++named[at->second].records;
+    });
+    return named;
+}
+
+// The names a page may go to: the table's entries as given and without their shift numbers.
+using KnownNames = std::unordered_set<std::string>;
+KnownNames KnownRecipients(const std::string& table) {
+    KnownNames known;
+    for (std::string& name : PagerTargetTableEntries(table)) known.insert(std::move(name));
+    for (std::string& name : PagerParseTargetTable(table)) known.insert(std::move(name));
+    return known;
+}
+
+bool IsKnown(const KnownNames& known, const std::string& name) {
+    return known.count(name) != 0;
 }
 
 // Collects the findings of one file, up to kConfigCheckMaxFindings, and counts the rest.
@@ -473,37 +533,91 @@ std::vector<ConfigFinding> ConfigCheckCatalogueText(const std::string& content,
                                                     const std::string& fileName) {
     std::vector<ConfigFinding> out;
     CFindings findings(out, fileName);
-    // Lines end as the catalogue's reader ends them: CR LF, a CR or an LF alone, a form feed.
-    size_t number = 0;
-    size_t begin = 0;
-    while (begin < content.size()) {
-        size_t end = content.find_first_of("\r\n\f", begin);
-        size_t next;
-        if (end == std::string::npos) {
-            end = next = content.size();
-        } else if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') {
-            next = end + 2;
-        } else {
-            next = end + 1;
-        }
-        ++number;
-        // An empty line carries nothing that could be lost.
-        if (end > begin) {
-            const std::string fault =
-                CWinCCAlarmArray::CatalogueLineFault(content.substr(begin, end - begin));
-            if (!fault.empty()) findings.AtLine(number, fault);
-        }
-        begin = next;
+    ForEachCatalogueLine(content, [&findings](size_t number, const std::string& line) {
+        const std::string fault = CWinCCAlarmArray::CatalogueLineFault(line);
+        if (!fault.empty()) findings.AtLine(number, fault);
+    });
+    findings.Close();
+    return out;
+}
+
+std::vector<ConfigFinding> ConfigCheckCatalogueRecipients(const std::string& content,
+                                                          const std::string& fileName,
+                                                          const std::string& table) {
+    const std::vector<NamedRecipient> named = CatalogueRecipients(content);
+    const KnownNames known = KnownRecipients(table);
+    std::vector<ConfigFinding> out;
+    CFindings findings(out, fileName);
+    for (const NamedRecipient& recipient : named) {
+        if (IsKnown(known, recipient.name)) continue;
+        findings.AtLine(recipient.line,
+                        "recipient \"" + Shown(recipient.name) + "\" is not known to Tavrix (" +
+                            std::to_string(recipient.records) + " record" +
+                            (recipient.records == 1 ? "" : "s") + "); a page to it is refused");
     }
     findings.Close();
     return out;
 }
 
-ConfigCheckReport ConfigCheck(IFsBackend& files, const std::string& configFile) {
+namespace {
+
+// Reads and checks the catalogue file; text gets its content when it was read.
+void CheckCatalogue(IFsBackend& files, const std::string& catalogue, ConfigCheckReport& report,
+                    std::string& text) {
+    std::string content;
+    std::string why;
+
+    switch (ReadBounded(files, catalogue, kCatalogueMaxSize, "catalogue file", content, why)) {
+        case ReadState::kMissing:
+            report.files.push_back(catalogue + " (missing: no messages until an import)");
+            break;
+        case ReadState::kUnreadable:
+            report.files.push_back(catalogue);
+            report.unreadable.push_back({catalogue, 0, why});
+            break;
+        case ReadState::kRead: {
+            report.files.push_back(catalogue);
+            text = content;
+            std::vector<ConfigFinding> found = ConfigCheckCatalogueText(content, catalogue);
+            report.findings.insert(report.findings.end(), found.begin(), found.end());
+            break;
+        }
+    }
+}
+
+// Asks Tavrix once for its table and names the default recipient and the catalogue's
+// recipients it does not know, or why they were not checked.
+void CheckRecipients(const ConfigCheckTargetTable& targets, const std::string& configFile,
+                     const std::string& defaultTarget, const std::string& catalogue,
+                     const std::string& catalogueText, ConfigCheckReport& report) {
+    if (defaultTarget.empty() && CatalogueRecipients(catalogueText).empty()) return;
+    std::string table;
+    std::string why;
+    if (!targets(table, why)) {
+        report.recipientsNotChecked = why.empty() ? std::string("Tavrix could not be asked") : why;
+        return;
+    }
+    const KnownNames known = KnownRecipients(table);
+    if (!defaultTarget.empty() && !IsKnown(known, defaultTarget)) {
+        report.findings.push_back({configFile, 0,
+                                   "[Settings] DefaultTarget=" + Shown(defaultTarget) +
+                                       ": recipient not known to Tavrix; a page to it is refused"});
+    }
+    if (catalogueText.empty()) return;
+    std::vector<ConfigFinding> found =
+        ConfigCheckCatalogueRecipients(catalogueText, catalogue, table);
+    report.findings.insert(report.findings.end(), found.begin(), found.end());
+}
+
+}  // namespace
+
+ConfigCheckReport ConfigCheck(IFsBackend& files, const std::string& configFile,
+                              const ConfigCheckTargetTable& targets) {
     ConfigCheckReport report;
     std::string content;
     std::string why;
     std::string project;
+    std::string defaultTarget;
 
     const auto checkProfile = [&](const std::string& path, bool redundancy) {
         switch (ReadBounded(files, path, kProfileMaxSize,
@@ -521,35 +635,32 @@ ConfigCheckReport ConfigCheck(IFsBackend& files, const std::string& configFile) 
         report.files.push_back(path);
         std::vector<ConfigFinding> found = ConfigCheckProfileText(content, path, redundancy);
         report.findings.insert(report.findings.end(), found.begin(), found.end());
-        if (!redundancy) project = ProfileFindValue(content, "Settings", "Project").value_or("");
+        if (!redundancy) {
+            project = ProfileFindValue(content, "Settings", "Project").value_or("");
+            defaultTarget = std::string(
+                Unquoted(ProfileFindValue(content, "Settings", "DefaultTarget").value_or("")));
+        }
     };
     checkProfile(configFile, false);
     checkProfile(UtilsChangeExtension(configFile, "cfg2"), true);
 
     // The catalogue of the project lies beside the configuration, as beside the program.
-    if (project.empty()) return report;
-    const std::string catalogue =
-        UtilsMakePath(UtilsGetDirectory(configFile), UtilsGetFileTitle(project), "MLX");
-    switch (ReadBounded(files, catalogue, kCatalogueMaxSize, "catalogue file", content, why)) {
-        case ReadState::kMissing:
-            report.files.push_back(catalogue + " (missing: no messages until an import)");
-            break;
-        case ReadState::kUnreadable:
-            report.files.push_back(catalogue);
-            report.unreadable.push_back({catalogue, 0, why});
-            break;
-        case ReadState::kRead: {
-            report.files.push_back(catalogue);
-            std::vector<ConfigFinding> found = ConfigCheckCatalogueText(content, catalogue);
-            report.findings.insert(report.findings.end(), found.begin(), found.end());
-            break;
-        }
+    std::string catalogueText;
+    std::string catalogue;
+    if (!project.empty()) {
+        catalogue = UtilsMakePath(UtilsGetDirectory(configFile), UtilsGetFileTitle(project), "MLX");
+        CheckCatalogue(files, catalogue, report, catalogueText);
+    }
+    if (targets && (!defaultTarget.empty() || !catalogueText.empty())) {
+        CheckRecipients(targets, configFile, defaultTarget, catalogue, catalogueText, report);
     }
     return report;
 }
 
-ConfigCheckOutput ConfigCheckProgram(IFsBackend& files, const std::string& programPath) {
-    const ConfigCheckReport report = ConfigCheck(files, UtilsChangeExtension(programPath, "cfg"));
+ConfigCheckOutput ConfigCheckProgram(IFsBackend& files, const std::string& programPath,
+                                     const ConfigCheckTargetTable& targets) {
+    const ConfigCheckReport report =
+        ConfigCheck(files, UtilsChangeExtension(programPath, "cfg"), targets);
     ConfigCheckOutput output;
     // The paths are the system's bytes; what a finding quotes of a file is Latin-1.
     const auto print = [&output](const ConfigFinding& finding) {
@@ -559,7 +670,11 @@ ConfigCheckOutput ConfigCheckProgram(IFsBackend& files, const std::string& progr
     };
     for (const ConfigFinding& finding : report.unreadable) print(finding);
     for (const ConfigFinding& finding : report.findings) print(finding);
-    output.err = report.Summary() + "\n";
+    if (!report.recipientsNotChecked.empty()) {
+        output.err = "morlec --check: recipients not checked: " +
+                     TextLatin1ToUtf8(report.recipientsNotChecked) + "\n";
+    }
+    output.err += report.Summary() + "\n";
     output.status = report.ExitCode();
     return output;
 }

@@ -30,6 +30,7 @@ CMorlecStation::CMorlecStation(IStationView& view, const StationContext& context
       m_PageLog(*m_Store.store, m_Diagnostics, [&clock = context.clock] { return clock.NowMs(); }),
       m_Outbox(m_Diagnostics, PagerDeliverAlarmCommand, context.clock),
       m_Forwarder(m_Snapshot, m_Diagnostics, m_Outbox, m_PageLog, [this] { OnShutdown(); }),
+      m_TestPage(m_Outbox, m_PageLog),
       m_Link(m_Forwarder, m_Diagnostics, context.scada),
       m_Connection(m_Link.Connection()),
       m_Catalogue(m_Link.Catalogue()),
@@ -383,6 +384,19 @@ void CMorlecStation::OnChooseProject(const std::optional<std::string>& path) {
     m_Mirroring.Settle();
     m_SettingsPage.SetProject(*path);
     m_SettingsPage.ApplyMsgPriority();
+}
+
+TestPageStation CMorlecStation::TestPageState() {
+    TestPageStation state;
+    state.tavrixThere = static_cast<bool>(m_Keeping.Tavrix());
+    if (state.tavrixThere) m_Keeping.ReadTargets();
+    state.recipients = m_Keeping.Targets();
+    state.state = m_Supervision.State();
+    return state;
+}
+
+TestPageResult CMorlecStation::SendTestPage(const std::string& recipient, const std::string& text) {
+    return m_TestPage.Send(*m_Snapshot.Get(), recipient, text, m_context.clock.NowMs());
 }
 
 void CMorlecStation::OnDiagnosticsWindow() {

@@ -36,6 +36,7 @@
 #include "pager/pagerlinks.h"
 #include "pager/pagersnapshot.h"
 #include "pager/tavrixevsink.h"
+#include "pager/testpage.h"
 #include "platform/com/com.h"
 #include "station/cataloguesteps.h"
 #include "station/diagnosticslines.h"
@@ -51,6 +52,7 @@
 #include "station/stationview.h"
 #include "station/supervision.h"
 #include "station/tavrixkeeping.h"
+#include "station/testpagemodel.h"
 #include "store/pagerecorder.h"
 #include "store/stationstore.h"
 #include "store/pagelogpruner.h"
@@ -153,6 +155,14 @@ public:
     // Without one nothing is published.
     void SetStatusBoard(CStationStatusBoard* board) { m_pStatusBoard = board; }
 
+    // ---- Test page --------------------------------------------------------------------------
+
+    // What the test page dialog offers: whether the server is there, its recipient list
+    // (read again when it is) and the station's state.
+    TestPageStation TestPageState();
+    // Queues a test page to the recipient with the text, decided by the state now.
+    TestPageResult SendTestPage(const std::string& recipient, const std::string& text);
+
     // ---- Window sizes and places --------------------------------------------------------
 
     std::optional<WindowSize> GetWindowSize(const std::string& window) const {
@@ -229,6 +239,8 @@ private:
     std::unique_ptr<CPageLogPruner> m_pPruner;
     CPagerOutbox m_Outbox;
     CAlarmForwarder m_Forwarder;
+    // The operator's test pages go into the outbox through it.
+    CTestPageSender m_TestPage;
     // The link's destruction waits until no callback of the client uses it any more.
     CWinCCInterface m_Link;
     // The link's own connection and catalogue store, reached directly.

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "lib/utils/utils.h"
+#include "platform/text/latin1.h"
 
 namespace {
 
@@ -50,8 +51,10 @@ std::string StartHelpText(const std::string& programPath) {
            "  --check    check the settings, the partner file and the project's catalogue\n"
            "             without starting: one finding a line (unknown sections and keys,\n"
            "             values the settings do not take, catalogue lines that are no\n"
-           "             record); exit 0 clean, 1 with findings, 2 when a file cannot be\n"
-           "             read. A missing file is no finding: its defaults count.\n"
+           "             record, recipients Tavrix does not know); exit 0 clean, 1 with\n"
+           "             findings, 2 when a file cannot be read. A missing file is no\n"
+           "             finding: its defaults count. Tavrix is asked for 3 s at most;\n"
+           "             when it does not answer, a note says so and nothing is counted.\n"
            "  --status   print the state of the instance running this folder's project as\n"
            "             a monitoring plugin's line; exit 0 OK, 1 WARNING, 2 CRITICAL,\n"
            "             3 UNKNOWN (no instance answers)\n"
@@ -60,6 +63,13 @@ std::string StartHelpText(const std::string& programPath) {
            "  --version  print the version and end\n"
            "Options may be written in any letter case. Every other word on the command line\n"
            "is ignored.\n"
+           "\n" +
+           // The menu's captions are the program's Latin-1; standard output takes UTF-8.
+           TextLatin1ToUtf8(
+               "The window's menu and the tray's: Info \xFC"
+               "ber Morlec..., Beim "
+               "Anmelden starten,\nTestruf senden... (a test page to a recipient "
+               "of Tavrix's list), Morlec beenden.\n") +
            "\n"
            "Program folder: " +
            UtilsGetDirectory(programPath) +

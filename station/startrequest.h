@@ -15,7 +15,7 @@ enum class StartRequest { kRun, kHelp, kVersion, kCheck, kStatus, kStatusJson };
 // "--json" counts only beside "--status".
 StartRequest StartRequestOf(const std::vector<std::string>& args);
 // The usage, naming the program folder of programPath (the program file as its files see
-// it) and the files kept there.
+// it) and the files kept there, and the window's menu; UTF-8 but for the folder's bytes.
 std::string StartHelpText(const std::string& programPath);
 // "morlec <version>" and a line end.
 std::string StartVersionText();

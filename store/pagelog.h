@@ -55,6 +55,9 @@ struct PageLogEntry {
     NotForwardedReason reason = NotForwardedReason::kNone;
     std::string detail;
     int64_t code = 0;
+    // A row of a test page the operator sent by hand rather than of a message: the steps
+    // are those of any page, its acknowledgement a CallSigned, and it never names a message.
+    bool test = false;
 };
 
 // A fault wants the operator's look: not in the catalogue, no recipient, outbox full,

@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include <memory>
+
 namespace {
 
 // Version 1: the outbox's waiting commands, the kept acknowledgements and the page log,
@@ -85,6 +87,20 @@ DbResult MigrateToVersion2(CDatabase& db) {
     return {};
 }
 
+// Version 3: the page log marks the rows of test pages. The rows of older files are none, so
+// the column's default tells them right. A file that holds no page log gets none here.
+DbResult MigrateToVersion3(CDatabase& db) {
+    std::unique_ptr<CDbStatement> exists;
+    DbResult result = db.Prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'page_log'", exists);
+    if (!result.Ok()) return result;
+    const DbStep step = exists->Step(result);
+    if (step == DbStep::kError) return result;
+    exists.reset();
+    if (step != DbStep::kRow) return {};
+    return db.Execute("ALTER TABLE page_log ADD COLUMN test INTEGER NOT NULL DEFAULT 0");
+}
+
 }  // namespace
 
 DbResult StoreMigrate(CDatabase& db, int& version) {
@@ -100,6 +116,7 @@ DbResult StoreMigrate(CDatabase& db, int& version) {
     if (!result.Ok()) return result;
     if (version < 1) result = CreateVersion1(db);
     if (result.Ok() && version < 2) result = MigrateToVersion2(db);
+    if (result.Ok() && version < 3) result = MigrateToVersion3(db);
     if (result.Ok()) result = db.SetUserVersion(kStoreSchemaVersion);
     if (result.Ok()) result = db.Commit();
     if (!result.Ok()) {

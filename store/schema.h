@@ -5,7 +5,7 @@
 
 #include "platform/store/database.h"
 
-inline constexpr int kStoreSchemaVersion = 2;
+inline constexpr int kStoreSchemaVersion = 3;
 
 // Brings db to kStoreSchemaVersion. A file of a newer version is left as it is; version
 // then tells the caller which one it is.

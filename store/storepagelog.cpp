@@ -9,8 +9,8 @@ DbResult CStationStore::InsertRowsLocked(std::vector<PageLogEntry*>& entries) {
     CDbStatement* insert = nullptr;
     DbResult result = m_db->Cached(
         "INSERT INTO page_log (at, step, project, msg_number, class, text, recipient, command,"
-        " call_id, reason, detail, code, fault)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+        " call_id, reason, detail, code, fault, test)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
         insert);
     if (!result.Ok()) return result;
     for (PageLogEntry* entry : entries) {
@@ -28,6 +28,7 @@ DbResult CStationStore::InsertRowsLocked(std::vector<PageLogEntry*>& entries) {
         insert->Bind(11, entry->detail);
         insert->Bind(12, entry->code);
         insert->Bind(13, static_cast<int64_t>(PageLogIsFault(*entry) ? 1 : 0));
+        insert->Bind(14, static_cast<int64_t>(entry->test ? 1 : 0));
         if (insert->Step(result) != DbStep::kDone) return result;
         entry->id = m_db->LastInsertId();
     }
@@ -68,7 +69,7 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
     if (query.messageNumber) {
         result = m_db->Prepare(
             "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
-            " reason, detail, code FROM page_log"
+            " reason, detail, code, test FROM page_log"
             " WHERE msg_number = ?3 AND id < ?6 AND +at BETWEEN ?1 AND ?2"
             " AND (?4 = '' OR instr(text, ?4) > 0)"
             " AND (?5 = 0 OR fault = 1)"
@@ -77,7 +78,7 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
     } else if (query.faultsOnly) {
         result = m_db->Prepare(
             "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
-            " reason, detail, code FROM page_log INDEXED BY page_log_fault"
+            " reason, detail, code, test FROM page_log INDEXED BY page_log_fault"
             " WHERE fault = 1 AND id < ?6 AND +at BETWEEN ?1 AND ?2"
             " AND (?3 IS NULL OR msg_number = ?3)"
             " AND (?4 = '' OR instr(text, ?4) > 0)"
@@ -87,7 +88,7 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
     } else {
         result = m_db->Prepare(
             "SELECT id, at, step, project, msg_number, class, text, recipient, command, call_id,"
-            " reason, detail, code FROM page_log"
+            " reason, detail, code, test FROM page_log"
             " WHERE id < ?6 AND +at BETWEEN ?1 AND ?2"
             " AND (?3 IS NULL OR msg_number = ?3)"
             " AND (?4 = '' OR instr(text, ?4) > 0)"
@@ -123,6 +124,7 @@ StoreResult CStationStore::Query(const PageLogQuery& query, std::vector<PageLogE
         entry.reason = static_cast<NotForwardedReason>(select->ColumnInt(10));
         entry.detail = select->ColumnText(11);
         entry.code = select->ColumnInt(12);
+        entry.test = select->ColumnInt(13) != 0;
         page.push_back(std::move(entry));
     }
     if (step == DbStep::kError) {

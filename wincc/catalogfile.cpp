@@ -204,6 +204,12 @@ std::string CWinCCAlarmArray::CatalogueLineFault(const std::string& line) {
     return {};
 }
 
+std::string CWinCCAlarmArray::CatalogueLineTarget(const std::string& line) {
+    CStringArray fields;
+    if (!SplitCatalogLine(line, fields)) return {};
+    return fields[kFieldTarget];
+}
+
 std::string CWinCCAlarmArray::GetFileName(const std::string& project) {
     return UtilsMakePath(UtilsGetDirectory(PlatformProgramPath()), UtilsGetFileTitle(project),
                          "MLX");

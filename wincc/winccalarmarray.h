@@ -101,6 +101,9 @@ public:
     // read whole as a number and so reads as 0 (the class also when it is beyond 16 bits).
     // Empty when the line reads as a record.
     static std::string CatalogueLineFault(const std::string& line);
+    // The recipient one line of a catalogue file names, as LoadFile reads it; empty when the
+    // line is no record or names none.
+    static std::string CatalogueLineTarget(const std::string& line);
     // Writes every record to the catalogue file, a tab, CR, LF or form feed of a text as a
     // blank; every other text reads back byte for byte, double quotes included, except a
     // text with an odd number of quotes that begins and ends with one: its last quote is

@@ -467,5 +467,77 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>Station nicht aktiv - keine Weiterleitung</source>
         <translation>Station not active - nothing is forwarded</translation>
     </message>
+    <message>
+        <source>&amp;Testruf senden...</source>
+        <translation>Send &amp;test page...</translation>
+    </message>
+    <message>
+        <source>Testruf senden</source>
+        <translation>Send test page</translation>
+    </message>
+    <message>
+        <source>Text des Testrufs</source>
+        <translation>Text of the test page</translation>
+    </message>
+    <message>
+        <source>Ruf-ID des Testrufs</source>
+        <translation>Call id of the test page</translation>
+    </message>
+    <message>
+        <source>Hinweis</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>&amp;Empfänger:</source>
+        <translation>&amp;Recipient:</translation>
+    </message>
+    <message>
+        <source>&amp;Text:</source>
+        <translation>&amp;Text:</translation>
+    </message>
+    <message>
+        <source>Ruf-&amp;ID:</source>
+        <translation>Call &amp;id:</translation>
+    </message>
+    <message>
+        <source>&amp;Senden</source>
+        <translation>&amp;Send</translation>
+    </message>
+    <message>
+        <source>S&amp;chließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Tavrix ist nicht erreichbar: kein Testruf möglich.</source>
+        <translation>Tavrix cannot be reached: no test page can be sent.</translation>
+    </message>
+    <message>
+        <source>Tavrix nennt keine Empfänger: kein Testruf möglich.</source>
+        <translation>Tavrix lists no recipients: no test page can be sent.</translation>
+    </message>
+    <message>
+        <source>Diese Station ist Standby: Rufe sendet die Partnerstation, kein Testruf von hier.</source>
+        <translation>This station is Standby: its partner station sends the pages, so no test page goes from here.</translation>
+    </message>
+    <message>
+        <source>Diese Station ist nicht aktiv (Redundanzzustand %1): kein Testruf von hier.</source>
+        <translation>This station is not active (redundancy state %1): no test page goes from here.</translation>
+    </message>
+    <message>
+        <source>Empfänger wählen und Text prüfen, dann senden.</source>
+        <translation>Choose a recipient and check the text, then send.</translation>
+    </message>
+    <message>
+        <source>Der Text ist leer: kein Testruf.</source>
+        <translation>The text is empty: no test page.</translation>
+    </message>
+    <message>
+        <source>Die Warteschlange der Rufe ist voll: Testruf nicht gesendet.</source>
+        <translation>The queue of pages is full: the test page was not sent.</translation>
+    </message>
+    <message>
+        <source>Testruf eingereiht. Seine Quittung steht im Rufprotokoll.</source>
+        <translation>Test page queued. Its acknowledgement shows in the page log.</translation>
+    </message>
 </context>
 </TS>

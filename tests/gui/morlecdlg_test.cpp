@@ -31,6 +31,7 @@
 #include <QThread>
 
 #include "app/morlecdlg.h"
+#include "dialogs/testpagedlg.h"
 #include "dialogs/dialogunits.h"
 #include "pager/outbox.h"
 #include "platform/info/aboutbox.h"
@@ -94,6 +95,7 @@ private slots:
     void enterAndEscapeDoNothing_data();
     void enterAndEscapeDoNothing();
     void contextMenuOffersTheCommands();
+    void testPageCommandSendsThroughTheOutbox();
     void aboutCommandShowsTheAboutBox();
     void startAtLoginWritesAndRemovesTheEntry();
     void endCommandEndsTheLoop();
@@ -707,11 +709,12 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
     CMorlecDlg& window = OpenShown();
     QMenu* menu = window.CommandMenu();
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions[0]->text(), QString::fromUtf8("&Info über Morlec..."));
     QCOMPARE(actions[1]->text(), QStringLiteral("&Beim Anmelden starten"));
     QVERIFY(actions[1]->isCheckable());
-    QCOMPARE(actions[2]->text(), QStringLiteral("&Morlec beenden"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("&Testruf senden..."));
+    QCOMPARE(actions[3]->text(), QStringLiteral("&Morlec beenden"));
     // A right click on a label reaches the window, which opens the menu there.
     QLabel* label = nullptr;
     for (QLabel* candidate : window.findChildren<QLabel*>()) {
@@ -724,6 +727,34 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(!SaveScreenshot(menu, QStringLiteral("morlec-commands")).isEmpty());
     menu->close();
+}
+
+void MorlecDlgTest::testPageCommandSendsThroughTheOutbox() {
+    CMorlecDlg& window = OpenShown();
+    QStringList recipients;
+    CModalAnswer modal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<CTestPageDlg*>(widget);
+        if (!dialog) return;
+        auto* list = dialog->findChild<QComboBox*>(QLatin1String(CTestPageDlg::kNameRecipient));
+        for (int i = 0; i < list->count(); ++i) recipients << list->itemText(i);
+        // The second recipient, chosen by keys.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(CTestPageDlg::kNameSend)),
+                          Qt::LeftButton);
+        dialog->reject();
+    });
+    window.CommandMenu()
+        ->findChild<QAction*>(QLatin1String(CMorlecDlg::kNameCommandTestPage))
+        ->trigger();
+    QCOMPARE(modal.Seen(), QStringList{QLatin1String(CTestPageDlg::kName)});
+    // The server's list, read again as the dialog opened.
+    QCOMPARE(recipients, QStringList({QStringLiteral("Schulz"), QStringLiteral("Meier"),
+                                      QStringLiteral("Bereitschaft")}));
+    QVERIFY(window.Station().Outbox().WaitDrained(10000));
+    const std::string sent = m_env->Tavrix().Commands().back();
+    QVERIFY2(sent.starts_with("[send2(\"Meier\",\"Testruf von Morlec auf "), sent.c_str());
+    QVERIFY2(sent.find(":test-") != std::string::npos, sent.c_str());
 }
 
 void MorlecDlgTest::aboutCommandShowsTheAboutBox() {

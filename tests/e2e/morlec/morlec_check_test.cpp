@@ -1,10 +1,14 @@
 // morlec --check as a process in a program folder of its own: it reads the configuration,
 // the partner file and the project's catalogue beside the program, prints one finding a line
 // and ends with 0 when clean, 1 with findings, 2 when a file cannot be read. It starts no
-// window and leaves the folder as it was.
+// window and leaves the folder as it was. It asks tavrix-sim for its recipients when it runs,
+// in a runtime folder of the test's own, and says in a note, which is no finding, when it
+// cannot: a server that does not run, or one stopped (SIGSTOP), holds it a few seconds at most.
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,16 +52,85 @@ protected:
         return m_morlec.File(name) + ":" + std::to_string(line) + ": ";
     }
 
+    // Its runtime folder is the test's own, so a tavrix-sim runs there only when the test
+    // starts one.
+    Plant m_plant;
     MorlecProgram m_morlec{"morlec-e2e-check"};
 };
 
+// The note of a check that found no tavrix-sim in its runtime folder.
+const char* const kNoTavrix =
+    "morlec --check: recipients not checked: Tavrix does not run (COM error 80080005)\n";
+
 TEST_F(MorlecCheckTest, CleanFolderHasNoFindings) {
+    const CheckRun run = Check();
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.errors,
+              kNoTavrix + ("morlec --check: no findings; read " + m_morlec.ConfigFile() + ", " +
+                           m_morlec.File("morlec.cfg2") + " (missing: the defaults count), " +
+                           m_morlec.File("Klaeranlage.MLX") + "\n"));
+}
+
+// The default recipient "Schulz" and the catalogue's "Meier.1" are in tavrix-sim's table.
+TEST_F(MorlecCheckTest, CleanFolderWithTavrixKnowingEveryRecipient) {
+    ASSERT_TRUE(m_plant.StartTavrix()) << m_plant.Report();
     const CheckRun run = Check();
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.lines.empty());
     EXPECT_EQ(run.errors, "morlec --check: no findings; read " + m_morlec.ConfigFile() + ", " +
                               m_morlec.File("morlec.cfg2") + " (missing: the defaults count), " +
                               m_morlec.File("Klaeranlage.MLX") + "\n");
+    EXPECT_NE(m_plant.TavrixJournal().find("[GetValue(Setup.Targets)]"), std::string::npos)
+        << m_plant.TavrixJournal();
+}
+
+TEST_F(MorlecCheckTest, RecipientsTavrixDoesNotKnowAreFindings) {
+    std::vector<std::string> lines = ShiftSettings(kPlantProject);
+    for (std::string& line : lines) {
+        if (line.starts_with("DefaultTarget=")) line = "DefaultTarget=Niemand";
+    }
+    ASSERT_TRUE(m_morlec.WriteConfig(lines));
+    // Huber twice, a shift of Meier that the table lacks, and Meier with a known shift.
+    std::string catalogue = PlantCatalogue();
+    catalogue.insert(catalogue.find("1003\t"),
+                     "1010\t1\tHuber\t1\tPumpe 3\t\t5\r\n1011\t1\tMeier.7\t1\tPumpe 4\t\t5\r\n"
+                     "1012\t0\tHuber\t1\tPumpe 5\t\t5\r\n");
+    ASSERT_TRUE(m_morlec.WriteFile("Klaeranlage.MLX", catalogue));
+    ASSERT_TRUE(m_plant.StartTavrix()) << m_plant.Report();
+    const CheckRun run = Check();
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{
+                  m_morlec.ConfigFile() + ": [Settings] DefaultTarget=Niemand: recipient not known "
+                                          "to Tavrix; a page to it is refused",
+                  At("Klaeranlage.MLX", 3) +
+                      "recipient \"Huber\" is not known to Tavrix (2 records); a page to it is "
+                      "refused",
+                  At("Klaeranlage.MLX", 4) +
+                      "recipient \"Meier.7\" is not known to Tavrix (1 record); a page to it is "
+                      "refused"}));
+    EXPECT_NE(run.errors.find("morlec --check: 3 findings; read "), std::string::npos)
+        << run.errors;
+}
+
+// A stopped server takes the connection and never greets: the check gives up on it within its
+// deadlines and says so, and the files' findings alone make the exit code.
+TEST_F(MorlecCheckTest, StoppedTavrixIsNoteAndNoFinding) {
+    ASSERT_TRUE(m_plant.StartTavrix()) << m_plant.Report();
+    ASSERT_EQ(::kill(m_plant.TavrixProcess().Pid(), SIGSTOP), 0);
+    const std::set<std::string> before = m_morlec.Entries();
+    ASSERT_TRUE(m_morlec.Start({"--check"}));
+    // Far inside the test's deadline: the check's own deadlines are 1.5 s each.
+    const int status = m_morlec.Process().Wait(std::chrono::seconds(10));
+    ::kill(m_plant.TavrixProcess().Pid(), SIGCONT);
+    EXPECT_EQ(status, 0) << m_morlec.Errors();
+    EXPECT_EQ(m_morlec.Entries(), before);
+    EXPECT_EQ(m_morlec.Errors().rfind("morlec --check: recipients not checked: Tavrix does not "
+                                      "answer in time (COM error 800706BA)\n",
+                                      0),
+              0u)
+        << m_morlec.Errors();
 }
 
 TEST_F(MorlecCheckTest, HandEditedConfigurationWithThreeBadValues) {

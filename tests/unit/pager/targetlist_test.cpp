@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pager/targetlist.h"
+#include "platform/tavrix/tavrix.h"
 #include "tests/support/fakepagerlinks.h"
 #include "tests/support/faketavrix.h"
 
@@ -79,6 +80,53 @@ TEST_F(UpdateTargetListTest, FailureKeepsTheOldList) {
     EXPECT_EQ(m_arrTargets, Lines{"Meier"});
     EXPECT_EQ(m_owner.Lines(), (Lines{"Morlec: UpdateTargetList: COM error 800706BA\n",
                                       "Morlec: UpdateTargetList: keine Verbindung zu Tavrix\n"}));
+}
+
+TEST(TargetTableTest, EntriesKeepTheirShiftNumbers) {
+    EXPECT_EQ(PagerTargetTableEntries("Meier.1\tx\tx\tx\tx\r\nMeier.2\tx\tx\tx\tx\r\n"
+                                      "Meier.1\tx\tx\tx\tx\r\nKurz\t1\t2\t3\r\n\t1\t2\t3\t4"),
+              (Lines{"Meier.1", "Meier.2"}));
+}
+
+// The check's own request, on a server object made for it: the table, or why not in words.
+TEST(ReadTargetTableTest, TableOrWhyTheServerCouldNotBeAsked) {
+    struct Case {
+        const char* name;
+        HRESULT createError;
+        HRESULT commandError;
+        bool ok;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"answers", S_OK, S_OK, true, ""},
+        {"does not run", CO_E_SERVER_EXEC_FAILURE, S_OK, false,
+         "Tavrix does not run (COM error 80080005)"},
+        {"no class", REGDB_E_CLASSNOTREG, S_OK, false, "Tavrix does not run (COM error 80040154)"},
+        {"no greeting", RPC_E_SERVER_UNAVAILABLE, S_OK, false,
+         "Tavrix does not answer in time (COM error 800706BA)"},
+        {"no answer", S_OK, RPC_E_TIMEOUT, false,
+         "Tavrix does not answer in time (COM error 8001011F)"},
+        {"connection lost", S_OK, RPC_E_DISCONNECTED, false,
+         "Tavrix could not be asked (COM error 80010108)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = std::make_shared<FakeTavrixServer>();
+        server->targetTable = "Meier.1\t1\t2\t3\t4\r\n";
+        server->createError = c.createError;
+        server->commandError = c.commandError;
+        RegisterFakeTavrix(server);
+        std::string table;
+        std::string why;
+        EXPECT_EQ(PagerReadTargetTable(table, why), c.ok);
+        EXPECT_EQ(why, c.why);
+        if (c.ok) {
+            EXPECT_EQ(table, server->targetTable);
+        }
+        // The object made for the request is gone with it.
+        EXPECT_EQ(server->ObjectsAlive(), 0);
+        ComUnregisterClass(CLSID_Tavrix);
+    }
 }
 
 }  // namespace

@@ -277,4 +277,122 @@ TEST(ConfigCheck, TheProgramsOutputIsUtf8WithTheSummaryApart) {
               "(missing: the defaults count)\n");
 }
 
+// The recipients against Tavrix's table: a name is known as the table gives it and without its
+// shift number; each unknown one is one finding on the line of its first record; Tavrix is
+// asked only when a recipient is named, and a Tavrix that cannot be asked is a note, no
+// finding.
+TEST(ConfigCheck, RecipientsTavrixDoesNotKnow) {
+    const std::string table =
+        "Meier.1\tSMS\t1\tFrueh\tx\r\nMeier.2\tSMS\t1\tSpaet\tx\r\nSchulz\tSMS\t1\tLeit\tx\r\n"
+        "M\xFCller.1\tPager\t4711\tFrueh\tx\r\nkurz\tzeile\r\n";
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string catalogue;
+        bool answers;
+        std::vector<std::string> findings;
+        std::string note;
+        int asked;
+        int status;
+    };
+    const std::string project = "[Settings]\r\nProject=C:\\P\\Klaeranlage.MCP\r\n";
+    const Case cases[] = {
+        {"every name known, with and without shift",
+         project + "DefaultTarget=Schulz\r\n",
+         "1\t1\tMeier.1\t1\ta\t\t5\r\n2\t1\tMeier\t1\tb\t\t5\r\n3\t1\t\t1\tc\t\t5\r\n"
+         "4\t1\tM\xFCller\t1\td\t\t5\r\n",
+         true,
+         {},
+         "",
+         1,
+         0},
+        {"unknown names once each, at their first record",
+         project,
+         "\r\n1\t1\tHuber\t1\ta\t\t5\r\n2\t1\tMeier.3\t1\tb\t\t5\r\n3\t0\tHuber\t1\tc\t\t5\r\n",
+         true,
+         {"/station/Klaeranlage.MLX:2: recipient \"Huber\" is not known to Tavrix (2 records); "
+          "a page to it is refused",
+          "/station/Klaeranlage.MLX:3: recipient \"Meier.3\" is not known to Tavrix (1 record); "
+          "a page to it is refused"},
+         "",
+         1,
+         1},
+        {"case counts, a short table line names nobody",
+         project,
+         "1\t1\tschulz\t1\ta\t\t5\r\n2\t1\tkurz\t1\tb\t\t5\r\n",
+         true,
+         {"/station/Klaeranlage.MLX:1: recipient \"schulz\" is not known to Tavrix (1 record); "
+          "a page to it is refused",
+          "/station/Klaeranlage.MLX:2: recipient \"kurz\" is not known to Tavrix (1 record); a "
+          "page to it is refused"},
+         "",
+         1,
+         1},
+        {"default recipient unknown",
+         project + "DefaultTarget=\"Niemand\"\r\n",
+         "",
+         true,
+         {"/station/morlec.cfg: [Settings] DefaultTarget=Niemand: recipient not known to Tavrix; "
+          "a page to it is refused"},
+         "",
+         1,
+         1},
+        {"a line that is no record names nobody",
+         project,
+         "1\t1\tHuber\r\n",
+         true,
+         {"/station/Klaeranlage.MLX:1: 3 fields where a record has at least 6 separated by "
+          "tabs; the line is skipped"},
+         "",
+         0,
+         1},
+        {"no recipient named: Tavrix is not asked",
+         project,
+         "1\t1\t\t1\ta\t\t5\r\n",
+         false,
+         {},
+         "",
+         0,
+         0},
+        {"Tavrix cannot be asked",
+         project + "DefaultTarget=Schulz\r\n",
+         "1\t1\tHuber\t1\ta\t\t5\r\n",
+         false,
+         {},
+         "morlec --check: recipients not checked: Tavrix does not run (COM error 80080005)\n",
+         1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FsMemoryBackend files;
+        ASSERT_EQ(files.MakeFolder(kFolder), 0);
+        ASSERT_EQ(files.WriteFile(kConfig, c.config), 0);
+        if (!c.catalogue.empty()) {
+            ASSERT_EQ(files.WriteFile(kCatalogue, c.catalogue), 0);
+        }
+        int asked = 0;
+        const ConfigCheckOutput output = ConfigCheckProgram(
+            files, "/station/morlec", [&](std::string& answer, std::string& why) {
+                ++asked;
+                if (!c.answers) {
+                    why = "Tavrix does not run (COM error 80080005)";
+                    return false;
+                }
+                answer = table;
+                return true;
+            });
+        std::string expected;
+        for (const std::string& finding : c.findings) expected += finding + "\n";
+        EXPECT_EQ(output.out, expected);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(output.status, c.status);
+        EXPECT_EQ(output.err.starts_with("morlec --check: recipients not checked"), !c.note.empty())
+            << output.err;
+        if (!c.note.empty()) {
+            EXPECT_TRUE(output.err.starts_with(c.note)) << output.err;
+        }
+    }
+}
+
 }  // namespace

@@ -69,6 +69,10 @@ TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     EXPECT_NE(help.find("Options may be written in any letter case."), std::string::npos);
     EXPECT_NE(help.find("       morlec --status [--json]\n"), std::string::npos);
     EXPECT_NE(help.find("  --json     with --status: "), std::string::npos);
+    EXPECT_NE(help.find("recipients Tavrix does not know"), std::string::npos);
+    EXPECT_NE(help.find("Info \xC3\xBC"
+                        "ber Morlec..., Beim Anmelden starten,\nTestruf senden..."),
+              std::string::npos);
 }
 
 TEST(StartTexts, VersionIsNameAndVersion) {

@@ -61,6 +61,7 @@ TEST_F(PageLogTest, KeepsEveryFieldAsWritten) {
         "Verbindung \xFC"
         "ber Tavrix";
     entry.code = static_cast<int32_t>(0x800706BA);
+    entry.test = true;
     std::vector<PageLogEntry> entries{entry};
     ASSERT_TRUE(m_store->Write(entries).ok);
     PageLogQuery query;
@@ -81,9 +82,11 @@ TEST_F(PageLogTest, KeepsEveryFieldAsWritten) {
     EXPECT_EQ(read.callId, ":99");
     EXPECT_EQ(read.detail, entry.detail);
     EXPECT_EQ(read.code, entry.code);
+    EXPECT_TRUE(read.test);
     query.limit = 100;
     ASSERT_TRUE(m_store->Query(query, page).ok);
     EXPECT_EQ(page.size(), 11u);
+    for (size_t i = 1; i < page.size(); ++i) EXPECT_FALSE(page[i].test) << i;
 }
 
 TEST_F(PageLogTest, AnswersQueriesNewestFirstInPages) {

@@ -341,4 +341,43 @@ TEST(StoreSchema, AFirstVersionStoreKeepsItsWaitingCommands) {
     EXPECT_GT(next[0].id, 7);
 }
 
+// The rows of a store of the second version are no test pages once it is taken to the current
+// one, and test pages are marked from then on.
+TEST(StoreSchema, ASecondVersionStoresRowsReadAsNoTestPages) {
+    TempFolder folder("morlec-store");
+    const std::string path = folder.File("morlec.db");
+    {
+        auto store = OpenAt(path);
+        ASSERT_TRUE(store);
+        PageLogEntry row;
+        row.at = 5;
+        row.step = PageStep::kQueued;
+        row.callId = ":1021";
+        std::vector<PageLogEntry> rows{row};
+        ASSERT_TRUE(store->Write(rows).ok);
+    }
+    {
+        std::unique_ptr<CDatabase> db;
+        ASSERT_TRUE(CDatabase::Open(path, {}, db).Ok());
+        ASSERT_TRUE(db->Execute("ALTER TABLE page_log DROP COLUMN test").Ok());
+        ASSERT_TRUE(db->SetUserVersion(2).Ok());
+    }
+    auto store = OpenAt(path);
+    ASSERT_TRUE(store);
+    PageLogEntry test;
+    test.at = 6;
+    test.step = PageStep::kQueued;
+    test.callId = ":test-6-1";
+    test.test = true;
+    std::vector<PageLogEntry> rows{test};
+    ASSERT_TRUE(store->Write(rows).ok);
+    std::vector<PageLogEntry> page;
+    ASSERT_TRUE(store->Query({}, page).ok);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].callId, ":test-6-1");
+    EXPECT_TRUE(page[0].test);
+    EXPECT_EQ(page[1].callId, ":1021");
+    EXPECT_FALSE(page[1].test);
+}
+
 }  // namespace
