@@ -154,25 +154,24 @@ void CTavrixEvSink::HandleSigned(const PagerLinks& links, const std::string& cli
         return record(UtilsFormatText("station not active (redundancy state %d)",
                                       static_cast<int>(settings.m_nState)));
     }
-    // Every id that acknowledges nothing here is said in the diagnostics, whether another
-    // station's server name stands before its number or it has no form of ours at all, so
-    // that an acknowledgement that never reaches WinCC can be traced.
-    auto ignore = [&links, &record, &clientCallId](std::string detail) {
+    // A call of another station (another server name, or no form of ours at all) is its
+    // business: the partner of a pair that shares one Tavrix hears every acknowledgement of
+    // the other, so these go to the page log only, not to the diagnostics.
+    std::string serverId = settings.m_strServerName + ":";
+    if (clientCallId.compare(0, serverId.size(), serverId) != 0)
+        return record("call of another station");
+    // Tavrix echoes the id it was given, so only the form send2 writes names a message; any
+    // other number text (hexadecimal, signs, blanks, trailing characters) acknowledges nothing
+    // and is said, as it looks like a call of this station.
+    int32_t number = 0;
+    if (!PagerCallIdNumber(clientCallId.substr(serverId.size()), &number)) {
         if (links.diagnostics.IsDiagnosticsOn()) {
             links.diagnostics.WriteDiagnostics(
                 "Morlec: Sign ID ignored, not a call id of this station\r\n\t" + clientCallId +
                 "\n");
         }
-        record(std::move(detail));
-    };
-    std::string serverId = settings.m_strServerName + ":";
-    if (clientCallId.compare(0, serverId.size(), serverId) != 0)
-        return ignore("call of another station");
-    // Tavrix echoes the id it was given, so only the form send2 writes names a message; any
-    // other number text (hexadecimal, signs, blanks, trailing characters) acknowledges nothing.
-    int32_t number = 0;
-    if (!PagerCallIdNumber(clientCallId.substr(serverId.size()), &number))
-        return ignore("Sign ID ignored, not a call id of this station");
+        return record("Sign ID ignored, not a call id of this station");
+    }
     if (links.diagnostics.IsDiagnosticsOn()) {
         links.diagnostics.WriteDiagnostics(
             UtilsFormatText("Morlec: Sign ID=%ld\n", static_cast<long>(number)));
