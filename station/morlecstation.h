@@ -54,6 +54,7 @@
 #include "store/pagerecorder.h"
 #include "store/stationstore.h"
 #include "store/pagelogpruner.h"
+#include "store/pagelogsource.h"
 #include "store/pagelogwriter.h"
 #include "wincc/wincccatalogue.h"
 #include "wincc/winccackkeeper.h"
@@ -152,6 +153,14 @@ public:
     // endpoint to answer "morlec --status" from; set before Open and outliving the station.
     // Without one nothing is published.
     void SetStatusBoard(CStationStatusBoard* board) { m_pStatusBoard = board; }
+
+    // ---- The page log window ------------------------------------------------------------
+
+    // Where the window reads the page log: a reader of its own beside the store's file, or,
+    // for a store in memory or one that failed, the store itself.
+    std::unique_ptr<IPageLogSource> OpenPageLogSource();
+    // The window is open: the operator has looked at the faults the status line counts.
+    void OnPageLogWindowOpened();
 
     // ---- Window sizes -------------------------------------------------------------------
 
