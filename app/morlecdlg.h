@@ -23,6 +23,7 @@
 #include "station/stationcontext.h"
 #include "station/stationview.h"
 
+class CPageLogWnd;
 class QEventLoop;
 
 class CMorlecDlg : public QDialog, public IStationView {
@@ -45,6 +46,9 @@ public:
     static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";
     static constexpr const char* kNameTrayMenu = "trayMenu";
     static constexpr const char* kNameCommandShow = "show";
+    static constexpr const char* kNameCommandPageLog = "pageLog";
+    // The status line's link to the page log, while it names messages not forwarded.
+    static constexpr const char* kNamePageLogLink = "pageLogLink";
     // The scrolling page the controls stand on.
     static constexpr const char* kNamePage = "page";
 
@@ -74,6 +78,10 @@ public:
     // The tray icon's menu: "Morlec &anzeigen", then the window's commands.
     QMenu* TrayMenu() { return &m_trayMenu; }
     QWidget* Control(int id) const;
+    // "Rufprotokoll...": opens the page log window, or raises the one open; it is open until
+    // closed. nullptr while none is open.
+    void OpenPageLog();
+    CPageLogWnd* PageLogWindow() const;
 
     // ---- IStationView ----------------------------------------------------------------------
     void SetText(int id, const std::string& text) override;
@@ -141,6 +149,7 @@ private:
     bool m_bEnded = false;
     int m_waitDepth = 0;
     CFileDialog m_fileDialog;
+    QPointer<CPageLogWnd> m_pageLog;
     // Last member: the station goes first, while every control still exists.
     std::unique_ptr<CMorlecStation> m_station;
 };

@@ -100,10 +100,10 @@ void EnglishTest::mainWindowSpeaksEnglish() {
              QStringLiteral("<automatic>"));
     QStringList commands;
     for (QAction* action : window.TrayMenu()->actions()) commands << action->text();
-    QCOMPARE(
-        commands,
-        QStringList({QStringLiteral("&Show Morlec"), QString(), QStringLiteral("&About Morlec..."),
-                     QStringLiteral("Start at &login"), QStringLiteral("E&xit Morlec")}));
+    QCOMPARE(commands,
+             QStringList({QStringLiteral("&Show Morlec"), QString(), QStringLiteral("&Page log..."),
+                          QStringLiteral("&About Morlec..."), QStringLiteral("Start at &login"),
+                          QStringLiteral("E&xit Morlec")}));
     // The caption is the key by which another start finds this one: it stays as it is.
     QVERIFY(window.windowTitle().startsWith(QStringLiteral("Morlec - ")));
     // Behind the windows the program's texts, and so its diagnostics lines, stay German.
