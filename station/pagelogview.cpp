@@ -38,7 +38,9 @@ void CPageLogView::SetFilter(const PageLogFilter& filter) {
     m_bWantMore = false;
     m_view.EndReset();
     if (!m_bOpen) return;
-    const PageLogQuery query = PageLogQueryOf(filter, kPageRows);
+    // The first page comes with the pages held ahead, so the first step of scrolling
+    // answers from memory too.
+    const PageLogQuery query = PageLogQueryOf(filter, kPageRows * (1 + kPagesAhead));
     m_worker.Run([this, generation, query] {
         if (generation != m_generation) return;
         std::vector<PageLogEntry> rows;
@@ -65,7 +67,11 @@ void CPageLogView::ShowMore() {
     } else if (m_bMore) {
         m_bWantMore = true;
     }
-    if (m_rows.size() - m_shown < static_cast<size_t>(kPageRows)) AskOlder();
+    if (WantsAhead()) AskOlder();
+}
+
+bool CPageLogView::WantsAhead() const {
+    return m_rows.size() - m_shown < static_cast<size_t>(kPageRows * kPagesAhead);
 }
 
 void CPageLogView::AskOlder() {
@@ -133,12 +139,11 @@ void CPageLogView::OnFirstPage(uint64_t generation, const std::vector<PageLogEnt
     SayResult(result);
     m_view.BeginReset();
     m_rows = rows;
-    m_shown = m_rows.size();
+    m_shown = std::min(m_rows.size(), static_cast<size_t>(kPageRows));
     m_bLoaded = true;
-    m_bMore = result.ok && rows.size() == static_cast<size_t>(kPageRows);
+    m_bMore = result.ok && rows.size() == static_cast<size_t>(kPageRows * (1 + kPagesAhead));
     m_view.EndReset();
-    // The next page is held ahead before the operator scrolls to it.
-    AskOlder();
+    if (WantsAhead()) AskOlder();
 }
 
 void CPageLogView::OnOlderPage(uint64_t generation, const std::vector<PageLogEntry>& rows,
@@ -152,7 +157,7 @@ void CPageLogView::OnOlderPage(uint64_t generation, const std::vector<PageLogEnt
         m_bWantMore = false;
         ShowHeld(kPageRows);
     }
-    if (m_rows.size() - m_shown < static_cast<size_t>(kPageRows)) AskOlder();
+    if (WantsAhead()) AskOlder();
 }
 
 void CPageLogView::OnNewRows(uint64_t generation, const std::vector<PageLogEntry>& rows,

@@ -26,6 +26,9 @@ class CPageLogView {
 public:
     // Rows of one query, and rows shown at one step of scrolling.
     static constexpr int kPageRows = 200;
+    // Pages held ahead of the rows shown: two, so that two steps of scrolling in one frame
+    // (a dragged scroll bar) still answer from memory.
+    static constexpr int kPagesAhead = 2;
     // Pages of new rows one Poll takes at most; beyond, the list is read again from the top.
     static constexpr int kPollPages = 20;
 
@@ -53,7 +56,7 @@ public:
     // Whether the log holds more rows of the filter than are shown.
     bool CanShowMore() const { return m_rows.size() > m_shown || m_bMore; }
     // Shows up to kPageRows more rows from those held, and asks for the next page when fewer
-    // than a page are held ahead; rows that come later are shown when they arrive.
+    // than kPagesAhead pages are held ahead; rows that come later are shown when they arrive.
     void ShowMore();
     // The first page of the filter has come (also when it was empty).
     bool IsLoaded() const { return m_bLoaded; }
@@ -75,6 +78,8 @@ public:
 
 private:
     void AskOlder();
+    // Fewer rows are held ahead of those shown than kPagesAhead pages.
+    bool WantsAhead() const;
     // The answers, on the window thread; generation tells an answer of an old filter.
     void OnFirstPage(uint64_t generation, const std::vector<PageLogEntry>& rows,
                      const StoreResult& result);
