@@ -41,6 +41,10 @@ std::string StartHelpText(const std::string& programPath) {
            "  --version  print the version and end\n"
            "Every other word on the command line is ignored.\n"
            "\n"
+           "The window's menu (and the tray's) opens \"Rufprotokoll...\", the page log: every\n"
+           "alarm event and what became of it, newest first, with filters (time, message\n"
+           "number or text, \"nur Probleme\"), a message's story and an export as CSV.\n"
+           "\n"
            "Program folder: " +
            UtilsGetDirectory(programPath) +
            "\n"

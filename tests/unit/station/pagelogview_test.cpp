@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "station/pagelogcells.h"
 #include "station/pagelogcsv.h"
 #include "station/pagelogview.h"
+#include "store/pagelogreader.h"
 #include "store/pagelogstory.h"
 #include "store/stationstore.h"
 #include "tests/support/systemfiles.h"
@@ -306,6 +308,42 @@ TEST(PageLogCutStoryTest, AMessageWithoutACameRowStartsAtItsOldestRow) {
     ASSERT_EQ(story.size(), 2u);
     EXPECT_EQ(story[0].id, 5);
     EXPECT_EQ(story[1].id, 9);
+}
+
+// The window's reader on the store's file while the alarm path's writer commits beside it:
+// every row written comes in on top once, in the order written.
+TEST(PageLogViewBesideWriterTest, EveryRowWrittenWhileOpenComesInOnTopOnce) {
+    TempFolder folder("morlec-pagelog-live");
+    std::unique_ptr<CStationStore> store;
+    ASSERT_TRUE(CStationStore::Open(TestSystemFiles(), folder.File("morlec.db"), "", store).usable);
+    std::vector<PageLogEntry> first = {Row(PageStep::kCame, 1, 1)};
+    ASSERT_TRUE(store->Write(first).ok);
+    std::unique_ptr<CPageLogReader> reader;
+    std::string why;
+    ASSERT_TRUE(CPageLogReader::Open(folder.File("morlec.db"), reader, why)) << why;
+    FakePageLogWindow window;
+    CPageLogView model(window, *reader);
+    model.Open();
+    ASSERT_TRUE(window.RunUntil([&] { return model.IsLoaded(); }));
+    constexpr int kBatches = 50;
+    constexpr int kRows = 20;
+    std::thread writer([&] {
+        for (int b = 0; b < kBatches; ++b) {
+            std::vector<PageLogEntry> rows;
+            for (int r = 0; r < kRows; ++r)
+                rows.push_back(Row(PageStep::kQueued, b + 2, b * kRows + r));
+            if (!store->Write(rows).ok) return;
+        }
+    });
+    const size_t total = 1 + kBatches * kRows;
+    const bool all = window.RunUntil([&] {
+        if (!model.IsBusy()) model.Poll();
+        return model.RowCount() == total;
+    });
+    writer.join();
+    ASSERT_TRUE(all) << model.RowCount();
+    for (size_t i = 1; i < model.RowCount(); ++i) ASSERT_LT(model.Row(i).id, model.Row(i - 1).id);
+    model.Close();
 }
 
 // ---- CSV -------------------------------------------------------------------------------

@@ -58,6 +58,7 @@ TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     EXPECT_NE(help.find("morlec.cfg (settings), morlec.cfg2"), std::string::npos);
     EXPECT_NE(help.find("       morlec --status [--json]\n"), std::string::npos);
     EXPECT_NE(help.find("  --json     with --status: "), std::string::npos);
+    EXPECT_NE(help.find("opens \"Rufprotokoll...\", the page log"), std::string::npos);
 }
 
 TEST(StartTexts, VersionIsNameAndVersion) {
