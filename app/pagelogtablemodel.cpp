@@ -74,9 +74,31 @@ bool CPageLogTableModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void CPageLogTableModel::fetchMore(const QModelIndex& parent) {
-    if (!parent.isValid() && m_view) m_view->ShowMore();
+    if (parent.isValid() || !m_view) return;
+    if (!m_bTelling) {
+        m_view->ShowMore();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { m_view->ShowMore(); }, Qt::QueuedConnection);
+}
+
+void CPageLogTableModel::BeginReset() {
+    m_bTelling = true;
+    beginResetModel();
+}
+
+void CPageLogTableModel::EndReset() {
+    endResetModel();
+    m_bTelling = false;
 }
 
 void CPageLogTableModel::BeginInsert(size_t first, size_t count) {
+    m_bTelling = true;
     beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(first + count - 1));
+}
+
+void CPageLogTableModel::EndInsert() {
+    endInsertRows();
+    m_bTelling = false;
 }

@@ -30,10 +30,10 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     // The view model's changes, told to Qt's views before and after.
-    void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
+    void BeginReset();
+    void EndReset();
     void BeginInsert(size_t first, size_t count);
-    void EndInsert() { endInsertRows(); }
+    void EndInsert();
 
     // A row's time as the window shows it: local, to the second.
     static QString TimeText(int64_t at);
@@ -43,5 +43,8 @@ private:
     const PageLogEntry& RowAt(size_t index) const;
 
     CPageLogView* m_view = nullptr;
+    // A change is being told: a view that asks for more meanwhile (from its handler of the
+    // change) gets the rows after it, never inside it.
+    bool m_bTelling = false;
     const std::vector<PageLogEntry>* m_rows = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -168,6 +169,7 @@ void PageLogWindowTest::menuAndStatusLineOpenItAndMarkTheFaultsSeen() {
     QVERIFY(link);
     QVERIFY(link->isVisible());
     QVERIFY(!link->text().isEmpty());
+    QVERIFY(!SaveScreenshot(&window, QStringLiteral("window-main-faults") + Suffix()).isEmpty());
 
     // The sign opens the window; the faults are seen.
     link->trigger();
@@ -206,7 +208,13 @@ void PageLogWindowTest::menuAndStatusLineOpenItAndMarkTheFaultsSeen() {
 void PageLogWindowTest::aFilterSelectsItsRows() {
     CPageLogWnd& window = OpenOverStore();
     auto* list = window.findChild<QTableView*>(QLatin1String(CPageLogWnd::kNameList));
-    QCOMPARE(list->model()->rowCount(), CPageLogView::kPageRows);
+    auto* story = window.findChild<QTableView*>(QLatin1String(CPageLogWnd::kNameStory));
+    QAbstractItemModelTester listTester(list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester storyTester(story->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The tester has asked for more (fetchMore), which the rows held ahead answered.
+    QVERIFY(list->model()->rowCount() > CPageLogView::kPageRows);
     auto* message = window.findChild<QLineEdit*>(QLatin1String(CPageLogWnd::kNameMessage));
     message->setFocus();
     QTest::keyClicks(message, QStringLiteral("4711"));
@@ -220,10 +228,14 @@ void PageLogWindowTest::aFilterSelectsItsRows() {
     QTest::keyClicks(message, QStringLiteral("P3 St"));
     QTRY_COMPARE(list->model()->rowCount(), 6);
     QCOMPARE(Cell(list, 5, 2), QStringLiteral("Pumpe P3 St\u00F6rung"));
-    // The time range: from an hour before the night's message on, nothing else of it.
+    // Its story, the list still filtered.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    window.findChild<QAbstractButton*>(QLatin1String(CPageLogWnd::kNameShowStory))->click();
+    QTRY_COMPARE(story->model()->rowCount(), 7);
+    // The time range: before two days ago there is nothing.
     message->clear();
     QTest::keyClick(message, Qt::Key_Return);
-    QTRY_COMPARE(list->model()->rowCount(), CPageLogView::kPageRows);
+    QTRY_VERIFY(list->model()->rowCount() >= CPageLogView::kPageRows);
     auto* to = window.findChild<QCheckBox*>(QLatin1String(CPageLogWnd::kNameTo));
     auto* toTime = window.findChild<QDateTimeEdit*>(QLatin1String(CPageLogWnd::kNameToTime));
     toTime->setDateTime(QDateTime::currentDateTime().addDays(-2));
