@@ -36,7 +36,7 @@ const char* EventText(PageStep step) {
             return "ging";
         case PageStep::kCallSigned:
             return "R\xFC"
-                   "ckmeldung von Tavrix";
+                   "ckmeldung";
         default:
             return "";
     }

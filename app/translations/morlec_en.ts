@@ -590,8 +590,8 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>went</translation>
     </message>
     <message>
-        <source>Rückmeldung von Tavrix</source>
-        <translation>CallSigned from Tavrix</translation>
+        <source>Rückmeldung</source>
+        <translation>CallSigned</translation>
     </message>
     <message>
         <source>eingereiht</source>

@@ -272,10 +272,9 @@ void PageLogWindowTest::aMessagesStoryShowsWhoAcknowledged() {
     QVERIFY(PressKey(Qt::Key_Return));
     QTRY_COMPARE(story->model()->rowCount(), 7);
     const QStringList events =
-        English()
-            ? QStringList{"came", "", "", "CallSigned from Tavrix", "", "acknowledged", "went"}
-            : QStringList{"kam", "",          "",    QStringLiteral("R\u00FCckmeldung von Tavrix"),
-                          "",    "quittiert", "ging"};
+        English() ? QStringList{"came", "", "", "CallSigned", "", "acknowledged", "went"}
+                  : QStringList{"kam", "",          "",    QStringLiteral("R\u00FCckmeldung"),
+                                "",    "quittiert", "ging"};
     for (int row = 0; row < 7; ++row) QCOMPARE(Cell(story, row, 3), events[row]);
     QCOMPARE(Cell(story, 3, 7), QStringLiteral("Meier"));
     QCOMPARE(Cell(story, 4, 8), English() ? QStringLiteral("acknowledged in WinCC")

@@ -449,7 +449,7 @@ TEST_F(PageLogViewTest, TheCsvHoldsTheRowsShownAndReadsBack) {
     EXPECT_EQ(records[2][1], "");
     EXPECT_EQ(records[2][3],
               "R\xC3\xBC"
-              "ckmeldung von Tavrix");
+              "ckmeldung");
     EXPECT_EQ(records[2][7], "M\xC3\xBCller");
     EXPECT_EQ(records[3][2], "'=Pumpe \"P1\"; K\xC3\xBChlung");
     EXPECT_EQ(records[3][4], "von Tavrix abgewiesen: target unknown");
