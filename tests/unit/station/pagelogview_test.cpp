@@ -199,8 +199,15 @@ TEST_F(PageLogViewTest, FiltersSelectTheirRows) {
         SCOPED_TRACE(c.name);
         Filter(c.filter);
         EXPECT_EQ(m_model->RowCount(), c.rows);
+        // Every row shown is one the filter takes.
+        const PageLogQuery query = PageLogQueryOf(c.filter, 1);
         for (size_t i = 0; i < m_model->RowCount(); ++i) {
-            if (c.filter.faultsOnly) EXPECT_TRUE(PageLogIsFault(m_model->Row(i)));
+            const PageLogEntry& row = m_model->Row(i);
+            EXPECT_TRUE(!query.faultsOnly || PageLogIsFault(row));
+            EXPECT_TRUE(!query.messageNumber || row.messageNumber == *query.messageNumber);
+            EXPECT_NE(row.text.find(query.textContains), std::string::npos);
+            EXPECT_GE(row.at, query.fromAt);
+            EXPECT_LE(row.at, query.toAt);
         }
     }
 }
