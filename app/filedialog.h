@@ -11,7 +11,7 @@
 
 class QWidget;
 
-// What a window asks for: an existing file to open.
+// What a window asks for: an existing file to open, or a file to write.
 struct FileDialogRequest {
     QString objectName;  // the dialog's, by which tests and accessibility tools find it
     QString caption;
@@ -24,6 +24,10 @@ public:
     // The path of the file the operator chose, or nothing when the choice was cancelled. Shows
     // a modal QFileDialog over parent, unless a test set the next answer.
     std::optional<QString> GetOpenFileName(QWidget* parent, const FileDialogRequest& request);
+
+    // The path of the file to write that the operator chose (an existing one after asking
+    // whether to replace it), or nothing when cancelled; a test's next answer as above.
+    std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogRequest& request);
 
     // The next GetOpenFileName gives path at once and shows no dialog; the one after that
     // shows the dialog again.

@@ -33,6 +33,7 @@
 #include "app/filefilter.h"
 #include "app/listnotecombo.h"
 #include "dialogs/accessibility.h"
+#include "app/pagelogwindow.h"
 #include "dialogs/assigntargetsdlg.h"
 #include "dialogs/controls.h"
 #include "dialogs/dialogunits.h"
@@ -295,6 +296,8 @@ CMorlecDlg::CMorlecDlg(const StationContext& context, bool debug, QWidget* paren
 CMorlecDlg::~CMorlecDlg() {
     if (InfoWindowKeeper() == m_places.get()) InfoSetWindowKeeper(nullptr);
     m_timer.stop();
+    // The page log window reads the station's store: it goes first.
+    delete m_pageLog;
     m_station.reset();
 }
 
@@ -467,6 +470,9 @@ void CMorlecDlg::Forward(QWidget* control, int id) {
 }
 
 void CMorlecDlg::CreateCommands() {
+    QAction* pageLog = m_commands.addAction(UiText("&Rufprotokoll..."));
+    pageLog->setObjectName(QLatin1String(kNameCommandPageLog));
+    connect(pageLog, &QAction::triggered, this, &CMorlecDlg::OpenPageLog);
     QAction* about = m_commands.addAction(UiText(UtilsLoadText(kTextAbout)));
     about->setObjectName(QLatin1String(kNameCommandAbout));
     connect(about, &QAction::triggered, this, [this] { m_station->OnSysCommand(kSysCmdAbout); });
@@ -754,8 +760,36 @@ void CMorlecDlg::SetStatusLine(const std::string& text, const std::string& detai
     if (!detail.empty()) line += QStringLiteral(": ") + ToQString(detail);
     edit->setText(line);
     edit->setCursorPosition(0);
+    // Where the line names messages not forwarded, a sign at its end opens the page log.
+    QAction* link = edit->findChild<QAction*>(QLatin1String(kNamePageLogLink));
+    const bool namesLog = text.find("Rufprotokoll") != std::string::npos;
+    if (namesLog && !link) {
+        link = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                               QLineEdit::TrailingPosition);
+        link->setObjectName(QLatin1String(kNamePageLogLink));
+        link->setText(UiText("Rufprotokoll öffnen"));
+        link->setToolTip(link->text());
+        connect(link, &QAction::triggered, this, &CMorlecDlg::OpenPageLog);
+    }
+    if (link) link->setVisible(namesLog);
     // A long line can be read whole where the field cuts it.
     edit->setToolTip(detail.empty() ? QString() : line);
+}
+
+CPageLogWnd* CMorlecDlg::PageLogWindow() const {
+    return m_pageLog;
+}
+
+void CMorlecDlg::OpenPageLog() {
+    if (!m_pageLog) {
+        m_pageLog = new CPageLogWnd(m_station->OpenPageLogSource(), m_station->Context().files,
+                                    m_fileDialog, this);
+        m_pageLog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_pageLog->show();
+    m_pageLog->raise();
+    m_pageLog->activateWindow();
+    m_station->OnPageLogWindowOpened();
 }
 
 QIcon CMorlecDlg::TrayPicture() const {

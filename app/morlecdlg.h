@@ -24,6 +24,7 @@
 #include "station/stationcontext.h"
 #include "station/stationview.h"
 
+class CPageLogWnd;
 class QEventLoop;
 
 class CMorlecDlg : public QDialog, public IStationView {
@@ -47,6 +48,9 @@ public:
     static constexpr const char* kNameProjectPathMessageBox = "projectPathMessageBox";
     static constexpr const char* kNameTrayMenu = "trayMenu";
     static constexpr const char* kNameCommandShow = "show";
+    static constexpr const char* kNameCommandPageLog = "pageLog";
+    // The status line's link to the page log, while it names messages not forwarded.
+    static constexpr const char* kNamePageLogLink = "pageLogLink";
     // The scrolling page the controls stand on.
     static constexpr const char* kNamePage = "page";
 
@@ -76,6 +80,10 @@ public:
     // The tray icon's menu: "Morlec &anzeigen", then the window's commands.
     QMenu* TrayMenu() { return &m_trayMenu; }
     QWidget* Control(int id) const;
+    // "Rufprotokoll...": opens the page log window, or raises the one open; it is open until
+    // closed. nullptr while none is open.
+    void OpenPageLog();
+    CPageLogWnd* PageLogWindow() const;
 
     // ---- IStationView ----------------------------------------------------------------------
     void SetText(int id, const std::string& text) override;
@@ -150,6 +158,7 @@ private:
     CFileDialog m_fileDialog;
     // The windows' sizes and places, kept through the station.
     std::unique_ptr<CWindowPlaces> m_places;
+    QPointer<CPageLogWnd> m_pageLog;
     // Last member: the station goes first, while every control still exists.
     std::unique_ptr<CMorlecStation> m_station;
 };

@@ -11,6 +11,8 @@
 #include "station/infocomponent.h"
 #include "platform/process/programpath.h"
 #include "station/stationtexts.h"
+#include "store/pagelogreader.h"
+#include "store/pagelogstory.h"
 
 namespace {
 
@@ -403,6 +405,21 @@ void CMorlecStation::OnDiagnosticsWindow() {
     InfoShowDiagnostics();
     m_Status.ListWaitingCommands();
     // The fault lines are there: the operator has looked.
+    m_PageLog.MarkFaultsSeen();
+    m_Status.ShowFaults(0);
+}
+
+std::unique_ptr<IPageLogSource> CMorlecStation::OpenPageLogSource() {
+    std::unique_ptr<CPageLogReader> reader;
+    std::string why;
+    if (!m_context.storePath.empty() && m_Store.store->Failure().empty() &&
+        CPageLogReader::Open(m_context.storePath, reader, why)) {
+        return reader;
+    }
+    return std::make_unique<CPageLogPagedSource>(*m_Store.store);
+}
+
+void CMorlecStation::OnPageLogWindowOpened() {
     m_PageLog.MarkFaultsSeen();
     m_Status.ShowFaults(0);
 }

@@ -56,6 +56,7 @@
 #include "store/pagerecorder.h"
 #include "store/stationstore.h"
 #include "store/pagelogpruner.h"
+#include "store/pagelogsource.h"
 #include "store/pagelogwriter.h"
 #include "wincc/wincccatalogue.h"
 #include "wincc/winccackkeeper.h"
@@ -162,6 +163,14 @@ public:
     TestPageStation TestPageState();
     // Queues a test page to the recipient with the text, decided by the state now.
     TestPageResult SendTestPage(const std::string& recipient, const std::string& text);
+
+    // ---- The page log window ------------------------------------------------------------
+
+    // Where the window reads the page log: a reader of its own beside the store's file, or,
+    // for a store in memory or one that failed, the store itself.
+    std::unique_ptr<IPageLogSource> OpenPageLogSource();
+    // The window is open: the operator has looked at the faults the status line counts.
+    void OnPageLogWindowOpened();
 
     // ---- Window sizes and places --------------------------------------------------------
 

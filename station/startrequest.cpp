@@ -71,6 +71,10 @@ std::string StartHelpText(const std::string& programPath) {
                "Anmelden starten,\nTestruf senden... (a test page to a recipient "
                "of Tavrix's list), Morlec beenden.\n") +
            "\n"
+           "The window's menu (and the tray's) opens \"Rufprotokoll...\", the page log: every\n"
+           "alarm event and what became of it, newest first, with filters (time, message\n"
+           "number or text, \"nur Probleme\"), a message's story and an export as CSV.\n"
+           "\n"
            "Program folder: " +
            UtilsGetDirectory(programPath) +
            "\n"

@@ -539,5 +539,243 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <source>Testruf eingereiht. Seine Quittung steht im Rufprotokoll.</source>
         <translation>Test page queued. Its acknowledgement shows in the page log.</translation>
     </message>
+    <message>
+        <source>&amp;Rufprotokoll...</source>
+        <translation>&amp;Page log...</translation>
+    </message>
+    <message>
+        <source>Rufprotokoll öffnen</source>
+        <translation>Open the page log</translation>
+    </message>
+    <message>
+        <source>Rufprotokoll</source>
+        <translation>Page log</translation>
+    </message>
+    <message>
+        <source>&amp;Von:</source>
+        <translation>&amp;From:</translation>
+    </message>
+    <message>
+        <source>Von (Zeit)</source>
+        <translation>From (time)</translation>
+    </message>
+    <message>
+        <source>&amp;Bis:</source>
+        <translation>&amp;To:</translation>
+    </message>
+    <message>
+        <source>Bis (Zeit)</source>
+        <translation>To (time)</translation>
+    </message>
+    <message>
+        <source>&amp;Meldung oder Text:</source>
+        <translation>&amp;Message or text:</translation>
+    </message>
+    <message>
+        <source>Nummer oder Teil des Textes</source>
+        <translation>Number or part of the text</translation>
+    </message>
+    <message>
+        <source>Nur &amp;Probleme</source>
+        <translation>&amp;Problems only</translation>
+    </message>
+    <message>
+        <source>Nur Meldungen, die nicht weitergeleitet werden konnten, und Abweisungen</source>
+        <translation>Only messages that could not be forwarded, and refusals</translation>
+    </message>
+    <message>
+        <source>&amp;Einträge (neueste oben):</source>
+        <translation>&amp;Entries (newest on top):</translation>
+    </message>
+    <message>
+        <source>Einträge</source>
+        <translation>Entries</translation>
+    </message>
+    <message>
+        <source>Ver&amp;lauf der Meldung:</source>
+        <translation>Histor&amp;y of the message:</translation>
+    </message>
+    <message>
+        <source>Ver&amp;lauf der Meldung %1 ab %2:</source>
+        <translation>Histor&amp;y of message %1 from %2:</translation>
+    </message>
+    <message>
+        <source>Verlauf der Meldung</source>
+        <translation>History of the message</translation>
+    </message>
+    <message>
+        <source>Zustand</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Verlauf &amp;zeigen</source>
+        <translation>Show &amp;history</translation>
+    </message>
+    <message>
+        <source>Als &amp;CSV speichern...</source>
+        <translation>Save as CS&amp;V...</translation>
+    </message>
+    <message>
+        <source>Rufprotokoll als CSV speichern</source>
+        <translation>Save the page log as CSV</translation>
+    </message>
+    <message>
+        <source>CSV-Dateien (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Alle Dateien (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Der Pfad enthält Zeichen, die Morlec nicht schreiben kann.</source>
+        <translation>The path holds characters that Morlec cannot write.</translation>
+    </message>
+    <message>
+        <source>Die Datei lässt sich nicht schreiben:
+%1</source>
+        <translation>The file cannot be written:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen gespeichert</source>
+        <translation>%1 rows saved</translation>
+    </message>
+    <message>
+        <source>Das Rufprotokoll lässt sich nicht lesen</source>
+        <translation>The page log cannot be read</translation>
+    </message>
+    <message>
+        <source>Wird gelesen...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen, weitere beim Blättern</source>
+        <translation>%1 rows, more as you scroll</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen</source>
+        <translation>%1 rows</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Meldung</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Ereignis</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>Was daraus wurde</source>
+        <translation>What became of it</translation>
+    </message>
+    <message>
+        <source>Ruf-ID</source>
+        <translation>Call id</translation>
+    </message>
+    <message>
+        <source>Quittiert von</source>
+        <translation>Acknowledged by</translation>
+    </message>
+    <message>
+        <source>Quittung in WinCC</source>
+        <translation>Acknowledgement in WinCC</translation>
+    </message>
+    <message>
+        <source>kam</source>
+        <translation>came</translation>
+    </message>
+    <message>
+        <source>quittiert</source>
+        <translation>acknowledged</translation>
+    </message>
+    <message>
+        <source>ging</source>
+        <translation>went</translation>
+    </message>
+    <message>
+        <source>Rückmeldung</source>
+        <translation>CallSigned</translation>
+    </message>
+    <message>
+        <source>Testruf</source>
+        <translation>Test page</translation>
+    </message>
+    <message>
+        <source>eingereiht</source>
+        <translation>queued</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet</source>
+        <translation>not forwarded</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - Station im Standby</source>
+        <translation>not forwarded - station in Standby</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - Behandlung ausgeschaltet</source>
+        <translation>not forwarded - handling switched off</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - nicht ausgewählt</source>
+        <translation>not forwarded - not selected</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - nicht im Katalog</source>
+        <translation>not forwarded - not in the catalogue</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - kein Empfänger</source>
+        <translation>not forwarded - no recipient</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - Projekt in anderer Instanz</source>
+        <translation>not forwarded - project run by another instance</translation>
+    </message>
+    <message>
+        <source>nicht weitergeleitet - Ausgang voll</source>
+        <translation>not forwarded - outbox full</translation>
+    </message>
+    <message>
+        <source>gesendet</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>erneut gesendet</source>
+        <translation>sent again</translation>
+    </message>
+    <message>
+        <source>Antwort von Tavrix</source>
+        <translation>answer of Tavrix</translation>
+    </message>
+    <message>
+        <source>von Tavrix abgewiesen</source>
+        <translation>refused by Tavrix</translation>
+    </message>
+    <message>
+        <source>Tavrix nicht erreicht</source>
+        <translation>Tavrix not reached</translation>
+    </message>
+    <message>
+        <source>in WinCC quittiert</source>
+        <translation>acknowledged in WinCC</translation>
+    </message>
+    <message>
+        <source>aufbewahrt, bis WinCC erreichbar ist</source>
+        <translation>kept until WinCC can be reached</translation>
+    </message>
+    <message>
+        <source>an WinCC übergeben, ohne Antwort</source>
+        <translation>handed to WinCC, no answer</translation>
+    </message>
+    <message>
+        <source>von WinCC abgewiesen</source>
+        <translation>refused by WinCC</translation>
+    </message>
 </context>
 </TS>

@@ -101,7 +101,7 @@ void EnglishTest::mainWindowSpeaksEnglish() {
     QStringList commands;
     for (QAction* action : window.TrayMenu()->actions()) commands << action->text();
     QCOMPARE(commands,
-             QStringList({QStringLiteral("&Show Morlec"), QString(),
+             QStringList({QStringLiteral("&Show Morlec"), QString(), QStringLiteral("&Page log..."),
                           QStringLiteral("&About Morlec..."), QStringLiteral("Start at &login"),
                           QStringLiteral("Send &test page..."), QStringLiteral("E&xit Morlec")}));
     // The caption is the key by which another start finds this one: it stays as it is.

@@ -709,12 +709,13 @@ void MorlecDlgTest::contextMenuOffersTheCommands() {
     CMorlecDlg& window = OpenShown();
     QMenu* menu = window.CommandMenu();
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 4);
-    QCOMPARE(actions[0]->text(), QString::fromUtf8("&Info über Morlec..."));
-    QCOMPARE(actions[1]->text(), QStringLiteral("&Beim Anmelden starten"));
-    QVERIFY(actions[1]->isCheckable());
-    QCOMPARE(actions[2]->text(), QStringLiteral("&Testruf senden..."));
-    QCOMPARE(actions[3]->text(), QStringLiteral("&Morlec beenden"));
+    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions[0]->text(), QStringLiteral("&Rufprotokoll..."));
+    QCOMPARE(actions[1]->text(), QString::fromUtf8("&Info über Morlec..."));
+    QCOMPARE(actions[2]->text(), QStringLiteral("&Beim Anmelden starten"));
+    QVERIFY(actions[2]->isCheckable());
+    QCOMPARE(actions[3]->text(), QStringLiteral("&Testruf senden..."));
+    QCOMPARE(actions[4]->text(), QStringLiteral("&Morlec beenden"));
     // A right click on a label reaches the window, which opens the menu there.
     QLabel* label = nullptr;
     for (QLabel* candidate : window.findChildren<QLabel*>()) {

@@ -192,7 +192,8 @@ void OperatorWindowsTest::shiftF10OpensTheWindowsMenu() {
     // Its commands are the only way to the About box and to the end of the program.
     QStringList commands;
     for (QAction* action : window.CommandMenu()->actions()) commands << action->objectName();
-    QCOMPARE(commands, QStringList({QLatin1String(CMorlecDlg::kNameCommandAbout),
+    QCOMPARE(commands, QStringList({QLatin1String(CMorlecDlg::kNameCommandPageLog),
+                                    QLatin1String(CMorlecDlg::kNameCommandAbout),
                                     QLatin1String(CMorlecDlg::kNameCommandStartAtLogin),
                                     QLatin1String(CMorlecDlg::kNameCommandTestPage),
                                     QLatin1String(CMorlecDlg::kNameCommandEnd)}));
@@ -205,14 +206,15 @@ void OperatorWindowsTest::trayMenuBringsTheHiddenWindowBack() {
     QMenu* menu = window.TrayMenu();
     if (window.TrayIcon()) QCOMPARE(window.TrayIcon()->contextMenu(), menu);
     const QList<QAction*> actions = menu->actions();
-    QVERIFY(actions.size() >= 6);
+    QVERIFY(actions.size() >= 7);
     QCOMPARE(actions[0]->objectName(), QLatin1String(CMorlecDlg::kNameCommandShow));
     QCOMPARE(actions[0]->text(), QStringLiteral("Morlec &anzeigen"));
     QVERIFY(actions[1]->isSeparator());
-    QCOMPARE(actions[2]->objectName(), QLatin1String(CMorlecDlg::kNameCommandAbout));
-    QCOMPARE(actions[3]->objectName(), QLatin1String(CMorlecDlg::kNameCommandStartAtLogin));
-    QCOMPARE(actions[4]->objectName(), QLatin1String(CMorlecDlg::kNameCommandTestPage));
-    QCOMPARE(actions[5]->objectName(), QLatin1String(CMorlecDlg::kNameCommandEnd));
+    QCOMPARE(actions[2]->objectName(), QLatin1String(CMorlecDlg::kNameCommandPageLog));
+    QCOMPARE(actions[3]->objectName(), QLatin1String(CMorlecDlg::kNameCommandAbout));
+    QCOMPARE(actions[4]->objectName(), QLatin1String(CMorlecDlg::kNameCommandStartAtLogin));
+    QCOMPARE(actions[5]->objectName(), QLatin1String(CMorlecDlg::kNameCommandTestPage));
+    QCOMPARE(actions[6]->objectName(), QLatin1String(CMorlecDlg::kNameCommandEnd));
     window.close();
     QVERIFY(!window.isVisible());
     actions[0]->trigger();

@@ -73,6 +73,7 @@ TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     EXPECT_NE(help.find("Info \xC3\xBC"
                         "ber Morlec..., Beim Anmelden starten,\nTestruf senden..."),
               std::string::npos);
+    EXPECT_NE(help.find("opens \"Rufprotokoll...\", the page log"), std::string::npos);
 }
 
 TEST(StartTexts, VersionIsNameAndVersion) {
