@@ -66,14 +66,13 @@ std::string StartHelpText(const std::string& programPath) {
            "\n" +
            // The menu's captions are the program's Latin-1; standard output takes UTF-8.
            TextLatin1ToUtf8(
-               "The window's menu and the tray's: Info \xFC"
-               "ber Morlec..., Beim "
-               "Anmelden starten,\nTestruf senden... (a test page to a recipient "
-               "of Tavrix's list), Morlec beenden.\n") +
-           "\n"
-           "The window's menu (and the tray's) opens \"Rufprotokoll...\", the page log: every\n"
-           "alarm event and what became of it, newest first, with filters (time, message\n"
-           "number or text, \"nur Probleme\"), a message's story and an export as CSV.\n"
+               "The window's menu and the tray's: Rufprotokoll..., Info \xFC"
+               "ber Morlec...,\nBeim Anmelden starten, Testruf senden..., Morlec beenden.\n"
+               "  Rufprotokoll...   the page log: every alarm event and what became of it,\n"
+               "                    newest first, with filters (time, message number or\n"
+               "                    text, \"nur Probleme\"), a message's story and an\n"
+               "                    export as CSV\n"
+               "  Testruf senden... a test page to a recipient of Tavrix's list\n") +
            "\n"
            "Program folder: " +
            UtilsGetDirectory(programPath) +

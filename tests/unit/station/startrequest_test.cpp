@@ -71,9 +71,9 @@ TEST(StartTexts, HelpNamesTheProgramFolderAndItsFiles) {
     EXPECT_NE(help.find("  --json     with --status: "), std::string::npos);
     EXPECT_NE(help.find("recipients Tavrix does not know"), std::string::npos);
     EXPECT_NE(help.find("Info \xC3\xBC"
-                        "ber Morlec..., Beim Anmelden starten,\nTestruf senden..."),
+                        "ber Morlec...,\nBeim Anmelden starten, Testruf senden..."),
               std::string::npos);
-    EXPECT_NE(help.find("opens \"Rufprotokoll...\", the page log"), std::string::npos);
+    EXPECT_NE(help.find("Rufprotokoll...   the page log"), std::string::npos);
 }
 
 TEST(StartTexts, VersionIsNameAndVersion) {
