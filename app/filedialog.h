@@ -29,14 +29,17 @@ public:
     // whether to replace it), or nothing when cancelled; a test's next answer as above.
     std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogRequest& request);
 
-    // The next GetOpenFileName gives path at once and shows no dialog; the one after that
-    // shows the dialog again.
+    // The next GetOpenFileName or GetSaveFileName gives path at once and shows no dialog; the one
+    // after that shows the dialog again.
     void SetNextFileName(const QString& path);
     // The last request asked of it, answered by the operator or by a test; nothing before the
     // first.
     const std::optional<FileDialogRequest>& LastRequest() const { return m_lastRequest; }
 
 private:
+    // A file to open (an existing one) or to write.
+    std::optional<QString> Ask(QWidget* parent, const FileDialogRequest& request, bool open);
+
     std::optional<QString> m_nextFileName;
     std::optional<FileDialogRequest> m_lastRequest;
 };

@@ -54,6 +54,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/figures.h"
 #include "pager/tavrixsend.h"
 #include "platform/com/com.h"
 #include "platform/tavrix/tavrix.h"
@@ -91,7 +92,7 @@ void WaitStoreStill(const std::string& path) {
         std::chrono::seconds(120), std::chrono::milliseconds(50));
 }
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 void FindBuild() {
     static const bool found = [] {
@@ -106,17 +107,6 @@ uint32_t Scaled(uint32_t size) {
     const char* scale = std::getenv("MORLEC_ROAD_SCALE");
     const uint32_t by = scale ? std::max(1, std::atoi(scale)) : 1;
     return std::max<uint32_t>(size / by, 10);
-}
-
-double Milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
-    return values[at];
 }
 
 // Time stamps of the lines a journal file gains, taken as the kernel reports each write
@@ -336,13 +326,12 @@ void BM_RoadLatency(benchmark::State& state) {
             return;
         }
         const auto lines = watch.Lines();
-        for (uint32_t i = 0; i < changes; ++i)
-            latencies.push_back(Milliseconds(lines[i] - asked[i]));
+        for (uint32_t i = 0; i < changes; ++i) latencies.push_back(BenchMs(lines[i] - asked[i]));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["p50_ms"] = Percentile(latencies, 0.50);
-    state.counters["p99_ms"] = Percentile(latencies, 0.99);
-    state.counters["max_ms"] = Percentile(latencies, 1.0);
+    state.counters["p50_ms"] = BenchPercentile(latencies, 0.50);
+    state.counters["p99_ms"] = BenchPercentile(latencies, 0.99);
+    state.counters["max_ms"] = BenchPercentile(latencies, 1.0);
 }
 BENCHMARK(BM_RoadLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -378,13 +367,13 @@ void BM_AckRoundTrip(benchmark::State& state) {
                 state.SkipWithError("an acknowledgement did not arrive");
                 return;
             }
-            latencies.push_back(Milliseconds(lines[n - 1] - asked));
+            latencies.push_back(BenchMs(lines[n - 1] - asked));
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["p50_ms"] = Percentile(latencies, 0.50);
-    state.counters["p99_ms"] = Percentile(latencies, 0.99);
-    state.counters["max_ms"] = Percentile(latencies, 1.0);
+    state.counters["p50_ms"] = BenchPercentile(latencies, 0.50);
+    state.counters["p99_ms"] = BenchPercentile(latencies, 0.99);
+    state.counters["max_ms"] = BenchPercentile(latencies, 1.0);
 }
 BENCHMARK(BM_AckRoundTrip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -417,7 +406,7 @@ void BM_OutageDrain(benchmark::State& state) {
             return;
         }
         const auto lines = watch.Lines();
-        firstMs = Milliseconds(lines.front() - ready);
+        firstMs = BenchMs(lines.front() - ready);
         const auto drained = lines[changes - 1] - lines.front();
         state.SetIterationTime(std::chrono::duration<double>(lines[changes - 1] - ready).count());
         rate = changes / std::max(1e-9, std::chrono::duration<double>(drained).count());

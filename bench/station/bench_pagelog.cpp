@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/figures.h"
 #include "platform/fs/posixfs.h"
 #include "station/pagelogview.h"
 #include "store/pagelogreader.h"
@@ -38,17 +39,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
-}
+using Clock = BenchClock;
 
 // The window thread: the model's answers are queued and run by the bench's own thread.
 class BenchWindow : public IPageLogWindowView {
@@ -204,13 +195,13 @@ void BM_PageLogWindowOpen(benchmark::State& state) {
         OpenWindow open;
         const auto start = Clock::now();
         if (!Open(folder, open, state)) return;
-        const double ms = Ms(Clock::now() - start);
+        const double ms = BenchMs(Clock::now() - start);
         took.push_back(ms);
         state.SetIterationTime(ms / 1000);
         open.model->Close();
     }
     state.counters["rows"] = static_cast<double>(g_rows);
-    state.counters["open_max_ms"] = Percentile(took, 1.0);
+    state.counters["open_max_ms"] = BenchPercentile(took, 1.0);
 }
 BENCHMARK(BM_PageLogWindowOpen)
     ->Name("PageLogWindow/open")
@@ -262,7 +253,7 @@ void BM_PageLogWindowFilter(benchmark::State& state) {
             state.SkipWithError("no first page");
             return;
         }
-        const double ms = Ms(Clock::now() - start);
+        const double ms = BenchMs(Clock::now() - start);
         took.push_back(ms);
         state.SetIterationTime(ms / 1000);
         shown = open.model->RowCount();
@@ -273,7 +264,7 @@ void BM_PageLogWindowFilter(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["first_page_rows"] = static_cast<double>(shown);
-    state.counters["filter_max_ms"] = Percentile(took, 1.0);
+    state.counters["filter_max_ms"] = BenchPercentile(took, 1.0);
     open.model->Close();
 }
 BENCHMARK(BM_PageLogWindowFilter)
@@ -304,19 +295,19 @@ void BM_PageLogWindowScrollToEnd(benchmark::State& state) {
             const size_t before = model.RowCount();
             const auto asked = Clock::now();
             model.ShowMore();
-            callUs.push_back(Ms(Clock::now() - asked) * 1000);
+            callUs.push_back(BenchMs(Clock::now() - asked) * 1000);
             if (model.RowCount() == before) {
                 ++dry;
                 open.window.RunUntil(
                     [&] { return model.RowCount() > before || !model.CanShowMore(); });
             }
         }
-        const double totalMs = Ms(Clock::now() - start);
+        const double totalMs = BenchMs(Clock::now() - start);
         state.SetIterationTime(totalMs / 1000);
         state.counters["rows_shown"] = static_cast<double>(model.RowCount());
         state.counters["show_more_calls"] = static_cast<double>(callUs.size());
-        state.counters["show_more_p99_us"] = Percentile(callUs, 0.99);
-        state.counters["show_more_max_us"] = Percentile(callUs, 1.0);
+        state.counters["show_more_p99_us"] = BenchPercentile(callUs, 0.99);
+        state.counters["show_more_max_us"] = BenchPercentile(callUs, 1.0);
         state.counters["dry_calls_flat_out"] = static_cast<double>(dry);
         state.counters["scroll_to_end_s"] = totalMs / 1000;
 
@@ -328,12 +319,12 @@ void BM_PageLogWindowScrollToEnd(benchmark::State& state) {
         do {
             const auto asked = Clock::now();
             (void)open.reader->Query(query, page);
-            pageMs.push_back(Ms(Clock::now() - asked));
+            pageMs.push_back(BenchMs(Clock::now() - asked));
             if (!page.empty()) query.beforeId = page.back().id;
         } while (page.size() == static_cast<size_t>(query.limit));
-        state.counters["page_query_p50_ms"] = Percentile(pageMs, 0.5);
-        state.counters["page_query_p99_ms"] = Percentile(pageMs, 0.99);
-        state.counters["page_query_max_ms"] = Percentile(pageMs, 1.0);
+        state.counters["page_query_p50_ms"] = BenchPercentile(pageMs, 0.5);
+        state.counters["page_query_p99_ms"] = BenchPercentile(pageMs, 0.99);
+        state.counters["page_query_max_ms"] = BenchPercentile(pageMs, 1.0);
         model.Close();
 
         // One page a frame, from the top of a fresh window.

@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/figures.h"
 #include "platform/fs/posixfs.h"
 #include "store/pagelogwriter.h"
 #include "store/stationstore.h"
@@ -132,17 +133,7 @@ BENCHMARK(BM_PageLog)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
-}
+using Clock = BenchClock;
 
 int64_t WallMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -192,7 +183,7 @@ std::vector<double> QueriesWhileWriting(IPageLog& reader, IPageLog& writer, int6
     while (Clock::now() < end) {
         const auto asked = Clock::now();
         (void)reader.Query(PageLogQuery{}, page);
-        took.push_back(Ms(Clock::now() - asked));
+        took.push_back(BenchMs(Clock::now() - asked));
         std::this_thread::sleep_until(asked + std::chrono::milliseconds(20));
     }
     stop = true;
@@ -221,13 +212,13 @@ void BM_PageLogLarge(benchmark::State& state) {
                 state.SkipWithError("write failed");
                 return;
             }
-            batchMs.push_back(Ms(Clock::now() - began));
+            batchMs.push_back(BenchMs(Clock::now() - began));
         }
-        const double insertS = Ms(Clock::now() - start) / 1000;
+        const double insertS = BenchMs(Clock::now() - start) / 1000;
         state.counters["rows"] = static_cast<double>(n);
         state.counters["insert_rows_per_s"] = n / insertS;
-        state.counters["insert_batch_p99_ms"] = Percentile(batchMs, 0.99);
-        state.counters["insert_batch_max_ms"] = Percentile(batchMs, 1.0);
+        state.counters["insert_batch_p99_ms"] = BenchPercentile(batchMs, 0.99);
+        state.counters["insert_batch_max_ms"] = BenchPercentile(batchMs, 1.0);
         std::error_code error;
         const auto fileMb = [&](const char* name) {
             const uintmax_t bytes = std::filesystem::file_size(folder.File(name), error);
@@ -242,7 +233,7 @@ void BM_PageLogLarge(benchmark::State& state) {
             std::vector<PageLogEntry> page;
             const auto asked = Clock::now();
             (void)store->Query(query, page);
-            return Ms(Clock::now() - asked);
+            return BenchMs(Clock::now() - asked);
         };
         state.counters["query_newest_ms"] = queryMs(PageLogQuery{});
         PageLogQuery message;
@@ -260,17 +251,17 @@ void BM_PageLogLarge(benchmark::State& state) {
         size_t batches = 0;
         std::vector<double> shared =
             QueriesWhileWriting(*store, *store, n, firstAt, stepMs, batches);
-        state.counters["query_while_writing_p50_ms"] = Percentile(shared, 0.50);
-        state.counters["query_while_writing_p99_ms"] = Percentile(shared, 0.99);
-        state.counters["query_while_writing_max_ms"] = Percentile(shared, 1.0);
+        state.counters["query_while_writing_p50_ms"] = BenchPercentile(shared, 0.50);
+        state.counters["query_while_writing_p99_ms"] = BenchPercentile(shared, 0.99);
+        state.counters["query_while_writing_max_ms"] = BenchPercentile(shared, 1.0);
         state.counters["batches_while_querying"] = static_cast<double>(batches);
         {
             auto own = OpenStore(folder, state);
             if (!own) return;
             std::vector<double> apart =
                 QueriesWhileWriting(*own, *store, n, firstAt, stepMs, batches);
-            state.counters["query_own_connection_p99_ms"] = Percentile(apart, 0.99);
-            state.counters["query_own_connection_max_ms"] = Percentile(apart, 1.0);
+            state.counters["query_own_connection_p99_ms"] = BenchPercentile(apart, 0.99);
+            state.counters["query_own_connection_max_ms"] = BenchPercentile(apart, 1.0);
         }
 
         // Pruning to the default limits, in the pruner's steps.
@@ -286,19 +277,19 @@ void BM_PageLogLarge(benchmark::State& state) {
                 state.SkipWithError("prune failed");
                 return;
             }
-            stepsMs.push_back(Ms(Clock::now() - began));
+            stepsMs.push_back(BenchMs(Clock::now() - began));
             removed += step;
             if (step == 0) {
                 done = true;
                 break;
             }
         }
-        const double pruneS = Ms(Clock::now() - pruneStart) / 1000;
+        const double pruneS = BenchMs(Clock::now() - pruneStart) / 1000;
         state.counters["prune_rows_removed"] = static_cast<double>(removed);
         state.counters["prune_rows_per_s"] = removed / pruneS;
-        state.counters["prune_step_p50_ms"] = Percentile(stepsMs, 0.50);
-        state.counters["prune_step_p99_ms"] = Percentile(stepsMs, 0.99);
-        state.counters["prune_step_max_ms"] = Percentile(stepsMs, 1.0);
+        state.counters["prune_step_p50_ms"] = BenchPercentile(stepsMs, 0.50);
+        state.counters["prune_step_p99_ms"] = BenchPercentile(stepsMs, 0.99);
+        state.counters["prune_step_max_ms"] = BenchPercentile(stepsMs, 1.0);
         state.counters["prune_done"] = done ? 1 : 0;
         int64_t used = 0;
         (void)store->UsedBytes(used);
