@@ -236,6 +236,7 @@ void CPreselectDlg::InitDialog() {
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     // Every refill brings a new count line.
     connect(m_pTableModel, &QAbstractItemModel::modelReset, this, [this] { ShowCount(); });
+    connect(m_pTableModel, &QAbstractItemModel::dataChanged, this, [this] { ShowCount(); });
 }
 
 void CPreselectDlg::OnApply() {
@@ -277,7 +278,9 @@ QString CPreselectDlg::CountLine() const {
 }
 
 void CPreselectDlg::ShowCount() {
-    const QString line = CountLine();
+    // The string table's line counts the rows shown; the marks set are said after it, as
+    // "keine" and "alle" change them without changing the rows.
+    const QString line = CountLine() + UiText(", %1 ausgewählt").arg(m_model.GetCheckedCount());
     m_pCount->setText(line);
     // The line starts with a blank, which a screen reader would read out as one.
     m_pCount->setAccessibleName(line.trimmed());

@@ -65,6 +65,7 @@ CPreselectModel::CPreselectModel(const CWinCCClassArray& classes, CWinCCAlarmArr
             slotOfClass.try_emplace(alarm.m_wClass, static_cast<uint16_t>(m_classNames.size()));
         if (added) m_classNames.push_back(m_pClasses->GetName(alarm.m_wClass));
         m_classSlots.push_back(slot->second);
+        if (alarm.m_bActive) ++m_nChecked;
     }
 }
 
@@ -136,12 +137,18 @@ bool CPreselectModel::IsChecked(int row) const {
 }
 
 void CPreselectModel::SetChecked(int row, bool checked) {
-    m_Alarms[GetRecord(row)].m_bActive = checked;
+    CWinCCAlarm& alarm = m_Alarms[GetRecord(row)];
+    if (alarm.m_bActive != checked) m_nChecked += checked ? 1 : -1;
+    alarm.m_bActive = checked;
     if (m_pListener) m_pListener->OnRowsChanged(row, row);
 }
 
 void CPreselectModel::SetAllChecked(bool checked) {
-    for (int record : m_rows) m_Alarms[record].m_bActive = checked;
+    for (int record : m_rows) {
+        CWinCCAlarm& alarm = m_Alarms[record];
+        if (alarm.m_bActive != checked) m_nChecked += checked ? 1 : -1;
+        alarm.m_bActive = checked;
+    }
     if (m_pListener && !m_rows.empty()) m_pListener->OnRowsChanged(0, GetRowCount() - 1);
 }
 

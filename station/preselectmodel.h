@@ -82,6 +82,9 @@ public:
 
     // " <rows> von <records> Meldungen", as of the last refill.
     const std::string& GetCountText() const { return m_strCount; }
+    // How many records of the working copy are checked, shown or hidden: kept up to date by
+    // every change of a mark, so the count line can say it after each click.
+    long GetCheckedCount() const { return m_nChecked; }
 
     // OK: the working copy replaces the caller's catalogue. Cancel needs no call.
     void Ok();
@@ -118,4 +121,5 @@ private:
     // Record index of each row shown, in display order.
     std::vector<int> m_rows;
     std::string m_strCount;
+    long m_nChecked = 0;
 };

@@ -260,6 +260,10 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation> %ld of %ld messages</translation>
     </message>
     <message>
+        <source>, %1 ausgewählt</source>
+        <translation>, %1 selected</translation>
+    </message>
+    <message>
         <source>Keine Verbindung zu Tavrix</source>
         <translation>No connection to Tavrix</translation>
     </message>

@@ -179,7 +179,7 @@ void EnglishTest::dialogsSpeakEnglish() {
     auto* list = FindControl<QTreeView>(&preselect, CPreselectDlg::kIdList);
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Number"));
     QCOMPARE(FindControl<QLabel>(&preselect, CPreselectDlg::kIdCount)->text(),
-             QStringLiteral(" 288 of 288 messages"));
+             QStringLiteral(" 288 of 288 messages, 96 selected"));
     CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
     QCOMPARE(assign.windowTitle(), QStringLiteral("Assign recipients and texts"));
     QVERIFY(assign.findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint))

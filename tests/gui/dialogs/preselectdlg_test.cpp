@@ -216,7 +216,7 @@ void TestPreselectDlg::headingsAndFirstFill() {
     QCOMPARE(Model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(Model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
-             QStringLiteral(" 5 von 5 Meldungen"));
+             QString::fromUtf8(" 5 von 5 Meldungen, 2 ausgewählt"));
     QVERIFY(!FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply)->isEnabled());
     QVERIFY(!FindControl<QCheckBox>(m_dlg.get(), CPreselectDlg::kIdOnlySelected)->isChecked());
     auto* box = FindControl<QComboBox>(m_dlg.get(), CPreselectDlg::kIdFilterClass);
@@ -240,7 +240,7 @@ void TestPreselectDlg::openingStoresTheFilters() {
              QStringLiteral("Warnung"));
     QCOMPARE(ShownNumbers(), QStringList({"123"}));
     QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
-             QStringLiteral(" 1 von 5 Meldungen"));
+             QString::fromUtf8(" 1 von 5 Meldungen, 2 ausgewählt"));
     QVERIFY(!FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply)->isEnabled());
     // The start applied the number and text filters: the trimmed number is stored, the "*"
     // of the text removed its key. The class filter stays as read until the box changes.
@@ -277,7 +277,7 @@ void TestPreselectDlg::enterAppliesTheFilters() {
     QVERIFY(PressKey(Qt::Key_Return));
     QCOMPARE(ShownNumbers(), QStringList({"1"}));
     QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
-             QStringLiteral(" 1 von 5 Meldungen"));
+             QString::fromUtf8(" 1 von 5 Meldungen, 2 ausgewählt"));
     QVERIFY(m_dlg->isVisible());
 }
 
@@ -331,7 +331,7 @@ void TestPreselectDlg::onlySelectedShowsCheckedRows() {
     QVERIFY(onlySelected->isChecked());
     QCOMPARE(ShownNumbers(), QStringList({"10", "21"}));
     QCOMPARE(FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount)->text(),
-             QStringLiteral(" 2 von 5 Meldungen"));
+             QString::fromUtf8(" 2 von 5 Meldungen, 2 ausgewählt"));
     QTest::mouseClick(onlySelected, Qt::LeftButton);
     QCOMPARE(ShownNumbers().size(), 5);
 }
@@ -368,14 +368,25 @@ void TestPreselectDlg::alleAndKeineActOnShownRowsOnly() {
     QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdApply),
                       Qt::LeftButton);
     QCOMPARE(ShownNumbers(), QStringList({"1", "10", "123"}));
+    auto* count = FindControl<QLabel>(m_dlg.get(), CPreselectDlg::kIdCount);
+    QCOMPARE(count->text(), QString::fromUtf8(" 3 von 5 Meldungen, 2 ausgewählt"));
     QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckAll),
                       Qt::LeftButton);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(Model()->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    // The marks are counted over every record, the hidden 21 included; the rows stay 3.
+    QCOMPARE(count->text(), QString::fromUtf8(" 3 von 5 Meldungen, 4 ausgewählt"));
     QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdCheckNone),
                       Qt::LeftButton);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(Model()->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(count->text(), QString::fromUtf8(" 3 von 5 Meldungen, 1 ausgewählt"));
+    QCOMPARE(count->accessibleName(), QString::fromUtf8("3 von 5 Meldungen, 1 ausgewählt"));
+    // One mark set by a click on its box counts at once.
+    const QModelIndex first = Model()->index(0, 0);
+    QVERIFY(Model()->setData(first, Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(count->text(), QString::fromUtf8(" 3 von 5 Meldungen, 2 ausgewählt"));
+    QVERIFY(Model()->setData(first, Qt::Unchecked, Qt::CheckStateRole));
     QTest::mouseClick(FindControl<QPushButton>(m_dlg.get(), CPreselectDlg::kIdOk), Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QVERIFY(!IsRecordActive(m_alarms, 1));

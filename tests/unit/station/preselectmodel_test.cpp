@@ -234,10 +234,16 @@ TEST_F(PreselectTest, AllAndNoneActOnTheShownRowsOnly) {
         m_alarms[i].m_bActive = m_alarms[i].GetNumber() > 9;
     CPreselectModel model(m_classes, m_alarms, m_filters);
     model.Open();
+    EXPECT_EQ(model.GetCheckedCount(), 3);  // 10, 21 and 123
     model.Apply("1*", "*");
     model.CheckNone();
+    EXPECT_EQ(model.GetCheckedCount(), 1);
     model.Apply("*", "Ventil*");
     model.CheckAll();
+    // A mark set twice or cleared twice is counted once.
+    model.CheckAll();
+    model.SetChecked(RowOf(model, 7), true);
+    EXPECT_EQ(model.GetCheckedCount(), 3);
     model.Ok();
     // 10 and 123 were cleared with 1, 7 and 8 set; 21 was hidden both times.
     EXPECT_EQ(ActiveInCaller(), (std::set<int32_t>{7, 8, 21}));
