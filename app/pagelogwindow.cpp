@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -218,11 +219,19 @@ void CPageLogWnd::SizeColumns(QTableView* table) const {
     const int time = metrics.horizontalAdvance(QStringLiteral("2027-01-04 03:12:05")) +
                      metrics.averageCharWidth() * 2;
     const QFontMetrics heading(table->horizontalHeader()->font());
+    const int sign = table->style()->pixelMetric(QStyle::PM_SmallIconSize) +
+                     table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) * 2;
     for (int column = 0; column < kPageLogColumns; ++column) {
         int width = column == 0 ? time : metrics.averageCharWidth() * kColumnChars[column];
         // The heading is read whole too.
         const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
         width = std::max(width, heading.horizontalAdvance(title) + metrics.averageCharWidth() * 3);
+        // And so is each of the program's own texts a cell may hold, with the fault's sign
+        // before it; the data after a text may still run beyond the edge.
+        for (const std::string& text : PageLogCellTexts(static_cast<PageLogColumn>(column))) {
+            width = std::max(width, metrics.horizontalAdvance(UiText(text)) + sign +
+                                        metrics.averageCharWidth() * 3);
+        }
         table->setColumnWidth(column, width);
     }
 }

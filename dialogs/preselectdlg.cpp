@@ -271,10 +271,14 @@ QString CPreselectDlg::CountLine() const {
     const QString format = ToQString(UtilsLoadText(kTextCount));
     const QString shown = UiText(UtilsLoadText(kTextCount));
     if (shown == format) return ToQString(m_model.GetCountText());
-    return QString(shown)
-        .replace(QStringLiteral("%ld"), QStringLiteral("%1"))
-        .arg(m_model.GetRowCount())
-        .arg(m_model.GetAlarms().GetSize());
+    // The two numbers in their order: the first "%ld" is the rows shown, the second the
+    // records.
+    QString line(shown);
+    const qsizetype first = line.indexOf(QStringLiteral("%ld"));
+    if (first >= 0) line.replace(first, 3, QStringLiteral("%1"));
+    const qsizetype second = line.indexOf(QStringLiteral("%ld"));
+    if (second >= 0) line.replace(second, 3, QStringLiteral("%2"));
+    return line.arg(m_model.GetRowCount()).arg(m_model.GetAlarms().GetSize());
 }
 
 void CPreselectDlg::ShowCount() {

@@ -1,5 +1,7 @@
 #include "station/pagelogcells.h"
 
+#include <algorithm>
+
 #include "platform/text/hex.h"
 
 namespace {
@@ -149,4 +151,39 @@ std::string PageLogCellText(const PageLogCell& cell,
     if (text.empty()) return cell.data;
     if (cell.data.empty()) return text;
     return text + ": " + cell.data;
+}
+
+std::vector<std::string> PageLogCellTexts(PageLogColumn column) {
+    // Every step, the step of a decision not to forward with every reason, and a test page's
+    // rows: the cells they make are all the texts there are.
+    constexpr PageStep kSteps[] = {
+        PageStep::kCame,      PageStep::kAcknowledged,  PageStep::kGone,
+        PageStep::kQueued,    PageStep::kNotForwarded,  PageStep::kSent,
+        PageStep::kAnswer,    PageStep::kRefused,       PageStep::kNotReached,
+        PageStep::kSentAgain, PageStep::kCallSigned,    PageStep::kAckDone,
+        PageStep::kAckKept,   PageStep::kAckHandedOver, PageStep::kAckRefused};
+    constexpr NotForwardedReason kReasons[] = {
+        NotForwardedReason::kNone,           NotForwardedReason::kStandby,
+        NotForwardedReason::kHandlingOff,    NotForwardedReason::kNotSelected,
+        NotForwardedReason::kNotInCatalogue, NotForwardedReason::kNoRecipient,
+        NotForwardedReason::kOtherInstance,  NotForwardedReason::kOutboxFull};
+    std::vector<std::string> texts;
+    auto take = [&](const PageLogEntry& row) {
+        std::string text = PageLogCellOf(row, column).text;
+        if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end())
+            texts.push_back(std::move(text));
+    };
+    for (bool test : {false, true}) {
+        for (PageStep step : kSteps) {
+            for (NotForwardedReason reason : kReasons) {
+                PageLogEntry row;
+                row.step = step;
+                row.reason = reason;
+                row.test = test;
+                take(row);
+                if (step != PageStep::kNotForwarded) break;
+            }
+        }
+    }
+    return texts;
 }

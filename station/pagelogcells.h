@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/pagelog.h"
 
@@ -36,6 +37,9 @@ struct PageLogCell {
 const char* PageLogHeading(PageLogColumn column);
 // The cell of row in column; the time column holds no text (the window formats row.at).
 PageLogCell PageLogCellOf(const PageLogEntry& row, PageLogColumn column);
+// Every text of the program's own that a cell of column may hold, once each: what a window
+// sizes the column by, so that no reason is cut at first sight.
+std::vector<std::string> PageLogCellTexts(PageLogColumn column);
 // The cell as one line, text (as translate gives it) and data joined.
 std::string PageLogCellText(const PageLogCell& cell,
                             const std::function<std::string(const std::string&)>& translate = {});

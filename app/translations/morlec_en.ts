@@ -468,6 +468,10 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>Error - nothing is forwarded</translation>
     </message>
     <message>
+        <source>Undefiniert - keine Weiterleitung</source>
+        <translation>Undefined - nothing is forwarded</translation>
+    </message>
+    <message>
         <source>Station nicht aktiv - keine Weiterleitung</source>
         <translation>Station not active - nothing is forwarded</translation>
     </message>

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QTreeView>
@@ -180,6 +181,13 @@ void EnglishTest::dialogsSpeakEnglish() {
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Number"));
     QCOMPARE(FindControl<QLabel>(&preselect, CPreselectDlg::kIdCount)->text(),
              QStringLiteral(" 288 of 288 messages, 96 selected"));
+    // Filtered, the line keeps its two numbers apart.
+    auto* number = FindControl<QLineEdit>(&preselect, CPreselectDlg::kIdFilterNumber);
+    number->setText(QStringLiteral("1001"));
+    QTest::mouseClick(FindControl<QPushButton>(&preselect, CPreselectDlg::kIdApply),
+                      Qt::LeftButton);
+    QCOMPARE(FindControl<QLabel>(&preselect, CPreselectDlg::kIdCount)->text(),
+             QStringLiteral(" 1 of 288 messages, 96 selected"));
     CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
     QCOMPARE(assign.windowTitle(), QStringLiteral("Assign recipients and texts"));
     QVERIFY(assign.findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint))
