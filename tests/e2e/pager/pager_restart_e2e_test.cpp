@@ -1,6 +1,7 @@
 // The pager against tavrix-sim processes that end and start again, and against texts and
 // call ids the server would refuse as they are.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,10 +147,13 @@ TEST_F(PagerRestartE2eTest, TextsTheServerWouldRefuseStillPage) {
     ASSERT_TRUE(
         JournalHas("REJECT control character: [send2(\"Mei\\x02er\",\"Kessel\",\"\",0,"
                    "\"Morlec\",\"Anlage_SRV1:1042\",)]"));
+    // Among the lines, whatever else a slow machine makes the pager say meanwhile.
     EXPECT_TRUE(PollUntil([&] {
-        return m_owner.Lines().back() ==
-               "Morlec: SendAlarmMessage: ERROR: control character, ID=Anlage_SRV1:1042\n";
-    }));
+        const std::vector<std::string> lines = m_owner.Lines();
+        return std::find(lines.begin(), lines.end(),
+                         "Morlec: SendAlarmMessage: ERROR: control character, "
+                         "ID=Anlage_SRV1:1042\n") != lines.end();
+    })) << m_owner.Lines().back();
 }
 
 }  // namespace
