@@ -352,6 +352,10 @@ holds characters that Morlec cannot store. Please choose a project file whose pa
         <translation>Program file: %1</translation>
     </message>
     <message>
+        <source>Programmordner: %1</source>
+        <translation>Program folder: %1</translation>
+    </message>
+    <message>
         <source>Morlec - Diagnose</source>
         <translation>Morlec - Diagnostics</translation>
     </message>

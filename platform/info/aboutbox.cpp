@@ -47,8 +47,8 @@ CAboutBox::CAboutBox(const QString& appPath, const QString& altImagePath, QWidge
     file->setTextFormat(Qt::PlainText);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* folder = new QLabel(
-        QString::fromUtf8("Programmordner: %1").arg(ToQString(PlatformProgramFolderInUse())), this);
+    auto* folder =
+        new QLabel(UiText("Programmordner: %1").arg(ToQString(PlatformProgramFolderInUse())), this);
     folder->setObjectName(QLatin1String(kNameProgramFolder));
     folder->setWordWrap(true);
     folder->setTextFormat(Qt::PlainText);

@@ -190,6 +190,10 @@ void EnglishTest::dialogsSpeakEnglish() {
              QStringLiteral(" 1 of 288 messages, 96 selected"));
     CAssignTargetsDlg assign(m_classes, m_alarms, m_targets, &window);
     QCOMPARE(assign.windowTitle(), QStringLiteral("Assign recipients and texts"));
+    CAboutBox about(QStringLiteral("/opt/morlec/morlec.EXE"), QString());
+    QVERIFY(about.findChild<QLabel*>(QLatin1String(CAboutBox::kNameProgramFolder))
+                ->text()
+                .startsWith(QStringLiteral("Program folder: ")));
     QVERIFY(assign.findChild<QLabel*>(QLatin1String(CAssignTargetsDlg::kNameHint))
                 ->text()
                 .startsWith(QStringLiteral("Edit text: F2")));
