@@ -405,8 +405,7 @@ void CMorlecStation::OnDiagnosticsWindow() {
     InfoShowDiagnostics();
     m_Status.ListWaitingCommands();
     // The fault lines are there: the operator has looked.
-    m_PageLog.MarkFaultsSeen();
-    m_Status.ShowFaults(0);
+    FaultsSeen();
 }
 
 std::unique_ptr<IPageLogSource> CMorlecStation::OpenPageLogSource() {
@@ -420,6 +419,10 @@ std::unique_ptr<IPageLogSource> CMorlecStation::OpenPageLogSource() {
 }
 
 void CMorlecStation::OnPageLogWindowOpened() {
+    FaultsSeen();
+}
+
+void CMorlecStation::FaultsSeen() {
     m_PageLog.MarkFaultsSeen();
     m_Status.ShowFaults(0);
 }

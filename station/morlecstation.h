@@ -201,6 +201,8 @@ private:
     // when cancelled or when there was none to take over.
     void OnChooseProject(const std::optional<std::string>& path);
     void OnDiagnosticsWindow();
+    // The operator has looked at the faults: the status line's count goes back to 0.
+    void FaultsSeen();
     // The store failed (any thread): its file is put aside, so that the next start sends
     // nothing again that this run sent from memory.
     void OnStoreFailed(const std::string& why);

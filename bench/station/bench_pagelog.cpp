@@ -18,12 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +32,7 @@
 #include "station/pagelogview.h"
 #include "store/pagelogreader.h"
 #include "store/stationstore.h"
+#include "tests/support/postedcalls.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -44,13 +42,7 @@ using Clock = BenchClock;
 // The window thread: the model's answers are queued and run by the bench's own thread.
 class BenchWindow : public IPageLogWindowView {
 public:
-    void Post(std::function<void()> call) override {
-        {
-            std::lock_guard lock(m_mutex);
-            m_posted.push_back(std::move(call));
-        }
-        m_wake.notify_all();
-    }
+    void Post(std::function<void()> call) override { m_calls.Post(std::move(call)); }
     void BeginReset() override {}
     void EndReset() override {}
     void BeginInsert(size_t, size_t) override {}
@@ -60,40 +52,15 @@ public:
 
     // Runs what was posted until done holds (waiting for more), at most 60 s.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(m_mutex);
-                if (!m_wake.wait_until(lock, deadline, [this] { return !m_posted.empty(); }))
-                    return false;
-                call = std::move(m_posted.front());
-                m_posted.pop_front();
-            }
-            call();
-        }
-        return true;
+        return m_calls.RunUntil(done, std::chrono::seconds(60));
     }
     // Runs what was posted so far, without waiting.
-    void RunPosted() {
-        for (;;) {
-            std::function<void()> call;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_posted.empty()) return;
-                call = std::move(m_posted.front());
-                m_posted.pop_front();
-            }
-            call();
-        }
-    }
+    void RunPosted() { m_calls.RunPosted(); }
 
     std::string failure;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_posted;
+    CPostedCalls m_calls;
 };
 
 constexpr int64_t kDayMs = 24LL * 60 * 60 * 1000;

@@ -170,6 +170,8 @@ private slots:
 private:
     // Walks the tree and checks the window's controls; the window's object in m_tree.
     void CheckWindow(QWidget* window, qsizetype* object);
+    // Whether the last table below the window's object in m_tree bears name.
+    bool HasTableNamed(qsizetype top, const QString& name) const;
 
     QList<Found> m_tree;
     std::unique_ptr<CWindowEnvironment> m_env;
@@ -267,6 +269,15 @@ void AtSpiTest::mainWindow() {
     }
 }
 
+bool AtSpiTest::HasTableNamed(qsizetype top, const QString& name) const {
+    bool table = false;
+    for (qsizetype i = 0; i < m_tree.size(); ++i) {
+        if (IsAncestor(m_tree, top, i) && m_tree[i].role == QLatin1String("table"))
+            table = m_tree[i].name == name;
+    }
+    return table;
+}
+
 void AtSpiTest::preselection() {
     m_folder = std::make_unique<TempFolder>("morlec-atspi");
     QVERIFY(m_folder->Valid());
@@ -277,12 +288,8 @@ void AtSpiTest::preselection() {
     qsizetype top = -1;
     CheckWindow(&dialog, &top);
     if (QTest::currentTestFailed()) return;
-    bool table = false;
-    for (qsizetype i = 0; i < m_tree.size(); ++i) {
-        if (IsAncestor(m_tree, top, i) && m_tree[i].role == QLatin1String("table"))
-            table = m_tree[i].name == dialog.windowTitle();
-    }
-    QVERIFY2(table, "the message list is no table named after the dialog");
+    QVERIFY2(HasTableNamed(top, dialog.windowTitle()),
+             "the message list is no table named after the dialog");
     const QString notice =
         FocusNoticeProblem(FindControl<QTreeView>(&dialog, CPreselectDlg::kIdList), 3, 1);
     QVERIFY2(notice.isEmpty(), qPrintable(notice));
@@ -293,12 +300,8 @@ void AtSpiTest::assignment() {
     qsizetype top = -1;
     CheckWindow(&dialog, &top);
     if (QTest::currentTestFailed()) return;
-    bool table = false;
-    for (qsizetype i = 0; i < m_tree.size(); ++i) {
-        if (IsAncestor(m_tree, top, i) && m_tree[i].role == QLatin1String("table"))
-            table = m_tree[i].name == dialog.windowTitle();
-    }
-    QVERIFY2(table, "the message list is no table named after the dialog");
+    QVERIFY2(HasTableNamed(top, dialog.windowTitle()),
+             "the message list is no table named after the dialog");
     const QString notice =
         FocusNoticeProblem(FindControl<QTreeView>(&dialog, CAssignTargetsDlg::kIdList), 2, 3);
     QVERIFY2(notice.isEmpty(), qPrintable(notice));

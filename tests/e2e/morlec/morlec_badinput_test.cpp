@@ -19,23 +19,11 @@
 
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
+#include "tests/support/noise.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Bytes of every value, NUL, CR, LF, '[' and '=' among them, the same on every run.
-std::string Noise(size_t size) {
-    std::string bytes;
-    uint32_t state = 2463534242u;
-    for (size_t i = 0; i < size; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        bytes.push_back(static_cast<char>(state & 0xFF));
-    }
-    return bytes;
-}
 
 // Gives a file its mode back when it goes.
 struct ModeBack {
@@ -88,7 +76,7 @@ TEST_P(MorlecGarbageConfigTest, StartsConnectsAndLeavesTheFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Garbage, MorlecGarbageConfigTest,
     testing::Values(
-        GarbageCase{"Noise", Noise(8192)}, GarbageCase{"Empty", ""},
+        GarbageCase{"Noise", TestNoise(8192)}, GarbageCase{"Empty", ""},
         GarbageCase{"BrokenLines",
                     "[Settings\r\n=\r\nProject\r\n[]\r\n[Settings]\r\nHandleSigning=zwei\r\n"
                     "HandleGoing=99\r\nOnCloseAction=-7\r\nSignTavrixToCC=\r\n"
@@ -253,7 +241,7 @@ TEST_F(MorlecBadInputTest, BrokenPartnerFilesAreRefusedAndPagingGoesOn) {
     // Other faults in their place are said again, each once.
     std::filesystem::remove(partnerCatalogue);
     std::filesystem::create_symlink("/dev/zero", partnerCatalogue);
-    partner.Write("morlec.cfg", Noise(100000));
+    partner.Write("morlec.cfg", TestNoise(100000));
     EXPECT_TRUE(
         m_plant.WaitVesk("Morlec: Second configuration file refused (not a valid file of "
                          "its kind)",
@@ -290,7 +278,7 @@ TEST_F(MorlecBadInputTest, LocalConfigurationTurnedToGarbageKeepsTheSettings) {
     ASSERT_TRUE(morlec.Start({"-DEBUG"}));
     ASSERT_TRUE(m_plant.WaitActive()) << m_plant.Report() << morlec.Errors();
 
-    const std::string garbage = Noise(8192);
+    const std::string garbage = TestNoise(8192);
     ASSERT_TRUE(morlec.WriteFile("morlec.cfg", garbage));
     EXPECT_TRUE(
         m_plant.WaitVesk("Morlec: Configuration file not read again (not a valid file "

@@ -26,6 +26,7 @@
 #include "platform/store/database.h"
 #include "tests/e2e/morlec/morlecprogram.h"
 #include "tests/e2e/morlec/plant.h"
+#include "tests/support/noise.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ using namespace std::chrono_literals;
 constexpr off_t kGigabyte = 1000000000;
 // The resident memory the program may reach: a copy of a bad file read whole would pass it.
 constexpr int64_t kMemoryBoundKiB = 200 * 1024;
-
-// Bytes of every value, the same on every run.
-std::string Noise(size_t size) {
-    std::string bytes;
-    uint32_t state = 2463534242u;
-    for (size_t i = 0; i < size; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        bytes.push_back(static_cast<char>(state & 0xFF));
-    }
-    return bytes;
-}
 
 // A file of size bytes that begins with noise and has holes for the rest.
 bool WriteSparse(const std::string& path, const std::string& head, off_t size) {
@@ -233,14 +221,14 @@ const BadStoreCase kBadStores[] = {
      "morlec.db: is no regular file", "morlec.db"},
     {"StoreIsAGigabyteOfGarbage", "morlec.db",
      [](MorlecBadStoreTest&, MorlecProgram& m) {
-         return WriteSparse(m.File("morlec.db"), Noise(65536), kGigabyte);
+         return WriteSparse(m.File("morlec.db"), TestNoise(65536), kGigabyte);
      },
      "morlec.db: is not a database; kept as ", "morlec.db.bad"},
     // The store looks at the write bits, not at who may write anyway: the row holds for the
     // superuser too.
     {"StoreIsReadOnly", "morlec.db",
      [](MorlecBadStoreTest&, MorlecProgram& m) {
-         return m.WriteFile("morlec.db", Noise(8192)) &&
+         return m.WriteFile("morlec.db", TestNoise(8192)) &&
                 ::chmod(m.File("morlec.db").c_str(), 0444) == 0;
      },
      "morlec.db: cannot be written", "morlec.db"},
@@ -262,12 +250,12 @@ const BadStoreCase kBadStores[] = {
      "Klaeranlage.outbox: not a regular file, not taken over", "Klaeranlage.outbox"},
     {"OldJournalIsAGigabyte", "Klaeranlage.outbox",
      [](MorlecBadStoreTest&, MorlecProgram& m) {
-         return WriteSparse(m.File("Klaeranlage.outbox"), Noise(65536), kGigabyte);
+         return WriteSparse(m.File("Klaeranlage.outbox"), TestNoise(65536), kGigabyte);
      },
      "Klaeranlage.outbox taken over, 0 commands waiting", "Klaeranlage.outbox.taken"},
     {"OldJournalIsTwoGigabytes", "Klaeranlage.outbox",
      [](MorlecBadStoreTest&, MorlecProgram& m) {
-         return WriteSparse(m.File("Klaeranlage.outbox"), Noise(65536), 2 * kGigabyte);
+         return WriteSparse(m.File("Klaeranlage.outbox"), TestNoise(65536), 2 * kGigabyte);
      },
      "Klaeranlage.outbox: larger than 1024 MiB, not taken over", "Klaeranlage.outbox"},
 };

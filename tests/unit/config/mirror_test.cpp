@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/profilefile.h"
+#include "tests/support/noise.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/tempfolder.h"
 #include "wincc/winccalarmarray.h"
@@ -366,18 +367,6 @@ void MakeBroken(const BrokenCase& c, const std::string& path, std::time_t time) 
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
 }
 
-std::string Noise(size_t size) {
-    std::string bytes;
-    uint32_t state = 2463534242u;
-    for (size_t i = 0; i < size; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        bytes.push_back(static_cast<char>(state & 0xFF));
-    }
-    return bytes;
-}
-
 // The pass on a thread of its own, so a pass that waits on a file fails the test at the
 // deadline instead of holding it; a writer that comes and goes then ends a FIFO at path.
 void PassWithin(const std::function<void()>& pass, const std::string& path) {
@@ -390,7 +379,7 @@ void PassWithin(const std::function<void()>& pass, const std::string& path) {
     done.get();
 }
 
-const std::string kCatalogueNoise = Noise(20000);
+const std::string kCatalogueNoise = TestNoise(20000);
 
 class BrokenPartnerCatalogue : public MirrorTest, public testing::WithParamInterface<BrokenCase> {};
 

@@ -2,12 +2,9 @@
 // rows shown, new rows on top while open, one message's story, and the CSV of the rows shown.
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +18,7 @@
 #include "store/pagelogreader.h"
 #include "store/pagelogstory.h"
 #include "store/stationstore.h"
+#include "tests/support/postedcalls.h"
 #include "tests/support/systemfiles.h"
 #include "tests/support/tempfolder.h"
 
@@ -29,13 +27,7 @@ namespace {
 // The window: records what the model told it; Post queues, and the test runs the queue.
 class FakePageLogWindow : public IPageLogWindowView {
 public:
-    void Post(std::function<void()> call) override {
-        {
-            std::lock_guard lock(m_mutex);
-            m_posted.push_back(std::move(call));
-        }
-        m_wake.notify_all();
-    }
+    void Post(std::function<void()> call) override { m_calls.Post(std::move(call)); }
     void BeginReset() override { ++resets; }
     void EndReset() override {}
     void BeginInsert(size_t first, size_t count) override { inserts.push_back({first, count}); }
@@ -45,19 +37,7 @@ public:
 
     // Runs the posted calls until done() holds; false after 10 s without it.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(m_mutex);
-                if (!m_wake.wait_until(lock, deadline, [this] { return !m_posted.empty(); }))
-                    return false;
-                call = std::move(m_posted.front());
-                m_posted.pop_front();
-            }
-            call();
-        }
-        return true;
+        return m_calls.RunUntil(done, std::chrono::seconds(10));
     }
 
     int resets = 0;
@@ -66,9 +46,7 @@ public:
     std::string failure;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_posted;
+    CPostedCalls m_calls;
 };
 
 PageLogEntry Row(PageStep step, int64_t number, int64_t at, const std::string& text = {}) {
